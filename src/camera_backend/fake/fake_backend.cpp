@@ -2,6 +2,8 @@
 // as a faulty driver binding would raise; the camera service must survive each of them.
 #include "camera_backend/fake/fake_backend.hpp"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -113,7 +115,9 @@ std::size_t FakeScript::blocked_reads() const {
 }
 void FakeScript::record(const std::string& operation) {
   std::lock_guard lock(mutex_);
-  calls_.push_back(FakeCall{operation, std::this_thread::get_id()});
+  char name[32] = {};
+  (void)pthread_getname_np(pthread_self(), name, sizeof name);
+  calls_.push_back(FakeCall{operation, std::this_thread::get_id(), name});
 }
 bool FakeScript::throwing(FakePhase phase) const {
   std::lock_guard lock(mutex_);

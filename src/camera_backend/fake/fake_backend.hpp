@@ -29,6 +29,7 @@ enum class FakePhase { list_devices, list_formats, open, descriptor, capture_fra
 struct FakeCall {
   std::string operation;
   std::thread::id thread;
+  std::string thread_name;  // as the platform reports it
 };
 
 // One scripted answer of capture_frame.
