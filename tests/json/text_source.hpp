@@ -4,7 +4,14 @@
 #include <cstdio>
 #include <string_view>
 
+#include <ostream>
+
+#include "json/read_error.hpp"
 #include "json/text_input.hpp"
+
+namespace kestrum::json {
+inline void PrintTo(const ReadError& e, std::ostream* os) { *os << '"' << e.display() << '"'; }
+}  // namespace kestrum::json
 
 namespace kestrum::json::testing {
 
