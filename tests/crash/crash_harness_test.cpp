@@ -25,6 +25,7 @@
 #include "platform/durable_file.hpp"
 #include "platform/fault_injecting_file_system.hpp"
 #include "platform/posix_file_system.hpp"
+#include "platform/durable_test_support.hpp"
 
 namespace kestrum::platform {
 namespace {
@@ -55,23 +56,6 @@ std::uint64_t seed() {
   if (const char* fixed = std::getenv("KESTRUM_CRASH_SEED")) return std::strtoull(fixed, nullptr, 10);
   return std::random_device{}();
 }
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestrum-crash-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const Path& path() const { return path_; }
-
- private:
-  Path path_;
-};
 
 // What the parent learned from one killed writer.
 struct Round {
@@ -174,7 +158,7 @@ class CrashHarness : public ::testing::Test {
     current = *index;
   }
 
-  TempFolder folder;
+  testing::TempDir folder;
   int backups_left = 0;              // kills that left a recovery backup for the recovery to publish
   int unacknowledged_published = 0;  // kills after the new content was in place but before the ack
   Path target = folder.path() / "state.bin";

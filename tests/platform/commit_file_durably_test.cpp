@@ -1,6 +1,5 @@
 // Commit: the new content under the canonical name, each failed step with its exact code and
 // message, the outcome table of the two publications, and the state each failure leaves.
-#include <cctype>
 #include <functional>
 
 #include "durable_fixture.hpp"
@@ -97,7 +96,7 @@ TEST_F(Commit, FailsWhenTheTemporaryNameExistsInsteadOfOverwritingIt) {
 }
 
 TEST_F(Commit, RefusesAPathWithoutParent) {
-  for (const Path path : {Path("/"), Path("ledger.json"), Path("")}) {
+  for (const Path& path : {Path("/"), Path("ledger.json"), Path("")}) {
     const auto result = commit_file_durably(ports, path, "x", kKind);
     ASSERT_FALSE(result) << path;
     EXPECT_EQ(result.error(), (CommandError{"batch_ledger_path_invalid",
@@ -210,13 +209,7 @@ TEST_P(CommitStep, AnswersTheStepsFailureAndLeavesTheDocumentedState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, CommitStep, ::testing::Range(0, static_cast<int>(step_failures().size())),
-                         [](const auto& info) {
-                           std::string name = step_failures()[info.param].name;
-                           for (char& c : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
-                         });
+                         [](const auto& row_info) { return test_name_of(step_failures()[row_info.param].name); });
 
 TEST_F(Commit, AFailedBackupPublicationDeletesBothTemporaries) {
   write_file(target, "old");

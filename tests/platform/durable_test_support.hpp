@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +77,14 @@ inline std::vector<std::string> names_ending_with(const std::filesystem::path& d
 inline void set_modified(const std::filesystem::path& path, long seconds) {
   const timespec times[2] = {{seconds, 0}, {seconds, 0}};
   ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+// A parameterised test's name from a table row's description ("publish backup" → publish_backup).
+inline std::string test_name_of(std::string description) {
+  for (char& c : description) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return description;
 }
 
 inline const std::string kEio = "Input/output error (os error 5)";

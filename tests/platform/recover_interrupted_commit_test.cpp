@@ -1,6 +1,5 @@
 // Recovery: republishing a left recovery backup, deleting or restoring legacy backups, the stable
 // choice among several legacy backups, and every failed step with its exact code and message.
-#include <cctype>
 #include <functional>
 
 #include "durable_fixture.hpp"
@@ -161,9 +160,9 @@ class RecoverStep : public Recover, public ::testing::WithParamInterface<int> {}
 TEST_P(RecoverStep, AnswersTheStepsFailure) {
   const RecoveryFailure& row = recovery_failures()[GetParam()];
   SCOPED_TRACE(row.name);
-  const bool legacy = *row.left != '\0';
-  const Path left = legacy ? dir / row.left : backup;
-  if (!legacy) write_file(target, "old");
+  const bool is_legacy = *row.left != '\0';
+  const Path left = is_legacy ? dir / row.left : backup;
+  if (!is_legacy) write_file(target, "old");
   write_file(left, "new");
   faults.add_fault(FaultRule{row.operation, row.path_contains, row.nth, FaultAction::fail});
   const auto result = recover_interrupted_commit(ports, target, kKind);
@@ -183,13 +182,7 @@ TEST_P(RecoverStep, AnswersTheStepsFailure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, RecoverStep, ::testing::Range(0, static_cast<int>(recovery_failures().size())),
-                         [](const auto& info) {
-                           std::string name = recovery_failures()[info.param].name;
-                           for (char& c : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
-                         });
+                         [](const auto& row_info) { return test_name_of(recovery_failures()[row_info.param].name); });
 
 }  // namespace
 }  // namespace kestrum::platform::testing
