@@ -12,6 +12,7 @@
 #include "domain/image/sobel.hpp"
 #include "domain/reference_inspection/align_to_reference.hpp"
 #include "domain/reference_inspection/match_template_pyramid.hpp"
+#include "domain/reference_inspection/run_reference_inspection.hpp"
 
 #if KESTRUM_BENCH_OPENCV
 #include <opencv2/core.hpp>
@@ -129,6 +130,29 @@ void BM_MatchTemplatePyramid(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MatchTemplatePyramid)->Unit(benchmark::kMicrosecond);
+
+// Four ROIs, global alignment over ±100 pixels, local refinement over ±20 and noise reduction:
+// the setup of a typical recipe.
+void BM_ReferenceInspectionFourRois(benchmark::State& state) {
+  const std::vector<kestrum::model::NamedRoi> rois{
+      {"align", "Alignment", kTemplate, true},
+      {"left", "Left bar", {280, 180, 80, 340}, false},
+      {"ring", "Ring", {560, 280, 160, 160}, false},
+      {"corner", "Corner", {900, 100, 200, 120}, false},
+  };
+  const kestrum::model::ReferenceComparisonSettings comparison{2.0, 25, true};
+  const kestrum::model::AlignmentSettings alignment{true, "align", kRadius, 0.6, true, 20, 0.5};
+  for (auto _ : state) {
+    auto result = kestrum::domain::run_reference_inspection(reference_rgb(), current_rgb(), kWidth, kHeight, rois,
+                                                            comparison, alignment);
+    if (!result || result->alignment_status != "success") {
+      state.SkipWithError("the inspection did not align");
+      break;
+    }
+    benchmark::DoNotOptimize(result->difference_pixels);
+  }
+}
+BENCHMARK(BM_ReferenceInspectionFourRois)->Unit(benchmark::kMicrosecond);
 
 #if KESTRUM_BENCH_OPENCV
 

@@ -115,6 +115,28 @@ TEST(MatchTemplatePyramid, SingleLevelSearchScoresEveryWindowByTheFormula) {
   EXPECT_EQ(*m.margin, m.score - rival);
 }
 
+// Rows of 1 … 9 candidates exercise the single-window path, whole groups and overlapping groups.
+TEST(MatchTemplatePyramid, EveryCorrelationPathGivesTheSameBits) {
+  const std::uint32_t w = 300, h = 200;
+  const Bytes ref = testing::blob_texture(w, h, 31);
+  const Bytes cur = testing::shifted(ref, w, h, -5, 4, 90);
+  struct Case {
+    model::Roi roi;
+    std::uint32_t radius;
+  };
+  const Case cases[] = {{{100, 80, 40, 30}, 0}, {{100, 80, 40, 30}, 1}, {{100, 80, 40, 30}, 4},
+                        {{3, 2, 30, 20}, 12},   {{120, 60, 100, 80}, 60}, {{260, 160, 40, 40}, 9}};
+  for (const Case& c : cases) {
+    PlanePyramid r(ref, w, h), k(cur, w, h);
+    const auto best = match_template_pyramid(r, k, c.roi, c.roi.x, c.roi.y, c.radius, CorrelationKernel::best);
+    const auto sse2 = match_template_pyramid(r, k, c.roi, c.roi.x, c.roi.y, c.radius, CorrelationKernel::sse2);
+    const auto scalar = match_template_pyramid(r, k, c.roi, c.roi.x, c.roi.y, c.radius, CorrelationKernel::scalar);
+    ASSERT_TRUE(best && sse2 && scalar);
+    EXPECT_EQ(*best, *scalar) << c.roi.x << " radius " << c.radius;
+    EXPECT_EQ(*sse2, *scalar) << c.roi.x << " radius " << c.radius;
+  }
+}
+
 TEST(AlignToReference, IdenticalPlanesAlignInPlaceWithFullScore) {
   const std::uint32_t w = 320, h = 240;
   const Bytes ref = testing::blob_texture(w, h, 3);

@@ -1,16 +1,21 @@
 // Window sums are exact integers (slid across rows and columns, which gives the same values as
 // recomputing them); the correlation of each candidate is summed in 64-bit floats pixel by
-// pixel in row-major order. Eight candidates are correlated side by side, each in its own
-// accumulator, so every score is bit-identical to a one-candidate loop.
+// pixel in row-major order. Adjacent candidates are correlated side by side in SIMD lanes, each
+// in its own accumulator, so every score is bit-identical to a one-candidate loop.
 #include "domain/reference_inspection/match_template_pyramid.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
 #include "domain/reference_inspection/plan_template_pyramid.hpp"
 #include "domain/reference_inspection/rival_match_score.hpp"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace kestrum::domain {
 namespace {
@@ -132,53 +137,178 @@ std::vector<Candidate> window_statistics(const PyramidLevel& level, std::uint32_
   return candidates;
 }
 
-constexpr std::size_t kLanes = 8;
+// ---- Correlation ---------------------------------------------------------------------------
+//
+// Windows are correlated in groups of four horizontally adjacent candidates, two groups at a
+// time, one accumulator per candidate. Every lane performs exactly the operations of the
+// one-window loop, acc = acc + (c − mean_c) × (t − mean_t) in row-major order, so the SIMD
+// paths give the same bits as the scalar one.
 
-// Correlations of eight windows at once; lane k follows exactly the one-window order.
-void correlate_lanes(const PyramidLevel& level, std::uint32_t tw, std::uint32_t th, const double* deviations,
-                     Candidate* const* lanes) {
-  const std::size_t stride = level.width;
-  const std::uint8_t* rows[kLanes];
-  double means[kLanes];
-  double acc[kLanes] = {};
-  for (std::size_t k = 0; k < kLanes; ++k) {
-    rows[k] = level.pixels.data() + static_cast<std::size_t>(lanes[k]->y) * stride + static_cast<std::size_t>(lanes[k]->x);
-    means[k] = lanes[k]->mean;
-  }
-  for (std::uint32_t r = 0; r < th; ++r) {
-    const double* d = deviations + std::size_t{r} * tw;
-    for (std::uint32_t i = 0; i < tw; ++i) {
-      const double di = d[i];
-      for (std::size_t k = 0; k < kLanes; ++k) {
-        acc[k] = acc[k] + (static_cast<double>(rows[k][i]) - means[k]) * di;
+struct GroupPair {
+  const std::uint8_t* rows[2];
+  Candidate* lanes[2];  // the first of four adjacent candidates
+};
+
+void correlate_pair_scalar(const GroupPair& g, std::size_t stride, std::uint32_t tw, std::uint32_t th,
+                           const double* deviations) {
+  for (int group = 0; group < 2; ++group) {
+    Candidate* c = g.lanes[group];
+    double acc[4] = {};
+    const double means[4] = {c[0].mean, c[1].mean, c[2].mean, c[3].mean};
+    const std::uint8_t* row = g.rows[group];
+    for (std::uint32_t r = 0; r < th; ++r, row += stride) {
+      const double* d = deviations + std::size_t{r} * tw;
+      for (std::uint32_t i = 0; i < tw; ++i) {
+        for (int k = 0; k < 4; ++k) {
+          acc[k] = acc[k] + (static_cast<double>(row[i + k]) - means[k]) * d[i];
+        }
       }
     }
-    for (std::size_t k = 0; k < kLanes; ++k) {
-      rows[k] += stride;
+    for (int k = 0; k < 4; ++k) {
+      c[k].correlation = acc[k];
     }
-  }
-  for (std::size_t k = 0; k < kLanes; ++k) {
-    lanes[k]->correlation = acc[k];
   }
 }
 
-void correlate_all(const PyramidLevel& level, std::uint32_t tw, std::uint32_t th, const TemplateStatistics& t,
-                   std::vector<Candidate>& candidates) {
-  std::vector<Candidate*> pending;
-  for (Candidate& c : candidates) {
-    if (c.sum_squares > kFlatnessGuard) {
-      pending.push_back(&c);
+#if defined(__x86_64__)
+
+inline std::int32_t load4(const std::uint8_t* p) {
+  std::int32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+__attribute__((target("avx2"))) void correlate_pair_avx2(const GroupPair& g, std::size_t stride, std::uint32_t tw,
+                                                         std::uint32_t th, const double* deviations) {
+  Candidate* a = g.lanes[0];
+  Candidate* b = g.lanes[1];
+  const __m256d mean_a = _mm256_setr_pd(a[0].mean, a[1].mean, a[2].mean, a[3].mean);
+  const __m256d mean_b = _mm256_setr_pd(b[0].mean, b[1].mean, b[2].mean, b[3].mean);
+  __m256d acc_a = _mm256_setzero_pd();
+  __m256d acc_b = _mm256_setzero_pd();
+  const std::uint8_t* row_a = g.rows[0];
+  const std::uint8_t* row_b = g.rows[1];
+  for (std::uint32_t r = 0; r < th; ++r, row_a += stride, row_b += stride) {
+    const double* d = deviations + std::size_t{r} * tw;
+    for (std::uint32_t i = 0; i < tw; ++i) {
+      const __m256d di = _mm256_broadcast_sd(d + i);
+      const __m256d ca = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(load4(row_a + i))));
+      const __m256d cb = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(load4(row_b + i))));
+      acc_a = _mm256_add_pd(acc_a, _mm256_mul_pd(_mm256_sub_pd(ca, mean_a), di));
+      acc_b = _mm256_add_pd(acc_b, _mm256_mul_pd(_mm256_sub_pd(cb, mean_b), di));
     }
   }
-  if (pending.empty()) {
-    return;
+  alignas(32) double out[8];
+  _mm256_store_pd(out, acc_a);
+  _mm256_store_pd(out + 4, acc_b);
+  for (int k = 0; k < 4; ++k) {
+    a[k].correlation = out[k];
+    b[k].correlation = out[4 + k];
   }
-  // The last batch is filled up with repeats of its last window; recomputing it is harmless.
-  while (pending.size() % kLanes != 0) {
-    pending.push_back(pending.back());
+}
+
+// Two doubles per register: pixels 0, 1 and 2, 3 of each group.
+void correlate_pair_sse2(const GroupPair& g, std::size_t stride, std::uint32_t tw, std::uint32_t th,
+                         const double* deviations) {
+  Candidate* a = g.lanes[0];
+  Candidate* b = g.lanes[1];
+  const __m128d mean_a0 = _mm_setr_pd(a[0].mean, a[1].mean), mean_a1 = _mm_setr_pd(a[2].mean, a[3].mean);
+  const __m128d mean_b0 = _mm_setr_pd(b[0].mean, b[1].mean), mean_b1 = _mm_setr_pd(b[2].mean, b[3].mean);
+  __m128d acc_a0 = _mm_setzero_pd(), acc_a1 = _mm_setzero_pd();
+  __m128d acc_b0 = _mm_setzero_pd(), acc_b1 = _mm_setzero_pd();
+  const __m128i zero = _mm_setzero_si128();
+  const std::uint8_t* row_a = g.rows[0];
+  const std::uint8_t* row_b = g.rows[1];
+  for (std::uint32_t r = 0; r < th; ++r, row_a += stride, row_b += stride) {
+    const double* d = deviations + std::size_t{r} * tw;
+    for (std::uint32_t i = 0; i < tw; ++i) {
+      const __m128d di = _mm_set1_pd(d[i]);
+      const __m128i wa = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(load4(row_a + i)), zero), zero);
+      const __m128i wb = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(load4(row_b + i)), zero), zero);
+      const __m128d ca0 = _mm_cvtepi32_pd(wa), ca1 = _mm_cvtepi32_pd(_mm_shuffle_epi32(wa, 0x0E));
+      const __m128d cb0 = _mm_cvtepi32_pd(wb), cb1 = _mm_cvtepi32_pd(_mm_shuffle_epi32(wb, 0x0E));
+      acc_a0 = _mm_add_pd(acc_a0, _mm_mul_pd(_mm_sub_pd(ca0, mean_a0), di));
+      acc_a1 = _mm_add_pd(acc_a1, _mm_mul_pd(_mm_sub_pd(ca1, mean_a1), di));
+      acc_b0 = _mm_add_pd(acc_b0, _mm_mul_pd(_mm_sub_pd(cb0, mean_b0), di));
+      acc_b1 = _mm_add_pd(acc_b1, _mm_mul_pd(_mm_sub_pd(cb1, mean_b1), di));
+    }
   }
-  for (std::size_t i = 0; i < pending.size(); i += kLanes) {
-    correlate_lanes(level, tw, th, t.deviations.data(), pending.data() + i);
+  double out[8];
+  _mm_storeu_pd(out, acc_a0);
+  _mm_storeu_pd(out + 2, acc_a1);
+  _mm_storeu_pd(out + 4, acc_b0);
+  _mm_storeu_pd(out + 6, acc_b1);
+  for (int k = 0; k < 4; ++k) {
+    a[k].correlation = out[k];
+    b[k].correlation = out[4 + k];
+  }
+}
+
+#endif
+
+using PairKernel = void (*)(const GroupPair&, std::size_t, std::uint32_t, std::uint32_t, const double*);
+
+PairKernel pair_kernel(CorrelationKernel kernel) {
+#if defined(__x86_64__)
+  static const bool has_avx2 = __builtin_cpu_supports("avx2");
+  if (kernel == CorrelationKernel::best && has_avx2) {
+    return correlate_pair_avx2;
+  }
+  if (kernel != CorrelationKernel::scalar) {
+    return correlate_pair_sse2;
+  }
+#else
+  (void)kernel;
+#endif
+  return correlate_pair_scalar;
+}
+
+// A window on its own, for rows of fewer than four candidates.
+void correlate_one(const PyramidLevel& level, std::uint32_t tw, std::uint32_t th, const double* deviations,
+                   Candidate& c) {
+  const std::size_t stride = level.width;
+  const std::uint8_t* row = level.pixels.data() + static_cast<std::size_t>(c.y) * stride + static_cast<std::size_t>(c.x);
+  double acc = 0.0;
+  for (std::uint32_t r = 0; r < th; ++r, row += stride) {
+    const double* d = deviations + std::size_t{r} * tw;
+    for (std::uint32_t i = 0; i < tw; ++i) {
+      acc = acc + (static_cast<double>(row[i]) - c.mean) * d[i];
+    }
+  }
+  c.correlation = acc;
+}
+
+// Candidates come row by row; each row of at least four is covered by groups of four, the last
+// group overlapping its neighbour (recomputing a window gives the same value).
+void correlate_all(const PyramidLevel& level, std::uint32_t tw, std::uint32_t th, const TemplateStatistics& t,
+                   std::vector<Candidate>& candidates, CorrelationKernel kernel) {
+  const std::size_t stride = level.width;
+  std::vector<Candidate*> groups;
+  for (std::size_t start = 0; start < candidates.size();) {
+    std::size_t end = start;
+    while (end < candidates.size() && candidates[end].y == candidates[start].y) {
+      ++end;
+    }
+    const std::size_t count = end - start;
+    if (count < 4) {
+      for (std::size_t i = start; i < end; ++i) {
+        correlate_one(level, tw, th, t.deviations.data(), candidates[i]);
+      }
+    } else {
+      for (std::size_t i = start; i < end; i += 4) {
+        groups.push_back(&candidates[std::min(i, end - 4)]);
+      }
+    }
+    start = end;
+  }
+  const PairKernel correlate_pair = pair_kernel(kernel);
+  auto row_of = [&](const Candidate* c) {
+    return level.pixels.data() + static_cast<std::size_t>(c->y) * stride + static_cast<std::size_t>(c->x);
+  };
+  for (std::size_t i = 0; i < groups.size(); i += 2) {
+    Candidate* first = groups[i];
+    Candidate* second = i + 1 < groups.size() ? groups[i + 1] : groups[i];
+    correlate_pair({{row_of(first), row_of(second)}, {first, second}}, stride, tw, th, t.deviations.data());
   }
 }
 
@@ -207,7 +337,7 @@ __int128 absolute(__int128 v) { return v < 0 ? -v : v; }
 
 TemplateSearchResult match_template_pyramid(PlanePyramid& reference, PlanePyramid& current,
                                             const model::Roi& templ, std::int64_t centre_x, std::int64_t centre_y,
-                                            std::uint32_t radius) {
+                                            std::uint32_t radius, CorrelationKernel kernel) {
   const PyramidLevel& full = reference.level(0);
   auto plan = plan_template_pyramid(full.width, full.height, templ, radius);
   if (!plan) {
@@ -250,7 +380,7 @@ TemplateSearchResult match_template_pyramid(PlanePyramid& reference, PlanePyrami
     const TemplateStatistics stats = template_statistics(ref_level, *t);
     std::vector<Candidate> candidates = window_statistics(cur_level, t->width, t->height, x_lo, x_hi, y_lo, y_hi);
     if (!stats.flat) {
-      correlate_all(cur_level, t->width, t->height, stats, candidates);
+      correlate_all(cur_level, t->width, t->height, stats, candidates, kernel);
     }
 
     const bool record = index == coarsest;

@@ -36,10 +36,14 @@ struct TemplateMatch {
 
 using TemplateSearchResult = std::expected<std::optional<TemplateMatch>, model::CommandError>;
 
+// The instruction set of the correlation; `best` picks the widest the processor has. Every
+// choice gives the same bits; the others exist so tests can hold the paths to one another.
+enum class CorrelationKernel { best, sse2, scalar };
+
 // Both pyramids must be of planes of the same size; their levels are built as needed and kept.
 TemplateSearchResult match_template_pyramid(PlanePyramid& reference, PlanePyramid& current,
                                             const model::Roi& templ, std::int64_t centre_x, std::int64_t centre_y,
-                                            std::uint32_t radius);
+                                            std::uint32_t radius, CorrelationKernel kernel = CorrelationKernel::best);
 
 TemplateSearchResult match_template_pyramid(std::span<const std::uint8_t> reference,
                                             std::span<const std::uint8_t> current, std::uint32_t width,
