@@ -101,3 +101,30 @@ inline model::CalibrationInfo calibration(double mm_per_pixel, std::uint32_t wid
 }
 
 }  // namespace kestrum::test
+
+namespace kestrum::test {
+
+// An RGB frame whose grey plane is exactly `plane` (equal channels keep their grey value).
+inline std::vector<std::uint8_t> rgb_of(const GreyPlane& plane) {
+  std::vector<std::uint8_t> rgb;
+  rgb.reserve(plane.pixels.size() * 3);
+  for (std::uint8_t v : plane.pixels) rgb.insert(rgb.end(), {v, v, v});
+  return rgb;
+}
+
+// Copies `part` into `frame` with its top-left corner at (x, y).
+inline void paste(GreyPlane& frame, const GreyPlane& part, std::uint32_t x, std::uint32_t y) {
+  for (std::uint32_t r = 0; r < part.height; ++r)
+    for (std::uint32_t c = 0; c < part.width; ++c) frame.at(x + c, y + r) = part.pixels[r * part.width + c];
+}
+
+// A bright axis-aligned rectangle [left, right) × [top, bottom) on a dark ground.
+inline GreyPlane rectangle_plane(std::uint32_t width, std::uint32_t height, std::uint32_t left, std::uint32_t top,
+                                 std::uint32_t right, std::uint32_t bottom, std::uint8_t inside = 210,
+                                 std::uint8_t outside = 40) {
+  return make_plane(width, height, [=](std::uint32_t x, std::uint32_t y) {
+    return (x >= left && x < right && y >= top && y < bottom) ? inside : outside;
+  });
+}
+
+}  // namespace kestrum::test
