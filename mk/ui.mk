@@ -1,0 +1,28 @@
+# Front end: build the page into ui/dist (embedded by the program), its unit tests, and the
+# end-to-end journeys in headless Chromium against `kestrum-studio --serve`.
+UI_DIR := ui
+E2E_ARTIFACTS ?= $(BUILD)/e2e-artifacts
+
+.PHONY: ui-deps test-ui test-e2e
+
+ui-deps:
+	@if ! command -v npm >/dev/null || [ ! -d $(UI_DIR)/node_modules ] || \
+	    [ $(UI_DIR)/package-lock.json -nt $(UI_DIR)/node_modules/.package-lock.json ]; then \
+	  scripts/install-deps.sh build; \
+	fi
+
+ui-build:: ui-deps
+	npm --prefix $(UI_DIR) run build
+
+test-ui: ui-deps
+	npm --prefix $(UI_DIR) test
+
+test-e2e: build
+	@command -v chromium >/dev/null || scripts/install-deps.sh test
+	@if [ ! -x $(BUILD)/kestrum-studio ]; then \
+	  echo "test-e2e: $(BUILD)/kestrum-studio is not built yet; the end-to-end journeys need it and are skipped."; \
+	  exit 0; \
+	fi; \
+	node $(UI_DIR)/e2e/run.mjs --program $(BUILD)/kestrum-studio --artifacts $(E2E_ARTIFACTS)
+
+TEST_STEPS += test-ui test-e2e

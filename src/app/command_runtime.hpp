@@ -1,0 +1,84 @@
+// The asynchronous runtime of the task commands: a pool of task threads that run command
+// coroutines, and a second pool of blocking worker threads for file, camera and image work.
+// A work unit that throws does not end the process: its caller gets the failure's text.
+//
+// Usage (inside a task coroutine):
+//   auto outcome = co_await runtime.run_blocking("list_cameras", [service] { return ...; });
+//   if (!outcome) -> task-failure error with outcome.error() as the runtime's description
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include <asio.hpp>
+
+namespace kestrum::app {
+
+template <typename R>
+using WorkOutcome = std::expected<R, std::string>;
+
+class CommandRuntime {
+ public:
+  CommandRuntime(std::size_t task_threads, std::size_t blocking_threads);
+  ~CommandRuntime();
+  CommandRuntime(const CommandRuntime&) = delete;
+  CommandRuntime& operator=(const CommandRuntime&) = delete;
+
+  asio::thread_pool& tasks() { return tasks_; }
+  asio::thread_pool& blocking() { return blocking_; }
+
+  // Starts a command task; an exception that escapes it is swallowed (the task has answered
+  // or will never answer; the runtime goes on either way).
+  void spawn(std::function<asio::awaitable<void>()> task);
+
+  // Makes every work unit of `command` fail as if it had crashed; empty turns it off. A test
+  // facility: the program sets it only from KESTRUM_FAULT_WORK_UNIT.
+  void inject_work_unit_fault(std::string command);
+
+  // Runs `work` on the blocking pool and resumes the calling task on its own executor with
+  // the result, or with the text of the exception that stopped the work unit.
+  template <typename F>
+  asio::awaitable<WorkOutcome<std::invoke_result_t<F>>> run_blocking(std::string_view command,
+                                                                      F work) {
+    using R = std::invoke_result_t<F>;
+    bool fault = has_fault(command);
+    co_return co_await asio::async_initiate<decltype(asio::use_awaitable),
+                                            void(WorkOutcome<R>)>(
+        [this, fault, work = std::move(work)](auto handler) mutable {
+          auto executor = asio::get_associated_executor(handler);
+          auto shared = std::make_shared<decltype(handler)>(std::move(handler));
+          asio::post(blocking_, [fault, work = std::move(work), executor, shared]() mutable {
+            auto outcome = std::make_shared<WorkOutcome<R>>(std::unexpected(std::string()));
+            try {
+              if (fault) throw std::runtime_error("injected work unit fault");
+              *outcome = WorkOutcome<R>(work());
+            } catch (const std::exception& e) {
+              *outcome = std::unexpected(std::string("work unit panicked: ") + e.what());
+            } catch (...) {
+              *outcome = std::unexpected(std::string("work unit panicked"));
+            }
+            asio::dispatch(executor, [shared, outcome]() mutable {
+              std::move (*shared)(std::move(*outcome));
+            });
+          });
+        },
+        asio::use_awaitable);
+  }
+
+ private:
+  bool has_fault(std::string_view command) const;
+
+  asio::thread_pool tasks_;
+  asio::thread_pool blocking_;
+  mutable std::mutex fault_mutex_;
+  std::string fault_command_;
+};
+
+}  // namespace kestrum::app

@@ -1,0 +1,136 @@
+// The asset service: request URI -> key -> decompressed bytes with content type and, for the
+// page, the policy header. Unknown keys fall back to the page; nothing here can crash on a
+// hostile URI (any byte sequence is a path that is merely looked up).
+#include "shell/asset_service.hpp"
+
+#include <array>
+
+namespace kestrum::shell {
+namespace {
+
+constexpr std::string_view kPageKey = "/index.html";
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Copies valid UTF-8 sequences and replaces every invalid one by U+FFFD.
+std::string replace_invalid_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    auto b = static_cast<unsigned char>(bytes[i]);
+    std::size_t length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    bool valid = length != 0 && i + length <= bytes.size();
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      valid = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
+    }
+    if (valid && length > 1) {
+      std::uint32_t cp = b & (0xFF >> (length + 1));
+      for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (bytes[i + k] & 0x3F);
+      static constexpr std::array<std::uint32_t, 5> kMin{0, 0, 0x80, 0x800, 0x10000};
+      valid = cp >= kMin[length] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    }
+    if (valid) {
+      out.append(bytes.substr(i, length));
+      i += length;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string_view content_type_of(std::string_view key) {
+  static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
+      {".html", "text/html"},       {".css", "text/css"},         {".js", "text/javascript"},
+      {".svg", "image/svg+xml"},    {".png", "image/png"},        {".ico", "image/x-icon"},
+      {".json", "application/json"}, {".woff2", "font/woff2"},    {".txt", "text/plain"},
+  };
+  for (const auto& [extension, type] : kTypes) {
+    if (key.ends_with(extension)) return type;
+  }
+  return "application/octet-stream";
+}
+
+// "/" and the path's components (empty and "." components dropped) joined with "/".
+std::string key_of(std::string_view path) {
+  std::string key;
+  std::size_t at = 0;
+  while (at <= path.size()) {
+    std::size_t end = path.find('/', at);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view component = path.substr(at, end - at);
+    if (!component.empty() && component != ".") {
+      key += '/';
+      key += component;
+    }
+    at = end + 1;
+  }
+  return key.empty() ? std::string("/") : key;
+}
+
+}  // namespace
+
+std::string percent_decode(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      int high = hex_value(text[i + 1]);
+      int low = hex_value(text[i + 2]);
+      if (high >= 0 && low >= 0) {
+        bytes += static_cast<char>(high * 16 + low);
+        i += 2;
+        continue;
+      }
+    }
+    bytes += text[i];
+  }
+  return replace_invalid_utf8(bytes);
+}
+
+AssetResponse serve_asset(const AssetTable& table, const ContentSecurityPolicy& policy,
+                          std::string_view origin, std::string_view uri) {
+  std::string_view path = uri.substr(0, uri.find_first_of("?#"));
+  if (path.starts_with(origin)) {
+    path.remove_prefix(origin.size());
+  } else {
+    path = {};
+  }
+  if (path.ends_with('/')) path.remove_suffix(1);
+  std::string decoded = percent_decode(path);
+  if (decoded.empty()) decoded = "index.html";
+  if (decoded.starts_with('/')) decoded.erase(0, 1);
+
+  std::string key = key_of(decoded);
+  std::optional<std::string> body = lookup_asset(table, key);
+  if (!body) {
+    for (std::string candidate : {key_of(decoded + ".html"), key_of(decoded + "/index.html")}) {
+      body = lookup_asset(table, candidate);
+      if (body) {
+        key = std::move(candidate);
+        break;
+      }
+    }
+  }
+  if (!body) {
+    key = std::string(kPageKey);
+    body = lookup_asset(table, key);
+  }
+  if (!body) {
+    return AssetResponse{500, "text/plain", std::nullopt,
+                         "asset not found: " + key_of(decoded)};
+  }
+
+  AssetResponse response{200, std::string(content_type_of(key)), std::nullopt, std::move(*body)};
+  if (key.ends_with(".html")) response.policy = policy_header(policy, policy_hashes(table, key));
+  return response;
+}
+
+}  // namespace kestrum::shell

@@ -1,0 +1,54 @@
+// Directive maps of the two page hosts and the policy header text; nothing is refused here.
+#include "shell/security_policy.hpp"
+
+#include <algorithm>
+
+namespace kestrum::shell {
+namespace {
+
+ContentSecurityPolicy base_policy(std::vector<std::string> connect_sources) {
+  return ContentSecurityPolicy{{
+      {"default-src", {"'self'"}},
+      {"connect-src", std::move(connect_sources)},
+      {"img-src", {"'self'", "blob:", "data:"}},
+      {"style-src", {"'self'", "'unsafe-inline'"}},
+  }};
+}
+
+}  // namespace
+
+ContentSecurityPolicy window_policy(std::string_view ipc_origin) {
+  return base_policy({"ipc:", std::string(ipc_origin)});
+}
+
+ContentSecurityPolicy served_policy() { return base_policy({"'self'"}); }
+
+std::string policy_header(const ContentSecurityPolicy& policy,
+                          const std::vector<std::string_view>& script_hashes) {
+  auto directives = policy.directives;
+  if (!script_hashes.empty()) {
+    auto script = std::find_if(directives.begin(), directives.end(),
+                               [](const auto& d) { return d.first == "script-src"; });
+    if (script == directives.end()) {
+      directives.push_back({"script-src", {}});
+      script = directives.end() - 1;
+    }
+    auto& sources = script->second;
+    if (std::find(sources.begin(), sources.end(), "'self'") == sources.end()) {
+      sources.insert(sources.begin(), "'self'");
+    }
+    for (std::string_view hash : script_hashes) sources.emplace_back(hash);
+  }
+  std::string header;
+  for (const auto& [name, sources] : directives) {
+    if (!header.empty()) header += "; ";
+    header += name;
+    for (const auto& source : sources) {
+      header += ' ';
+      header += source;
+    }
+  }
+  return header;
+}
+
+}  // namespace kestrum::shell

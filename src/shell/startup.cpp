@@ -1,0 +1,129 @@
+// Start-up order: context (own thread) -> data folder -> instance lock -> Pictures folder ->
+// roots and AppState -> runtime and dispatcher. Nothing after a failed step runs.
+#include "shell/startup.hpp"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/xdg_paths.hpp"
+#include "shell/event_loop.hpp"
+
+namespace kestrum::shell {
+namespace {
+
+constexpr std::size_t kContextStackBytes = 8u << 20;
+
+struct ContextBuild {
+  std::optional<ApplicationContext> context;
+};
+
+void* build_context(void* data) {
+  auto* build = static_cast<ContextBuild*>(data);
+  ApplicationContext context;
+  context.assets = &embedded_asset_table();
+  context.window_policy = window_policy(kWindowOrigin);
+  context.served_policy = served_policy();
+  build->context = std::move(context);
+  return nullptr;
+}
+
+std::expected<std::filesystem::path, std::string> executable_dir() {
+  std::error_code error;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::unexpected("Unable to resolve the program path: " + error.message());
+  return self.parent_path();
+}
+
+// Stands in for the durable directory creation until it is merged.
+std::expected<void, std::string> create_app_data_folder(const std::filesystem::path& dir) {
+  std::error_code error;
+  if (std::filesystem::exists(dir, error) && !std::filesystem::is_directory(dir, error)) {
+    return std::unexpected("Durable directory path '" + dir.string() + "' is not a directory.");
+  }
+  std::filesystem::create_directories(dir, error);
+  if (error) {
+    return std::unexpected("Unable to create output directory '" + dir.string() +
+                           "': " + error.message());
+  }
+  return {};
+}
+
+}  // namespace
+
+void fail_fatally(const std::string& text) {
+  std::fprintf(stderr, "error while running %s: %s\n", kProductName, text.c_str());
+  std::fflush(stderr);
+  std::_Exit(kExitFatal);
+}
+
+ApplicationContext build_context_on_thread() {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, kContextStackBytes);
+  ContextBuild build;
+  pthread_t thread;
+  if (pthread_create(&thread, &attributes, build_context, &build) != 0) {
+    std::fprintf(stderr, "unable to create thread with 8MiB stack\n");
+    std::_Exit(kExitFatal);
+  }
+  pthread_attr_destroy(&attributes);
+  pthread_join(thread, nullptr);
+  if (!build.context) {
+    std::fprintf(stderr, "the application context failed during its creation\n");
+    std::_Exit(kExitFatal);
+  }
+  return std::move(*build.context);
+}
+
+std::expected<std::unique_ptr<RunningApplication>, std::string> setup_app() {
+  auto data_base = platform::user_data_dir();
+  if (!data_base) return std::unexpected(data_base.error());
+  std::filesystem::path data_dir = *data_base / kApplicationIdentifier;
+  auto created = create_app_data_folder(data_dir);
+  if (!created) return std::unexpected(created.error());
+
+  auto locked = acquire_instance_lock(data_dir);
+  if (!locked) return std::unexpected(locked.error());
+  if (std::holds_alternative<LockHeld>(*locked)) {
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
+  auto running = std::make_unique<RunningApplication>();
+  running->lock.emplace(std::move(std::get<InstanceLock>(*locked)));
+
+  auto pictures = platform::user_pictures_dir();
+  if (!pictures) return std::unexpected(pictures.error());
+  std::filesystem::path studio = *pictures / kProductName;
+  app::StorageRoots roots{data_dir / "projects", data_dir / "recipes", data_dir / "references",
+                          studio / "Batches", studio / "WorkflowRuns"};
+  auto state = app::AppState::create(std::move(roots));
+  if (!state) return std::unexpected(state.error().message);
+  running->state = std::move(*state);
+
+  unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+  running->runtime = std::make_unique<app::CommandRuntime>(std::min(cores, 4u), std::min(cores, 8u));
+  if (const char* fault = std::getenv("KESTRUM_FAULT_WORK_UNIT"); fault != nullptr) {
+    running->runtime->inject_work_unit_fault(fault);
+  }
+
+  app::ApplicationHandle handle;
+  handle.resource_dir = [] () -> std::expected<std::filesystem::path, std::string> {
+    auto dir = executable_dir();
+    if (!dir) return dir;
+    return *dir / "resources";
+  };
+  handle.pictures_dir = [] { return platform::user_pictures_dir(); };
+  handle.post_to_event_loop = [](std::function<void()> job) {
+    post_to_event_loop(std::move(job));
+    return true;
+  };
+  running->dispatcher =
+      std::make_unique<app::Dispatcher>(*running->state, *running->runtime, std::move(handle));
+  return running;
+}
+
+}  // namespace kestrum::shell

@@ -1,0 +1,51 @@
+// Start-up shared by the three hosts: the application context built on its own 8 MiB thread,
+// and the setup hook (application data folder, instance lock, storage roots, AppState, the
+// runtime and the dispatcher). Failures end the process with status 101; a held instance
+// lock ends it quietly with status 0.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/command_runtime.hpp"
+#include "app/dispatcher.hpp"
+#include "app/state.hpp"
+#include "shell/asset_table.hpp"
+#include "shell/instance_lock.hpp"
+#include "shell/security_policy.hpp"
+
+namespace kestrum::shell {
+
+// Names the per-user folders of the application; it never changes.
+inline constexpr const char* kApplicationIdentifier = "com.kestrum.studio";
+inline constexpr const char* kProductName = "KESTRUM Studio";
+inline constexpr const char* kWindowOrigin = "kestrum://localhost";
+
+inline constexpr int kExitFatal = 101;
+
+struct ApplicationContext {
+  const AssetTable* assets = nullptr;
+  ContentSecurityPolicy window_policy;
+  ContentSecurityPolicy served_policy;
+};
+
+// Runs the context build on a thread with an 8 MiB stack and joins it; ends the process
+// with status 101 when the thread cannot be started or the build fails.
+ApplicationContext build_context_on_thread();
+
+struct RunningApplication {
+  std::optional<InstanceLock> lock;
+  std::unique_ptr<app::AppState> state;
+  std::unique_ptr<app::CommandRuntime> runtime;
+  std::unique_ptr<app::Dispatcher> dispatcher;
+};
+
+// The setup hook. Answers the running application, or the error text that ends start-up.
+// A held instance lock ends the process at once with status 0.
+std::expected<std::unique_ptr<RunningApplication>, std::string> setup_app();
+
+// Writes "error while running KESTRUM Studio: <text>" and ends with status 101.
+[[noreturn]] void fail_fatally(const std::string& text);
+
+}  // namespace kestrum::shell

@@ -1,0 +1,280 @@
+// GTK 3 + WebKitGTK 4.1. The kestrum scheme answers the page's assets from the embedded table
+// and the page's command calls; answers from task threads are handed back to the event-loop
+// thread, where WebKit must be called.
+#include "shell/window_host.hpp"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "app/json_text.hpp"
+#include "platform/xdg_paths.hpp"
+#include "shell/asset_service.hpp"
+#include "shell/event_loop.hpp"
+#include "shell/ipc_router.hpp"
+
+namespace kestrum::shell {
+namespace {
+
+constexpr int kWidth = 1440;
+constexpr int kHeight = 900;
+constexpr int kMinWidth = 1050;
+constexpr int kMinHeight = 700;
+constexpr std::string_view kIpcPrefix = "kestrum://localhost/ipc/";
+
+struct WindowHost {
+  const ApplicationContext* context = nullptr;
+  std::unique_ptr<RunningApplication> running;
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  // A line per event for the window smoke test (KESTRUM_SMOKE_REPORT names the file).
+  std::string smoke_report;
+};
+
+void report(const WindowHost& host, const std::string& line) {
+  if (host.smoke_report.empty()) return;
+  std::ofstream out(host.smoke_report, std::ios::app);
+  out << line << '\n';
+}
+
+void finish(WebKitURISchemeRequest* request, int status, const std::string& content_type,
+            std::string body, const std::optional<std::string>& policy) {
+  GBytes* bytes = g_bytes_new(body.data(), body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+  webkit_uri_scheme_response_set_status(response, status, nullptr);
+  webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", kWindowOrigin);
+  if (policy) soup_message_headers_append(headers, "Content-Security-Policy", policy->c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+void finish_command(WebKitURISchemeRequest* request, app::CommandAnswer answer) {
+  switch (answer.kind) {
+    case app::CommandAnswer::Kind::json:
+      finish(request, 200, "application/json", std::move(answer.body), std::nullopt);
+      break;
+    case app::CommandAnswer::Kind::bytes:
+      finish(request, 200, "application/octet-stream", std::move(answer.body), std::nullopt);
+      break;
+    case app::CommandAnswer::Kind::error:
+      finish(request, 400, "application/json", std::move(answer.body), std::nullopt);
+      break;
+  }
+}
+
+// The body of a command call, or none when it exceeds the limit.
+std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
+  std::string body;
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  if (stream == nullptr) return body;
+  char chunk[64 * 1024];
+  for (;;) {
+    gssize got = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
+    if (got <= 0) break;
+    body.append(chunk, static_cast<std::size_t>(got));
+    if (body.size() > app::kMaxRequestBodyBytes) {
+      g_object_unref(stream);
+      return std::nullopt;
+    }
+  }
+  g_object_unref(stream);
+  return body;
+}
+
+void open_native_dialog(WindowHost* host, std::string_view, app::Reply reply) {
+  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+      "Open", host->window, GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+  auto* pending = new app::Reply(std::move(reply));
+  g_object_set_data_full(G_OBJECT(chooser), "kestrum-reply", pending,
+                         [](gpointer data) { delete static_cast<app::Reply*>(data); });
+  g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer) {
+    auto* pending_reply = static_cast<app::Reply*>(g_object_get_data(G_OBJECT(dialog), "kestrum-reply"));
+    std::string answer = "null";
+    if (response == GTK_RESPONSE_ACCEPT) {
+      char* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+      if (file != nullptr) answer = app::quote_json(file);
+      g_free(file);
+    }
+    (*pending_reply)(app::CommandAnswer{app::CommandAnswer::Kind::json, answer});
+    g_object_unref(dialog);
+  }), nullptr);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+void on_kestrum_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* host = static_cast<WindowHost*>(data);
+  std::string_view uri = webkit_uri_scheme_request_get_uri(request);
+  if (!uri.starts_with(kIpcPrefix)) {
+    AssetResponse asset = serve_asset(*host->context->assets, host->context->window_policy,
+                                      kWindowOrigin, uri);
+    finish(request, asset.status, asset.content_type, std::move(asset.body), asset.policy);
+    return;
+  }
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (method == nullptr || std::strcmp(method, "POST") != 0) {
+    finish(request, 405, "application/json", app::quote_json("Commands are called with POST."),
+           std::nullopt);
+    return;
+  }
+  std::string_view rest = uri.substr(kIpcPrefix.size());
+  std::string name = percent_decode(rest.substr(0, rest.find_first_of("?#")));
+  std::optional<std::string> body = read_body(request);
+  if (!body) {
+    finish(request, 413, "application/json",
+           app::quote_json("The request body is larger than the 64 MiB limit."), std::nullopt);
+    return;
+  }
+  report(*host, "ipc " + name);
+  g_object_ref(request);
+  auto dialog = [host](std::string_view args, app::Reply reply) {
+    open_native_dialog(host, args, std::move(reply));
+  };
+  route_call(*host->running->dispatcher, dialog, name, *body,
+             [request](app::CommandAnswer answer) {
+               // WebKit is called on the event-loop thread only.
+               auto shared = std::make_shared<app::CommandAnswer>(std::move(answer));
+               post_to_event_loop([request, shared] {
+                 finish_command(request, std::move(*shared));
+                 g_object_unref(request);
+               });
+             });
+}
+
+bool is_our_origin(std::string_view uri) {
+  return uri == kWindowOrigin || uri.starts_with(std::string(kWindowOrigin) + "/");
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (uri == nullptr || !is_our_origin(uri)) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* host = static_cast<WindowHost*>(data);
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(host->window, &width, &height);
+  report(*host, "loaded " + std::string(webkit_web_view_get_uri(view)) + " " +
+                    std::to_string(width) + "x" + std::to_string(height) + " " +
+                    gtk_window_get_title(host->window));
+}
+
+void create_window(WindowHost* host, GtkApplication* application) {
+  auto state_base = platform::user_state_dir();
+  std::string storage = state_base ? (*state_base / kApplicationIdentifier).string() : std::string();
+  WebKitWebsiteDataManager* data_manager =
+      storage.empty() ? webkit_website_data_manager_new(nullptr)
+                      : webkit_website_data_manager_new("base-data-directory", storage.c_str(),
+                                                        "base-cache-directory",
+                                                        (storage + "/cache").c_str(), nullptr);
+  WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data_manager);
+  g_object_unref(data_manager);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "kestrum");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "kestrum");
+  webkit_web_context_register_uri_scheme(web_context, "kestrum", on_kestrum_request, host, nullptr);
+
+  host->window = GTK_WINDOW(gtk_application_window_new(application));
+  gtk_widget_set_name(GTK_WIDGET(host->window), "main");
+  gtk_window_set_title(host->window, kProductName);
+  gtk_window_set_default_size(host->window, kWidth, kHeight);
+  GdkGeometry hints{};
+  hints.min_width = kMinWidth;
+  hints.min_height = kMinHeight;
+  gtk_window_set_geometry_hints(host->window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_window_set_position(host->window, GTK_WIN_POS_CENTER);
+
+  host->view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(web_context));
+  g_object_unref(web_context);
+  g_signal_connect(host->view, "decide-policy", G_CALLBACK(on_decide_policy), host);
+  g_signal_connect(host->view, "load-changed", G_CALLBACK(on_load_changed), host);
+  // The zoom keys and Ctrl with the wheel must not zoom the page.
+  g_signal_connect(host->view, "notify::zoom-level", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer) {
+    if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
+  }), nullptr);
+  gtk_container_add(GTK_CONTAINER(host->window), GTK_WIDGET(host->view));
+}
+
+void on_second_instance(WindowHost* host) {
+  report(*host, "activated");
+  gtk_widget_show(GTK_WIDGET(host->window));
+  gtk_window_deiconify(host->window);
+  gtk_window_present(host->window);
+}
+
+void on_activate(GtkApplication* application, gpointer data) {
+  auto* host = static_cast<WindowHost*>(data);
+  if (host->window != nullptr) {
+    on_second_instance(host);
+    return;
+  }
+  create_window(host, application);
+  auto running = setup_app();
+  if (!running) fail_fatally(running.error());
+  host->running = std::move(*running);
+  webkit_web_view_load_uri(host->view, (std::string(kWindowOrigin) + "/").c_str());
+  gtk_widget_show_all(GTK_WIDGET(host->window));
+  gtk_window_present(host->window);
+}
+
+}  // namespace
+
+int run_window_host(const ApplicationContext& context) {
+  auto* host = new WindowHost();  // lives until the process ends
+  host->context = &context;
+  if (const char* path = std::getenv("KESTRUM_SMOKE_REPORT")) host->smoke_report = path;
+
+  // Without a session bus there is no uniqueness to ask for; the instance lock still stops a
+  // second process.
+  GError* bus_error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &bus_error);
+  GApplicationFlags flags = G_APPLICATION_DEFAULT_FLAGS;
+  if (bus == nullptr) {
+    g_clear_error(&bus_error);
+    flags = G_APPLICATION_NON_UNIQUE;
+  } else {
+    g_object_unref(bus);
+  }
+  GtkApplication* application = gtk_application_new(kApplicationIdentifier, flags);
+  g_signal_connect(application, "activate", G_CALLBACK(on_activate), host);
+  auto quit = [](gpointer data) -> gboolean {
+    g_application_quit(G_APPLICATION(data));
+    return G_SOURCE_REMOVE;
+  };
+  g_unix_signal_add(SIGINT, quit, application);
+  g_unix_signal_add(SIGTERM, quit, application);
+  // The program reads no command-line arguments of its own here.
+  char* argv[] = {const_cast<char*>("kestrum-studio"), nullptr};
+  int status = g_application_run(G_APPLICATION(application), 1, argv);
+  if (status != 0) fail_fatally("the window application ended with status " + std::to_string(status));
+  return 0;
+}
+
+}  // namespace kestrum::shell

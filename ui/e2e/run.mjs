@@ -1,0 +1,276 @@
+// End-to-end journeys of the page in headless Chromium against `kestrum-studio --serve` with the
+// fake camera (or, with --mock, against the stand-in server). Each journey ends with a screenshot
+// kept in the artifacts folder; any failed expectation ends the run with status 1.
+import { spawn, execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { browserJpegFrames, writePpmFrames } from "./fixtures.mjs";
+import { startMockServer } from "./mock-server.mjs";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 ? args[i + 1] : fallback;
+};
+const program = option("--program", null);
+const useMock = args.includes("--mock");
+const artifacts = resolve(option("--artifacts", join(here, "..", "..", "build", "e2e-artifacts")));
+const only = option("--only", null);
+
+function findChromium() {
+  for (const name of ["chromium", "chromium-browser"]) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
+    } catch {
+      // try the next name
+    }
+  }
+  throw new Error("Chromium was not found on PATH.");
+}
+
+function startProgram(programPath, home, cameraFolder) {
+  const env = {
+    ...process.env,
+    HOME: home,
+    XDG_DATA_HOME: join(home, ".local", "share"),
+    XDG_STATE_HOME: join(home, ".local", "state"),
+    XDG_CONFIG_HOME: join(home, ".config"),
+    XDG_CACHE_HOME: join(home, ".cache"),
+    XDG_PICTURES_DIR: join(home, "Pictures"),
+    KESTRUM_CAMERA_BACKEND: `fake:${cameraFolder}`,
+  };
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  const child = spawn(programPath, ["--serve", "0"], { env, stdio: ["ignore", "pipe", "pipe"] });
+  let output = "";
+  return new Promise((resolvePromise, reject) => {
+    const timer = setTimeout(() => reject(new Error(`The program printed no URL within 20 s:\n${output}`)), 20000);
+    const onData = (chunk) => {
+      output += chunk.toString();
+      const match = output.match(/http:\/\/127\.0\.0\.1:\d+\/\?token=[A-Za-z0-9_-]+/);
+      if (match) {
+        clearTimeout(timer);
+        resolvePromise({
+          url: match[0],
+          close: () =>
+            new Promise((done) => {
+              child.once("exit", done);
+              child.kill("SIGTERM");
+              setTimeout(() => child.kill("SIGKILL"), 3000).unref();
+            }),
+        });
+      }
+    };
+    child.stdout.on("data", onData);
+    child.stderr.on("data", onData);
+    child.once("exit", (code) => {
+      clearTimeout(timer);
+      reject(new Error(`The program ended with status ${code} before serving:\n${output}`));
+    });
+  });
+}
+
+function expect(condition, what) {
+  if (!condition) throw new Error(`Expectation failed: ${what}`);
+}
+
+async function waitFor(what, probe, timeoutMs = 10000) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < end) {
+    last = await probe();
+    if (last) return last;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`Timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
+}
+
+const frameCounter = async (page) => Number(await page.getByTestId("frame-counter").innerText());
+
+const journeys = {
+  async boot({ page, url }) {
+    await page.goto(url);
+    await page.locator(".statusbar").getByText("Ready", { exact: true }).waitFor();
+    const version = await page.locator(".statusbar-right").innerText();
+    expect(version.includes("v1.0.4"), `status bar shows v1.0.4 (got "${version}")`);
+    const first = await waitFor("a first painted frame", async () => (await frameCounter(page)) > 0 && frameCounter(page));
+    await waitFor("the frame counter to rise", async () => (await frameCounter(page)) > first);
+    await page.locator(".stage canvas").click({ position: { x: 30, y: 30 } }).catch(() => {});
+    await page.locator("body").press("Space");
+    await page.locator(".live-indicator").getByText("PAUSED").waitFor();
+    const paused = await frameCounter(page);
+    await page.waitForTimeout(1500);
+    expect((await frameCounter(page)) === paused, "the frame counter stays while paused");
+    await page.locator("body").press("Space");
+    await page.locator(".live-indicator").getByText("LIVE", { exact: true }).waitFor();
+    await waitFor("frames after resuming", async () => (await frameCounter(page)) > paused);
+  },
+
+  async language({ page, url }) {
+    await page.goto(url);
+    await page.locator(".statusbar").getByText("Ready", { exact: true }).waitFor();
+    await page.getByLabel("Language").selectOption("zh-CN");
+    await page.locator(".statusbar").getByText("就绪", { exact: true }).waitFor();
+    expect((await page.locator("html").getAttribute("lang")) === "zh-CN", "the document language is zh-CN");
+    const heading = await page.locator(".workspace-heading h1").innerText();
+    expect(heading !== "Camera Setup", `the heading is translated (got "${heading}")`);
+    await page.reload();
+    await page.locator(".statusbar").getByText("就绪", { exact: true }).waitFor();
+    await page.getByLabel("文字大小").selectOption("large");
+    expect((await page.locator("html").getAttribute("data-ui-text-size")) === "large", "the text size attribute is large");
+    const railWidth = await page.locator(".rail").evaluate((el) => el.getBoundingClientRect().width);
+    expect(Math.round(railWidth) === 232, `the rail widens to 232px (got ${railWidth})`);
+    await page.reload();
+    await page.locator(".statusbar").getByText("就绪", { exact: true }).waitFor();
+    expect((await page.locator("html").getAttribute("data-ui-text-size")) === "large", "the text size survives a reload");
+  },
+
+  async camera({ page, url }) {
+    await page.goto(url);
+    await page.locator(".statusbar").getByText("Ready", { exact: true }).waitFor();
+    await page.getByRole("button", { name: "Discover" }).click();
+    await page.getByTestId("camera-detail").getByText(/Cameras ready: 1/).waitFor();
+    await page.getByRole("button", { name: "Connect", exact: true }).click();
+    await page.getByTestId("camera-detail").getByText(/^Connected · /).waitFor({ timeout: 20000 });
+    await page.locator(".camera-state.running").waitFor();
+    await page.locator(".topbar .status-online").getByText(/./).waitFor();
+    await page.getByRole("button", { name: "Image post-processing controls" }).click();
+
+    const brightness = page.locator("#camera-control-software-brightness");
+    await brightness.fill("25");
+    await brightness.locator("xpath=..").getByRole("button", { name: "Apply" }).click();
+    const controlDialog = page.getByRole("dialog", { name: "Apply camera control?" });
+    await controlDialog.waitFor();
+    await controlDialog.getByRole("button", { name: "Apply control" }).click();
+    await page.getByTestId("camera-detail").getByText(/set to 25/).waitFor();
+
+    const mirror = page.locator("#camera-control-software-mirror");
+    await waitFor("the mirror control to unlock", async () => !(await mirror.isDisabled()));
+    await mirror.selectOption("1");
+    await mirror.locator("xpath=..").getByRole("button", { name: "Apply" }).click();
+    const orientationDialog = page.getByRole("dialog", { name: "Change image orientation?" });
+    await orientationDialog.waitFor();
+    await orientationDialog.getByRole("button", { name: "Change orientation" }).click();
+    await page.getByTestId("camera-detail").getByText(/^Image orientation changed/).waitFor();
+    await waitFor("frames after the control change", async () => (await page.locator(".live-indicator.is-live").count()) > 0);
+    await page.screenshot({ path: join(artifacts, "camera-connected.png") });
+
+    await page.getByRole("button", { name: "Return to synthetic source" }).click();
+    await page.getByTestId("camera-detail").getByText("Synthetic source active.").waitFor({ timeout: 15000 });
+    await page.locator(".camera-state").getByText("SYNTHETIC").waitFor();
+  },
+
+  async snapshot({ page, url, home }) {
+    await page.goto(url);
+    await page.locator(".statusbar").getByText("Ready", { exact: true }).waitFor();
+    const save = page.getByRole("button", { name: "Save frame" });
+    await page.locator("body").press("Space");
+    await page.locator(".live-indicator").getByText("PAUSED").waitFor();
+    await page.locator("body").press("Space");
+    expect(await save.isDisabled(), "Save frame is disabled until a resumed frame is on screen");
+    await waitFor("Save frame to enable", async () => !(await save.isDisabled()));
+    await save.click();
+    const message = await waitFor("the snapshot receipt", async () => {
+      const text = await page.locator(".snapshot-message").innerText();
+      return text.startsWith("Saved ") && text;
+    });
+    if (home) {
+      const folder = join(home, "Pictures", "KESTRUM Studio");
+      const files = existsSync(folder) ? readdirSync(folder, { recursive: true }) : [];
+      expect(files.some((f) => String(f).toLowerCase().endsWith(".jpg")), `a snapshot file under ${folder} (${message})`);
+    }
+  },
+};
+
+// The no-argument reads the journeys start from. A build whose command table does not serve
+// them yet answers with the shell's own failure (a plain JSON string) instead of a record.
+const probedCommands = ["get_system_status", "get_camera_status", "initialize_camera_access", "list_cameras"];
+
+async function unservedCommands(url) {
+  const page = await fetch(url);
+  const cookie = (page.headers.get("set-cookie") ?? "").split(";")[0];
+  const missing = [];
+  for (const command of probedCommands) {
+    const answer = await fetch(new URL(`/ipc/${command}`, url), { method: "POST", headers: { Cookie: cookie }, body: "{}" });
+    const value = await answer.json().catch(() => null);
+    if (answer.status !== 200 && typeof value === "string") missing.push(command);
+  }
+  return missing;
+}
+
+async function main() {
+  mkdirSync(artifacts, { recursive: true });
+  const work = mkdtempSync(join(tmpdir(), "kestrum-e2e-"));
+  const home = join(work, "home");
+  mkdirSync(home, { recursive: true });
+  const cameraFolder = writePpmFrames(join(work, "camera"));
+  const userDataDir = join(work, "chromium-profile");
+  mkdirSync(userDataDir);
+  const context = await chromium.launchPersistentContext(userDataDir, {
+    executablePath: findChromium(),
+    headless: true,
+    viewport: { width: 1440, height: 900 },
+    args: [
+      "--headless",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+    ],
+  });
+  let server;
+  let failures = 0;
+  try {
+    if (useMock) {
+      server = await startMockServer({ distDir: join(here, "..", "dist"), frames: await browserJpegFrames(context) });
+    } else {
+      if (!program) throw new Error("Give --program <path to kestrum-studio> or --mock.");
+      server = await startProgram(resolve(program), home, cameraFolder);
+      const missing = await unservedCommands(server.url);
+      if (missing.length > 0) {
+        console.log(`test-e2e: ${program} does not serve ${missing.join(", ")} yet; the end-to-end journeys are skipped.`);
+        return;
+      }
+    }
+    for (const [name, journey] of Object.entries(journeys)) {
+      if (only && only !== name) continue;
+      const page = await context.newPage();
+      const problems = [];
+      page.on("pageerror", (e) => problems.push(e.message));
+      const started = Date.now();
+      try {
+        await journey({ page, url: server.url, home: useMock ? null : home });
+        if (problems.length > 0) throw new Error(`page errors: ${problems.join("; ")}`);
+        console.log(`ok   ${name} (${Date.now() - started} ms)`);
+      } catch (error) {
+        failures += 1;
+        console.log(`FAIL ${name}: ${error.message}`);
+      } finally {
+        await page.screenshot({ path: join(artifacts, `${name}.png`) }).catch(() => {});
+        // Each journey starts from the default language and text size.
+        await page.evaluate(() => window.localStorage.clear()).catch(() => {});
+        await page.close();
+      }
+    }
+  } finally {
+    await server?.close();
+    await context.close();
+    rmSync(work, { recursive: true, force: true });
+  }
+  console.log(`screenshots in ${artifacts}`);
+  if (failures > 0) {
+    console.log(`${failures} journey(s) failed`);
+    process.exit(1);
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

@@ -1,0 +1,233 @@
+// The camera tab's inspector: live input (discover, formats, connect, reconnect, return to the
+// synthetic source) and, while a native camera is the source, the software and hardware controls.
+import type { CameraControlDescriptor, CameraDescriptor, CameraFormat, CameraStatus } from "../gateway/records";
+import { useLocale } from "../i18n/LocaleProvider";
+import type { DeferredMessage } from "../i18n/messages";
+import { cameraFormatKey, formatChangePending } from "./cameraRules";
+import { CameraControlField } from "./CameraControlField";
+
+export interface CameraPanelProps {
+  cameraStatus: CameraStatus | null;
+  usingCamera: boolean;
+  cameras: CameraDescriptor[];
+  selectedCameraId: string;
+  formats: CameraFormat[];
+  selectedFormatKey: string;
+  cameraBusy: boolean;
+  sourceOperationBusy: boolean;
+  activeBatch: boolean;
+  cameraMessage: DeferredMessage | null;
+  controls: CameraControlDescriptor[];
+  controlsError: DeferredMessage | null;
+  controlDrafts: Record<string, number>;
+  controlBusyId: string | null;
+  softwareExpanded: boolean;
+  hardwareExpanded: boolean;
+  onDiscover: () => void;
+  onSelectCamera: (id: string) => void;
+  onSelectFormat: (key: string) => void;
+  onConnectToggle: () => void;
+  onApplyFormat: () => void;
+  onReturnToSynthetic: () => void;
+  onRefreshControls: () => void;
+  onToggleSoftware: () => void;
+  onToggleHardware: () => void;
+  onControlDraft: (id: string, value: number) => void;
+  onControlApply: (control: CameraControlDescriptor) => void;
+}
+
+export function CameraPanel(p: CameraPanelProps) {
+  const { t, show } = useLocale();
+  const busy = p.cameraBusy || p.sourceOperationBusy || p.activeBatch;
+  const lifecycle = p.cameraStatus?.lifecycle ?? "idle";
+  const badge =
+    !p.usingCamera && lifecycle === "error"
+      ? "NATIVE ERROR · SYNTHETIC FALLBACK"
+      : p.usingCamera
+        ? (p.cameraStatus?.lifecycle ?? "running").toUpperCase()
+        : "SYNTHETIC";
+  const selectedFormat = p.formats.find((f) => cameraFormatKey(f) === p.selectedFormatKey) ?? null;
+  const pending = p.usingCamera && formatChangePending(p.cameraStatus, p.selectedCameraId, selectedFormat);
+  const working = p.cameraBusy ? "Working…" : null;
+
+  let detail: string;
+  if (lifecycle === "error" && p.cameraStatus?.lastError) detail = t(p.cameraStatus.lastError);
+  else if (p.cameraMessage) detail = show(p.cameraMessage);
+  else if (p.usingCamera)
+    detail = `${t(p.cameraStatus?.activeCamera?.backend || "native")} · ${t(p.cameraStatus?.sourceFormat || "negotiated")}`;
+  else detail = t("Permission is requested only when you discover devices.");
+
+  const busyId = p.cameraBusy || p.sourceOperationBusy || p.activeBatch ? "source-operation" : p.controlBusyId;
+  const software = p.controls.filter((c) => c.scope === "software");
+  const hardware = p.controls.filter((c) => c.scope !== "software");
+  const group = (
+    kind: "software" | "hardware",
+    list: CameraControlDescriptor[],
+    expanded: boolean,
+    toggle: () => void,
+  ) => {
+    if (list.length === 0) return null;
+    const software = kind === "software";
+    return (
+      <div className="control-group">
+        <button
+          type="button"
+          className={expanded ? "control-group-toggle is-expanded" : "control-group-toggle"}
+          aria-label={t(software ? "Image post-processing controls" : "Camera hardware controls")}
+          aria-expanded={expanded}
+          onClick={toggle}
+        >
+          <span className="disclosure" aria-hidden="true" />
+          <span>{t(software ? "IMAGE POST-PROCESSING" : "CAMERA HARDWARE CONTROLS")}</span>
+          <span className="control-group-count">{list.length}</span>
+          <span className="control-group-action">{t(expanded ? "Collapse" : "Expand")}</span>
+        </button>
+        {expanded ? (
+          <div className="control-group-body">
+            {software ? (
+              <>
+                <p className="camera-detail">
+                  {t(
+                    "Cross-platform processing after capture. Brightness is an additive -100…100 offset; contrast and saturation are multipliers where 1.00 is neutral. Changes affect preview, snapshots, and analysis without changing the camera driver.",
+                  )}
+                </p>
+                <p className="camera-detail">
+                  {t(
+                    "Mirror and flip affect preview, snapshots, and analysis. Both On rotates the image 180°. They reset to Off when the camera reconnects. Capture a new reference and recalibrate after changing orientation.",
+                  )}
+                </p>
+              </>
+            ) : (
+              <p className="camera-detail">
+                {t(
+                  "Camera/driver controls applied before capture. Units, ranges, automatic modes, and availability come from this device and operating-system backend; hardware changes can invalidate calibration.",
+                )}
+              </p>
+            )}
+            {list.map((control) => (
+              <CameraControlField
+                key={control.id}
+                control={control}
+                draft={p.controlDrafts[control.id]}
+                busyId={busyId}
+                onDraft={p.onControlDraft}
+                onApply={p.onControlApply}
+              />
+            ))}
+          </div>
+        ) : null}
+      </div>
+    );
+  };
+
+  return (
+    <>
+      <section className="inspector-section camera-section" aria-labelledby="camera-live-input-heading">
+        <div className="section-heading">
+          <h2 id="camera-live-input-heading">{t("LIVE INPUT")}</h2>
+          <span className={`camera-state ${lifecycle}`}>{t(badge)}</span>
+        </div>
+        <div className="card compact">
+          <label className="field-label" htmlFor="camera-device">
+            {t("DEVICE")}
+          </label>
+          <select
+            id="camera-device"
+            value={p.selectedCameraId}
+            disabled={busy || p.usingCamera || p.cameras.length === 0}
+            onChange={(e) => p.onSelectCamera(e.target.value)}
+          >
+            {p.cameras.length === 0 ? (
+              <option value="">{t("No camera discovered")}</option>
+            ) : (
+              p.cameras.map((c) => (
+                <option key={c.id} value={c.id}>
+                  {c.name}
+                </option>
+              ))
+            )}
+          </select>
+          <label className="field-label" htmlFor="camera-format">
+            {t("RESOLUTION / FPS")}
+          </label>
+          <select
+            id="camera-format"
+            value={p.selectedFormatKey}
+            disabled={busy || p.formats.length === 0}
+            onChange={(e) => p.onSelectFormat(e.target.value)}
+          >
+            {p.formats.length === 0 ? (
+              <option value="">{t("Select a camera to enumerate formats")}</option>
+            ) : (
+              p.formats.map((f) => (
+                <option key={cameraFormatKey(f)} value={cameraFormatKey(f)}>
+                  {`${f.width} × ${f.height} · ${f.fps} FPS · ${f.sourceFormat}`}
+                </option>
+              ))
+            )}
+          </select>
+          <div className="camera-actions">
+            <button type="button" className="secondary-button" disabled={busy || p.usingCamera} onClick={p.onDiscover}>
+              {t(working ?? "Discover")}
+            </button>
+            <button
+              type="button"
+              className="primary-button"
+              disabled={busy || (!p.usingCamera && (!p.selectedCameraId || !selectedFormat))}
+              onClick={p.onConnectToggle}
+            >
+              {t(working ?? (p.usingCamera ? "Disconnect" : "Connect"))}
+            </button>
+            {pending ? (
+              <button type="button" className="secondary-button" disabled={busy} onClick={p.onApplyFormat}>
+                {t("Apply format")}
+              </button>
+            ) : null}
+          </div>
+          {p.usingCamera ? (
+            <>
+              <p className="camera-detail">
+                {t(
+                  pending
+                    ? "A new format is selected. Apply format will safely stop and reconnect the camera."
+                    : "Choose another supported format to reconnect without leaving Camera Setup.",
+                )}
+              </p>
+              <button type="button" className="text-button" disabled={busy} onClick={p.onReturnToSynthetic}>
+                {t("Return to synthetic source")}
+              </button>
+            </>
+          ) : null}
+          <p className="camera-detail" data-testid="camera-detail">
+            {detail}
+          </p>
+        </div>
+      </section>
+      {p.usingCamera ? (
+        <section className="inspector-section control-section" aria-labelledby="camera-controls-heading">
+          <div className="section-heading">
+            <h2 id="camera-controls-heading">{t("CAMERA CONTROLS")}</h2>
+            <button
+              type="button"
+              className="text-button"
+              disabled={p.cameraBusy || p.controlBusyId !== null || p.sourceOperationBusy || p.activeBatch}
+              onClick={p.onRefreshControls}
+            >
+              {t("Refresh")}
+            </button>
+          </div>
+          {p.controls.length === 0 ? (
+            <p className="camera-detail">
+              {p.controlsError ? show(p.controlsError) : t("This device or OS backend exposes no adjustable controls.")}
+            </p>
+          ) : (
+            <>
+              {group("software", software, p.softwareExpanded, p.onToggleSoftware)}
+              {group("hardware", hardware, p.hardwareExpanded, p.onToggleHardware)}
+            </>
+          )}
+        </section>
+      ) : null}
+    </>
+  );
+}

@@ -1,0 +1,124 @@
+// The page's only way to the core: one method per command, positional parameters sent as the
+// command's named camelCase arguments. It adds nothing to failures and retries nothing.
+import { invokeCommand as defaultInvoke, type InvokeCommand } from "./invokeCommand";
+import { parsePreviewFramePacket, type PreviewFramePacket } from "./previewPacket";
+import type {
+  BrightnessInspectionSettings,
+  CalibrationInfo,
+  CameraControlDescriptor,
+  CameraControlUpdate,
+  CameraDescriptor,
+  CameraFormat,
+  CameraRequest,
+  CameraStatus,
+  ManualMeasurementResult,
+  PreviewRunningState,
+  ReferenceAsset,
+  Roi,
+  RoiFrameSizeUpdateRequest,
+  RoiFrameSizeUpdateResult,
+  Size,
+  SnapshotReceipt,
+  SystemStatus,
+} from "./records";
+
+export interface FileDialogOptions {
+  multiple: boolean;
+  directory: boolean;
+  defaultPath: string;
+  filters: { name: string; extensions: string[] }[];
+}
+
+export function createCommandGateway(invoke: InvokeCommand = defaultInvoke) {
+  const call = <T>(command: string, args: Record<string, unknown> = {}) => invoke(command, args) as Promise<T>;
+
+  async function openFileDialog(options: FileDialogOptions): Promise<string | null> {
+    const chosen = await invoke("plugin:dialog|open", { options: Object.freeze({ ...options }) });
+    return typeof chosen === "string" ? chosen : null;
+  }
+
+  async function pickAndImport(rootCommand: string, filterName: string, importCommand: string, argName: string) {
+    const root = await call<string>(rootCommand);
+    const path = await openFileDialog({
+      multiple: false,
+      directory: false,
+      defaultPath: root,
+      filters: [{ name: filterName, extensions: ["json"] }],
+    });
+    if (path === null) return null;
+    return call<unknown>(importCommand, { [argName]: path });
+  }
+
+  return {
+    openFileDialog,
+    getSystemStatus: () => call<SystemStatus>("get_system_status"),
+    setPreviewRunning: (running: boolean) => call<PreviewRunningState>("set_preview_running", { running }),
+    getPreviewFrame: async (): Promise<PreviewFramePacket> => {
+      const bytes = await invoke("get_preview_frame", {});
+      if (!(bytes instanceof ArrayBuffer)) throw new Error("The preview frame packet has an unsupported format.");
+      return parsePreviewFramePacket(bytes);
+    },
+    getCameraStatus: () => call<CameraStatus>("get_camera_status"),
+    initializeCameraAccess: () => call<boolean>("initialize_camera_access"),
+    listCameras: () => call<CameraDescriptor[]>("list_cameras"),
+    listCameraFormats: (cameraId: string) => call<CameraFormat[]>("list_camera_formats", { cameraId }),
+    startCamera: (request: CameraRequest) => call<CameraStatus>("start_camera", { request }),
+    stopCamera: () => call<CameraStatus>("stop_camera"),
+    listCameraControls: () => call<CameraControlDescriptor[]>("list_camera_controls"),
+    setCameraControl: (update: CameraControlUpdate) => call<CameraControlDescriptor>("set_camera_control", { update }),
+    saveSnapshot: () => call<SnapshotReceipt>("save_snapshot"),
+    useSyntheticSource: () => call<CameraStatus>("use_synthetic_source"),
+    evaluateRoi: (roi: Roi, settings: BrightnessInspectionSettings) => call<unknown>("evaluate_roi", { roi, settings }),
+    updateRoisForFrameSize: (request: RoiFrameSizeUpdateRequest) =>
+      call<RoiFrameSizeUpdateResult>("update_rois_for_frame_size", { request }),
+    calibrateMeasurement: (request: unknown) => call<CalibrationInfo>("calibrate_measurement", { request }),
+    evaluateManualMeasurement: (request: unknown) =>
+      call<ManualMeasurementResult>("evaluate_manual_measurement", { request }),
+    getCalibrationQuality: (calibration: CalibrationInfo | null, currentFrameSize: Size) =>
+      call<unknown>("get_calibration_quality", { calibration, currentFrameSize }),
+    captureReference: (request: unknown) => call<ReferenceAsset>("capture_reference", { request }),
+    inspectReference: (request: unknown) => call<unknown>("inspect_reference", { request }),
+    exportInspectionReport: (request: unknown) => call<unknown>("export_inspection_report", { request }),
+    exportManualMeasurementReport: (request: unknown) =>
+      call<unknown>("export_manual_measurement_report", { request }),
+    openReportOutput: (reportKind: "inspection" | "measurement" | "job", reportId: string) =>
+      call<unknown>("open_report_output", { reportKind, reportId }),
+    openUserManual: () => call<unknown>("open_user_manual"),
+    runAutoMeasurement: (request: unknown) => call<unknown>("run_auto_measurement", { request }),
+    previewAutoMeasurementEdge: (request: unknown) => call<unknown>("preview_auto_measurement_edge", { request }),
+    runAutoMeasurementRepeatability: (request: unknown) =>
+      call<unknown>("run_auto_measurement_repeatability", { request }),
+    exportAutoMeasurement: (request: unknown, format: "json" | "csv") =>
+      call<unknown>("export_auto_measurement", { request, format }),
+    openAutoMeasurementOutput: (runId: string) => call<unknown>("open_auto_measurement_output", { runId }),
+    listProjects: () => call<unknown[]>("list_projects"),
+    loadProject: (projectId: string) => call<unknown>("load_project", { projectId }),
+    importProjectFile: () =>
+      pickAndImport("project_file_picker_root", "KESTRUM Project", "import_project_file", "projectPath"),
+    saveProject: (request: unknown) => call<unknown>("save_project", { request }),
+    listRecipes: () => call<unknown[]>("list_recipes"),
+    loadRecipe: (recipeId: string) => call<unknown>("load_recipe", { recipeId }),
+    importRecipeFile: () => pickAndImport("recipe_file_picker_root", "KESTRUM Recipe", "import_recipe_file", "recipePath"),
+    openRecipeFolder: (recipeId: string) => call<unknown>("open_recipe_folder", { recipeId }),
+    saveRecipe: (request: unknown) => call<unknown>("save_recipe", { request }),
+    validateRecipeSetup: (recipe: unknown) => call<unknown>("validate_recipe_setup", { recipe }),
+    previewRecipeExecution: (recipe: unknown) => call<unknown>("preview_recipe_execution", { recipe }),
+    getWorkflowOverview: (recipe: unknown, latestResultIsStale: boolean) =>
+      call<unknown>("get_workflow_overview", { recipe, latestResultIsStale }),
+    runWorkflow: (request: unknown) => call<unknown>("run_workflow", { request }),
+    acknowledgeWorkflowOperation: (request: unknown) => call<unknown>("acknowledge_workflow_operation", { request }),
+    reconcileWorkflowOperation: (request: unknown) => call<unknown>("reconcile_workflow_operation", { request }),
+    listWorkflowRunHistory: () => call<unknown[]>("list_workflow_run_history"),
+    openWorkflowRunOutput: (runId: string) => call<unknown>("open_workflow_run_output", { runId }),
+    getBatchWorkspace: () => call<unknown>("get_batch_workspace"),
+    startBatch: (request: unknown) => call<unknown>("start_batch", { request }),
+    endBatch: () => call<unknown>("end_batch"),
+    openBatchOutput: (batchId: string) => call<unknown>("open_batch_output", { batchId }),
+    openBatchRunOutput: (batchId: string, runId: string) => call<unknown>("open_batch_run_output", { batchId, runId }),
+    exportJobReport: (request: unknown) => call<unknown>("export_job_report", { request }),
+    listHistoricalArchives: () => call<unknown[]>("list_historical_archives"),
+    archiveHistoricalResult: (kind: string, id: string) => call<unknown>("archive_historical_result", { kind, id }),
+  };
+}
+
+export type CommandGateway = ReturnType<typeof createCommandGateway>;

@@ -1,0 +1,54 @@
+// Posts one command to the core at /ipc/<command> on the page's own origin and decodes the answer.
+// The body is always text: WebKitGTK cannot read Blob or FormData request bodies.
+export type InvokeCommand = (command: string, args: Record<string, unknown>) => Promise<unknown>;
+
+export interface FetchLike {
+  (input: string, init: { method: string; headers: Record<string, string>; body: string | ArrayBuffer; credentials: "same-origin" }): Promise<{
+    status: number;
+    ok: boolean;
+    headers: { get(name: string): string | null };
+    text(): Promise<string>;
+    arrayBuffer(): Promise<ArrayBuffer>;
+  }>;
+}
+
+export function ipcUrl(command: string, pageHref: string): string {
+  return new URL(`/ipc/${command}`, pageHref).href;
+}
+
+function mediaType(contentType: string | null): string {
+  return (contentType ?? "").split(";")[0].trim().toLowerCase();
+}
+
+async function readValue(response: Awaited<ReturnType<FetchLike>>): Promise<unknown> {
+  const type = mediaType(response.headers.get("content-type"));
+  if (type === "application/octet-stream") return response.arrayBuffer();
+  const text = await response.text();
+  if (type === "application/json") return text.length === 0 ? null : JSON.parse(text);
+  return text;
+}
+
+export function createInvokeCommand(fetchImpl: FetchLike, pageHref: () => string): InvokeCommand {
+  return async (command, args) => {
+    const response = await fetchImpl(ipcUrl(command, pageHref()), {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify(args ?? {}),
+      credentials: "same-origin",
+    });
+    if (response.ok) return readValue(response);
+    // 400 carries the error value; the shell's own refusals (403, 500) carry a plain text at most.
+    let failure: unknown = null;
+    try {
+      failure = await readValue(response);
+    } catch {
+      failure = null;
+    }
+    throw failure === "" ? null : failure;
+  };
+}
+
+export const invokeCommand: InvokeCommand = createInvokeCommand(
+  (input, init) => fetch(input, init),
+  () => window.location.href,
+);

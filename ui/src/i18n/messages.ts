@@ -1,0 +1,60 @@
+// Message lookup: English text is the key, placeholders "{name}" are filled from values, and a
+// message kept in state is translated only when shown. Refuses nothing: unknown texts stay English.
+import { MessageCatalogue } from "./catalogue";
+
+export type MessageValue = string | number | DeferredRecord;
+export interface DeferredRecord {
+  source: string;
+  values: Record<string, MessageValue>;
+}
+export type DeferredMessage = string | DeferredRecord;
+
+export interface LocaleEntry {
+  tag: string;
+  language: string;
+  nativeName: string;
+  messages: Readonly<Record<string, string>> | null;
+}
+
+export const localeTable: readonly LocaleEntry[] = [
+  { tag: "en", language: "en", nativeName: "English", messages: null },
+  { tag: "zh-CN", language: "zh", nativeName: "简体中文", messages: MessageCatalogue },
+];
+
+const placeholderPattern = /\{([A-Za-z0-9_]+)\}/g;
+
+export function fillPlaceholders(text: string, values?: Record<string, string | number>): string {
+  if (!values) return text;
+  return text.replace(placeholderPattern, (whole, name: string) =>
+    Object.prototype.hasOwnProperty.call(values, name) ? String(values[name]) : whole,
+  );
+}
+
+export function placeholderNames(text: string): string[] {
+  return [...text.matchAll(placeholderPattern)].map((m) => m[1]).sort();
+}
+
+export function translateMessage(
+  tag: string,
+  text: string,
+  values?: Record<string, string | number>,
+): string {
+  const entry = localeTable.find((l) => l.tag === tag) ?? localeTable[0];
+  const messages = entry.messages;
+  const translated =
+    messages && Object.prototype.hasOwnProperty.call(messages, text) ? messages[text] : text;
+  return fillPlaceholders(translated, values);
+}
+
+export function deferred(source: string, values: Record<string, MessageValue>): DeferredRecord {
+  return { source, values };
+}
+
+export function showMessage(tag: string, message: DeferredMessage): string {
+  if (typeof message === "string") return translateMessage(tag, message);
+  const shown: Record<string, string | number> = {};
+  for (const [name, value] of Object.entries(message.values)) {
+    shown[name] = typeof value === "object" && value !== null ? showMessage(tag, value) : value;
+  }
+  return translateMessage(tag, message.source, shown);
+}

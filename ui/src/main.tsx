@@ -1,0 +1,19 @@
+// Mounts the interface into #root inside the locale provider, with the gateway to the core.
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import { createCommandGateway } from "./gateway/commandGateway";
+import { LocaleProvider } from "./i18n/LocaleProvider";
+import { AppShell } from "./shell/AppShell";
+import "./styles.css";
+
+const gateway = createCommandGateway();
+const root = document.getElementById("root");
+if (root) {
+  createRoot(root).render(
+    <StrictMode>
+      <LocaleProvider>
+        <AppShell gateway={gateway} />
+      </LocaleProvider>
+    </StrictMode>,
+  );
+}
