@@ -272,6 +272,7 @@ TEST_F(PowerCut, AtEveryStepOfACommit) {
     if (!stopping.stopped()) break;
     ++cuts;
   }
+  std::printf("durable crash harness: %d power cuts at each step of a commit survived\n", cuts);
   EXPECT_GT(cuts, 20);
 }
 
@@ -296,6 +297,8 @@ TEST_F(PowerCut, AtRandomStepsOfCommitsAndOfTheRecoveryAfterACut) {
     check_after_cut(last_ack);
     if (HasFatalFailure()) return;
   }
+  std::printf("durable crash harness: %d power cuts at random steps survived, each with a second cut in the "
+              "recovery after it\n", kCuts);
 }
 
 TEST_F(PowerCut, AnAcknowledgedRemovalStaysRemoved) {
