@@ -2,7 +2,7 @@
 // fake camera (or, with --mock, against the stand-in server). Each journey ends with a screenshot
 // kept in the artifacts folder; any failed expectation ends the run with status 1.
 import { spawn, execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -179,9 +179,10 @@ const journeys = {
       return text.startsWith("Saved ") && text;
     });
     if (home) {
-      const folder = join(home, "Pictures", "KESTRUM Studio");
-      const files = existsSync(folder) ? readdirSync(folder, { recursive: true }) : [];
-      expect(files.some((f) => String(f).toLowerCase().endsWith(".jpg")), `a snapshot file under ${folder} (${message})`);
+      // "Saved {filename} · {path}": the file named by the receipt must exist on disk.
+      const path = message.slice(message.indexOf(" · ") + 3).trim();
+      expect(existsSync(path), `the snapshot file ${path} exists`);
+      expect(path.startsWith(home), `the snapshot is written under the temporary HOME (${path})`);
     }
   },
 };
