@@ -10,6 +10,9 @@
 #include "domain/image/rgb_to_grey.hpp"
 #include "domain/image/smooth_binomial3x3.hpp"
 #include "domain/image/sobel.hpp"
+#include "domain/reference_inspection/align_to_reference.hpp"
+#include "domain/reference_inspection/match_template_pyramid.hpp"
+#include "domain/reference_inspection/run_reference_inspection.hpp"
 
 #if KESTRUM_BENCH_OPENCV
 #include <opencv2/core.hpp>
@@ -105,6 +108,52 @@ void BM_SobelEveryPixel(benchmark::State& state) {
 }
 BENCHMARK(BM_SobelEveryPixel)->Unit(benchmark::kMicrosecond);
 
+// The part moved by (37, -23) between reference and current frame.
+const std::vector<std::uint8_t>& current_rgb() {
+  static const auto frame = scene_rgb(37, -23);
+  return frame;
+}
+
+const std::vector<std::uint8_t>& current_grey() {
+  static const auto plane = kestrum::domain::rgb_to_luma(current_rgb());
+  return plane;
+}
+
+constexpr kestrum::model::Roi kTemplate{580, 300, 100, 80};
+constexpr std::uint32_t kRadius = 100;
+
+void BM_MatchTemplatePyramid(benchmark::State& state) {
+  for (auto _ : state) {
+    auto found = kestrum::domain::match_template_pyramid(reference_grey(), current_grey(), kWidth, kHeight, kTemplate,
+                                                         kTemplate.x, kTemplate.y, kRadius);
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_MatchTemplatePyramid)->Unit(benchmark::kMicrosecond);
+
+// Four ROIs, global alignment over ±100 pixels, local refinement over ±20 and noise reduction:
+// the setup of a typical recipe.
+void BM_ReferenceInspectionFourRois(benchmark::State& state) {
+  const std::vector<kestrum::model::NamedRoi> rois{
+      {"align", "Alignment", kTemplate, true},
+      {"left", "Left bar", {280, 180, 80, 340}, false},
+      {"ring", "Ring", {560, 280, 160, 160}, false},
+      {"corner", "Corner", {900, 100, 200, 120}, false},
+  };
+  const kestrum::model::ReferenceComparisonSettings comparison{2.0, 25, true};
+  const kestrum::model::AlignmentSettings alignment{true, "align", kRadius, 0.6, true, 20, 0.5};
+  for (auto _ : state) {
+    auto result = kestrum::domain::run_reference_inspection(reference_rgb(), current_rgb(), kWidth, kHeight, rois,
+                                                            comparison, alignment);
+    if (!result || result->alignment_status != "success") {
+      state.SkipWithError("the inspection did not align");
+      break;
+    }
+    benchmark::DoNotOptimize(result->difference_pixels);
+  }
+}
+BENCHMARK(BM_ReferenceInspectionFourRois)->Unit(benchmark::kMicrosecond);
+
 #if KESTRUM_BENCH_OPENCV
 
 struct OpenCvSingleThread {
@@ -160,6 +209,26 @@ void BM_OpenCv_SobelXY(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenCv_SobelXY)->Unit(benchmark::kMicrosecond);
+
+// The same search window at full resolution: every position within ±radius of the template's
+// own place.
+void BM_OpenCv_MatchTemplateCcoeffNormed(benchmark::State& state) {
+  const cv::Mat current(kHeight, kWidth, CV_8UC1, const_cast<std::uint8_t*>(current_grey().data()));
+  const cv::Mat reference = reference_grey_mat();
+  const cv::Rect window(static_cast<int>(kTemplate.x - kRadius), static_cast<int>(kTemplate.y - kRadius),
+                        static_cast<int>(kTemplate.width + 2 * kRadius), static_cast<int>(kTemplate.height + 2 * kRadius));
+  const cv::Mat templ = reference(cv::Rect(static_cast<int>(kTemplate.x), static_cast<int>(kTemplate.y),
+                                           static_cast<int>(kTemplate.width), static_cast<int>(kTemplate.height)));
+  for (auto _ : state) {
+    cv::Mat scores;
+    cv::matchTemplate(current(window), templ, scores, cv::TM_CCOEFF_NORMED);
+    double best = 0;
+    cv::Point at;
+    cv::minMaxLoc(scores, nullptr, &best, nullptr, &at);
+    benchmark::DoNotOptimize(best);
+  }
+}
+BENCHMARK(BM_OpenCv_MatchTemplateCcoeffNormed)->Unit(benchmark::kMicrosecond);
 
 #endif
 

@@ -137,6 +137,7 @@ void on_kestrum_request(WebKitURISchemeRequest* request, gpointer data) {
            app::quote_json("The request body is larger than the 64 MiB limit."), std::nullopt);
     return;
   }
+  report(*host, "ipc " + name);
   g_object_ref(request);
   auto dialog = [host](std::string_view args, app::Reply reply) {
     open_native_dialog(host, args, std::move(reply));

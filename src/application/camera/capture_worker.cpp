@@ -1,0 +1,277 @@
+// The capture thread: opens the exact mode, reads frames, applies the software controls,
+// publishes each frame with the status, measures the rate and answers control requests
+// between frames. Every backend call runs inside a guard that turns an exception into a
+// "camera_backend_panicked" error naming the phase; no failure leaves this thread.
+#include <pthread.h>
+
+#include <chrono>
+#include <limits>
+
+#include "application/camera/camera_service.hpp"
+#include "application/camera/software_controls.hpp"
+#include "application/camera/wall_clock.hpp"
+#include "camera_backend/jpeg/jpeg_codec.hpp"
+
+namespace kestrum::application {
+namespace {
+
+using camera_backend::camera_error;
+using camera_backend::CapturedFrame;
+using camera_backend::CameraStream;
+
+constexpr const char* kPanicOpen = "The native camera backend panicked while opening the device.";
+constexpr const char* kPanicReadControls = "The native camera backend panicked while enumerating controls.";
+constexpr const char* kPanicUpdateControl = "The native camera backend panicked while updating a control.";
+constexpr const char* kPanicCapture = "The native camera backend panicked while reading a frame.";
+constexpr const char* kPanicStop = "The native camera backend panicked while stopping the stream.";
+constexpr const char* kPanicCaptureLoop = "The native camera backend panicked during capture.";
+constexpr int kFatalConsecutiveFailures = 5;
+constexpr int kSoftwareJpegQuality = 85;
+
+template <typename Fn>
+auto guarded(const char* message, Fn&& fn) -> decltype(fn()) {
+  try {
+    return fn();
+  } catch (...) {
+    return std::unexpected(camera_error("camera_backend_panicked", message));
+  }
+}
+
+class CaptureLoop {
+ public:
+  explicit CaptureLoop(CaptureContext& context) : c_(context) {}
+
+  void run() {
+    auto opened = guarded(kPanicOpen, [&] { return c_.backend->open(c_.request); });
+    if (!opened) {
+      fail_with_status(opened.error());
+      return;
+    }
+    stream_ = std::move(*opened);
+    announce_mode();
+    window_start_ = std::chrono::steady_clock::now();
+    window_count_ = 0;
+    failures_ = 0;
+    controls_ = SoftwareControls{};
+
+    while (!c_.stop->load()) {
+      serve_requests();
+      auto captured = guarded(kPanicCapture, [&] { return stream_->capture_frame(); });
+      if (!captured) {
+        if (captured.error().code == "camera_backend_panicked") {
+          fatal(captured.error());
+          break;
+        }
+        bool is_fatal = false;
+        {
+          std::lock_guard lock(c_.shared->status_mutex);
+          c_.shared->status.last_error = captured.error().message;
+          is_fatal = ++failures_ >= kFatalConsecutiveFailures;
+        }
+        if (is_fatal) {
+          fatal(captured.error());
+          break;
+        }
+        std::this_thread::sleep_for(c_.timeouts.retry_pause);
+        continue;
+      }
+      auto adjusted = adjust(std::move(*captured));
+      if (!adjusted) {
+        fatal(adjusted.error());
+        break;
+      }
+      publish(std::move(*adjusted));
+    }
+    finish();
+  }
+
+  // The outer guard: an exception escaped somewhere outside the guarded calls.
+  void on_escaped_panic() {
+    const CameraError error = camera_error("camera_backend_panicked", kPanicCaptureLoop);
+    c_.shared->clear_frame();
+    std::lock_guard lock(c_.shared->status_mutex);
+    set_error_status(error);
+    if (c_.startup) (void)c_.startup.try_send(std::unexpected(error));
+  }
+
+ private:
+  void set_error_status(const CameraError& error) {
+    c_.shared->status.lifecycle = model::CameraLifecycle::error;
+    c_.shared->status.active_camera.reset();
+    c_.shared->status.last_error = error.message;
+  }
+
+  // Open failed: no stream to stop.
+  void fail_with_status(const CameraError& error) {
+    std::lock_guard lock(c_.shared->status_mutex);
+    set_error_status(error);
+    if (c_.startup) {
+      (void)c_.startup.try_send(std::unexpected(error));
+      c_.startup.reset();
+    }
+  }
+
+  void announce_mode() {
+    const model::CameraDescriptor descriptor = stream_->descriptor();
+    const model::CameraFormat format = stream_->format();
+    model::CameraStatus status;
+    status.lifecycle = model::CameraLifecycle::starting;
+    status.active_camera = descriptor;
+    status.requested_size = model::Size{c_.request.width, c_.request.height};
+    status.requested_fps = c_.request.fps;
+    status.negotiated_size = model::Size{format.width, format.height};
+    status.negotiated_fps = format.fps;
+    status.source_format = format.source_format;
+    std::lock_guard lock(c_.shared->status_mutex);
+    c_.shared->status = std::move(status);
+  }
+
+  void serve_requests() {
+    while (auto request = c_.requests.try_receive()) {
+      if (auto* read = std::get_if<ReadControlsRequest>(&*request)) {
+        (void)read->reply.try_send(read_controls());
+        continue;
+      }
+      auto& update = std::get<UpdateControlRequest>(*request);
+      ControlReply answer = update_control(update.update);
+      std::uint64_t sequence = 0;
+      {
+        std::lock_guard lock(c_.shared->status_mutex);
+        sequence = c_.shared->status.sequence;
+      }
+      c_.shared->clear_frame();
+      c_.shared->control_barrier.store(sequence);
+      (void)update.reply.try_send(std::move(answer));
+    }
+  }
+
+  ControlListReply read_controls() {
+    auto software = describe_software_controls(controls_);
+    auto hardware = guarded(kPanicReadControls, [&] { return stream_->read_controls(); });
+    if (!hardware) return std::unexpected(hardware.error());
+    software.insert(software.end(), std::make_move_iterator(hardware->begin()), std::make_move_iterator(hardware->end()));
+    return software;
+  }
+
+  ControlReply update_control(const model::CameraControlUpdate& update) {
+    if (update.id.size() >= kSoftwareControlPrefix.size() && update.id.starts_with(kSoftwareControlPrefix)) {
+      return update_software_control(controls_, update);
+    }
+    return guarded(kPanicUpdateControl, [&] { return stream_->update_control(update); });
+  }
+
+  std::expected<CapturedFrame, CameraError> adjust(CapturedFrame frame) {
+    if (controls_.neutral()) return frame;
+    const unsigned __int128 count = static_cast<unsigned __int128>(frame.width) * frame.height * 3;
+    if (count > std::numeric_limits<std::uint64_t>::max()) {
+      return std::unexpected(
+          camera_error("invalid_camera_frame", "The camera frame dimensions exceed the supported memory range."));
+    }
+    const std::size_t actual = frame.rgb ? frame.rgb->size() : 0;
+    if (count != actual) {
+      return std::unexpected(camera_error(
+          "invalid_camera_frame", "Expected " + std::to_string(static_cast<std::uint64_t>(count)) + " RGB bytes for a " +
+                                      std::to_string(frame.width) + " × " + std::to_string(frame.height) +
+                                      " frame, received " + std::to_string(actual) + "."));
+    }
+    std::vector<std::uint8_t> rgb;
+    adjust_frame(*frame.rgb, frame.width, frame.height, controls_, rgb);
+    auto jpeg = camera_backend::encode_jpeg_rgb(rgb, frame.width, frame.height, kSoftwareJpegQuality,
+                                                frame.jpeg ? frame.jpeg->size() : 0);
+    if (!jpeg) {
+      return std::unexpected(
+          camera_error("camera_software_encode_failed", "Unable to encode the software-adjusted preview: " + jpeg.error()));
+    }
+    frame.jpeg = camera_backend::share_bytes(std::move(*jpeg));
+    frame.rgb = camera_backend::share_bytes(std::move(rgb));
+    return frame;
+  }
+
+  void publish(CapturedFrame frame) {
+    const std::uint64_t captured_at = wall_clock_ms();
+    model::CameraStatus copy;
+    {
+      std::lock_guard lock(c_.shared->status_mutex);
+      auto& status = c_.shared->status;
+      status.lifecycle = model::CameraLifecycle::running;
+      status.sequence += 1;
+      status.negotiated_size = model::Size{frame.width, frame.height};
+      status.last_frame_at_ms = captured_at;
+      status.last_error.reset();
+      count_frame(status);
+      copy = status;
+    }
+    {
+      std::unique_lock lock(c_.shared->frame_mutex);
+      c_.shared->frame = LatestFrame{std::move(frame.jpeg), std::move(frame.rgb), frame.width, frame.height,
+                                     copy.sequence, captured_at};
+    }
+    if (c_.startup) {
+      if (c_.startup.try_send(std::move(copy)) != SendResult::sent) c_.stop->store(true);
+      c_.startup.reset();
+    }
+    failures_ = 0;
+  }
+
+  void count_frame(model::CameraStatus& status) {
+    ++window_count_;
+    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::duration<double> elapsed = now - window_start_;
+    if (elapsed.count() >= 1.0) {
+      status.measured_fps = static_cast<double>(window_count_) / elapsed.count();
+      window_start_ = now;
+      window_count_ = 0;
+    }
+  }
+
+  void fatal(const CameraError& error) {
+    c_.shared->clear_frame();
+    std::lock_guard lock(c_.shared->status_mutex);
+    set_error_status(error);
+    if (c_.startup) {
+      (void)c_.startup.try_send(std::unexpected(error));
+      c_.startup.reset();
+    }
+  }
+
+  void finish() {
+    if (c_.startup) {
+      const CameraError cancelled =
+          camera_error("camera_start_cancelled", "Camera capture stopped before the first frame was available.");
+      c_.shared->clear_frame();
+      std::lock_guard lock(c_.shared->status_mutex);
+      set_error_status(cancelled);
+      (void)c_.startup.try_send(std::unexpected(cancelled));
+    }
+    auto stopped = guarded(kPanicStop, [&] { return stream_->stop(); });
+    if (!stopped) {
+      std::lock_guard lock(c_.shared->status_mutex);
+      c_.shared->status.last_error = stopped.error().message;
+    }
+    stream_.reset();
+    c_.requests.reset();
+    c_.startup.reset();
+  }
+
+  CaptureContext& c_;
+  std::unique_ptr<CameraStream> stream_;
+  SoftwareControls controls_;
+  std::chrono::steady_clock::time_point window_start_;
+  std::uint32_t window_count_ = 0;
+  int failures_ = 0;
+};
+
+}  // namespace
+
+void run_capture_worker(CaptureContext context) {
+  // A name the platform refuses is no reason not to capture.
+  (void)pthread_setname_np(pthread_self(), kCaptureThreadLinuxName);
+  CaptureLoop loop(context);
+  try {
+    loop.run();
+  } catch (...) {
+    loop.on_escaped_panic();
+  }
+}
+
+}  // namespace kestrum::application

@@ -1,0 +1,41 @@
+// The five image controls the capture pipeline applies itself (mirror, flip, brightness,
+// contrast, saturation): their descriptors, the checked update of one, and the per-frame
+// pixel rules. Refuses unknown "software:" ids and values outside the bounds or not finite.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <vector>
+
+#include "camera_backend/camera_error.hpp"
+#include "model/camera.hpp"
+
+namespace kestrum::application {
+
+using camera_backend::CameraError;
+
+struct SoftwareControls {
+  double brightness = 0;
+  double contrast = 1;
+  double saturation = 1;
+  bool mirror = false;
+  bool flip = false;
+
+  bool neutral() const { return saturation == 1 && contrast == 1 && brightness == 0 && !mirror && !flip; }
+  bool colour_neutral() const { return saturation == 1 && contrast == 1 && brightness == 0; }
+};
+
+inline constexpr std::string_view kSoftwareControlPrefix = "software:";
+
+std::vector<model::CameraControlDescriptor> describe_software_controls(const SoftwareControls& state);
+
+std::expected<model::CameraControlDescriptor, CameraError> update_software_control(
+    SoftwareControls& state, const model::CameraControlUpdate& update);
+
+// Mirror/flip from `source` into `out` (resized), then the colour rule in place on `out`.
+// `source` holds exactly width × height × 3 bytes.
+void adjust_frame(std::span<const std::uint8_t> source, std::uint32_t width, std::uint32_t height,
+                  const SoftwareControls& state, std::vector<std::uint8_t>& out);
+
+}  // namespace kestrum::application

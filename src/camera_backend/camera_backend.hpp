@@ -1,0 +1,57 @@
+// The two interfaces through which the rest of the system sees cameras: a backend that lists
+// devices and modes and opens one exact mode, and the stream of one open camera. Streams are
+// used by one thread only (the capture thread); a released stream releases its device.
+//
+// Usage: auto backend = make_camera_backend(); // camera_backend/backend_factory.hpp
+//        auto stream = backend->open(request);  // std::expected<std::unique_ptr<CameraStream>, CameraError>
+//        auto frame = (*stream)->capture_frame(); // JPEG + RGB as shared immutable buffers
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "camera_backend/camera_error.hpp"
+#include "model/camera.hpp"
+
+namespace kestrum::camera_backend {
+
+// Shared, immutable bytes: frames are handed between threads without copying pixels.
+using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+inline SharedBytes share_bytes(std::vector<std::uint8_t> bytes) {
+  return std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+}
+
+struct CapturedFrame {
+  SharedBytes jpeg;
+  SharedBytes rgb;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+class CameraStream {
+ public:
+  virtual ~CameraStream() = default;
+  virtual model::CameraDescriptor descriptor() const = 0;
+  virtual model::CameraFormat format() const = 0;
+  virtual std::expected<CapturedFrame, CameraError> capture_frame() = 0;
+  virtual std::expected<std::vector<model::CameraControlDescriptor>, CameraError> read_controls() = 0;
+  virtual std::expected<model::CameraControlDescriptor, CameraError> update_control(
+      const model::CameraControlUpdate& update) = 0;
+  virtual std::expected<void, CameraError> stop() = 0;
+};
+
+class CameraBackend {
+ public:
+  virtual ~CameraBackend() = default;
+  virtual bool has_access() = 0;
+  virtual std::expected<void, CameraError> request_access(std::function<void(bool)> completion) = 0;
+  virtual std::expected<std::vector<model::CameraDescriptor>, CameraError> list_devices() = 0;
+  virtual std::expected<std::vector<model::CameraFormat>, CameraError> list_formats(const std::string& camera_id) = 0;
+  virtual std::expected<std::unique_ptr<CameraStream>, CameraError> open(const model::CameraRequest& request) = 0;
+};
+
+}  // namespace kestrum::camera_backend

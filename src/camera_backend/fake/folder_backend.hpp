@@ -1,0 +1,24 @@
+// One fake camera whose frames are the images of a folder (binary PPM "P6" with 8-bit
+// samples, or JPEG), in name order, looping, at 30 fps, offered as MJPEG and YUYV at the
+// images' size. Refuses an empty folder, an unreadable image and images of differing sizes.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "camera_backend/camera_backend.hpp"
+#include "model/frame.hpp"
+
+namespace kestrum::camera_backend {
+
+inline constexpr std::uint32_t kFolderCameraFps = 30;
+
+std::expected<std::shared_ptr<CameraBackend>, std::string> make_folder_backend(const std::filesystem::path& folder);
+
+// A binary PPM (P6, maxval 255) to RGB.
+std::expected<model::RgbFrame, std::string> decode_ppm(std::span<const std::uint8_t> bytes);
+
+}  // namespace kestrum::camera_backend

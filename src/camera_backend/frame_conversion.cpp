@@ -1,0 +1,92 @@
+// Raw camera buffer to captured frame (RGB + preview JPEG).
+#include "camera_backend/frame_conversion.hpp"
+
+#include <limits>
+
+#include "camera_backend/jpeg/jpeg_codec.hpp"
+#include "camera_backend/pixel_conversion.hpp"
+
+namespace kestrum::camera_backend {
+namespace {
+
+std::size_t packed_row_bytes(SourceFormat format, std::uint32_t width) {
+  switch (format) {
+    case SourceFormat::yuyv: return std::size_t{width} * 2;
+    case SourceFormat::nv12:
+    case SourceFormat::gray: return width;
+    case SourceFormat::rawrgb:
+    case SourceFormat::rawbgr: return std::size_t{width} * 3;
+    case SourceFormat::mjpeg: return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::expected<CapturedFrame, CameraError> convert_captured_frame(const RawFrame& raw, SharedBytes owned_jpeg) {
+  const std::string format_text(source_format_text(raw.format));
+  auto decode_failure = [&](const std::string& reason) {
+    return std::unexpected(camera_error("camera_decode_failed", "Unable to decode " + format_text + " camera frame: " + reason));
+  };
+
+  std::vector<std::uint8_t> rgb;
+  std::uint32_t decoded_width = raw.width;
+  std::uint32_t decoded_height = raw.height;
+  std::span<const std::uint8_t> payload = raw.bytes;
+  std::vector<std::uint8_t> unpadded;
+  const std::size_t row_bytes = packed_row_bytes(raw.format, raw.width);
+  if (raw.format != SourceFormat::mjpeg && raw.bytes_per_line > row_bytes) {
+    unpadded = remove_row_padding(raw.bytes, row_bytes, raw.bytes_per_line);
+    payload = unpadded;
+  }
+
+  switch (raw.format) {
+    case SourceFormat::mjpeg: {
+      auto size = decode_jpeg_rgb_into(payload, rgb);
+      if (!size) return decode_failure(size.error());
+      decoded_width = size->width;
+      decoded_height = size->height;
+      break;
+    }
+    case SourceFormat::yuyv:
+      if (auto done = yuyv_to_rgb(payload, rgb); !done) return decode_failure(done.error());
+      break;
+    case SourceFormat::nv12:
+      if (auto done = nv12_to_rgb(payload, raw.width, raw.height, rgb); !done) return decode_failure(done.error());
+      break;
+    case SourceFormat::gray:
+      gray_to_rgb(payload, rgb);
+      break;
+    case SourceFormat::rawrgb:
+      rgb.assign(payload.begin(), payload.end());
+      break;
+    case SourceFormat::rawbgr:
+      if (auto done = bgr_to_rgb(payload, rgb); !done) return decode_failure(done.error());
+      break;
+  }
+
+  const unsigned __int128 expected = static_cast<unsigned __int128>(raw.width) * raw.height * 3;
+  if (raw.width == 0 || raw.height == 0 || expected > std::numeric_limits<std::size_t>::max() / 2 ||
+      rgb.size() != expected || decoded_width != raw.width || decoded_height != raw.height) {
+    return std::unexpected(camera_error("camera_decode_failed",
+                                        "Decoded camera frame has " + std::to_string(rgb.size()) + " RGB bytes for " +
+                                            std::to_string(raw.width) + "×" + std::to_string(raw.height) +
+                                            " pixels; expected tightly packed RGB."));
+  }
+
+  CapturedFrame frame;
+  frame.width = raw.width;
+  frame.height = raw.height;
+  if (raw.format == SourceFormat::mjpeg) {
+    frame.jpeg = owned_jpeg ? std::move(owned_jpeg)
+                            : share_bytes(std::vector<std::uint8_t>(raw.bytes.begin(), raw.bytes.end()));
+  } else {
+    auto jpeg = encode_jpeg_rgb(rgb, raw.width, raw.height, kPreviewJpegQuality, kPreviewJpegInitialCapacity);
+    if (!jpeg) return std::unexpected(camera_error("camera_encode_failed", "Unable to encode the preview JPEG: " + jpeg.error()));
+    frame.jpeg = share_bytes(std::move(*jpeg));
+  }
+  frame.rgb = share_bytes(std::move(rgb));
+  return frame;
+}
+
+}  // namespace kestrum::camera_backend

@@ -1,0 +1,806 @@
+// The JSON text reader: tokens, strings, numbers, skipping and parsing into values, with
+// the syntax texts and positions of every refusal. Skipping keeps its own stack of open
+// brackets, so an unknown member nested thousands deep costs no native stack.
+#include "json/text_reader.hpp"
+
+#include <charconv>
+#include <limits>
+#include <system_error>
+
+namespace kestrum::json {
+
+namespace {
+
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+int hex_value(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Length and accepted range of the second byte of a UTF-8 sequence by its lead byte;
+// length 0 for a byte that cannot lead one.
+struct Utf8Lead {
+  int length;
+  unsigned char low;
+  unsigned char high;
+};
+
+Utf8Lead utf8_lead(unsigned char c) {
+  if (c >= 0xC2 && c <= 0xDF) return {2, 0x80, 0xBF};
+  if (c == 0xE0) return {3, 0xA0, 0xBF};
+  if (c >= 0xE1 && c <= 0xEC) return {3, 0x80, 0xBF};
+  if (c == 0xED) return {3, 0x80, 0x9F};
+  if (c >= 0xEE && c <= 0xEF) return {3, 0x80, 0xBF};
+  if (c == 0xF0) return {4, 0x90, 0xBF};
+  if (c >= 0xF1 && c <= 0xF3) return {4, 0x80, 0xBF};
+  if (c == 0xF4) return {4, 0x80, 0x8F};
+  return {0, 0, 0};
+}
+
+// Length of the complete, valid sequence at p, or 0.
+std::size_t valid_utf8_length(const char* p, std::size_t n) {
+  Utf8Lead lead = utf8_lead(static_cast<unsigned char>(p[0]));
+  if (lead.length == 0 || static_cast<std::size_t>(lead.length) > n) {
+    return 0;
+  }
+  auto c1 = static_cast<unsigned char>(p[1]);
+  if (c1 < lead.low || c1 > lead.high) {
+    return 0;
+  }
+  for (int j = 2; j < lead.length; ++j) {
+    auto c = static_cast<unsigned char>(p[j]);
+    if (c < 0x80 || c > 0xBF) {
+      return 0;
+    }
+  }
+  return static_cast<std::size_t>(lead.length);
+}
+
+// Whether a float literal that did not fit lies beyond the largest float (else it is too
+// small and reads as zero).
+bool literal_overflows(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && text[i] == '-') ++i;
+  std::int64_t int_digits = 0;
+  std::int64_t first_nonzero = -1;
+  std::int64_t position = 0;
+  bool in_fraction = false;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '.') {
+      in_fraction = true;
+      continue;
+    }
+    if (c == 'e' || c == 'E') {
+      ++i;
+      break;
+    }
+    if (!in_fraction) ++int_digits;
+    if (c != '0' && first_nonzero < 0) first_nonzero = position;
+    ++position;
+  }
+  std::int64_t exponent = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  for (; i < text.size(); ++i) {
+    if (exponent < 100000000) exponent = exponent * 10 + (text[i] - '0');
+  }
+  if (negative) exponent = -exponent;
+  if (first_nonzero < 0) return false;
+  return int_digits - first_nonzero - 1 + exponent > 0;
+}
+
+}  // namespace
+
+std::string describe_number(const ParsedNumber& n) {
+  switch (n.kind) {
+    case Kind::Unsigned:
+      return describe_unsigned(n.u);
+    case Kind::Negative:
+      return describe_negative(n.i);
+    default:
+      return describe_float(n.f);
+  }
+}
+
+template <class Input>
+ReadError TextReader<Input>::error(std::string_view message) const {
+  Position p = in_.position();
+  if (const std::string* io = in_.io_error()) {
+    return ReadError{*io, p.line, p.column};
+  }
+  return ReadError{std::string(message), p.line, p.column};
+}
+
+template <class Input>
+ReadError TextReader<Input>::peek_error(std::string_view message) const {
+  Position p = in_.peek_position();
+  if (const std::string* io = in_.io_error()) {
+    return ReadError{*io, p.line, p.column};
+  }
+  return ReadError{std::string(message), p.line, p.column};
+}
+
+template <class Input>
+ReadError TextReader<Input>::fix(ReadError e) const {
+  if (e.line == 0) {
+    Position p = in_.position();
+    e.line = p.line;
+    e.column = p.column;
+  }
+  return e;
+}
+
+template <class Input>
+std::expected<void, ReadError> TextReader<Input>::parse_ident(std::string_view rest) {
+  for (char expected : rest) {
+    int c = in_.next();
+    if (c == -1) {
+      return std::unexpected(error(syntax::kEofWhileParsingValue));
+    }
+    if (c != static_cast<unsigned char>(expected)) {
+      return std::unexpected(error(syntax::kExpectedSomeIdent));
+    }
+  }
+  return {};
+}
+
+template <class Input>
+std::expected<ParsedNumber, ReadError> TextReader<Input>::parse_number(bool positive) {
+  int c = in_.next();
+  if (c == -1) {
+    return std::unexpected(error(syntax::kEofWhileParsingValue));
+  }
+  number_text_.clear();
+  if (!positive) number_text_ += '-';
+  std::uint64_t significand = 0;
+  bool overflow = false;
+  if (c == '0') {
+    number_text_ += '0';
+    if (is_digit(in_.peek())) {
+      return std::unexpected(peek_error(syntax::kInvalidNumber));
+    }
+  } else if (c >= '1' && c <= '9') {
+    significand = static_cast<std::uint64_t>(c - '0');
+    number_text_ += static_cast<char>(c);
+    while (true) {
+      int d = in_.peek();
+      if (!is_digit(d)) break;
+      auto digit = static_cast<std::uint64_t>(d - '0');
+      if (!overflow) {
+        if (significand > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
+          overflow = true;
+        } else {
+          significand = significand * 10 + digit;
+        }
+      }
+      number_text_ += static_cast<char>(d);
+      in_.eat();
+    }
+  } else {
+    return std::unexpected(error(syntax::kInvalidNumber));
+  }
+  bool is_float = overflow;
+  int p = in_.peek();
+  if (p == '.') {
+    in_.eat();
+    number_text_ += '.';
+    int count = 0;
+    while (is_digit(p = in_.peek())) {
+      number_text_ += static_cast<char>(p);
+      in_.eat();
+      ++count;
+    }
+    if (count == 0) {
+      return std::unexpected(
+          peek_error(p == -1 ? syntax::kEofWhileParsingValue : syntax::kInvalidNumber));
+    }
+    is_float = true;
+  }
+  if (p == 'e' || p == 'E') {
+    in_.eat();
+    number_text_ += 'e';
+    p = in_.peek();
+    if (p == '+' || p == '-') {
+      number_text_ += static_cast<char>(p);
+      in_.eat();
+    }
+    int d = in_.next();
+    if (d == -1) {
+      return std::unexpected(error(syntax::kEofWhileParsingValue));
+    }
+    if (!is_digit(d)) {
+      return std::unexpected(error(syntax::kInvalidNumber));
+    }
+    number_text_ += static_cast<char>(d);
+    while (is_digit(d = in_.peek())) {
+      number_text_ += static_cast<char>(d);
+      in_.eat();
+    }
+    is_float = true;
+  }
+  ParsedNumber n;
+  if (!is_float) {
+    if (positive) {
+      n.kind = Kind::Unsigned;
+      n.u = significand;
+      return n;
+    }
+    if (significand == 0) {
+      // "-0" is held as the float negative zero.
+      n.kind = Kind::Float;
+      n.f = -0.0;
+      return n;
+    }
+    if (significand <= (std::uint64_t{1} << 63)) {
+      n.kind = Kind::Negative;
+      n.i = significand == (std::uint64_t{1} << 63)
+                ? std::numeric_limits<std::int64_t>::min()
+                : -static_cast<std::int64_t>(significand);
+      return n;
+    }
+  }
+  n.kind = Kind::Float;
+  const char* first = number_text_.data();
+  const char* last = first + number_text_.size();
+  auto result = std::from_chars(first, last, n.f);
+  if (result.ec == std::errc::result_out_of_range) {
+    if (literal_overflows(number_text_)) {
+      return std::unexpected(error(syntax::kNumberOutOfRange));
+    }
+    n.f = positive ? 0.0 : -0.0;
+  }
+  return n;
+}
+
+template <class Input>
+std::expected<std::uint16_t, ReadError> TextReader<Input>::decode_hex_escape() {
+  std::uint16_t n = 0;
+  for (int i = 0; i < 4; ++i) {
+    int c = in_.next();
+    if (c == -1) {
+      return std::unexpected(error(syntax::kEofWhileParsingString));
+    }
+    int v = hex_value(c);
+    if (v < 0) {
+      return std::unexpected(error(syntax::kInvalidEscape));
+    }
+    n = static_cast<std::uint16_t>((n << 4) | v);
+  }
+  return n;
+}
+
+template <class Input>
+std::expected<void, ReadError> TextReader<Input>::parse_escape() {
+  int c = in_.next();
+  switch (c) {
+    case -1:
+      return std::unexpected(error(syntax::kEofWhileParsingString));
+    case '"':
+      scratch_ += '"';
+      return {};
+    case '\\':
+      scratch_ += '\\';
+      return {};
+    case '/':
+      scratch_ += '/';
+      return {};
+    case 'b':
+      scratch_ += '\b';
+      return {};
+    case 'f':
+      scratch_ += '\f';
+      return {};
+    case 'n':
+      scratch_ += '\n';
+      return {};
+    case 'r':
+      scratch_ += '\r';
+      return {};
+    case 't':
+      scratch_ += '\t';
+      return {};
+    case 'u':
+      break;
+    default:
+      return std::unexpected(error(syntax::kInvalidEscape));
+  }
+  auto n = decode_hex_escape();
+  if (!n) return std::unexpected(n.error());
+  if (*n >= 0xDC00 && *n <= 0xDFFF) {
+    return std::unexpected(error(syntax::kLoneLeadingSurrogateInHexEscape));
+  }
+  if (*n < 0xD800 || *n > 0xDBFF) {
+    append_utf8(scratch_, *n);
+    return {};
+  }
+  // A leading surrogate must be followed by an escaped trailing one.
+  int p = in_.peek();
+  if (p == -1) return std::unexpected(error(syntax::kEofWhileParsingString));
+  in_.eat();
+  if (p != '\\') return std::unexpected(error(syntax::kUnexpectedEndOfHexEscape));
+  p = in_.peek();
+  if (p == -1) return std::unexpected(error(syntax::kEofWhileParsingString));
+  in_.eat();
+  if (p != 'u') return std::unexpected(error(syntax::kUnexpectedEndOfHexEscape));
+  auto n2 = decode_hex_escape();
+  if (!n2) return std::unexpected(n2.error());
+  if (*n2 < 0xDC00 || *n2 > 0xDFFF) {
+    return std::unexpected(error(syntax::kLoneLeadingSurrogateInHexEscape));
+  }
+  std::uint32_t cp = ((static_cast<std::uint32_t>(*n - 0xD800) << 10) |
+                      static_cast<std::uint32_t>(*n2 - 0xDC00)) +
+                     0x10000;
+  append_utf8(scratch_, cp);
+  return {};
+}
+
+template <class Input>
+std::expected<void, ReadError> TextReader<Input>::take_utf8_sequence() {
+  int lead_byte = in_.next();
+  Utf8Lead lead = utf8_lead(static_cast<unsigned char>(lead_byte));
+  if (lead.length == 0) {
+    return std::unexpected(error(syntax::kInvalidUnicodeCodePoint));
+  }
+  scratch_ += static_cast<char>(lead_byte);
+  for (int j = 1; j < lead.length; ++j) {
+    int c = in_.peek();
+    if (c == -1) {
+      return std::unexpected(error(syntax::kEofWhileParsingString));
+    }
+    unsigned char low = j == 1 ? lead.low : 0x80;
+    unsigned char high = j == 1 ? lead.high : 0xBF;
+    in_.eat();
+    if (c < low || c > high) {
+      return std::unexpected(error(syntax::kInvalidUnicodeCodePoint));
+    }
+    scratch_ += static_cast<char>(c);
+  }
+  return {};
+}
+
+template <class Input>
+std::expected<std::string_view, ReadError> TextReader<Input>::parse_string() {
+  scratch_.clear();
+  bool copied = false;
+  while (true) {
+    std::string_view avail = in_.available();
+    if (avail.empty()) {
+      return std::unexpected(error(syntax::kEofWhileParsingString));
+    }
+    const std::size_t n = avail.size();
+    std::size_t k = 0;
+    while (k < n) {
+      auto c = static_cast<unsigned char>(avail[k]);
+      if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+        ++k;
+        continue;
+      }
+      if (c >= 0x80) {
+        std::size_t len = valid_utf8_length(avail.data() + k, n - k);
+        if (len != 0) {
+          k += len;
+          continue;
+        }
+      }
+      break;
+    }
+    if (k == n) {
+      scratch_.append(avail);
+      in_.advance(n);
+      copied = true;
+      continue;
+    }
+    auto c = static_cast<unsigned char>(avail[k]);
+    if (c == '"') {
+      if (!copied) {
+        in_.advance(k + 1);
+        return avail.substr(0, k);
+      }
+      scratch_.append(avail.data(), k);
+      in_.advance(k + 1);
+      return std::string_view(scratch_);
+    }
+    scratch_.append(avail.data(), k);
+    copied = true;
+    in_.advance(k);
+    if (c == '\\') {
+      in_.eat();
+      if (auto r = parse_escape(); !r) return std::unexpected(r.error());
+    } else if (c < 0x20) {
+      in_.peek();
+      return std::unexpected(error(syntax::kControlCharacterWhileParsingString));
+    } else {
+      if (auto r = take_utf8_sequence(); !r) return std::unexpected(r.error());
+    }
+  }
+}
+
+template <class Input>
+std::expected<void, ReadError> TextReader<Input>::ignore_number() {
+  int c = in_.next();
+  if (c == '0') {
+    if (is_digit(in_.peek())) return std::unexpected(peek_error(syntax::kInvalidNumber));
+  } else if (c >= '1' && c <= '9') {
+    while (is_digit(in_.peek())) in_.eat();
+  } else {
+    return std::unexpected(error(syntax::kInvalidNumber));
+  }
+  int p = in_.peek();
+  if (p == '.') {
+    in_.eat();
+    bool digit = false;
+    while (is_digit(p = in_.peek())) {
+      in_.eat();
+      digit = true;
+    }
+    if (!digit) return std::unexpected(peek_error(syntax::kInvalidNumber));
+  }
+  if (p == 'e' || p == 'E') {
+    in_.eat();
+    p = in_.peek();
+    if (p == '+' || p == '-') in_.eat();
+    if (!is_digit(in_.next())) return std::unexpected(error(syntax::kInvalidNumber));
+    while (is_digit(in_.peek())) in_.eat();
+  }
+  return {};
+}
+
+template <class Input>
+std::expected<void, ReadError> TextReader<Input>::ignore_value() {
+  frames_.clear();
+  while (true) {
+    int c = skip_whitespace();
+    char frame = 0;
+    switch (c) {
+      case -1:
+        return std::unexpected(peek_error(syntax::kEofWhileParsingValue));
+      case 'n':
+        in_.eat();
+        if (auto r = parse_ident("ull"); !r) return r;
+        break;
+      case 't':
+        in_.eat();
+        if (auto r = parse_ident("rue"); !r) return r;
+        break;
+      case 'f':
+        in_.eat();
+        if (auto r = parse_ident("alse"); !r) return r;
+        break;
+      case '-':
+        in_.eat();
+        if (auto r = ignore_number(); !r) return r;
+        break;
+      case '"':
+        in_.eat();
+        if (auto r = parse_string(); !r) return std::unexpected(r.error());
+        break;
+      case '[':
+      case '{':
+        in_.eat();
+        frame = static_cast<char>(c);
+        break;
+      default:
+        if (is_digit(c)) {
+          if (auto r = ignore_number(); !r) return r;
+          break;
+        }
+        return std::unexpected(peek_error(syntax::kExpectedSomeValue));
+    }
+    bool accept_comma;
+    char current;
+    if (frame != 0) {
+      accept_comma = false;
+      current = frame;
+    } else {
+      if (frames_.empty()) return {};
+      current = frames_.back();
+      frames_.pop_back();
+      accept_comma = true;
+    }
+    while (true) {
+      c = skip_whitespace();
+      if (c == ',' && accept_comma) {
+        in_.eat();
+        break;
+      }
+      if ((c == ']' && current == '[') || (c == '}' && current == '{')) {
+        in_.eat();
+        if (frames_.empty()) return {};
+        current = frames_.back();
+        frames_.pop_back();
+        accept_comma = true;
+        continue;
+      }
+      if (c == -1) {
+        return std::unexpected(peek_error(current == '[' ? syntax::kEofWhileParsingList
+                                                         : syntax::kEofWhileParsingObject));
+      }
+      if (accept_comma) {
+        return std::unexpected(peek_error(current == '[' ? syntax::kExpectedListCommaOrEnd
+                                                         : syntax::kExpectedObjectCommaOrEnd));
+      }
+      break;
+    }
+    if (current == '{') {
+      c = skip_whitespace();
+      if (c == '"') {
+        in_.eat();
+        if (auto r = parse_string(); !r) return std::unexpected(r.error());
+      } else if (c == -1) {
+        return std::unexpected(peek_error(syntax::kEofWhileParsingObject));
+      } else {
+        return std::unexpected(peek_error(syntax::kKeyMustBeAString));
+      }
+      if (auto r = parse_object_colon(); !r) return r;
+    }
+    frames_.push_back(current);
+  }
+}
+
+template <class Input>
+std::expected<int, ReadError> TextReader<Input>::next_element(bool& first) {
+  int c = skip_whitespace();
+  if (c == ']') return c;
+  if (c == ',' && !first) {
+    in_.eat();
+    c = skip_whitespace();
+  } else if (c == -1) {
+    return std::unexpected(peek_error(syntax::kEofWhileParsingList));
+  } else if (first) {
+    first = false;
+  } else {
+    return std::unexpected(peek_error(syntax::kExpectedListCommaOrEnd));
+  }
+  if (c == ']') return std::unexpected(peek_error(syntax::kTrailingComma));
+  if (c == -1) return std::unexpected(peek_error(syntax::kEofWhileParsingValue));
+  return c;
+}
+
+template <class Input>
+std::expected<bool, ReadError> TextReader<Input>::next_key(bool& first, std::string_view& key) {
+  int c = skip_whitespace();
+  if (c == '}') return false;
+  if (c == ',' && !first) {
+    in_.eat();
+    c = skip_whitespace();
+  } else if (c == -1) {
+    return std::unexpected(peek_error(syntax::kEofWhileParsingObject));
+  } else if (first) {
+    first = false;
+  } else {
+    return std::unexpected(peek_error(syntax::kExpectedObjectCommaOrEnd));
+  }
+  if (c == '"') {
+    in_.eat();
+    auto s = parse_string();
+    if (!s) return std::unexpected(s.error());
+    key = *s;
+    return true;
+  }
+  if (c == '}') return std::unexpected(peek_error(syntax::kTrailingComma));
+  if (c == -1) return std::unexpected(peek_error(syntax::kEofWhileParsingValue));
+  return std::unexpected(peek_error(syntax::kKeyMustBeAString));
+}
+
+template <class Input>
+std::expected<void, ReadError> TextReader<Input>::parse_object_colon() {
+  int c = skip_whitespace();
+  if (c == ':') {
+    in_.eat();
+    return {};
+  }
+  if (c == -1) return std::unexpected(peek_error(syntax::kEofWhileParsingObject));
+  return std::unexpected(peek_error(syntax::kExpectedColon));
+}
+
+template <class Input>
+std::expected<void, ReadError> TextReader<Input>::end_seq() {
+  int c = skip_whitespace();
+  if (c == ']') {
+    in_.eat();
+    return {};
+  }
+  if (c == ',') {
+    in_.eat();
+    c = skip_whitespace();
+    return std::unexpected(
+        peek_error(c == ']' ? syntax::kTrailingComma : syntax::kTrailingCharacters));
+  }
+  if (c == -1) return std::unexpected(peek_error(syntax::kEofWhileParsingList));
+  return std::unexpected(peek_error(syntax::kTrailingCharacters));
+}
+
+template <class Input>
+std::expected<void, ReadError> TextReader<Input>::end_map() {
+  int c = skip_whitespace();
+  if (c == '}') {
+    in_.eat();
+    return {};
+  }
+  if (c == ',') return std::unexpected(peek_error(syntax::kTrailingComma));
+  if (c == -1) return std::unexpected(peek_error(syntax::kEofWhileParsingObject));
+  return std::unexpected(peek_error(syntax::kTrailingCharacters));
+}
+
+template <class Input>
+std::expected<void, ReadError> TextReader<Input>::end() {
+  if (skip_whitespace() != -1) {
+    return std::unexpected(peek_error(syntax::kTrailingCharacters));
+  }
+  if (const std::string* io = in_.io_error()) {
+    Position p = in_.position();
+    return std::unexpected(ReadError{*io, p.line, p.column});
+  }
+  return {};
+}
+
+template <class Input>
+ReadError TextReader<Input>::peek_invalid_type(std::string_view expected) {
+  ReadError e;
+  switch (int c = in_.peek()) {
+    case 'n':
+      in_.eat();
+      if (auto r = parse_ident("ull"); !r) return r.error();
+      e = invalid_type(kDescribeNull, expected);
+      break;
+    case 't':
+      in_.eat();
+      if (auto r = parse_ident("rue"); !r) return r.error();
+      e = invalid_type(describe_bool(true), expected);
+      break;
+    case 'f':
+      in_.eat();
+      if (auto r = parse_ident("alse"); !r) return r.error();
+      e = invalid_type(describe_bool(false), expected);
+      break;
+    case '-': {
+      in_.eat();
+      auto n = parse_number(false);
+      if (!n) return n.error();
+      e = invalid_type(describe_number(*n), expected);
+      break;
+    }
+    case '"': {
+      in_.eat();
+      auto s = parse_string();
+      if (!s) return s.error();
+      e = invalid_type(describe_string(*s), expected);
+      break;
+    }
+    case '[':
+      e = invalid_type(kDescribeSequence, expected);
+      break;
+    case '{':
+      e = invalid_type(kDescribeMap, expected);
+      break;
+    default:
+      if (is_digit(c)) {
+        auto n = parse_number(true);
+        if (!n) return n.error();
+        e = invalid_type(describe_number(*n), expected);
+        break;
+      }
+      return peek_error(syntax::kExpectedSomeValue);
+  }
+  return fix(std::move(e));
+}
+
+template <class Input>
+std::expected<Value, ReadError> TextReader<Input>::parse_array(bool keep_order) {
+  Array array;
+  bool first = true;
+  while (true) {
+    auto c = next_element(first);
+    if (!c) return std::unexpected(c.error());
+    if (*c == ']') break;
+    auto v = parse_value(keep_order);
+    if (!v) return std::unexpected(v.error());
+    array.push_back(std::move(*v));
+  }
+  if (auto r = end_seq(); !r) return std::unexpected(r.error());
+  return Value(std::move(array));
+}
+
+template <class Input>
+std::expected<Value, ReadError> TextReader<Input>::parse_object(bool keep_order) {
+  std::vector<Member> members;
+  bool first = true;
+  while (true) {
+    std::string_view key_view;
+    auto more = next_key(first, key_view);
+    if (!more) return std::unexpected(more.error());
+    if (!*more) break;
+    std::string key(key_view);
+    if (auto r = parse_object_colon(); !r) return std::unexpected(r.error());
+    auto v = parse_value(keep_order);
+    if (!v) return std::unexpected(v.error());
+    members.push_back(Member{std::move(key), std::move(*v)});
+  }
+  if (auto r = end_map(); !r) return std::unexpected(r.error());
+  return Value(keep_order ? Object::unsorted(std::move(members))
+                          : Object::from_members(std::move(members)));
+}
+
+template <class Input>
+std::expected<Value, ReadError> TextReader<Input>::parse_value(bool keep_order) {
+  int c = skip_whitespace();
+  switch (c) {
+    case -1:
+      return std::unexpected(peek_error(syntax::kEofWhileParsingValue));
+    case 'n':
+      in_.eat();
+      if (auto r = parse_ident("ull"); !r) return std::unexpected(r.error());
+      return Value();
+    case 't':
+      in_.eat();
+      if (auto r = parse_ident("rue"); !r) return std::unexpected(r.error());
+      return Value(true);
+    case 'f':
+      in_.eat();
+      if (auto r = parse_ident("alse"); !r) return std::unexpected(r.error());
+      return Value(false);
+    case '"': {
+      in_.eat();
+      auto s = parse_string();
+      if (!s) return std::unexpected(s.error());
+      return Value(std::string(*s));
+    }
+    case '[':
+    case '{': {
+      if (auto r = enter(); !r) return std::unexpected(r.error());
+      in_.eat();
+      auto v = c == '[' ? parse_array(keep_order) : parse_object(keep_order);
+      leave();
+      return v;
+    }
+    default:
+      break;
+  }
+  bool positive = true;
+  if (c == '-') {
+    in_.eat();
+    positive = false;
+  } else if (!is_digit(c)) {
+    return std::unexpected(peek_error(syntax::kExpectedSomeValue));
+  }
+  auto n = parse_number(positive);
+  if (!n) return std::unexpected(n.error());
+  switch (n->kind) {
+    case Kind::Unsigned:
+      return Value(n->u);
+    case Kind::Negative:
+      return Value(n->i);
+    default:
+      return Value(n->f);
+  }
+}
+
+template class TextReader<SliceInput>;
+template class TextReader<FileInput>;
+
+}  // namespace kestrum::json

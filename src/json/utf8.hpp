@@ -1,0 +1,13 @@
+// Text from the system (paths, device names) enters records as UTF-8: invalid bytes become
+// U+FFFD, one per maximal invalid subsequence, so that everything written reads back.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kestrum::json {
+
+std::string to_utf8_lossy(std::string_view bytes);
+bool is_valid_utf8(std::string_view bytes);
+
+}  // namespace kestrum::json

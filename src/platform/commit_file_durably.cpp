@@ -1,0 +1,62 @@
+// A durable commit: the new bytes go to two synced temporary files; one becomes the recovery
+// backup, the other the canonical file, and the backup is dropped once the canonical entry is
+// confirmed. Refuses a path without a parent; never reports success before the content is on
+// disk under its name.
+#include "platform/durable_file.hpp"
+#include "platform/durable_names.hpp"
+
+namespace kestrum::platform {
+
+std::expected<void, CommandError> commit_file_durably(const DurablePorts& ports, const Path& path,
+                                                      std::string_view bytes, std::string_view kind) {
+  if (!durable_parent(path)) return std::unexpected(output_path_invalid_error(kind, path));
+  FileSystem& file_system = ports.file_system;
+  const Path canonical = without_trailing_separator(path);
+  const AuxiliaryNames names(canonical, kind);
+  const Path& directory = names.directory();
+
+  if (auto created = create_directory_durably(file_system, directory, kind); !created) return created;
+  if (auto recovered = recover_interrupted_commit(ports, canonical, kind); !recovered) return recovered;
+
+  const Path canonical_temp = names.canonical_temp(ports.uuids.new_v4());
+  if (auto written = write_synced_temp_file(file_system, canonical_temp, bytes, kind); !written) return written;
+  const Path backup = names.commit_backup();
+  const Path backup_temp = names.commit_temp(ports.uuids.new_v4());
+  if (auto written = write_synced_temp_file(file_system, backup_temp, bytes, kind); !written) return written;
+
+  auto backup_published = publish_file_write_through(file_system, backup_temp, backup, kind);
+  if (!backup_published) {
+    (void)file_system.unlink(canonical_temp);
+    (void)file_system.unlink(backup_temp);
+    return std::unexpected(backup_published.error());
+  }
+  const bool backup_confirmed = *backup_published == EntryDurability::confirmed;
+
+  auto canonical_published = publish_file_write_through(file_system, canonical_temp, canonical, kind);
+  if (!canonical_published) {
+    (void)file_system.unlink(canonical_temp);
+    // The backup holds the new content; the next recovery publishes it.
+    if (backup_confirmed) return std::unexpected(commit_recovery_pending_error(kind, canonical));
+    return std::unexpected(
+        durable_commit_outcome_error(kind, canonical, kReasonCanonicalFailedBackupUnconfirmed));
+  }
+  if (*canonical_published == EntryDurability::confirmed) {
+    if (file_system.unlink(backup)) (void)sync_directory(file_system, directory);
+    return {};
+  }
+  if (backup_confirmed) return {};  // the backup stays for a later recovery
+  return std::unexpected(durable_commit_outcome_error(kind, canonical, kReasonNeitherConfirmed));
+}
+
+std::expected<void, CommandError> commit_file_durably(const Path& path, std::string_view bytes,
+                                                      std::string_view kind) {
+  return commit_file_durably(default_durable_ports(), path, bytes, kind);
+}
+
+std::expected<void, CommandError> commit_file_durably(const Path& path, std::span<const std::uint8_t> bytes,
+                                                      std::string_view kind) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return commit_file_durably(default_durable_ports(), path, text, kind);
+}
+
+}  // namespace kestrum::platform

@@ -1,0 +1,214 @@
+// The power-cut model: two copies of every file's data and of every directory's entries, the
+// one processes see and the one on disk; fsync and directory sync copy the first to the second,
+// a power cut copies the second back. Errors are those Linux gives for the same calls.
+#include "platform/crash_model_file_system.hpp"
+
+#include <cerrno>
+
+namespace kestrum::platform {
+
+namespace {
+
+std::unexpected<IoError> fail(int code) { return std::unexpected(io_error_from_errno(code)); }
+
+}  // namespace
+
+CrashModelFileSystem::CrashModelFileSystem() { new_inode(true); }
+
+void CrashModelFileSystem::power_cut() {
+  for (auto& inode : inodes_) {
+    inode.data = inode.durable_data;
+    inode.modified_ns = inode.durable_modified_ns;
+    inode.entries = inode.durable_entries;
+  }
+  open_files_.clear();
+}
+
+std::size_t CrashModelFileSystem::new_inode(bool directory) {
+  Inode inode;
+  inode.directory = directory;
+  inode.modified_ns = clock_ns_;
+  inodes_.push_back(std::move(inode));
+  return inodes_.size() - 1;
+}
+
+std::expected<std::size_t, IoError> CrashModelFileSystem::resolve(const Path& path) const {
+  std::size_t current = 0;
+  for (const auto& part : path.relative_path()) {
+    const std::string name = part.native();
+    if (name.empty() || name == ".") continue;
+    const Inode& directory = inodes_[current];
+    if (!directory.directory) return fail(ENOTDIR);
+    const auto found = directory.entries.find(name);
+    if (found == directory.entries.end()) return fail(ENOENT);
+    current = found->second;
+  }
+  return current;
+}
+
+std::expected<CrashModelFileSystem::Location, IoError> CrashModelFileSystem::locate(const Path& path) const {
+  const Path name = path.filename();
+  if (name.empty() || name == "." || name == "..") return fail(EINVAL);
+  auto parent = resolve(path.parent_path());
+  if (!parent) return std::unexpected(parent.error());
+  if (!inodes_[*parent].directory) return fail(ENOTDIR);
+  return Location{*parent, name.native()};
+}
+
+std::expected<CrashModelFileSystem::OpenFile*, IoError> CrashModelFileSystem::open_file(FileHandle file) {
+  const auto found = open_files_.find(file.id);
+  if (found == open_files_.end()) return fail(EBADF);
+  return &found->second;
+}
+
+FileStatus CrashModelFileSystem::status_of(std::size_t inode) const {
+  const Inode& node = inodes_[inode];
+  return FileStatus{node.directory ? FileType::directory : FileType::regular,
+                    node.directory ? 4096 : node.data.size(), node.modified_ns};
+}
+
+std::expected<FileHandle, IoError> CrashModelFileSystem::open(const Path& path) {
+  auto inode = resolve(path);
+  if (!inode) return std::unexpected(inode.error());
+  const FileHandle handle{next_handle_++};
+  open_files_[handle.id] = OpenFile{*inode, false};
+  return handle;
+}
+
+std::expected<FileHandle, IoError> CrashModelFileSystem::create_exclusive(const Path& path) {
+  auto where = locate(path);
+  if (!where) return std::unexpected(where.error());
+  if (inodes_[where->parent].entries.contains(where->name)) return fail(EEXIST);
+  ++clock_ns_;
+  const std::size_t inode = new_inode(false);
+  inodes_[where->parent].entries[where->name] = inode;
+  const FileHandle handle{next_handle_++};
+  open_files_[handle.id] = OpenFile{inode, true};
+  return handle;
+}
+
+std::expected<void, IoError> CrashModelFileSystem::write(FileHandle file, std::string_view bytes) {
+  auto open = open_file(file);
+  if (!open) return std::unexpected(open.error());
+  if (!(*open)->writable) return fail(EBADF);
+  Inode& inode = inodes_[(*open)->inode];
+  inode.data.append(bytes);
+  inode.modified_ns = ++clock_ns_;
+  return {};
+}
+
+std::expected<std::string, IoError> CrashModelFileSystem::read_file(const Path& path) {
+  auto inode = resolve(path);
+  if (!inode) return std::unexpected(inode.error());
+  if (inodes_[*inode].directory) return fail(EISDIR);
+  return inodes_[*inode].data;
+}
+
+std::expected<void, IoError> CrashModelFileSystem::fsync(FileHandle file) {
+  auto open = open_file(file);
+  if (!open) return std::unexpected(open.error());
+  Inode& inode = inodes_[(*open)->inode];
+  inode.durable_data = inode.data;
+  inode.durable_modified_ns = inode.modified_ns;
+  if (inode.directory) inode.durable_entries = inode.entries;
+  return {};
+}
+
+std::expected<void, IoError> CrashModelFileSystem::close(FileHandle file) {
+  if (open_files_.erase(file.id) == 0) return fail(EBADF);
+  return {};
+}
+
+std::expected<void, IoError> CrashModelFileSystem::rename(const Path& from, const Path& to) {
+  auto source = locate(from);
+  if (!source) return std::unexpected(source.error());
+  auto target = locate(to);
+  if (!target) return std::unexpected(target.error());
+  auto& source_entries = inodes_[source->parent].entries;
+  const auto moved = source_entries.find(source->name);
+  if (moved == source_entries.end()) return fail(ENOENT);
+  const std::size_t inode = moved->second;
+  auto& target_entries = inodes_[target->parent].entries;
+  if (const auto replaced = target_entries.find(target->name); replaced != target_entries.end()) {
+    if (replaced->second == inode) return {};
+    const Inode& old = inodes_[replaced->second];
+    if (old.directory && !inodes_[inode].directory) return fail(EISDIR);
+    if (!old.directory && inodes_[inode].directory) return fail(ENOTDIR);
+    if (old.directory && !old.entries.empty()) return fail(ENOTEMPTY);
+  }
+  source_entries.erase(source->name);
+  inodes_[target->parent].entries[target->name] = inode;
+  return {};
+}
+
+std::expected<void, IoError> CrashModelFileSystem::unlink(const Path& path) {
+  auto where = locate(path);
+  if (!where) return std::unexpected(where.error());
+  auto& entries = inodes_[where->parent].entries;
+  const auto found = entries.find(where->name);
+  if (found == entries.end()) return fail(ENOENT);
+  if (inodes_[found->second].directory) return fail(EISDIR);
+  entries.erase(found);
+  return {};
+}
+
+std::expected<void, IoError> CrashModelFileSystem::mkdir(const Path& path) {
+  if (path.relative_path().empty()) return fail(EEXIST);
+  auto where = locate(path);
+  if (!where) return std::unexpected(where.error());
+  if (inodes_[where->parent].entries.contains(where->name)) return fail(EEXIST);
+  ++clock_ns_;
+  const std::size_t inode = new_inode(true);
+  inodes_[where->parent].entries[where->name] = inode;
+  return {};
+}
+
+std::expected<void, IoError> CrashModelFileSystem::rmdir(const Path& path) {
+  if (path.relative_path().empty()) return fail(EBUSY);
+  auto where = locate(path);
+  if (!where) return std::unexpected(where.error());
+  auto& entries = inodes_[where->parent].entries;
+  const auto found = entries.find(where->name);
+  if (found == entries.end()) return fail(ENOENT);
+  const Inode& directory = inodes_[found->second];
+  if (!directory.directory) return fail(ENOTDIR);
+  if (!directory.entries.empty()) return fail(ENOTEMPTY);
+  entries.erase(found);
+  return {};
+}
+
+std::expected<void, IoError> CrashModelFileSystem::sync_directory(const Path& path) {
+  auto inode = resolve(path);
+  if (!inode) return std::unexpected(inode.error());
+  Inode& directory = inodes_[*inode];
+  if (!directory.directory) return fail(ENOTDIR);
+  directory.durable_entries = directory.entries;
+  directory.durable_modified_ns = directory.modified_ns;
+  return {};
+}
+
+std::expected<std::vector<DirectoryEntry>, IoError> CrashModelFileSystem::list_directory(const Path& path) {
+  auto inode = resolve(path);
+  if (!inode) return std::unexpected(inode.error());
+  const Inode& directory = inodes_[*inode];
+  if (!directory.directory) return fail(ENOTDIR);
+  std::vector<DirectoryEntry> entries;
+  for (const auto& [name, child] : directory.entries) entries.push_back(DirectoryEntry{name});
+  return entries;
+}
+
+std::expected<FileStatus, IoError> CrashModelFileSystem::stat(const Path& path) {
+  auto inode = resolve(path);
+  if (!inode) return std::unexpected(inode.error());
+  return status_of(*inode);
+}
+
+std::expected<FileStatus, IoError> CrashModelFileSystem::lstat(const Path& path) { return stat(path); }
+
+std::expected<std::int64_t, IoError> CrashModelFileSystem::modification_time(const Path& path) {
+  auto inode = resolve(path);
+  if (!inode) return std::unexpected(inode.error());
+  return inodes_[*inode].modified_ns;
+}
+
+}  // namespace kestrum::platform

@@ -1,0 +1,69 @@
+// An in-memory file system that keeps apart what a process sees and what the disk holds, to
+// test what survives a power cut. A file's data reaches the disk only through fsync of that
+// file; a directory's entries (creations, renames, removals in it) only through a sync of that
+// directory. `power_cut` drops everything else. Paths are absolute; links are not modelled.
+#pragma once
+
+#include <map>
+#include <unordered_map>
+
+#include "platform/file_system.hpp"
+
+namespace kestrum::platform {
+
+class CrashModelFileSystem final : public FileSystem {
+ public:
+  CrashModelFileSystem();
+
+  // The simulated power cut: every write and every entry change not yet made durable is lost,
+  // and every open file is gone. The file system stays usable, as after a reboot.
+  void power_cut();
+
+  std::expected<FileHandle, IoError> open(const Path& path) override;
+  std::expected<FileHandle, IoError> create_exclusive(const Path& path) override;
+  std::expected<void, IoError> write(FileHandle file, std::string_view bytes) override;
+  std::expected<std::string, IoError> read_file(const Path& path) override;
+  std::expected<void, IoError> fsync(FileHandle file) override;
+  std::expected<void, IoError> close(FileHandle file) override;
+  std::expected<void, IoError> rename(const Path& from, const Path& to) override;
+  std::expected<void, IoError> unlink(const Path& path) override;
+  std::expected<void, IoError> mkdir(const Path& path) override;
+  std::expected<void, IoError> rmdir(const Path& path) override;
+  std::expected<void, IoError> sync_directory(const Path& path) override;
+  std::expected<std::vector<DirectoryEntry>, IoError> list_directory(const Path& path) override;
+  std::expected<FileStatus, IoError> stat(const Path& path) override;
+  std::expected<FileStatus, IoError> lstat(const Path& path) override;
+  std::expected<std::int64_t, IoError> modification_time(const Path& path) override;
+
+ private:
+  struct Inode {
+    bool directory = false;
+    std::string data;
+    std::string durable_data;
+    std::int64_t modified_ns = 0;
+    std::int64_t durable_modified_ns = 0;
+    std::map<std::string, std::size_t> entries;
+    std::map<std::string, std::size_t> durable_entries;
+  };
+  struct OpenFile {
+    std::size_t inode;
+    bool writable;
+  };
+  struct Location {
+    std::size_t parent;
+    std::string name;
+  };
+
+  std::expected<std::size_t, IoError> resolve(const Path& path) const;
+  std::expected<Location, IoError> locate(const Path& path) const;
+  std::expected<OpenFile*, IoError> open_file(FileHandle file);
+  std::size_t new_inode(bool directory);
+  FileStatus status_of(std::size_t inode) const;
+
+  std::vector<Inode> inodes_;  // index 0 is the root directory
+  std::unordered_map<int, OpenFile> open_files_;
+  int next_handle_ = 3;
+  std::int64_t clock_ns_ = 1'000'000'000;
+};
+
+}  // namespace kestrum::platform

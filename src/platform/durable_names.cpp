@@ -1,0 +1,131 @@
+// Auxiliary file names: formed from the kind and the canonical file's own name, so two files
+// of one kind in one folder never share a backup. Names are built, never parsed back.
+#include "platform/durable_names.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace kestrum::platform {
+
+Path without_trailing_separator(const Path& path) {
+  std::string text = path.native();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return Path(text);
+}
+
+std::optional<Path> durable_parent(const Path& path) {
+  const Path trimmed = without_trailing_separator(path);
+  if (trimmed.empty() || trimmed.relative_path().empty()) return std::nullopt;
+  Path parent = trimmed.parent_path();
+  if (parent.empty()) return std::nullopt;
+  return parent;
+}
+
+AuxiliaryNames::AuxiliaryNames(const Path& canonical, std::string_view kind) {
+  const Path trimmed = without_trailing_separator(canonical);
+  directory_ = trimmed.parent_path();
+  kind_prefix_ = ".";
+  kind_prefix_ += kind;
+  kind_prefix_ += ".";
+  stem_ = kind_prefix_ + trimmed.filename().native();
+}
+
+Path AuxiliaryNames::commit_backup() const { return directory_ / (stem_ + ".commit.bak"); }
+
+Path AuxiliaryNames::temp(std::string_view role, const Uuid& uuid) const {
+  std::string name = stem_;
+  name += ".";
+  name += role;
+  name += ".";
+  name += uuid_simple_hex(uuid);
+  name += ".tmp";
+  return directory_ / name;
+}
+
+Path AuxiliaryNames::canonical_temp(const Uuid& uuid) const { return temp("canonical", uuid); }
+Path AuxiliaryNames::commit_temp(const Uuid& uuid) const { return temp("commit", uuid); }
+Path AuxiliaryNames::recovery_temp(const Uuid& uuid) const { return temp("recovery", uuid); }
+Path AuxiliaryNames::legacy_recovery_temp(const Uuid& uuid) const { return temp("legacy-recovery", uuid); }
+Path AuxiliaryNames::legacy_backup() const { return directory_ / (kind_prefix_ + "replace.bak"); }
+
+bool AuxiliaryNames::is_legacy_backup_name(std::string_view name) const {
+  if (!is_valid_utf8(name) || !name.starts_with(kind_prefix_) || !name.ends_with(".bak")) return false;
+  // Only the kind-wide name of the older scheme may be restored as a legacy backup; a per-file
+  // recovery backup restored under another file would publish that file's content here.
+  if (name.ends_with(".commit.bak") && name.size() != kind_prefix_.size() + std::string_view("commit.bak").size()) {
+    return false;
+  }
+  return true;
+}
+
+bool is_valid_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length;
+    std::uint32_t code;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      code = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+        (length == 4 && (code < 0x10000 || code > 0x10FFFF))) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+}  // namespace kestrum::platform
+
+namespace kestrum::platform {
+
+std::expected<LegacyBackups, IoError> find_legacy_backups(FileSystem& file_system, const AuxiliaryNames& names,
+                                                          bool scan_all) {
+  LegacyBackups found;
+  const Path replace_backup = names.legacy_backup();
+  if (auto status = file_system.lstat(replace_backup); status && status->type == FileType::regular) {
+    found.replace_backup = replace_backup;
+    if (!scan_all) return found;
+  }
+  auto entries = file_system.list_directory(names.directory());
+  if (!entries) return std::unexpected(entries.error());
+  struct Candidate {
+    std::int64_t modified_ns;
+    std::string name;
+  };
+  std::vector<Candidate> candidates;
+  for (const auto& entry : *entries) {
+    if (!names.is_legacy_backup_name(entry.name)) continue;
+    const Path path = names.directory() / entry.name;
+    if (found.replace_backup && path == *found.replace_backup) continue;
+    auto status = file_system.lstat(path);
+    if (!status || status->type != FileType::regular) continue;
+    candidates.push_back(Candidate{status->modified_ns, entry.name});
+  }
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    return a.modified_ns != b.modified_ns ? a.modified_ns < b.modified_ns : a.name < b.name;
+  });
+  for (const auto& candidate : candidates) found.others.push_back(names.directory() / candidate.name);
+  return found;
+}
+
+}  // namespace kestrum::platform

@@ -1,0 +1,156 @@
+// Fault injection over another file system: counts calls per rule, fails or stops at the
+// chosen one. A stopped file system refuses everything; it never half-performs a call.
+#include "platform/fault_injecting_file_system.hpp"
+
+#include <cerrno>
+
+namespace kestrum::platform {
+
+namespace {
+
+IoError stopped_error() { return io_error_from_errno(ECANCELED); }
+
+}  // namespace
+
+void FaultInjectingFileSystem::fail_at(FsOperation operation, int nth, int error_code,
+                                       std::string path_contains) {
+  add_fault(FaultRule{operation, std::move(path_contains), nth, FaultAction::fail,
+                      io_error_from_errno(error_code)});
+}
+
+void FaultInjectingFileSystem::stop_at(std::optional<FsOperation> operation, int nth) {
+  add_fault(FaultRule{operation, {}, nth, FaultAction::stop, stopped_error()});
+}
+
+std::vector<Path> FaultInjectingFileSystem::paths_of(FsOperation operation) const {
+  std::vector<Path> paths;
+  for (const auto& record : log_) {
+    if (record.operation == operation) paths.push_back(record.path);
+  }
+  return paths;
+}
+
+std::optional<IoError> FaultInjectingFileSystem::intercept(FsOperation operation, const Path& path,
+                                                           const Path& second) {
+  if (stopped_) return stopped_error();
+  OperationRecord record{operation, path, second, false};
+  std::optional<IoError> injected;
+  for (auto& rule : rules_) {
+    if (rule.fired) continue;
+    if (rule.rule.operation && *rule.rule.operation != operation) continue;
+    if (!rule.rule.path_contains.empty() &&
+        path.native().find(rule.rule.path_contains) == std::string::npos &&
+        second.native().find(rule.rule.path_contains) == std::string::npos) {
+      continue;
+    }
+    if (++rule.seen != rule.rule.nth) continue;
+    rule.fired = true;
+    if (injected) continue;  // one failure per call; the other rule is used up all the same
+    injected = rule.rule.error;
+    if (rule.rule.action == FaultAction::stop) {
+      stopped_ = true;
+      record.injected = true;
+      log_.push_back(record);
+      if (on_stop_) on_stop_();
+      return injected;
+    }
+  }
+  record.injected = injected.has_value();
+  log_.push_back(record);
+  return injected;
+}
+
+Path FaultInjectingFileSystem::path_of(FileHandle file) const {
+  const auto found = open_files_.find(file.id);
+  return found == open_files_.end() ? Path{} : found->second;
+}
+
+std::expected<FileHandle, IoError> FaultInjectingFileSystem::open(const Path& path) {
+  if (auto error = intercept(FsOperation::open, path)) return std::unexpected(*error);
+  auto file = inner_.open(path);
+  if (file) open_files_[file->id] = path;
+  return file;
+}
+
+std::expected<FileHandle, IoError> FaultInjectingFileSystem::create_exclusive(const Path& path) {
+  if (auto error = intercept(FsOperation::create_exclusive, path)) return std::unexpected(*error);
+  auto file = inner_.create_exclusive(path);
+  if (file) open_files_[file->id] = path;
+  return file;
+}
+
+std::expected<void, IoError> FaultInjectingFileSystem::write(FileHandle file, std::string_view bytes) {
+  if (auto error = intercept(FsOperation::write, path_of(file))) return std::unexpected(*error);
+  return inner_.write(file, bytes);
+}
+
+std::expected<std::string, IoError> FaultInjectingFileSystem::read_file(const Path& path) {
+  if (auto error = intercept(FsOperation::read_file, path)) return std::unexpected(*error);
+  return inner_.read_file(path);
+}
+
+std::expected<void, IoError> FaultInjectingFileSystem::fsync(FileHandle file) {
+  if (auto error = intercept(FsOperation::fsync, path_of(file))) return std::unexpected(*error);
+  return inner_.fsync(file);
+}
+
+std::expected<void, IoError> FaultInjectingFileSystem::close(FileHandle file) {
+  const Path path = path_of(file);
+  // The handle is released even when the close is refused, as close(2) releases it; releasing
+  // it changes nothing on disk, so a stopped writer does it too.
+  if (auto error = intercept(FsOperation::close, path)) {
+    (void)inner_.close(file);
+    open_files_.erase(file.id);
+    return std::unexpected(*error);
+  }
+  open_files_.erase(file.id);
+  return inner_.close(file);
+}
+
+std::expected<void, IoError> FaultInjectingFileSystem::rename(const Path& from, const Path& to) {
+  if (auto error = intercept(FsOperation::rename, from, to)) return std::unexpected(*error);
+  return inner_.rename(from, to);
+}
+
+std::expected<void, IoError> FaultInjectingFileSystem::unlink(const Path& path) {
+  if (auto error = intercept(FsOperation::unlink, path)) return std::unexpected(*error);
+  return inner_.unlink(path);
+}
+
+std::expected<void, IoError> FaultInjectingFileSystem::mkdir(const Path& path) {
+  if (auto error = intercept(FsOperation::mkdir, path)) return std::unexpected(*error);
+  return inner_.mkdir(path);
+}
+
+std::expected<void, IoError> FaultInjectingFileSystem::rmdir(const Path& path) {
+  if (auto error = intercept(FsOperation::rmdir, path)) return std::unexpected(*error);
+  return inner_.rmdir(path);
+}
+
+std::expected<void, IoError> FaultInjectingFileSystem::sync_directory(const Path& path) {
+  if (auto error = intercept(FsOperation::sync_directory, path)) return std::unexpected(*error);
+  return inner_.sync_directory(path);
+}
+
+std::expected<std::vector<DirectoryEntry>, IoError> FaultInjectingFileSystem::list_directory(
+    const Path& path) {
+  if (auto error = intercept(FsOperation::list_directory, path)) return std::unexpected(*error);
+  return inner_.list_directory(path);
+}
+
+std::expected<FileStatus, IoError> FaultInjectingFileSystem::stat(const Path& path) {
+  if (auto error = intercept(FsOperation::stat, path)) return std::unexpected(*error);
+  return inner_.stat(path);
+}
+
+std::expected<FileStatus, IoError> FaultInjectingFileSystem::lstat(const Path& path) {
+  if (auto error = intercept(FsOperation::lstat, path)) return std::unexpected(*error);
+  return inner_.lstat(path);
+}
+
+std::expected<std::int64_t, IoError> FaultInjectingFileSystem::modification_time(const Path& path) {
+  if (auto error = intercept(FsOperation::modification_time, path)) return std::unexpected(*error);
+  return inner_.modification_time(path);
+}
+
+}  // namespace kestrum::platform

@@ -1,0 +1,86 @@
+// A test file system that passes every call to another one, logs it, and at the Nth call of a
+// chosen kind either fails that call with a chosen error or "stops": that call and every later
+// one fail without touching the disk, as if the writing process had died at that moment.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <unordered_map>
+
+#include "platform/file_system.hpp"
+
+namespace kestrum::platform {
+
+enum class FaultAction {
+  fail,  // this one call answers the error; later calls go through
+  stop,  // this call and every later one answer an error and reach nothing
+};
+
+struct FaultRule {
+  std::optional<FsOperation> operation;  // none: a call of any kind counts
+  std::string path_contains;             // empty: any path; else a part of the call's path
+  int nth = 1;                           // the rule fires at its nth matching call (1-based)
+  FaultAction action = FaultAction::fail;
+  IoError error = io_error_from_errno(5);  // EIO
+};
+
+struct OperationRecord {
+  FsOperation operation;
+  Path path;         // for rename: the source
+  Path second_path;  // for rename: the destination; else empty
+  bool injected = false;
+};
+
+class FaultInjectingFileSystem final : public FileSystem {
+ public:
+  explicit FaultInjectingFileSystem(FileSystem& inner) : inner_(inner) {}
+
+  void add_fault(FaultRule rule) { rules_.push_back(Rule{std::move(rule), 0, false}); }
+  void fail_at(FsOperation operation, int nth, int error_code = 5, std::string path_contains = {});
+  void stop_at(std::optional<FsOperation> operation, int nth);
+  // Called once when a stop rule fires, before the call answers (the crash harness's child
+  // kills itself here, so the disk holds exactly what the earlier calls made of it).
+  void set_on_stop(std::function<void()> on_stop) { on_stop_ = std::move(on_stop); }
+
+  bool stopped() const { return stopped_; }
+  const std::vector<OperationRecord>& log() const { return log_; }
+  void clear_log() { log_.clear(); }
+  // Calls of one kind in the log (for order checks such as "flushes c, then b, then a").
+  std::vector<Path> paths_of(FsOperation operation) const;
+
+  std::expected<FileHandle, IoError> open(const Path& path) override;
+  std::expected<FileHandle, IoError> create_exclusive(const Path& path) override;
+  std::expected<void, IoError> write(FileHandle file, std::string_view bytes) override;
+  std::expected<std::string, IoError> read_file(const Path& path) override;
+  std::expected<void, IoError> fsync(FileHandle file) override;
+  std::expected<void, IoError> close(FileHandle file) override;
+  std::expected<void, IoError> rename(const Path& from, const Path& to) override;
+  std::expected<void, IoError> unlink(const Path& path) override;
+  std::expected<void, IoError> mkdir(const Path& path) override;
+  std::expected<void, IoError> rmdir(const Path& path) override;
+  std::expected<void, IoError> sync_directory(const Path& path) override;
+  std::expected<std::vector<DirectoryEntry>, IoError> list_directory(const Path& path) override;
+  std::expected<FileStatus, IoError> stat(const Path& path) override;
+  std::expected<FileStatus, IoError> lstat(const Path& path) override;
+  std::expected<std::int64_t, IoError> modification_time(const Path& path) override;
+
+ private:
+  struct Rule {
+    FaultRule rule;
+    int seen;
+    bool fired;
+  };
+
+  // Logs the call and answers the injected error, if one applies.
+  std::optional<IoError> intercept(FsOperation operation, const Path& path, const Path& second = {});
+  Path path_of(FileHandle file) const;
+
+  FileSystem& inner_;
+  std::vector<Rule> rules_;
+  std::vector<OperationRecord> log_;
+  std::unordered_map<int, Path> open_files_;
+  std::function<void()> on_stop_;
+  bool stopped_ = false;
+};
+
+}  // namespace kestrum::platform

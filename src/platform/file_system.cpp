@@ -1,0 +1,34 @@
+// Shared pieces of the file-system port: the readable form of an errno value and the names of
+// the port's operations (used by operation logs and fault rules).
+#include "platform/file_system.hpp"
+
+#include <cstring>
+
+namespace kestrum::platform {
+
+IoError io_error_from_errno(int code) {
+  return IoError{code, std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"};
+}
+
+std::string_view fs_operation_name(FsOperation operation) {
+  switch (operation) {
+    case FsOperation::open: return "open";
+    case FsOperation::create_exclusive: return "create_exclusive";
+    case FsOperation::write: return "write";
+    case FsOperation::read_file: return "read_file";
+    case FsOperation::fsync: return "fsync";
+    case FsOperation::close: return "close";
+    case FsOperation::rename: return "rename";
+    case FsOperation::unlink: return "unlink";
+    case FsOperation::mkdir: return "mkdir";
+    case FsOperation::rmdir: return "rmdir";
+    case FsOperation::sync_directory: return "sync_directory";
+    case FsOperation::list_directory: return "list_directory";
+    case FsOperation::stat: return "stat";
+    case FsOperation::lstat: return "lstat";
+    case FsOperation::modification_time: return "modification_time";
+  }
+  return "unknown";
+}
+
+}  // namespace kestrum::platform

@@ -1,0 +1,101 @@
+// The file-system port: every disk access of the durable operations goes through it, so tests
+// can fail any step, stop a writer mid-way or model a power cut. It refuses nothing itself;
+// each implementation answers the operating system's own error as an IoError value.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrum::platform {
+
+using Path = std::filesystem::path;
+
+// An operating-system failure: the errno value and its readable text.
+struct IoError {
+  int code = 0;
+  std::string message;
+  friend bool operator==(const IoError&, const IoError&) = default;
+};
+
+// Builds the error for an errno value, e.g. "No such file or directory (os error 2)".
+IoError io_error_from_errno(int code);
+
+enum class FileType { regular, directory, symlink, other };
+
+struct FileStatus {
+  FileType type = FileType::other;
+  std::uint64_t size = 0;
+  // Last write time in nanoseconds since the Unix epoch.
+  std::int64_t modified_ns = 0;
+};
+
+struct DirectoryEntry {
+  // The entry's name as the directory stores it (bytes; not necessarily valid UTF-8).
+  std::string name;
+};
+
+// An open file of one FileSystem; only meaningful to the implementation that opened it.
+struct FileHandle {
+  int id = -1;
+};
+
+// The operations the port offers; fault injection and operation logs name them.
+enum class FsOperation {
+  open,
+  create_exclusive,
+  write,
+  read_file,
+  fsync,
+  close,
+  rename,
+  unlink,
+  mkdir,
+  rmdir,
+  sync_directory,
+  list_directory,
+  stat,
+  lstat,
+  modification_time,
+};
+
+std::string_view fs_operation_name(FsOperation operation);
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Opens an existing file for reading.
+  virtual std::expected<FileHandle, IoError> open(const Path& path) = 0;
+  // Creates a new file open for writing; an existing name (file, link or directory) fails.
+  virtual std::expected<FileHandle, IoError> create_exclusive(const Path& path) = 0;
+  // Writes every byte (short writes are continued) at the end of what was written before.
+  virtual std::expected<void, IoError> write(FileHandle file, std::string_view bytes) = 0;
+  // Reads a whole file into memory, following links.
+  virtual std::expected<std::string, IoError> read_file(const Path& path) = 0;
+  // Forces the file's data and metadata to the disk.
+  virtual std::expected<void, IoError> fsync(FileHandle file) = 0;
+  virtual std::expected<void, IoError> close(FileHandle file) = 0;
+  // Renames, replacing an existing file under `to`.
+  virtual std::expected<void, IoError> rename(const Path& from, const Path& to) = 0;
+  virtual std::expected<void, IoError> unlink(const Path& path) = 0;
+  // Creates one directory; an existing name fails with EEXIST.
+  virtual std::expected<void, IoError> mkdir(const Path& path) = 0;
+  // Removes one empty directory.
+  virtual std::expected<void, IoError> rmdir(const Path& path) = 0;
+  // Opens the directory itself, forces its entries to the disk and closes it.
+  virtual std::expected<void, IoError> sync_directory(const Path& path) = 0;
+  // The directory's entries without "." and "..", in no particular order.
+  virtual std::expected<std::vector<DirectoryEntry>, IoError> list_directory(const Path& path) = 0;
+  // Status following links.
+  virtual std::expected<FileStatus, IoError> stat(const Path& path) = 0;
+  // Status of the name itself (a link is reported as a link).
+  virtual std::expected<FileStatus, IoError> lstat(const Path& path) = 0;
+  // Last write time in nanoseconds since the Unix epoch, following links.
+  virtual std::expected<std::int64_t, IoError> modification_time(const Path& path) = 0;
+};
+
+}  // namespace kestrum::platform

@@ -1,0 +1,176 @@
+// The POSIX file-system port: thin wrappers over open/write/fsync/rename/… that answer errno
+// as values. Interrupted calls are repeated; no other failure is hidden or retried.
+#include "platform/posix_file_system.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace kestrum::platform {
+
+namespace {
+
+std::unexpected<IoError> last_error() { return std::unexpected(io_error_from_errno(errno)); }
+
+FileStatus to_status(const struct ::stat& info) {
+  FileStatus status;
+  if (S_ISREG(info.st_mode)) {
+    status.type = FileType::regular;
+  } else if (S_ISDIR(info.st_mode)) {
+    status.type = FileType::directory;
+  } else if (S_ISLNK(info.st_mode)) {
+    status.type = FileType::symlink;
+  }
+  status.size = static_cast<std::uint64_t>(info.st_size);
+  status.modified_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  return status;
+}
+
+template <typename Call>
+int retry_interrupted(Call call) {
+  int result;
+  do {
+    result = call();
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
+
+}  // namespace
+
+std::expected<FileHandle, IoError> PosixFileSystem::open(const Path& path) {
+  const int fd = retry_interrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+  if (fd < 0) return last_error();
+  return FileHandle{fd};
+}
+
+std::expected<FileHandle, IoError> PosixFileSystem::create_exclusive(const Path& path) {
+  const int fd = retry_interrupted(
+      [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+  if (fd < 0) return last_error();
+  return FileHandle{fd};
+}
+
+std::expected<void, IoError> PosixFileSystem::write(FileHandle file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(file.id, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return last_error();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+std::expected<std::string, IoError> PosixFileSystem::read_file(const Path& path) {
+  const int fd = retry_interrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+  if (fd < 0) return last_error();
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int saved = errno;
+      ::close(fd);
+      return std::unexpected(io_error_from_errno(saved));
+    }
+    if (got == 0) break;
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return content;
+}
+
+std::expected<void, IoError> PosixFileSystem::fsync(FileHandle file) {
+  if (retry_interrupted([&] { return ::fsync(file.id); }) < 0) return last_error();
+  return {};
+}
+
+std::expected<void, IoError> PosixFileSystem::close(FileHandle file) {
+  // Linux releases the descriptor even when close reports EINTR, so it is never repeated.
+  if (::close(file.id) < 0 && errno != EINTR) return last_error();
+  return {};
+}
+
+std::expected<void, IoError> PosixFileSystem::rename(const Path& from, const Path& to) {
+  if (::rename(from.c_str(), to.c_str()) < 0) return last_error();
+  return {};
+}
+
+std::expected<void, IoError> PosixFileSystem::unlink(const Path& path) {
+  if (::unlink(path.c_str()) < 0) return last_error();
+  return {};
+}
+
+std::expected<void, IoError> PosixFileSystem::mkdir(const Path& path) {
+  if (::mkdir(path.c_str(), 0777) < 0) return last_error();
+  return {};
+}
+
+std::expected<void, IoError> PosixFileSystem::rmdir(const Path& path) {
+  if (::rmdir(path.c_str()) < 0) return last_error();
+  return {};
+}
+
+std::expected<void, IoError> PosixFileSystem::sync_directory(const Path& path) {
+  const int fd = retry_interrupted(
+      [&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0) return last_error();
+  if (retry_interrupted([&] { return ::fsync(fd); }) < 0) {
+    const int saved = errno;
+    ::close(fd);
+    return std::unexpected(io_error_from_errno(saved));
+  }
+  ::close(fd);
+  return {};
+}
+
+std::expected<std::vector<DirectoryEntry>, IoError> PosixFileSystem::list_directory(const Path& path) {
+  DIR* directory = ::opendir(path.c_str());
+  if (directory == nullptr) return last_error();
+  std::vector<DirectoryEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(directory);
+    if (entry == nullptr) {
+      const int saved = errno;
+      ::closedir(directory);
+      if (saved != 0) return std::unexpected(io_error_from_errno(saved));
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    entries.push_back(DirectoryEntry{std::string(name)});
+  }
+  return entries;
+}
+
+std::expected<FileStatus, IoError> PosixFileSystem::stat(const Path& path) {
+  struct ::stat info {};
+  if (::stat(path.c_str(), &info) < 0) return last_error();
+  return to_status(info);
+}
+
+std::expected<FileStatus, IoError> PosixFileSystem::lstat(const Path& path) {
+  struct ::stat info {};
+  if (::lstat(path.c_str(), &info) < 0) return last_error();
+  return to_status(info);
+}
+
+std::expected<std::int64_t, IoError> PosixFileSystem::modification_time(const Path& path) {
+  auto status = stat(path);
+  if (!status) return std::unexpected(status.error());
+  return status->modified_ns;
+}
+
+FileSystem& posix_file_system() {
+  static PosixFileSystem instance;
+  return instance;
+}
+
+}  // namespace kestrum::platform

@@ -1,0 +1,31 @@
+// The file-system port over the POSIX calls of Linux. Every call answers errno as an IoError;
+// nothing is retried except interrupted calls and short writes.
+#pragma once
+
+#include "platform/file_system.hpp"
+
+namespace kestrum::platform {
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  std::expected<FileHandle, IoError> open(const Path& path) override;
+  std::expected<FileHandle, IoError> create_exclusive(const Path& path) override;
+  std::expected<void, IoError> write(FileHandle file, std::string_view bytes) override;
+  std::expected<std::string, IoError> read_file(const Path& path) override;
+  std::expected<void, IoError> fsync(FileHandle file) override;
+  std::expected<void, IoError> close(FileHandle file) override;
+  std::expected<void, IoError> rename(const Path& from, const Path& to) override;
+  std::expected<void, IoError> unlink(const Path& path) override;
+  std::expected<void, IoError> mkdir(const Path& path) override;
+  std::expected<void, IoError> rmdir(const Path& path) override;
+  std::expected<void, IoError> sync_directory(const Path& path) override;
+  std::expected<std::vector<DirectoryEntry>, IoError> list_directory(const Path& path) override;
+  std::expected<FileStatus, IoError> stat(const Path& path) override;
+  std::expected<FileStatus, IoError> lstat(const Path& path) override;
+  std::expected<std::int64_t, IoError> modification_time(const Path& path) override;
+};
+
+// The process-wide real file system (stateless, safe to share between threads).
+FileSystem& posix_file_system();
+
+}  // namespace kestrum::platform

@@ -1,0 +1,80 @@
+// The shared command helpers: hexadecimal text, safe identifiers, and the refusals of the
+// folder and manual openers (which never start the opener when they refuse).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/command_helpers.hpp"
+
+namespace kestrum::app {
+namespace {
+
+TEST(HexLower, WritesTwoLowerCaseDigitsPerByteHighHalfFirst) {
+  const std::uint8_t bytes[] = {0, 171, 255};
+  EXPECT_EQ(hex_lower(bytes), "00abff");
+  EXPECT_EQ(hex_lower({}), "");
+}
+
+TEST(SanitizeIdentifier, ReplacesEveryOtherCharacterByOneUnderscore) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Line-7 #2", "Line-7__2"},   // a blank then a number sign: two underscores
+      {"a/b", "a_b"},
+      {"Größe", "Gr__e"},           // ö and ß take two bytes each but give one underscore
+      {"", ""},
+      {"UPPER-lower-09", "UPPER-lower-09"},
+      {"  x  ", "__x__"},           // no trimming
+      {"日本", "__"},               // three-byte characters
+  };
+  for (const auto& [input, expected] : cases) EXPECT_EQ(sanitize_identifier(input), expected) << input;
+}
+
+class OpenerRefusals : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("kestrum-helpers-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(OpenerRefusals, AFileOrMissingPathIsNotAnOutputFolder) {
+  std::ofstream(dir_ / "file.txt") << "x";
+  for (const auto& path : {dir_ / "file.txt", dir_ / "missing"}) {
+    auto opened = open_in_explorer(path);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().code, "output_folder_not_found");
+    EXPECT_EQ(opened.error().message, "Output folder '" + path.string() + "' does not exist.");
+    EXPECT_TRUE(opened.error().recoverable);
+  }
+}
+
+TEST_F(OpenerRefusals, AManualFolderWithoutItsPageAsksForAReinstall) {
+  std::filesystem::create_directories(dir_ / "manual");
+  auto opened = open_bundled_manual(dir_);
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error().code, "manual_unavailable");
+  EXPECT_EQ(opened.error().message, "The bundled user manual is missing. Reinstall the official app.");
+}
+
+TEST(OpenBundledManual, AnUnresolvedResourceFolderNamesTheCause) {
+  auto opened = open_bundled_manual(std::unexpected(std::string("no resource folder")));
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error().code, "manual_unavailable");
+  EXPECT_EQ(opened.error().message, "Cannot find the bundled manual: no resource folder");
+}
+
+TEST(MapPicturesDirError, PassesAPathAndWrapsAFailure) {
+  EXPECT_EQ(*map_pictures_dir_error(std::filesystem::path("/home/u/Pictures")), "/home/u/Pictures");
+  auto failed = map_pictures_dir_error(std::unexpected(std::string("HOME is not set")));
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().code, "pictures_directory_unavailable");
+  EXPECT_EQ(failed.error().message, "Unable to locate the Pictures directory: HOME is not set");
+  EXPECT_TRUE(failed.error().recoverable);
+}
+
+}  // namespace
+}  // namespace kestrum::app

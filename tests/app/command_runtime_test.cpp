@@ -1,0 +1,52 @@
+// The runtime: a work unit runs on the blocking pool and hands its value back; one that
+// throws (or is made to fail) answers the runtime's description and the runtime goes on.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "app/command_runtime.hpp"
+
+namespace kestrum::app {
+namespace {
+
+template <typename F>
+auto run(CommandRuntime& runtime, std::string_view command, F work) {
+  using R = std::invoke_result_t<F>;
+  std::promise<WorkOutcome<R>> promise;
+  auto future = promise.get_future();
+  runtime.spawn([&runtime, command, work, &promise]() -> asio::awaitable<void> {
+    promise.set_value(co_await runtime.run_blocking(command, work));
+  });
+  return future.get();
+}
+
+TEST(CommandRuntime, AWorkUnitRunsOnTheBlockingPool) {
+  CommandRuntime runtime(1, 1);
+  auto caller = std::this_thread::get_id();
+  auto outcome = run(runtime, "list_cameras", [caller] { return std::this_thread::get_id() != caller; });
+  ASSERT_TRUE(outcome);
+  EXPECT_TRUE(*outcome);
+}
+
+TEST(CommandRuntime, AThrowingWorkUnitAnswersItsDescriptionAndTheRuntimeGoesOn) {
+  CommandRuntime runtime(1, 1);
+  auto failed = run(runtime, "save_snapshot", []() -> int { throw std::runtime_error("disk gone"); });
+  ASSERT_FALSE(failed);
+  EXPECT_NE(failed.error().find("disk gone"), std::string::npos);
+  auto next = run(runtime, "save_snapshot", [] { return 7; });
+  ASSERT_TRUE(next);
+  EXPECT_EQ(*next, 7);
+}
+
+TEST(CommandRuntime, AnInjectedFaultFailsOnlyTheNamedCommand) {
+  CommandRuntime runtime(1, 1);
+  runtime.inject_work_unit_fault("list_cameras");
+  EXPECT_FALSE(run(runtime, "list_cameras", [] { return 1; }));
+  EXPECT_TRUE(run(runtime, "list_camera_formats", [] { return 1; }));
+  runtime.inject_work_unit_fault("");
+  EXPECT_TRUE(run(runtime, "list_cameras", [] { return 1; }));
+}
+
+}  // namespace
+}  // namespace kestrum::app

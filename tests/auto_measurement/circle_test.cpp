@@ -1,0 +1,190 @@
+// Circle edge map, border tracing, candidate search and the circle diameter tool.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "domain/auto_measurement/border_tracing.hpp"
+#include "domain/auto_measurement/circle_candidates.hpp"
+#include "domain/auto_measurement/circle_diameter_tool.hpp"
+#include "domain/auto_measurement/circle_edge_map.hpp"
+#include "synthetic.hpp"
+
+namespace am = kestrum::domain::auto_measurement;
+using kestrum::model::AutoMeasurementEvaluationMode;
+using kestrum::model::AutoMeasurementGeometryCircle;
+using kestrum::model::AutoMeasurementQualityLevel;
+using kestrum::model::AutoMeasurementResultStatus;
+using kestrum::model::AutoMeasurementToolType;
+using kestrum::model::Roi;
+
+TEST(CircleThresholds, LowAndHighPairs) {
+  const struct {
+    std::uint8_t threshold;
+    double low;
+    double high;
+  } cases[] = {{0, 30, 90}, {5, 10, 30}, {200, 180, 255}, {9, 10, 30}, {100, 100, 255}, {60, 60, 180}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(am::circle_low_threshold(c.threshold), c.low) << int(c.threshold);
+    EXPECT_EQ(am::circle_high_threshold(am::circle_low_threshold(c.threshold)), c.high) << int(c.threshold);
+  }
+}
+
+TEST(CircleEdgeMap, FlatPlaneHasNoEdges) {
+  const auto plane = kestrum::test::uniform_plane(30, 30, 90);
+  const auto classes = am::detect_circle_edges(plane.pixels, 30, 30, 30);
+  EXPECT_EQ(std::count(classes.begin(), classes.end(), am::kEdgeAccepted), 0);
+  EXPECT_TRUE(am::trace_edge_borders(classes, 30, 30).empty());
+}
+
+TEST(CircleEdgeMap, EdgesNeverTouchTheOuterFrame) {
+  const auto plane = kestrum::test::make_plane(20, 20, [](std::uint32_t x, std::uint32_t) { return std::uint8_t(x < 1 ? 0 : 255); });
+  const auto classes = am::detect_circle_edges(plane.pixels, 20, 20, 30);
+  for (std::uint32_t y = 0; y < 20; ++y) {
+    EXPECT_NE(classes[y * 20 + 0], am::kEdgeAccepted);
+    EXPECT_NE(classes[y * 20 + 19], am::kEdgeAccepted);
+  }
+}
+
+TEST(CircleEdgeMap, BilinearSampleIsClampedAndInterpolated) {
+  const std::vector<float> plane{0.0f, 10.0f, 20.0f, 30.0f};
+  EXPECT_EQ(am::sample_bilinear(plane, 2, 2, 0.5, 0.5), 15.0f);
+  EXPECT_EQ(am::sample_bilinear(plane, 2, 2, -3.0, 7.0), 20.0f);
+}
+
+namespace {
+
+std::vector<std::uint8_t> classes_of(const std::vector<std::string>& rows) {
+  std::vector<std::uint8_t> classes;
+  for (const auto& row : rows)
+    for (char c : row) classes.push_back(c == '#' ? am::kEdgeAccepted : am::kEdgeNone);
+  return classes;
+}
+
+}  // namespace
+
+TEST(BorderTracing, ThickRingGivesOuterAndHoleBorders) {
+  const std::vector<std::string> rows{"........", ".######.", ".######.", ".##..##.",
+                                      ".##..##.", ".######.", ".######.", "........"};
+  const auto borders = am::trace_edge_borders(classes_of(rows), 8, 8);
+  ASSERT_EQ(borders.size(), 2u);
+  EXPECT_EQ(borders[0].front(), (am::PlanePoint{1, 1}));
+  EXPECT_EQ(borders[0].size(), 20u);
+  EXPECT_EQ(borders[1].front(), (am::PlanePoint{2, 3}));
+  EXPECT_EQ(borders[1].size(), 8u);
+}
+
+// A traced pixel whose right neighbour is 0 is marked negative, so on a ring one pixel wide
+// the pixels left of the hole cannot start a hole border: the ring has its outer border only.
+TEST(BorderTracing, ThinRingHasItsOuterBorderOnly) {
+  const std::vector<std::string> rows{".....", ".###.", ".#.#.", ".###.", "....."};
+  const auto borders = am::trace_edge_borders(classes_of(rows), 5, 5);
+  ASSERT_EQ(borders.size(), 1u);
+  EXPECT_EQ(borders[0].size(), 8u);
+  EXPECT_EQ(borders[0].front(), (am::PlanePoint{1, 1}));
+}
+
+TEST(BorderTracing, SinglePixelAndOpenCurve) {
+  const auto single = am::trace_edge_borders(classes_of({"...", ".#.", "..."}), 3, 3);
+  ASSERT_EQ(single.size(), 1u);
+  EXPECT_EQ(single[0], (am::EdgeBorder{{1, 1}}));
+
+  const auto line = am::trace_edge_borders(classes_of({"......", ".####.", "......"}), 6, 3);
+  ASSERT_EQ(line.size(), 1u);
+  // Out along the curve and back: the inner pixels appear twice.
+  EXPECT_EQ(line[0], (am::EdgeBorder{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {3, 1}, {2, 1}}));
+}
+
+TEST(CircleCandidates, XorshiftStep) {
+  std::uint64_t s = 1;
+  EXPECT_EQ(am::xorshift_next(s), 1082269761ULL);
+  EXPECT_EQ(s, 1082269761ULL);
+}
+
+TEST(CircleCandidates, PolygonCircularity) {
+  EXPECT_EQ(am::polygon_circularity(std::vector<am::PlanePoint>{{0, 0}, {1, 1}}), 0.0);
+  const std::vector<am::PlanePoint> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  EXPECT_DOUBLE_EQ(am::polygon_circularity(square), std::numbers::pi / 4.0);
+}
+
+TEST(CircleCandidates, SampledCirclesNeedMoreCoverageForTheTopGrade) {
+  am::CircleCandidate c;
+  c.radius = 50;
+  c.residual = 0.5;
+  c.coverage = 0.85;
+  c.circularity = 0.9;
+  c.score = 0.9;
+  c.inside = true;
+  EXPECT_EQ(am::grade_circle_quality(c), 2);
+  c.sampled = true;
+  EXPECT_EQ(am::grade_circle_quality(c), 1);
+  am::CircleCandidate equal = c;
+  EXPECT_FALSE(am::is_better_circle(equal, c));
+  equal.score = std::nextafter(c.score, 1.0);
+  EXPECT_TRUE(am::is_better_circle(equal, c));
+}
+
+TEST(CircleCandidates, EnclosingCircleOfFourPoints) {
+  const auto circle = am::minimum_enclosing_circle({{0, 0}, {10, 0}, {5, 3}, {5, -3}});
+  EXPECT_DOUBLE_EQ(circle.centre_x, 5.0);
+  EXPECT_DOUBLE_EQ(circle.centre_y, 0.0);
+  EXPECT_DOUBLE_EQ(circle.radius, 5.0);
+}
+
+TEST(CircleCandidates, NothingFromShortBorders) {
+  const std::vector<am::EdgeBorder> borders{{{1, 1}, {2, 2}}, {{5, 5}}};
+  EXPECT_FALSE(am::search_circle_candidates(borders, 50, 50));
+}
+
+TEST(CircleDiameterTool, MeasuresADisc) {
+  const auto plane = kestrum::test::disc_plane(200, 160, 90.3, 70.6, 40.0);
+  const Roi roi{30, 10, 120, 120};
+  auto tool = kestrum::test::make_tool(AutoMeasurementToolType::CircleDiameter, roi);
+  const auto result = am::measure_circle_diameter(plane.pixels, 200, 160, std::nullopt, tool, roi);
+  ASSERT_EQ(result.values.size(), 1u);
+  EXPECT_EQ(result.values[0].label, "Diameter");
+  EXPECT_NEAR(result.values[0].pixels, 80.0, 2.5);
+  EXPECT_EQ(result.quality.level, AutoMeasurementQualityLevel::Good);
+  EXPECT_EQ(result.quality.message, "Circle measured.");
+  EXPECT_FALSE(result.quality.edge_pair);
+  const auto* circle = std::get_if<AutoMeasurementGeometryCircle>(&result.geometry.value);
+  ASSERT_NE(circle, nullptr);
+  EXPECT_NEAR(circle->center_x, 90.3, 1.0);  // frame pixels
+  EXPECT_NEAR(circle->center_y, 70.6, 1.0);
+  EXPECT_LE(circle->edge_points.size(), 240u);
+  EXPECT_EQ(circle->edge_points.front().strength, 1.0);
+  EXPECT_EQ(result.values[0].pixels, 2.0 * circle->radius_pixels);
+}
+
+TEST(CircleDiameterTool, IsDeterministic) {
+  const auto plane = kestrum::test::disc_plane(120, 120, 60.4, 59.7, 35.0);
+  const Roi roi{0, 0, 120, 120};
+  const auto tool = kestrum::test::make_tool(AutoMeasurementToolType::CircleDiameter, roi);
+  const auto a = am::measure_circle_diameter(plane.pixels, 120, 120, std::nullopt, tool, roi);
+  const auto b = am::measure_circle_diameter(plane.pixels, 120, 120, std::nullopt, tool, roi);
+  EXPECT_EQ(a, b);
+}
+
+TEST(CircleDiameterTool, RefusesWithoutACircle) {
+  const auto plane = kestrum::test::uniform_plane(60, 60, 100);
+  for (const Roi roi : {Roi{0, 0, 2, 50}, Roi{0, 0, 60, 60}, Roi{5, 5, 1, 1}}) {
+    const auto tool = kestrum::test::make_tool(AutoMeasurementToolType::CircleDiameter, roi);
+    const auto result = am::measure_circle_diameter(plane.pixels, 60, 60, std::nullopt, tool, roi);
+    EXPECT_EQ(result.status, AutoMeasurementResultStatus::Warning);
+    EXPECT_EQ(result.message, "Circle not found.");
+    EXPECT_EQ(result.quality.message, "Circle not found.");
+    EXPECT_TRUE(result.values.empty());
+  }
+}
+
+TEST(CircleDiameterTool, EdgePointsAreThinnedToAtMost240) {
+  am::CircleCandidate c;
+  for (int i = 0; i < 1000; ++i) c.points.push_back({double(i), 0});
+  const auto thinned = am::circle_geometry_edge_points(c, Roi{10, 20, 5, 5});
+  ASSERT_EQ(thinned.size(), 240u);
+  EXPECT_EQ(thinned[1].x, 14.0);  // every 4th point, in frame pixels
+  EXPECT_EQ(thinned[1].y, 20.0);
+  c.points.resize(300);
+  const auto first = am::circle_geometry_edge_points(c, Roi{0, 0, 5, 5});
+  ASSERT_EQ(first.size(), 240u);
+  EXPECT_EQ(first.back().x, 239.0);
+}

@@ -1,0 +1,56 @@
+// A kestrum-studio child process for host tests: its own temp HOME, a clean environment,
+// pipes to its standard input and output, and bounded waits (a test never hangs on it).
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrum::testing {
+
+class TempHome {
+ public:
+  TempHome();
+  ~TempHome();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class HostProcess {
+ public:
+  HostProcess(const std::vector<std::string>& arguments, const std::filesystem::path& home,
+              const std::map<std::string, std::string>& extra_environment = {});
+  ~HostProcess();
+  HostProcess(const HostProcess&) = delete;
+  HostProcess& operator=(const HostProcess&) = delete;
+
+  // One line of standard output without its newline, or none at the end or after `limit`.
+  std::optional<std::string> read_line(std::chrono::milliseconds limit = std::chrono::seconds(20));
+  void write(const std::string& text);
+  void close_input();
+  // The exit status, or none when the process has not ended within `limit`.
+  std::optional<int> wait(std::chrono::milliseconds limit = std::chrono::seconds(20));
+  void terminate();
+  // Everything written to standard error so far (after the process ended).
+  std::string error_output() const;
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  std::filesystem::path error_file_;
+  std::string buffer_;
+  std::optional<int> status_;
+};
+
+// Every path below `root`, relative to it, sorted.
+std::vector<std::string> tree(const std::filesystem::path& root);
+
+}  // namespace kestrum::testing

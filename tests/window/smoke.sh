@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Window smoke test: under Xvfb and a private session bus, the window opens at 1440 x 900
+# titled "KESTRUM Studio" with the page loaded and calling commands; a second start raises it
+# and ends with status 0; closing (SIGTERM) ends the first with 0. Every wait is bounded.
+set -uo pipefail
+program=$(realpath "${1:?usage: smoke.sh PATH/TO/kestrum-studio}")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME="$work/home" KESTRUM_SMOKE_REPORT="$work/report" PROGRAM="$program"
+mkdir -p "$HOME"
+unset XDG_DATA_HOME XDG_STATE_HOME XDG_CONFIG_HOME DBUS_SESSION_BUS_ADDRESS
+
+inner='
+fail() { echo "window smoke test FAILED: $*" >&2; echo "--- report"; cat "$KESTRUM_SMOKE_REPORT" 2>/dev/null;
+         echo "--- program stderr (tail)"; tail -n 40 "$HOME/first.err" >&2; kill -9 $first 2>/dev/null; exit 1; }
+wait_for() { for _ in $(seq 1 "$2"); do grep -q "$1" "$KESTRUM_SMOKE_REPORT" 2>/dev/null && return 0; sleep 0.1; done; return 1; }
+"$PROGRAM" 2>"$HOME/first.err" & first=$!
+wait_for "^loaded " 300 || fail "the page did not finish loading within 30 s"
+grep -q "^loaded kestrum://localhost/ 1440x900 KESTRUM Studio$" "$KESTRUM_SMOKE_REPORT" || fail "unexpected window: $(grep ^loaded "$KESTRUM_SMOKE_REPORT")"
+wait_for "^ipc get_system_status$" 300 || fail "the page did not call get_system_status within 30 s"
+timeout 20 "$PROGRAM" 2>"$HOME/second.err"; second=$?
+[ "$second" -eq 0 ] || fail "the second start ended with status $second"
+wait_for "^activated$" 50 || fail "the running window was not raised by the second start"
+kill -TERM $first
+for _ in $(seq 1 100); do kill -0 $first 2>/dev/null || break; sleep 0.1; done
+kill -0 $first 2>/dev/null && fail "the window did not close within 10 s"
+wait $first; status=$?
+[ "$status" -eq 0 ] || fail "the window ended with status $status"
+echo "window smoke test passed"
+'
+timeout 90 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- bash -c "$inner" 2>"$work/session.err"
+status=$?
+if [ $status -ne 0 ]; then
+  grep -v "dbus-daemon\|portal\|pw.conf\|SpiRegistry\|RealtimeKit\|PipeWire\|^$" "$work/session.err" | tail -n 40 >&2
+  [ $status -eq 124 ] && echo "window smoke test FAILED: timed out after 90 s" >&2
+  exit 1
+fi
