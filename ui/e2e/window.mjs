@@ -6,6 +6,7 @@ import { spawn, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
+import { programEnvironment, startServe, unservedCommands } from "./program.mjs";
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -24,15 +25,7 @@ function fail(message) {
 }
 
 function environment(home, report) {
-  return {
-    ...process.env,
-    HOME: home,
-    XDG_DATA_HOME: join(home, ".local", "share"),
-    XDG_STATE_HOME: join(home, ".local", "state"),
-    XDG_CONFIG_HOME: join(home, ".config"),
-    XDG_CACHE_HOME: join(home, ".cache"),
-    KESTRUM_SMOKE_REPORT: report,
-  };
+  return programEnvironment(home, { KESTRUM_SMOKE_REPORT: report });
 }
 
 function reportLines(report) {
@@ -51,32 +44,11 @@ async function waitForLine(report, predicate, what, timeoutMs) {
 // The loopback host answers the same command table; a build that does not serve the status
 // commands yet cannot leave the boot screen in any host.
 async function statusCommandsServed(home) {
-  const child = spawn(program, ["--serve", "0"], { env: environment(home, join(home, "serve-report")), stdio: ["ignore", "pipe", "pipe"] });
-  let output = "";
-  const url = await new Promise((done) => {
-    const timer = setTimeout(() => done(null), 20000);
-    child.stdout.on("data", (chunk) => {
-      output += chunk;
-      const match = output.match(/http:\/\/127\.0\.0\.1:\d+\/\?token=[A-Za-z0-9_-]+/);
-      if (match) {
-        clearTimeout(timer);
-        done(match[0]);
-      }
-    });
-    child.once("exit", () => done(null));
-  });
+  const server = await startServe(program, environment(home, join(home, "serve-report")));
   try {
-    if (!url) fail(`the program did not serve:\n${output}`);
-    const page = await fetch(url);
-    const cookie = (page.headers.get("set-cookie") ?? "").split(";")[0];
-    for (const command of ["get_system_status", "get_camera_status"]) {
-      const answer = await fetch(new URL(`/ipc/${command}`, url), { method: "POST", headers: { Cookie: cookie }, body: "{}" });
-      if (answer.status !== 200) return false;
-    }
-    return true;
+    return (await unservedCommands(server.url, ["get_system_status", "get_camera_status"])).length === 0;
   } finally {
-    child.kill("SIGTERM");
-    await new Promise((r) => child.once("exit", r));
+    await server.close();
   }
 }
 
