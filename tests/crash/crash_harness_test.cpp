@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -176,7 +177,8 @@ TEST_F(CrashHarness, SurvivesSigkillAtRandomMoments) {
   for (int i = 0; i < kWarmCommits; ++i) ASSERT_TRUE(commit_file_durably(target, make_payload(++current), kKind));
   const auto per_commit = std::chrono::duration_cast<std::chrono::microseconds>(
                               std::chrono::steady_clock::now() - started) / kWarmCommits;
-  const auto window = std::max<std::int64_t>(per_commit.count() * 4, 400);
+  // Capped so that a slow, busy disk bounds the run's time, not the number of kills.
+  const auto window = std::clamp<std::int64_t>(per_commit.count() * 4, 400, 25000);
 
   constexpr int kKills = 220;
   int survived = 0;
