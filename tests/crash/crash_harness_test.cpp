@@ -322,5 +322,26 @@ TEST_F(PowerCut, AnAcknowledgedRemovalStaysRemoved) {
   }
 }
 
+TEST(PowerCutDirectories, AnAcknowledgedCreationSurvivesACutAndARemovalStaysRemoved) {
+  const Path deep = "/home/operator/.local/share/kestrum/recipes/recipe-1";
+  for (int step = 1;; ++step) {
+    CrashModelFileSystem model;
+    ASSERT_TRUE(model.mkdir("/home"));
+    ASSERT_TRUE(model.sync_directory("/"));
+    FaultInjectingFileSystem stopping(model);
+    stopping.stop_at(std::nullopt, step);
+    const bool created = create_directory_durably(stopping, deep, "recipes_root").has_value();
+    model.power_cut();
+    if (created) {
+      auto status = model.stat(deep);
+      ASSERT_TRUE(status && status->type == FileType::directory) << "a created directory was lost at step " << step;
+      ASSERT_TRUE(remove_directory_durably(model, deep.parent_path(), "workflow_operation"));
+      model.power_cut();
+      ASSERT_FALSE(model.stat(deep.parent_path())) << "a removed directory came back";
+    }
+    if (!stopping.stopped()) break;
+  }
+}
+
 }  // namespace
 }  // namespace kestrum::platform
