@@ -42,7 +42,7 @@ TEST(PlanTemplatePyramid, ShrinksUntilRadiusAndWorkFit) {
   ASSERT_EQ(plan->levels.size(), 4u);
   const PyramidPlanLevel& coarsest = plan->levels.back();
   EXPECT_EQ(coarsest.scale, 8u);
-  EXPECT_EQ(coarsest.templ, (LevelTemplate{0, 0, 13, 10}));
+  EXPECT_EQ(coarsest.templ, (model::Roi{0, 0, 13, 10}));
   EXPECT_EQ(coarsest.radius, 13u);
   EXPECT_EQ(coarsest.work, std::uint64_t{27 * 27 * 130});
   EXPECT_EQ(plan->levels[1].scale, 2u);

@@ -46,11 +46,11 @@ struct TemplateStatistics {
   std::vector<double> deviations;  // t − mean_t, row-major; empty when flat
 };
 
-TemplateStatistics template_statistics(const PyramidLevel& level, const LevelTemplate& t) {
+TemplateStatistics template_statistics(const PyramidLevel& level, const model::Roi& t) {
   std::uint64_t sum = 0;
   std::uint64_t squares = 0;
   for (std::uint32_t r = 0; r < t.height; ++r) {
-    const std::uint8_t* row = level.pixels.data() + (std::size_t{t.top} + r) * level.width + t.left;
+    const std::uint8_t* row = level.pixels.data() + (std::size_t{t.y} + r) * level.width + t.x;
     for (std::uint32_t i = 0; i < t.width; ++i) {
       sum += row[i];
       squares += std::uint64_t{row[i]} * row[i];
@@ -64,7 +64,7 @@ TemplateStatistics template_statistics(const PyramidLevel& level, const LevelTem
   if (!stats.flat) {
     stats.deviations.reserve(std::size_t{t.width} * t.height);
     for (std::uint32_t r = 0; r < t.height; ++r) {
-      const std::uint8_t* row = level.pixels.data() + (std::size_t{t.top} + r) * level.width + t.left;
+      const std::uint8_t* row = level.pixels.data() + (std::size_t{t.y} + r) * level.width + t.x;
       for (std::uint32_t i = 0; i < t.width; ++i) {
         stats.deviations.push_back(static_cast<double>(row[i]) - stats.mean);
       }
