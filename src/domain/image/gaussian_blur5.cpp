@@ -9,6 +9,7 @@
 
 #include "domain/image/mirror_index.hpp"
 #include "domain/image/round_to_byte.hpp"
+#include "domain/simd/cpu_features.hpp"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -73,7 +74,6 @@ __attribute__((target("avx2"))) std::size_t vertical_avx2(const double* const* r
   return x;
 }
 
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
 // `values` is the source row as floats, with two mirrored values on each side (index x + 2).
@@ -87,7 +87,7 @@ void horizontal_row(const std::uint8_t* p, double* values, double* h, std::int64
   const double* v = values + 2;
   std::int64_t x = 0;
 #if defined(__x86_64__)
-  if (kHasAvx2) {
+  if (cpu_has_avx2()) {
     x = horizontal_avx2(v, h, width);
   }
   for (; x + 2 <= width; x += 2) {
@@ -103,7 +103,7 @@ void horizontal_row(const std::uint8_t* p, double* values, double* h, std::int64
 void vertical_row(const double* const* rows, std::uint8_t* out, std::size_t width) {
   std::size_t x = 0;
 #if defined(__x86_64__)
-  if (kHasAvx2) {
+  if (cpu_has_avx2()) {
     x = vertical_avx2(rows, out, width);
   }
   const __m128d magic = _mm_set1_pd(4503599627370496.0);

@@ -12,6 +12,7 @@
 
 #include "domain/reference_inspection/plan_template_pyramid.hpp"
 #include "domain/reference_inspection/rival_match_score.hpp"
+#include "domain/simd/cpu_features.hpp"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -250,8 +251,7 @@ using PairKernel = void (*)(const GroupPair&, std::size_t, std::uint32_t, std::u
 
 PairKernel pair_kernel(CorrelationKernel kernel) {
 #if defined(__x86_64__)
-  static const bool has_avx2 = __builtin_cpu_supports("avx2");
-  if (kernel == CorrelationKernel::best && has_avx2) {
+  if (kernel == CorrelationKernel::best && cpu_has_avx2()) {
     return correlate_pair_avx2;
   }
   if (kernel != CorrelationKernel::scalar) {
