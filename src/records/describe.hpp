@@ -262,7 +262,7 @@ template <class T, class F, std::size_t... I>
 auto with_member_impl(std::size_t index, F&& f, std::index_sequence<I...>) {
   using R = decltype(f(std::get<0>(Describe<T>::members)));
   R result{};
-  ((index == I ? (result = f(std::get<I>(Describe<T>::members)), true) : false) || ...);
+  (void)((index == I ? (result = f(std::get<I>(Describe<T>::members)), true) : false) || ...);
   return result;
 }
 template <class T, class F>
@@ -283,7 +283,7 @@ template <class T, class F>
 std::expected<void, ReadError> for_each_member_until_error(F&& f) {
   std::expected<void, ReadError> result;
   if constexpr (member_count<T>() > 0) {
-    std::apply([&](const auto&... m) { ((result = f(m), result.has_value()) && ...); },
+    std::apply([&](const auto&... m) { (void)((result = f(m), result.has_value()) && ...); },
                Describe<T>::members);
   }
   return result;
@@ -474,7 +474,7 @@ std::expected<void, ReadError> read_variant(std::size_t index, Held&& held, T& o
       if constexpr (Record<Alt>) result = read_record_map<M>(held, alt);
     }
   };
-  ((index == I ? (one(std::integral_constant<std::size_t, I>{}), true) : false) || ...);
+  (void)((index == I ? (one(std::integral_constant<std::size_t, I>{}), true) : false) || ...);
   return result;
 }
 
