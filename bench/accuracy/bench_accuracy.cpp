@@ -54,32 +54,35 @@ std::optional<double> value_of(const kestrum::model::AutoMeasurementToolResult& 
   return result.values[index].pixels;
 }
 
-// Both edges lie inside the end bands of the Search ROI (a quarter of its height each).
-void edge_pair_trial(std::mt19937_64& rng, double sigma, std::uint32_t seed, bool tuned, std::vector<Errors>& errors) {
+// Two parallel edges at a known distance, both inside the end bands of the Search ROI (a
+// quarter of its extent each): a bright band between horizontal edges for the edge-distance
+// tool (vertical scan), a dark bar between vertical edges for the width tool.
+void parallel_edges_trial(bool bar, std::mt19937_64& rng, double sigma, std::uint32_t seed, bool tuned,
+                          std::vector<Errors>& errors) {
   std::uniform_real_distribution<double> offset(0.0, 1.0);
   std::uniform_real_distribution<double> length(130.0, 150.0);
-  const double y0 = 25.0 + 5.0 * offset(rng);
-  const double d = length(rng);
-  kestrum::bench::Canvas canvas(kSize, kSize, 40.0);
-  canvas.fill_box(0, y0, kSize, y0 + d, 200.0);
+  const double start = 25.0 + 5.0 * offset(rng);
+  const double distance = length(rng);
+  kestrum::bench::Canvas canvas(kSize, kSize, bar ? 210.0 : 40.0);
+  if (bar) {
+    canvas.fill_box(start, 0, start + distance, kSize, 35.0);
+  } else {
+    canvas.fill_box(0, start, kSize, start + distance, 200.0);
+  }
   const auto grey = canvas.grey(sigma, seed);
-  auto tool = kestrum::bench::bench_tool("distance", AutoMeasurementToolType::EdgeDistance, kRoi,
-                                         AutoMeasurementDirection::Vertical);
+  auto tool = bar ? kestrum::bench::bench_tool("width", AutoMeasurementToolType::Width, kRoi, AutoMeasurementDirection::Any)
+                  : kestrum::bench::bench_tool("distance", AutoMeasurementToolType::EdgeDistance, kRoi,
+                                               AutoMeasurementDirection::Vertical);
   tune(tool, tuned);
-  errors[0].add(value_of(am::measure_edge_pair(grey, kSize, kSize, std::nullopt, tool, kRoi), 0), d);
+  errors[0].add(value_of(am::measure_edge_pair(grey, kSize, kSize, std::nullopt, tool, kRoi), 0), distance);
+}
+
+void edge_pair_trial(std::mt19937_64& rng, double sigma, std::uint32_t seed, bool tuned, std::vector<Errors>& errors) {
+  parallel_edges_trial(false, rng, sigma, seed, tuned, errors);
 }
 
 void bar_trial(std::mt19937_64& rng, double sigma, std::uint32_t seed, bool tuned, std::vector<Errors>& errors) {
-  std::uniform_real_distribution<double> offset(0.0, 1.0);
-  std::uniform_real_distribution<double> length(130.0, 150.0);
-  const double x0 = 25.0 + 5.0 * offset(rng);
-  const double w = length(rng);
-  kestrum::bench::Canvas canvas(kSize, kSize, 210.0);
-  canvas.fill_box(x0, 0, x0 + w, kSize, 35.0);
-  const auto grey = canvas.grey(sigma, seed);
-  auto tool = kestrum::bench::bench_tool("width", AutoMeasurementToolType::Width, kRoi, AutoMeasurementDirection::Any);
-  tune(tool, tuned);
-  errors[0].add(value_of(am::measure_edge_pair(grey, kSize, kSize, std::nullopt, tool, kRoi), 0), w);
+  parallel_edges_trial(true, rng, sigma, seed, tuned, errors);
 }
 
 void circle_trial(std::mt19937_64& rng, double sigma, std::uint32_t seed, bool, std::vector<Errors>& errors) {

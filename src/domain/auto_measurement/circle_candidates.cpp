@@ -169,6 +169,35 @@ std::optional<CircleCandidate> border_circle_candidate(const EdgeBorder& border,
   return candidate;
 }
 
+// A lower bound of the residual of a sampled circle, from the squared distances. Dropping
+// repeated positions keeps every position at least once and never adds points, so the sum
+// over each position once, divided by all inliers, is not above the candidate's; √d² is
+// within a few units in the last place of hypot, and the slack and the final factor cover
+// that and any order of summation.
+template <typename Inliers>
+double residual_lower_bound(const Inliers& inliers, double r) {
+  const double slack = 1e-12 * (r + 1.0);
+  double sum = 0.0;
+  for (const auto& inlier : inliers) {
+    if (!inlier.first_of_position) continue;
+    const double e = std::max(0.0, std::fabs(std::sqrt(inlier.squared_distance) - r) - slack);
+    sum += e * e;
+  }
+  return std::sqrt(sum * (1.0 - 1e-9) / static_cast<double>(inliers.size()));
+}
+
+// Whether a sampled circle with at most `count` points, a residual of at least `residual`
+// and any coverage and circularity could beat the current best. Each term taken at its
+// largest makes a score that is never smaller than the candidate's.
+bool could_beat_with_residual(std::size_t count, double residual, double r, bool inside, const CircleCandidate& best,
+                              int best_grade) {
+  const double bound = candidate_score(count, residual, r, 1.0, 0.85, inside);
+  const int grade_bound = (bound >= 0.82 && inside && residual / r <= 0.04) ? 2
+                          : (bound >= 0.5 && residual / r <= 0.12)        ? 1
+                                                                           : 0;
+  return grade_bound > best_grade || (grade_bound == best_grade && bound > best.score);
+}
+
 // The sampling stage. The pool's coordinates are also kept as separate arrays so the inlier
 // test runs as one tight loop. Work that cannot change the outcome is avoided, never
 // approximated: the inlier test decides on the squared distance where that is certain (with
@@ -188,6 +217,8 @@ std::optional<CircleCandidate> sample_circle_candidates(const std::vector<PlaneP
     std::int64_t angle_key;
     std::uint32_t index;  // pool position: the stable tie-break of the angle sort
     double angle;
+    double squared_distance;
+    bool first_of_position;
   };
   std::vector<Inlier> inliers;
   inliers.reserve(n);
@@ -195,6 +226,19 @@ std::optional<CircleCandidate> sample_circle_candidates(const std::vector<PlaneP
   angles.reserve(n);
   std::vector<PlanePoint> ordered;
   ordered.reserve(n);
+
+  // Marks the first pool point of each position: repeated positions share their distance,
+  // so they are inliers together, and the residual bound counts each position once.
+  std::vector<char> first_of_position(n, 1);
+  {
+    std::vector<std::uint32_t> order(n);
+    for (std::uint32_t p = 0; p < n; ++p) order[p] = p;
+    std::stable_sort(order.begin(), order.end(),
+                     [&pool](std::uint32_t a, std::uint32_t b) { return sort_by_x_then_y(pool[a], pool[b]); });
+    for (std::size_t q = 1; q < n; ++q) {
+      if (pool[order[q]] == pool[order[q - 1]]) first_of_position[order[q]] = 0;
+    }
+  }
 
   std::optional<CircleCandidate> best;
   int best_grade = -1;
@@ -229,10 +273,14 @@ std::optional<CircleCandidate> sample_circle_candidates(const std::vector<PlaneP
       const double d2 = dx * dx + dy * dy;
       if (d2 < outside_lo || d2 > outside_hi) continue;
       if ((d2 >= certain_lo && d2 <= certain_hi) || std::fabs(std::hypot(dx, dy) - r) <= band) {
-        inliers.push_back({0, static_cast<std::uint32_t>(p), 0.0});
+        inliers.push_back({0, static_cast<std::uint32_t>(p), 0.0, d2, first_of_position[p] != 0});
       }
     }
     if (inliers.size() < kMinimumInliers) continue;
+    if (best && !could_beat_with_residual(inliers.size(), residual_lower_bound(inliers, r), r,
+                                                           lies_inside(cx, cy, r, limits), *best, best_grade)) {
+      continue;
+    }
 
     angles.clear();
     for (Inlier& inlier : inliers) {
