@@ -178,7 +178,7 @@ TEST_F(PreviewFixture, NativeStatesOtherThanRunningAreNamed) {
   script->push_frame(red());
   ASSERT_TRUE(app::start_camera_source(*preview, request_720p()));
   for (int i = 1; i <= 5; ++i) script->push_read_error("unplugged");
-  ASSERT_TRUE(eventually([&] { return preview->camera->status().lifecycle == model::CameraLifecycle::error; }));
+  ASSERT_TRUE(eventually([&] { return preview->camera->status().lifecycle == model::CameraLifecycle::Error; }));
   auto failed = app::current_preview_frame(*preview);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().code, "camera_stream_failed");
