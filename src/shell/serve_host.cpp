@@ -137,6 +137,9 @@ struct ServeHost {
 int run_serve_host(const ApplicationContext& context, RunningApplication& running,
                    std::optional<std::uint16_t> port) {
   auto& server = *new httplib::Server();  // lives until the process ends
+  // Headers and body go out in separate writes; without this each answer waits for the
+  // peer's delayed acknowledgement (about 40 ms).
+  server.set_tcp_nodelay(true);
   server.set_payload_max_length(app::kMaxRequestBodyBytes);
   server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
     if (response.status == 413) {
