@@ -67,8 +67,9 @@ struct ServeHost {
   std::string address;  // 127.0.0.1:PORT
   std::string origin;   // http://127.0.0.1:PORT
 
-  // Host and Origin first, then the token (from the page URL) or its cookie.
-  bool admitted(const httplib::Request& request, httplib::Response& response,
+  // Host and Origin first, then the token: from the page URL (page requests only) or its
+  // cookie.
+  bool admitted(const httplib::Request& request, httplib::Response& response, bool query_token_allowed,
                 bool& token_in_query) const {
     if (request.get_header_value("Host") != address) {
       refuse(response, 403, "Forbidden: unexpected Host header.");
@@ -78,7 +79,7 @@ struct ServeHost {
       refuse(response, 403, "Forbidden: cross-origin request.");
       return false;
     }
-    token_in_query = request.has_param("token") &&
+    token_in_query = query_token_allowed && request.has_param("token") &&
                      equal_in_constant_time(request.get_param_value("token"), token);
     auto cookie = cookie_value(request, kTokenCookie);
     bool cookie_ok = cookie && equal_in_constant_time(*cookie, token);
@@ -91,7 +92,7 @@ struct ServeHost {
 
   void serve_asset_request(const httplib::Request& request, httplib::Response& response) {
     bool token_in_query = false;
-    if (!admitted(request, response, token_in_query)) return;
+    if (!admitted(request, response, true, token_in_query)) return;
     AssetResponse asset = serve_asset(*context.assets, context.served_policy, "", request.path);
     response.status = asset.status;
     response.set_header("Access-Control-Allow-Origin", origin);
@@ -105,7 +106,7 @@ struct ServeHost {
 
   void serve_command(const httplib::Request& request, httplib::Response& response) {
     bool token_in_query = false;
-    if (!admitted(request, response, token_in_query)) return;
+    if (!admitted(request, response, false, token_in_query)) return;
     std::string name = request.path.substr(kIpcPrefix.size());
     auto answer = std::make_shared<std::promise<app::CommandAnswer>>();
     auto future = answer->get_future();
