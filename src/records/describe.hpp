@@ -187,6 +187,21 @@ concept Tagged = requires {
   DescribeTagged<T>::alternatives;
 };
 
+// A member type whose JSON form is its own (rare: the engine covers records, lists,
+// optionals, enumerations and scalars). Specialize with kCustom and the four steps:
+//   template <> struct records::Codec<Stamp> {
+//     static constexpr bool kCustom = true;
+//     template <class Input> static std::expected<void, ReadError> read_text(json::TextReader<Input>&, Stamp&);
+//     template <ValueMode M> static std::expected<void, ReadError> read_value(ValueRef<M>, Stamp&);
+//     template <class W> static void write(W&, const Stamp&, std::string_view member);
+//     static json::Value to_value(const Stamp&);
+//   };
+template <class T>
+struct Codec;
+
+template <class T>
+concept Custom = requires { Codec<T>::kCustom; };
+
 template <class X>
 inline constexpr bool kIsOptional = false;
 template <class X>
@@ -510,7 +525,9 @@ std::expected<void, ReadError> read_tagged_value(ValueRef<M> v, T& out) {
 
 template <ValueMode M, class X>
 std::expected<void, ReadError> read_value(ValueRef<M> v, X& out) {
-  if constexpr (std::is_same_v<X, bool>) {
+  if constexpr (Custom<X>) {
+    return Codec<X>::template read_value<M>(v, out);
+  } else if constexpr (std::is_same_v<X, bool>) {
     if (!v.is_bool()) return std::unexpected(json::invalid_type(describe_value(v), "a boolean"));
     out = v.as_bool();
     return {};
@@ -824,7 +841,9 @@ std::expected<void, ReadError> read_tagged_text(json::TextReader<Input>& r, T& o
 
 template <class X, class Input>
 std::expected<void, ReadError> read_text(json::TextReader<Input>& r, X& out) {
-  if constexpr (std::is_same_v<X, bool>) {
+  if constexpr (Custom<X>) {
+    return Codec<X>::read_text(r, out);
+  } else if constexpr (std::is_same_v<X, bool>) {
     int c = r.skip_whitespace();
     if (c == 't' || c == 'f') {
       r.eat();
@@ -936,7 +955,9 @@ void write_tagged(W& w, const T& rec) {
 
 template <class W, class X>
 void write_value(W& w, const X& v, std::string_view member) {
-  if constexpr (std::is_same_v<X, bool>) {
+  if constexpr (Custom<X>) {
+    Codec<X>::write(w, v, member);
+  } else if constexpr (std::is_same_v<X, bool>) {
     w.write_bool(v);
   } else if constexpr (kIsInteger<X>) {
     if constexpr (std::is_signed_v<X>) {
@@ -1006,7 +1027,9 @@ void append_member_values(std::vector<json::Member>& members, const T& rec) {
 
 template <class X>
 json::Value to_value(const X& v) {
-  if constexpr (std::is_same_v<X, bool>) {
+  if constexpr (Custom<X>) {
+    return Codec<X>::to_value(v);
+  } else if constexpr (std::is_same_v<X, bool>) {
     return json::Value(v);
   } else if constexpr (kIsInteger<X>) {
     if constexpr (std::is_signed_v<X>) {
