@@ -215,6 +215,8 @@ template <class X>
 constexpr std::string_view number_expectation() {
   if constexpr (std::is_same_v<X, std::uint8_t>) return "u8";
   else if constexpr (std::is_same_v<X, std::uint16_t>) return "u16";
+  else if constexpr (std::is_same_v<X, std::int8_t>) return "i8";
+  else if constexpr (std::is_same_v<X, std::int16_t>) return "i16";
   else if constexpr (std::is_same_v<X, std::uint32_t>) return "u32";
   else if constexpr (std::is_same_v<X, std::uint64_t>) return "u64";
   else if constexpr (std::is_same_v<X, std::int32_t>) return "i32";
@@ -281,9 +283,13 @@ auto with_member_impl(std::size_t index, F&& f, std::index_sequence<I...>) {
   return result;
 }
 template <class T, class F>
-auto with_member(std::size_t index, F&& f) {
-  return with_member_impl<T>(index, std::forward<F>(f),
-                             std::make_index_sequence<member_count<T>()>{});
+std::expected<void, ReadError> with_member(std::size_t index, F&& f) {
+  if constexpr (member_count<T>() == 0) {
+    return {};  // a record without members matches no key
+  } else {
+    return with_member_impl<T>(index, std::forward<F>(f),
+                               std::make_index_sequence<member_count<T>()>{});
+  }
 }
 
 template <class T, class F>
