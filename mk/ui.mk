@@ -3,7 +3,7 @@
 UI_DIR := ui
 E2E_ARTIFACTS ?= $(BUILD)/e2e-artifacts
 
-.PHONY: ui-deps test-ui test-e2e
+.PHONY: ui-deps test-ui test-e2e test-ui-window
 
 ui-deps:
 	@if ! command -v npm >/dev/null || [ ! -d $(UI_DIR)/node_modules ] || \
@@ -25,4 +25,14 @@ test-e2e: build
 	fi; \
 	node $(UI_DIR)/e2e/run.mjs --program $(BUILD)/kestrum-studio --artifacts $(E2E_ARTIFACTS)
 
-TEST_STEPS += test-ui test-e2e
+# The real bundle in the WebKitGTK window, under Xvfb and a private session bus.
+test-ui-window: build
+	@command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || scripts/install-deps.sh test
+	@if [ ! -x $(BUILD)/kestrum-studio ]; then \
+	  echo "test-ui-window: $(BUILD)/kestrum-studio is not built yet; the window test is skipped."; \
+	  exit 0; \
+	fi; \
+	timeout 240 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
+	  node $(UI_DIR)/e2e/window.mjs --program $(BUILD)/kestrum-studio --artifacts $(E2E_ARTIFACTS)
+
+TEST_STEPS += test-ui test-e2e test-ui-window

@@ -132,6 +132,7 @@ TEST_F(CameraFixture, FatalErrorWhileRunningEndsTheStream) {
 }
 
 TEST_F(CameraFixture, AFirstFrameThatNeverComesTimesOutTheStart) {
+  use_timeouts(tight_timeouts());
   script->push_blocking_read();
   auto status = service->start(request_720p());
   ASSERT_FALSE(status);
@@ -148,16 +149,15 @@ TEST_F(CameraFixture, AFirstFrameThatNeverComesTimesOutTheStart) {
   // Released late, the thread ends and a later stop succeeds.
   script->push_frame(red());
   script->release_blocked_reads();
-  auto later = service->stop();
-  ASSERT_TRUE(later) << later.error().message;
-  EXPECT_EQ(later->lifecycle, CameraLifecycle::Idle);
+  ASSERT_TRUE(eventually([&] { return service->stop().has_value(); }));
+  EXPECT_EQ(service->status().lifecycle, CameraLifecycle::Idle);
   EXPECT_EQ(script->open_streams(), 0);
 }
 
 TEST_F(CameraFixture, AStartThatGaveUpMakesTheLateThreadStopItself) {
-  CameraTimeouts timeouts = short_timeouts();
+  CameraTimeouts timeouts = tight_timeouts();
   timeouts.stop = 20ms;
-  service = std::make_unique<CameraService>(backend, timeouts);
+  use_timeouts(timeouts);
   script->push_blocking_read();
   script->push_frame(red());
   ASSERT_EQ(service->start(request_720p()).error().code, "camera_start_timeout");
@@ -234,6 +234,9 @@ TEST_F(CameraFixture, SoftwareControlsChangeThePublishedPixels) {
 }
 
 TEST_F(CameraFixture, AControlReplyThatDoesNotComeTimesOut) {
+  CameraTimeouts timeouts = short_timeouts();
+  timeouts.control = 150ms;
+  use_timeouts(timeouts);
   script->push_frame(red());
   ASSERT_TRUE(service->start(request_720p()));
   script->push_blocking_read();

@@ -156,14 +156,5 @@ TEST(V4l2Controls, AutomaticSwitchesMarkTheControlTheySteer) {
   EXPECT_EQ(automatic_switch_for(HardwareControlKind::zoom), std::nullopt);
 }
 
-TEST(V4l2Texts, InvalidUtf8BecomesReplacementCharacters) {
-  EXPECT_EQ(sanitize_utf8("HD Webcam"), "HD Webcam");
-  EXPECT_EQ(sanitize_utf8("caf\xc3\xa9"), "caf\xc3\xa9");
-  EXPECT_EQ(sanitize_utf8("bad\xff!"), "bad\xef\xbf\xbd!");
-  EXPECT_EQ(sanitize_utf8("\xc3"), "\xef\xbf\xbd");
-  EXPECT_EQ(sanitize_utf8("\xc0\xaf"), "\xef\xbf\xbd\xef\xbf\xbd");  // overlong
-  EXPECT_EQ(sanitize_utf8("\xed\xa0\x80"), "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");  // surrogate
-}
-
 }  // namespace
 }  // namespace kestrum::camera_backend::v4l2

@@ -1,14 +1,15 @@
 // End-to-end journeys of the page in headless Chromium against `kestrum-studio --serve` with the
 // fake camera (or, with --mock, against the stand-in server). Each journey ends with a screenshot
 // kept in the artifacts folder; any failed expectation ends the run with status 1.
-import { spawn, execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { browserJpegFrames, writePpmFrames } from "./fixtures.mjs";
 import { startMockServer } from "./mock-server.mjs";
+import { programEnvironment, startServe, unservedCommands } from "./program.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
@@ -33,45 +34,10 @@ function findChromium() {
 }
 
 function startProgram(programPath, home, cameraFolder) {
-  const env = {
-    ...process.env,
-    HOME: home,
-    XDG_DATA_HOME: join(home, ".local", "share"),
-    XDG_STATE_HOME: join(home, ".local", "state"),
-    XDG_CONFIG_HOME: join(home, ".config"),
-    XDG_CACHE_HOME: join(home, ".cache"),
-    XDG_PICTURES_DIR: join(home, "Pictures"),
-    KESTRUM_CAMERA_BACKEND: `fake:${cameraFolder}`,
-  };
+  const env = programEnvironment(home, { XDG_PICTURES_DIR: join(home, "Pictures"), KESTRUM_CAMERA_BACKEND: `fake:${cameraFolder}` });
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
-  const child = spawn(programPath, ["--serve", "0"], { env, stdio: ["ignore", "pipe", "pipe"] });
-  let output = "";
-  return new Promise((resolvePromise, reject) => {
-    const timer = setTimeout(() => reject(new Error(`The program printed no URL within 20 s:\n${output}`)), 20000);
-    const onData = (chunk) => {
-      output += chunk.toString();
-      const match = output.match(/http:\/\/127\.0\.0\.1:\d+\/\?token=[A-Za-z0-9_-]+/);
-      if (match) {
-        clearTimeout(timer);
-        resolvePromise({
-          url: match[0],
-          close: () =>
-            new Promise((done) => {
-              child.once("exit", done);
-              child.kill("SIGTERM");
-              setTimeout(() => child.kill("SIGKILL"), 3000).unref();
-            }),
-        });
-      }
-    };
-    child.stdout.on("data", onData);
-    child.stderr.on("data", onData);
-    child.once("exit", (code) => {
-      clearTimeout(timer);
-      reject(new Error(`The program ended with status ${code} before serving:\n${output}`));
-    });
-  });
+  return startServe(programPath, env);
 }
 
 function expect(condition, what) {
@@ -179,28 +145,38 @@ const journeys = {
       return text.startsWith("Saved ") && text;
     });
     if (home) {
-      const folder = join(home, "Pictures", "KESTRUM Studio");
-      const files = existsSync(folder) ? readdirSync(folder, { recursive: true }) : [];
-      expect(files.some((f) => String(f).toLowerCase().endsWith(".jpg")), `a snapshot file under ${folder} (${message})`);
+      // "Saved {filename} · {path}": the file named by the receipt must exist on disk.
+      const path = message.slice(message.indexOf(" · ") + 3).trim();
+      expect(existsSync(path), `the snapshot file ${path} exists`);
+      expect(path.startsWith(home), `the snapshot is written under the temporary HOME (${path})`);
     }
   },
 };
 
-// The no-argument reads the journeys start from. A build whose command table does not serve
-// them yet answers with the shell's own failure (a plain JSON string) instead of a record.
-const probedCommands = ["get_system_status", "get_camera_status", "initialize_camera_access", "list_cameras"];
-
-async function unservedCommands(url) {
-  const page = await fetch(url);
-  const cookie = (page.headers.get("set-cookie") ?? "").split(";")[0];
-  const missing = [];
-  for (const command of probedCommands) {
-    const answer = await fetch(new URL(`/ipc/${command}`, url), { method: "POST", headers: { Cookie: cookie }, body: "{}" });
-    const value = await answer.json().catch(() => null);
-    if (answer.status !== 200 && typeof value === "string") missing.push(command);
-  }
-  return missing;
-}
+// What each journey calls, probed with well-formed arguments before the journeys run.
+const probes = {
+  get_system_status: {},
+  get_camera_status: {},
+  get_preview_frame: {},
+  set_preview_running: { running: true },
+  initialize_camera_access: {},
+  list_cameras: {},
+  list_camera_formats: { cameraId: "probe" },
+  start_camera: { request: { cameraId: "probe", width: 640, height: 480, fps: 30, sourceFormat: "MJPEG" } },
+  list_camera_controls: {},
+  set_camera_control: { update: { id: "software:probe", value: 0 } },
+  use_synthetic_source: {},
+  update_rois_for_frame_size: { request: { rois: [], previousFrameSize: null, newFrameSize: { width: 1280, height: 720 } } },
+  save_snapshot: {},
+};
+const bootCommands = ["get_system_status", "get_camera_status", "get_preview_frame", "set_preview_running"];
+const journeyNeeds = {
+  boot: bootCommands,
+  language: bootCommands,
+  camera: [...bootCommands, "initialize_camera_access", "list_cameras", "list_camera_formats", "start_camera",
+    "list_camera_controls", "set_camera_control", "use_synthetic_source", "update_rois_for_frame_size"],
+  snapshot: [...bootCommands, "save_snapshot"],
+};
 
 async function main() {
   mkdirSync(artifacts, { recursive: true });
@@ -224,22 +200,37 @@ async function main() {
       "--disable-sync",
     ],
   });
-  let server;
   let failures = 0;
+  let skipped = 0;
+  // Each journey gets a fresh program (or stand-in), so that one journey's camera state cannot
+  // leak into the next; the temporary HOME stays, as it would between two starts of a station.
+  const start = useMock
+    ? async () => startMockServer({ distDir: join(here, "..", "dist"), frames })
+    : async () => startProgram(resolve(program), home, cameraFolder);
+  let frames = [];
   try {
+    let missing = new Map();
     if (useMock) {
-      server = await startMockServer({ distDir: join(here, "..", "dist"), frames: await browserJpegFrames(context) });
+      frames = await browserJpegFrames(context);
     } else {
       if (!program) throw new Error("Give --program <path to kestrum-studio> or --mock.");
-      server = await startProgram(resolve(program), home, cameraFolder);
-      const missing = await unservedCommands(server.url);
-      if (missing.length > 0) {
-        console.log(`test-e2e: ${program} does not serve ${missing.join(", ")} yet; the end-to-end journeys are skipped.`);
-        return;
+      const probe = await start();
+      try {
+        missing = await unservedCommands(probe.url, Object.entries(probes));
+      } finally {
+        await probe.close();
       }
     }
     for (const [name, journey] of Object.entries(journeys)) {
       if (only && only !== name) continue;
+      const unserved = journeyNeeds[name].filter((command) => missing.has(command));
+      if (unserved.length > 0) {
+        skipped += 1;
+        const answers = unserved.map((command) => `${command} (${missing.get(command)})`).join(", ");
+        console.log(`skip ${name}: ${program} does not serve ${answers} yet`);
+        continue;
+      }
+      const server = await start();
       const page = await context.newPage();
       const problems = [];
       page.on("pageerror", (e) => problems.push(e.message));
@@ -256,13 +247,14 @@ async function main() {
         // Each journey starts from the default language and text size.
         await page.evaluate(() => window.localStorage.clear()).catch(() => {});
         await page.close();
+        await server.close();
       }
     }
   } finally {
-    await server?.close();
     await context.close();
     rmSync(work, { recursive: true, force: true });
   }
+  if (skipped > 0) console.log(`test-e2e: ${skipped} journey(s) skipped because the program does not serve their commands yet`);
   console.log(`screenshots in ${artifacts}`);
   if (failures > 0) {
     console.log(`${failures} journey(s) failed`);

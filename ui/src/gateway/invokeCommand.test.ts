@@ -60,6 +60,25 @@ describe("invokeCommand", () => {
   });
 
   it.each([
+    ["JSON text", 200, '{"running":true}', { running: true }],
+    ["a JSON error value", 400, '{"code":"preview_stopped","message":"m","recoverable":true}', { code: "preview_stopped", message: "m", recoverable: true }],
+    ["plain text", 500, "asset not found", "asset not found"],
+  ])("an answer without a media type (custom scheme) decodes %s", async (_name, status, body, expected) => {
+    const { fetchImpl } = fakeFetch(() => ({ status, type: "", body }));
+    const run = createInvokeCommand(fetchImpl, () => "kestrum://localhost/")("x", {});
+    if (status === 200) expect(await run).toEqual(expected);
+    else await expect(run).rejects.toEqual(expected);
+  });
+
+  it("an answer without a media type whose bytes are not UTF-8 stays binary", async () => {
+    const packet = new Uint8Array([...new TextEncoder().encode("KSTRPF01" + "a".repeat(32)), 0xff, 0xd8, 0xff]);
+    const { fetchImpl } = fakeFetch(() => ({ status: 200, type: "", body: packet }));
+    const value = await createInvokeCommand(fetchImpl, () => "kestrum://localhost/")("get_preview_frame", {});
+    expect(value).toBeInstanceOf(ArrayBuffer);
+    expect((value as ArrayBuffer).byteLength).toBe(43);
+  });
+
+  it.each([
     ["a command error record", "application/json", '{"code":"preview_stopped","message":"Preview is stopped.","recoverable":true}', { code: "preview_stopped", message: "Preview is stopped.", recoverable: true }],
     ["a JSON string from the shell", "application/json", '"invalid arguments"', "invalid arguments"],
     ["a plain text", "text/plain", "Forbidden", "Forbidden"],

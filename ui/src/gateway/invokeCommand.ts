@@ -20,9 +20,27 @@ function mediaType(contentType: string | null): string {
   return (contentType ?? "").split(";")[0].trim().toLowerCase();
 }
 
+// WebKitGTK does not expose the media type of custom-scheme answers to fetch, so an answer
+// without one is told apart by its bytes: JSON text, other UTF-8 text, else raw bytes (a JPEG
+// packet is never valid UTF-8).
+function valueFromUntypedBytes(bytes: ArrayBuffer): unknown {
+  let text: string;
+  try {
+    text = new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+  } catch {
+    return bytes;
+  }
+  try {
+    return JSON.parse(text);
+  } catch {
+    return text;
+  }
+}
+
 async function readValue(response: Awaited<ReturnType<FetchLike>>): Promise<unknown> {
   const type = mediaType(response.headers.get("content-type"));
   if (type === "application/octet-stream") return response.arrayBuffer();
+  if (type === "") return valueFromUntypedBytes(await response.arrayBuffer());
   const text = await response.text();
   if (type === "application/json") return text.length === 0 ? null : JSON.parse(text);
   return text;

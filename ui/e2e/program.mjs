@@ -1,0 +1,66 @@
+// Starting `kestrum-studio` for the browser and window tests: a temporary HOME with every XDG
+// folder inside it, the loopback host with its printed URL, and the probe for served commands.
+import { spawn } from "node:child_process";
+import { join } from "node:path";
+
+export function programEnvironment(home, extra = {}) {
+  return {
+    ...process.env,
+    HOME: home,
+    XDG_DATA_HOME: join(home, ".local", "share"),
+    XDG_STATE_HOME: join(home, ".local", "state"),
+    XDG_CONFIG_HOME: join(home, ".config"),
+    XDG_CACHE_HOME: join(home, ".cache"),
+    ...extra,
+  };
+}
+
+export function startServe(program, env) {
+  const child = spawn(program, ["--serve", "0"], { env, stdio: ["ignore", "pipe", "pipe"] });
+  let output = "";
+  return new Promise((resolvePromise, reject) => {
+    const timer = setTimeout(() => reject(new Error(`The program printed no URL within 20 s:\n${output}`)), 20000);
+    const onData = (chunk) => {
+      output += chunk.toString();
+      const match = output.match(/http:\/\/127\.0\.0\.1:\d+\/\?token=[A-Za-z0-9_-]+/);
+      if (match) {
+        clearTimeout(timer);
+        resolvePromise({
+          url: match[0],
+          close: () =>
+            new Promise((done) => {
+              if (child.exitCode !== null) return done();
+              child.once("exit", done);
+              child.kill("SIGTERM");
+              setTimeout(() => child.kill("SIGKILL"), 3000).unref();
+            }),
+        });
+      }
+    };
+    child.stdout.on("data", onData);
+    child.stderr.on("data", onData);
+    child.once("exit", (code) => {
+      clearTimeout(timer);
+      reject(new Error(`The program ended with status ${code} before serving:\n${output}`));
+    });
+  });
+}
+
+// A build whose command table does not serve a command yet answers with the shell's own failure
+// (a plain JSON string) instead of a result or a command error record. Each probe is a command
+// with well-formed arguments; the answer is a map from each unserved command to that failure.
+export async function unservedCommands(url, probes) {
+  const page = await fetch(url);
+  const cookie = (page.headers.get("set-cookie") ?? "").split(";")[0];
+  const missing = new Map();
+  for (const [command, args] of probes) {
+    const answer = await fetch(new URL(`/ipc/${command}`, url), {
+      method: "POST",
+      headers: { Cookie: cookie },
+      body: JSON.stringify(args),
+    });
+    const value = await answer.json().catch(() => null);
+    if (answer.status !== 200 && typeof value === "string") missing.set(command, value);
+  }
+  return missing;
+}

@@ -1,0 +1,157 @@
+// The real bundle in the real window: run under Xvfb and a private session bus (mk/ui.mk does
+// that), the WebKitGTK window must boot the embedded page past its boot screen (the module script
+// ran under the page's script hash, both status calls answered), take the keyboard, keep the
+// chosen language in the web view's storage, and boot again after a restart.
+import { spawn, spawnSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { programEnvironment, startServe, unservedCommands } from "./program.mjs";
+
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 ? args[i + 1] : fallback;
+};
+const program = resolve(option("--program", "build/kestrum-studio"));
+const artifacts = resolve(option("--artifacts", "build/e2e-artifacts"));
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function fail(message) {
+  console.log(`window test FAILED: ${message}`);
+  process.exitCode = 1;
+  throw new Error(message);
+}
+
+function environment(home, report) {
+  return programEnvironment(home, { KESTRUM_SMOKE_REPORT: report });
+}
+
+function reportLines(report) {
+  return existsSync(report) ? readFileSync(report, "utf8").split("\n") : [];
+}
+
+async function waitForLine(report, predicate, what, timeoutMs) {
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    if (reportLines(report).some(predicate)) return;
+    await sleep(100);
+  }
+  fail(`${what} within ${timeoutMs / 1000} s; report:\n${reportLines(report).join("\n")}`);
+}
+
+// The loopback host answers the same command table; a build that does not serve the status
+// commands yet cannot leave the boot screen in any host.
+async function statusCommandsServed(home) {
+  const server = await startServe(program, environment(home, join(home, "serve-report")));
+  try {
+    return (await unservedCommands(server.url, [["get_system_status", {}], ["get_camera_status", {}], ["get_preview_frame", {}]])).size === 0;
+  } finally {
+    await server.close();
+  }
+}
+
+function startWindow(home, report) {
+  const child = spawn(program, [], { env: environment(home, report), stdio: ["ignore", "ignore", "pipe"] });
+  let stderr = "";
+  child.stderr.on("data", (chunk) => (stderr += chunk));
+  return {
+    child,
+    stderr: () => stderr,
+    stop: async () => {
+      if (child.exitCode !== null) return child.exitCode;
+      const ended = new Promise((r) => child.once("exit", (code) => r(code)));
+      child.kill("SIGTERM");
+      const timer = setTimeout(() => child.kill("SIGKILL"), 10000);
+      const code = await ended;
+      clearTimeout(timer);
+      return code;
+    },
+  };
+}
+
+function xdotool(...words) {
+  const run = spawnSync("xdotool", words, { encoding: "utf8", timeout: 10000 });
+  if (run.status !== 0) fail(`xdotool ${words.join(" ")} failed: ${run.stderr}`);
+  return run.stdout.trim();
+}
+
+function screenshot(name) {
+  const run = spawnSync("import", ["-window", "root", join(artifacts, name)], { timeout: 10000 });
+  if (run.status !== 0) console.log(`(no screenshot ${name}: ImageMagick's import is not available)`);
+}
+
+function filesUnder(folder) {
+  if (!existsSync(folder)) return [];
+  return readdirSync(folder, { recursive: true })
+    .map((f) => join(folder, String(f)))
+    .filter((f) => statSync(f).isFile());
+}
+
+function storageHolds(folder, text) {
+  const needles = [Buffer.from(text, "utf8"), Buffer.from(text, "utf16le")];
+  return filesUnder(folder).some((file) => {
+    const bytes = readFileSync(file);
+    return needles.some((n) => bytes.includes(n));
+  });
+}
+
+async function bootWindow(home, report, label) {
+  const window = startWindow(home, report);
+  try {
+    await waitForLine(report, (l) => l.startsWith("loaded kestrum://localhost/"), `${label}: the page did not load`, 30000);
+    await waitForLine(report, (l) => l === "ipc get_preview_frame", `${label}: the page did not leave its boot screen (no preview pull)`, 30000);
+  } catch (error) {
+    console.log(window.stderr().split("\n").slice(-30).join("\n"));
+    await window.stop();
+    throw error;
+  }
+  return window;
+}
+
+async function main() {
+  mkdirSync(artifacts, { recursive: true });
+  const work = mkdtempSync(join(tmpdir(), "kestrum-window-"));
+  try {
+    const probeHome = join(work, "probe");
+    mkdirSync(probeHome);
+    if (!(await statusCommandsServed(probeHome))) {
+      console.log(`window test: ${program} does not serve the status commands yet; skipped.`);
+      return;
+    }
+    const home = join(work, "home");
+    mkdirSync(home);
+    const storage = join(home, ".local", "state");
+
+    const first = await bootWindow(home, join(work, "report-1"), "first start");
+    const id = xdotool("search", "--sync", "--onlyvisible", "--name", "^KESTRUM Studio$").split("\n")[0];
+    xdotool("windowfocus", "--sync", id);
+    // Space on the page toggles the preview: the keyboard reaches the page.
+    xdotool("key", "--clearmodifiers", "space");
+    await waitForLine(join(work, "report-1"), (l) => l === "ipc set_preview_running", "Space did not pause the preview", 10000);
+    xdotool("key", "--clearmodifiers", "space");
+    // The language selector is the first control of the page: choose the second entry.
+    xdotool("key", "--clearmodifiers", "Tab", "Down");
+    await sleep(1500);
+    screenshot("window-first-start.png");
+    const firstExit = await first.stop();
+    if (firstExit !== 0) fail(`the window ended with status ${firstExit}`);
+    if (!storageHolds(storage, "kestrum.studio.locale")) fail(`the chosen language is not in the web view's storage under ${storage}`);
+
+    const second = await bootWindow(home, join(work, "report-2"), "restart");
+    await sleep(1500);
+    screenshot("window-restart.png");
+    const secondExit = await second.stop();
+    if (secondExit !== 0) fail(`the restarted window ended with status ${secondExit}`);
+    if (!storageHolds(storage, "zh-CN")) fail("the stored language did not survive the restart");
+    console.log("window test passed");
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
+main().catch((error) => {
+  if (!process.exitCode) console.log(`window test FAILED: ${error.message}`);
+  process.exit(1);
+});
