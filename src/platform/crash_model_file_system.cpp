@@ -16,6 +16,7 @@ std::unexpected<IoError> fail(int code) { return std::unexpected(io_error_from_e
 CrashModelFileSystem::CrashModelFileSystem() { new_inode(true); }
 
 void CrashModelFileSystem::power_cut() {
+  const std::lock_guard lock(mutex_);
   for (auto& inode : inodes_) {
     inode.data = inode.durable_data;
     inode.modified_ns = inode.durable_modified_ns;
@@ -68,6 +69,7 @@ FileStatus CrashModelFileSystem::status_of(std::size_t inode) const {
 }
 
 std::expected<FileHandle, IoError> CrashModelFileSystem::open(const Path& path) {
+  const std::lock_guard lock(mutex_);
   auto inode = resolve(path);
   if (!inode) return std::unexpected(inode.error());
   const FileHandle handle{next_handle_++};
@@ -76,6 +78,7 @@ std::expected<FileHandle, IoError> CrashModelFileSystem::open(const Path& path) 
 }
 
 std::expected<FileHandle, IoError> CrashModelFileSystem::create_exclusive(const Path& path) {
+  const std::lock_guard lock(mutex_);
   auto where = locate(path);
   if (!where) return std::unexpected(where.error());
   if (inodes_[where->parent].entries.contains(where->name)) return fail(EEXIST);
@@ -88,6 +91,7 @@ std::expected<FileHandle, IoError> CrashModelFileSystem::create_exclusive(const 
 }
 
 std::expected<void, IoError> CrashModelFileSystem::write(FileHandle file, std::string_view bytes) {
+  const std::lock_guard lock(mutex_);
   auto open = open_file(file);
   if (!open) return std::unexpected(open.error());
   if (!(*open)->writable) return fail(EBADF);
@@ -98,6 +102,7 @@ std::expected<void, IoError> CrashModelFileSystem::write(FileHandle file, std::s
 }
 
 std::expected<std::string, IoError> CrashModelFileSystem::read_file(const Path& path) {
+  const std::lock_guard lock(mutex_);
   auto inode = resolve(path);
   if (!inode) return std::unexpected(inode.error());
   if (inodes_[*inode].directory) return fail(EISDIR);
@@ -105,6 +110,7 @@ std::expected<std::string, IoError> CrashModelFileSystem::read_file(const Path& 
 }
 
 std::expected<void, IoError> CrashModelFileSystem::fsync(FileHandle file) {
+  const std::lock_guard lock(mutex_);
   auto open = open_file(file);
   if (!open) return std::unexpected(open.error());
   Inode& inode = inodes_[(*open)->inode];
@@ -115,11 +121,13 @@ std::expected<void, IoError> CrashModelFileSystem::fsync(FileHandle file) {
 }
 
 std::expected<void, IoError> CrashModelFileSystem::close(FileHandle file) {
+  const std::lock_guard lock(mutex_);
   if (open_files_.erase(file.id) == 0) return fail(EBADF);
   return {};
 }
 
 std::expected<void, IoError> CrashModelFileSystem::rename(const Path& from, const Path& to) {
+  const std::lock_guard lock(mutex_);
   auto source = locate(from);
   if (!source) return std::unexpected(source.error());
   auto target = locate(to);
@@ -142,6 +150,7 @@ std::expected<void, IoError> CrashModelFileSystem::rename(const Path& from, cons
 }
 
 std::expected<void, IoError> CrashModelFileSystem::unlink(const Path& path) {
+  const std::lock_guard lock(mutex_);
   auto where = locate(path);
   if (!where) return std::unexpected(where.error());
   auto& entries = inodes_[where->parent].entries;
@@ -153,6 +162,7 @@ std::expected<void, IoError> CrashModelFileSystem::unlink(const Path& path) {
 }
 
 std::expected<void, IoError> CrashModelFileSystem::mkdir(const Path& path) {
+  const std::lock_guard lock(mutex_);
   if (path.relative_path().empty()) return fail(EEXIST);
   auto where = locate(path);
   if (!where) return std::unexpected(where.error());
@@ -164,6 +174,7 @@ std::expected<void, IoError> CrashModelFileSystem::mkdir(const Path& path) {
 }
 
 std::expected<void, IoError> CrashModelFileSystem::rmdir(const Path& path) {
+  const std::lock_guard lock(mutex_);
   if (path.relative_path().empty()) return fail(EBUSY);
   auto where = locate(path);
   if (!where) return std::unexpected(where.error());
@@ -178,6 +189,7 @@ std::expected<void, IoError> CrashModelFileSystem::rmdir(const Path& path) {
 }
 
 std::expected<void, IoError> CrashModelFileSystem::sync_directory(const Path& path) {
+  const std::lock_guard lock(mutex_);
   auto inode = resolve(path);
   if (!inode) return std::unexpected(inode.error());
   Inode& directory = inodes_[*inode];
@@ -188,6 +200,7 @@ std::expected<void, IoError> CrashModelFileSystem::sync_directory(const Path& pa
 }
 
 std::expected<std::vector<DirectoryEntry>, IoError> CrashModelFileSystem::list_directory(const Path& path) {
+  const std::lock_guard lock(mutex_);
   auto inode = resolve(path);
   if (!inode) return std::unexpected(inode.error());
   const Inode& directory = inodes_[*inode];
@@ -198,14 +211,17 @@ std::expected<std::vector<DirectoryEntry>, IoError> CrashModelFileSystem::list_d
 }
 
 std::expected<FileStatus, IoError> CrashModelFileSystem::stat(const Path& path) {
+  const std::lock_guard lock(mutex_);
   auto inode = resolve(path);
   if (!inode) return std::unexpected(inode.error());
   return status_of(*inode);
 }
 
+// Links are not modelled: every name is what it points to.
 std::expected<FileStatus, IoError> CrashModelFileSystem::lstat(const Path& path) { return stat(path); }
 
 std::expected<std::int64_t, IoError> CrashModelFileSystem::modification_time(const Path& path) {
+  const std::lock_guard lock(mutex_);
   auto inode = resolve(path);
   if (!inode) return std::unexpected(inode.error());
   return inodes_[*inode].modified_ns;

@@ -2,9 +2,11 @@
 // test what survives a power cut. A file's data reaches the disk only through fsync of that
 // file; a directory's entries (creations, renames, removals in it) only through a sync of that
 // directory. `power_cut` drops everything else. Paths are absolute; links are not modelled.
+// Safe to share between threads (each call is one step under a lock).
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <unordered_map>
 
 #include "platform/file_system.hpp"
@@ -60,6 +62,7 @@ class CrashModelFileSystem final : public FileSystem {
   std::size_t new_inode(bool directory);
   FileStatus status_of(std::size_t inode) const;
 
+  mutable std::mutex mutex_;
   std::vector<Inode> inodes_;  // index 0 is the root directory
   std::unordered_map<int, OpenFile> open_files_;
   int next_handle_ = 3;

@@ -12,6 +12,31 @@ IoError stopped_error() { return io_error_from_errno(ECANCELED); }
 
 }  // namespace
 
+void FaultInjectingFileSystem::add_fault(FaultRule rule) {
+  const std::lock_guard lock(mutex_);
+  rules_.push_back(Rule{std::move(rule), 0, false});
+}
+
+void FaultInjectingFileSystem::set_on_stop(std::function<void()> on_stop) {
+  const std::lock_guard lock(mutex_);
+  on_stop_ = std::move(on_stop);
+}
+
+bool FaultInjectingFileSystem::stopped() const {
+  const std::lock_guard lock(mutex_);
+  return stopped_;
+}
+
+std::vector<OperationRecord> FaultInjectingFileSystem::log() const {
+  const std::lock_guard lock(mutex_);
+  return log_;
+}
+
+void FaultInjectingFileSystem::clear_log() {
+  const std::lock_guard lock(mutex_);
+  log_.clear();
+}
+
 void FaultInjectingFileSystem::fail_at(FsOperation operation, int nth, int error_code,
                                        std::string path_contains) {
   add_fault(FaultRule{operation, std::move(path_contains), nth, FaultAction::fail,
@@ -23,6 +48,7 @@ void FaultInjectingFileSystem::stop_at(std::optional<FsOperation> operation, int
 }
 
 std::vector<Path> FaultInjectingFileSystem::paths_of(FsOperation operation) const {
+  const std::lock_guard lock(mutex_);
   std::vector<Path> paths;
   for (const auto& record : log_) {
     if (record.operation == operation) paths.push_back(record.path);
@@ -32,50 +58,63 @@ std::vector<Path> FaultInjectingFileSystem::paths_of(FsOperation operation) cons
 
 std::optional<IoError> FaultInjectingFileSystem::intercept(FsOperation operation, const Path& path,
                                                            const Path& second) {
-  if (stopped_) return stopped_error();
-  OperationRecord record{operation, path, second, false};
+  std::function<void()> on_stop;
   std::optional<IoError> injected;
-  for (auto& rule : rules_) {
-    if (rule.fired) continue;
-    if (rule.rule.operation && *rule.rule.operation != operation) continue;
-    if (!rule.rule.path_contains.empty() &&
-        path.native().find(rule.rule.path_contains) == std::string::npos &&
-        second.native().find(rule.rule.path_contains) == std::string::npos) {
-      continue;
+  {
+    const std::lock_guard lock(mutex_);
+    if (stopped_) return stopped_error();
+    OperationRecord record{operation, path, second, false};
+    for (auto& rule : rules_) {
+      if (rule.fired) continue;
+      if (rule.rule.operation && *rule.rule.operation != operation) continue;
+      if (!rule.rule.path_contains.empty() &&
+          path.native().find(rule.rule.path_contains) == std::string::npos &&
+          second.native().find(rule.rule.path_contains) == std::string::npos) {
+        continue;
+      }
+      if (++rule.seen != rule.rule.nth) continue;
+      rule.fired = true;
+      if (injected) continue;  // one failure per call; the other rule is used up all the same
+      injected = rule.rule.error;
+      if (rule.rule.action == FaultAction::stop) {
+        stopped_ = true;
+        on_stop = on_stop_;
+      }
     }
-    if (++rule.seen != rule.rule.nth) continue;
-    rule.fired = true;
-    if (injected) continue;  // one failure per call; the other rule is used up all the same
-    injected = rule.rule.error;
-    if (rule.rule.action == FaultAction::stop) {
-      stopped_ = true;
-      record.injected = true;
-      log_.push_back(record);
-      if (on_stop_) on_stop_();
-      return injected;
-    }
+    record.injected = injected.has_value();
+    log_.push_back(record);
   }
-  record.injected = injected.has_value();
-  log_.push_back(record);
+  if (on_stop) on_stop();
   return injected;
 }
 
 Path FaultInjectingFileSystem::path_of(FileHandle file) const {
+  const std::lock_guard lock(mutex_);
   const auto found = open_files_.find(file.id);
   return found == open_files_.end() ? Path{} : found->second;
+}
+
+void FaultInjectingFileSystem::remember(FileHandle file, const Path& path) {
+  const std::lock_guard lock(mutex_);
+  open_files_[file.id] = path;
+}
+
+void FaultInjectingFileSystem::forget(FileHandle file) {
+  const std::lock_guard lock(mutex_);
+  open_files_.erase(file.id);
 }
 
 std::expected<FileHandle, IoError> FaultInjectingFileSystem::open(const Path& path) {
   if (auto error = intercept(FsOperation::open, path)) return std::unexpected(*error);
   auto file = inner_.open(path);
-  if (file) open_files_[file->id] = path;
+  if (file) remember(*file, path);
   return file;
 }
 
 std::expected<FileHandle, IoError> FaultInjectingFileSystem::create_exclusive(const Path& path) {
   if (auto error = intercept(FsOperation::create_exclusive, path)) return std::unexpected(*error);
   auto file = inner_.create_exclusive(path);
-  if (file) open_files_[file->id] = path;
+  if (file) remember(*file, path);
   return file;
 }
 
@@ -100,10 +139,10 @@ std::expected<void, IoError> FaultInjectingFileSystem::close(FileHandle file) {
   // it changes nothing on disk, so a stopped writer does it too.
   if (auto error = intercept(FsOperation::close, path)) {
     (void)inner_.close(file);
-    open_files_.erase(file.id);
+    forget(file);
     return std::unexpected(*error);
   }
-  open_files_.erase(file.id);
+  forget(file);
   return inner_.close(file);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 
@@ -19,6 +20,7 @@ enum class FaultAction {
 struct FaultRule {
   std::optional<FsOperation> operation;  // none: a call of any kind counts
   std::string path_contains;             // empty: any path; else a part of the call's path
+                                         // (for a rename: of either path)
   int nth = 1;                           // the rule fires at its nth matching call (1-based)
   FaultAction action = FaultAction::fail;
   IoError error = io_error_from_errno(5);  // EIO
@@ -35,16 +37,17 @@ class FaultInjectingFileSystem final : public FileSystem {
  public:
   explicit FaultInjectingFileSystem(FileSystem& inner) : inner_(inner) {}
 
-  void add_fault(FaultRule rule) { rules_.push_back(Rule{std::move(rule), 0, false}); }
+  void add_fault(FaultRule rule);
   void fail_at(FsOperation operation, int nth, int error_code = 5, std::string path_contains = {});
   void stop_at(std::optional<FsOperation> operation, int nth);
   // Called once when a stop rule fires, before the call answers (the crash harness's child
   // kills itself here, so the disk holds exactly what the earlier calls made of it).
-  void set_on_stop(std::function<void()> on_stop) { on_stop_ = std::move(on_stop); }
+  void set_on_stop(std::function<void()> on_stop);
 
-  bool stopped() const { return stopped_; }
-  const std::vector<OperationRecord>& log() const { return log_; }
-  void clear_log() { log_.clear(); }
+  bool stopped() const;
+  // A copy of the calls so far (the port may be used from several threads).
+  std::vector<OperationRecord> log() const;
+  void clear_log();
   // Calls of one kind in the log (for order checks such as "flushes c, then b, then a").
   std::vector<Path> paths_of(FsOperation operation) const;
 
@@ -74,8 +77,11 @@ class FaultInjectingFileSystem final : public FileSystem {
   // Logs the call and answers the injected error, if one applies.
   std::optional<IoError> intercept(FsOperation operation, const Path& path, const Path& second = {});
   Path path_of(FileHandle file) const;
+  void remember(FileHandle file, const Path& path);
+  void forget(FileHandle file);
 
   FileSystem& inner_;
+  mutable std::mutex mutex_;
   std::vector<Rule> rules_;
   std::vector<OperationRecord> log_;
   std::unordered_map<int, Path> open_files_;

@@ -19,13 +19,23 @@ using application::CameraTimeouts;
 using camera_backend::FakeBackend;
 using camera_backend::FakeScript;
 
+// Waits that a loaded machine never reaches by accident, with a short retry pause.
 inline CameraTimeouts short_timeouts() {
   CameraTimeouts t;
-  t.first_frame = 400ms;
-  t.stop = 400ms;
-  t.control = 400ms;
+  t.first_frame = 5000ms;
+  t.stop = 2000ms;
+  t.control = 2000ms;
   t.retry_pause = 2ms;
   t.stop_poll = 1ms;
+  return t;
+}
+
+// Waits that the timeout tests reach on purpose.
+inline CameraTimeouts tight_timeouts() {
+  CameraTimeouts t = short_timeouts();
+  t.first_frame = 150ms;
+  t.stop = 150ms;
+  t.control = 150ms;
   return t;
 }
 
@@ -58,6 +68,8 @@ class CameraFixture : public testing::Test {
     script->release_blocked_reads();
     service.reset();
   }
+
+  void use_timeouts(CameraTimeouts timeouts) { service = std::make_unique<CameraService>(backend, timeouts); }
 
   camera_backend::CapturedFrame red() { return camera_backend::solid_fake_frame(64, 36, 255, 0, 0); }
 

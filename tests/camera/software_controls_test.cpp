@@ -1,6 +1,8 @@
 // The software image controls: bounds, switches and the pixel rules on known pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "application/camera/software_controls.hpp"
@@ -17,7 +19,7 @@ TEST(SoftwareControls, DescriptorsComeInTheirFixedOrderWithNeutralValues) {
   for (std::size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(list[i].id, ids[i]);
     EXPECT_EQ(list[i].value, values[i]);
-    EXPECT_EQ(list[i].scope, model::CameraControlScope::software);
+    EXPECT_EQ(list[i].scope, model::CameraControlScope::Software);
     EXPECT_TRUE(list[i].bounded);
     EXPECT_TRUE(list[i].allowed_values.empty());
   }
@@ -112,6 +114,73 @@ TEST(SoftwareControls, MirrorAndFlipMovePixelsWhole) {
   EXPECT_EQ(pixel_order(adjusted(in, 3, 2, {0, 1, 1, true, false})), (std::vector<int>{2, 1, 0, 5, 4, 3}));
   EXPECT_EQ(pixel_order(adjusted(in, 3, 2, {0, 1, 1, false, true})), (std::vector<int>{3, 4, 5, 0, 1, 2}));
   EXPECT_EQ(pixel_order(adjusted(in, 3, 2, {0, 1, 1, true, true})), (std::vector<int>{5, 4, 3, 2, 1, 0}));
+}
+
+}  // namespace
+}  // namespace kestrum::application
+
+namespace kestrum::application {
+namespace {
+
+TEST(SoftwareStep, NeutralFramesPassUntouchedAndBadByteCountsAreFatal) {
+  camera_backend::CapturedFrame frame;
+  frame.width = 2;
+  frame.height = 2;
+  frame.rgb = camera_backend::share_bytes(std::vector<std::uint8_t>(11, 0));
+  frame.jpeg = camera_backend::share_bytes({1, 2, 3});
+  auto neutral = apply_software_controls(frame, SoftwareControls{});
+  ASSERT_TRUE(neutral);
+  EXPECT_EQ(neutral->rgb, frame.rgb);  // the same shared buffer, no copy
+  auto mirrored = apply_software_controls(frame, SoftwareControls{0, 1, 1, true, false});
+  ASSERT_FALSE(mirrored);
+  EXPECT_EQ(mirrored.error().code, "invalid_camera_frame");
+  EXPECT_EQ(mirrored.error().message, "Expected 12 RGB bytes for a 2 × 2 frame, received 11.");
+
+  frame.rgb = camera_backend::share_bytes(std::vector<std::uint8_t>(12, 7));
+  auto ok = apply_software_controls(frame, SoftwareControls{0, 1, 1, true, false});
+  ASSERT_TRUE(ok);
+  EXPECT_NE(ok->jpeg, frame.jpeg);
+  EXPECT_EQ(*ok->rgb, std::vector<std::uint8_t>(12, 7));
+}
+
+}  // namespace
+}  // namespace kestrum::application
+
+namespace kestrum::application {
+namespace {
+
+// The colour rule written plainly, per pixel with std::round, as the rule states it.
+std::uint8_t plain_rule(double c, double luma, const SoftwareControls& s) {
+  const double v = ((luma + (c - luma) * s.saturation) - 128) * s.contrast + 128 + s.brightness;
+  return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0, 255.0));
+}
+
+TEST(SoftwareStep, TheBlockedColourStepMatchesThePlainRuleBitForBit) {
+  std::vector<std::uint8_t> in(3 * 70001);  // not a multiple of the block size
+  std::uint32_t seed = 12345;
+  for (auto& byte : in) {
+    seed = seed * 1664525u + 1013904223u;
+    byte = static_cast<std::uint8_t>(seed >> 24);
+  }
+  const SoftwareControls settings[] = {
+      {0, 1, 0, false, false},     {12, 1.3, 0.7, false, false}, {-100, 0.25, 2, false, false},
+      {100, 2.5, 0, false, false}, {0.5, 1, 1, false, false},    {-0.5, 1.05, 1.95, true, false},
+      {33.3, 0.95, 1.15, false, true},
+  };
+  for (const auto& s : settings) {
+    SCOPED_TRACE(testing::Message() << s.brightness << " " << s.contrast << " " << s.saturation);
+    std::vector<std::uint8_t> out;
+    adjust_frame(in, 70001, 1, SoftwareControls{s.brightness, s.contrast, s.saturation, false, false}, out);
+    std::size_t mismatches = 0;
+    for (std::size_t i = 0; i < in.size(); i += 3) {
+      const double r = in[i], g = in[i + 1], b = in[i + 2];
+      const double luma = 0.299 * r + 0.587 * g + 0.114 * b;
+      mismatches += out[i] != plain_rule(r, luma, s);
+      mismatches += out[i + 1] != plain_rule(g, luma, s);
+      mismatches += out[i + 2] != plain_rule(b, luma, s);
+    }
+    EXPECT_EQ(mismatches, 0u);
+  }
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "application/camera/camera_service.hpp"
 #include "application/camera/software_controls.hpp"
 #include "application/camera/wall_clock.hpp"
-#include "camera_backend/jpeg/jpeg_codec.hpp"
 
 namespace kestrum::application {
 namespace {
@@ -26,7 +25,6 @@ constexpr const char* kPanicCapture = "The native camera backend panicked while 
 constexpr const char* kPanicStop = "The native camera backend panicked while stopping the stream.";
 constexpr const char* kPanicCaptureLoop = "The native camera backend panicked during capture.";
 constexpr int kFatalConsecutiveFailures = 5;
-constexpr int kSoftwareJpegQuality = 85;
 
 template <typename Fn>
 auto guarded(const char* message, Fn&& fn) -> decltype(fn()) {
@@ -96,7 +94,7 @@ class CaptureLoop {
 
  private:
   void set_error_status(const CameraError& error) {
-    c_.shared->status.lifecycle = model::CameraLifecycle::error;
+    c_.shared->status.lifecycle = model::CameraLifecycle::Error;
     c_.shared->status.active_camera.reset();
     c_.shared->status.last_error = error.message;
   }
@@ -115,7 +113,7 @@ class CaptureLoop {
     const model::CameraDescriptor descriptor = stream_->descriptor();
     const model::CameraFormat format = stream_->format();
     model::CameraStatus status;
-    status.lifecycle = model::CameraLifecycle::starting;
+    status.lifecycle = model::CameraLifecycle::Starting;
     status.active_camera = descriptor;
     status.requested_size = model::Size{c_.request.width, c_.request.height};
     status.requested_fps = c_.request.fps;
@@ -161,30 +159,7 @@ class CaptureLoop {
   }
 
   std::expected<CapturedFrame, CameraError> adjust(CapturedFrame frame) {
-    if (controls_.neutral()) return frame;
-    const unsigned __int128 count = static_cast<unsigned __int128>(frame.width) * frame.height * 3;
-    if (count > std::numeric_limits<std::uint64_t>::max()) {
-      return std::unexpected(
-          camera_error("invalid_camera_frame", "The camera frame dimensions exceed the supported memory range."));
-    }
-    const std::size_t actual = frame.rgb ? frame.rgb->size() : 0;
-    if (count != actual) {
-      return std::unexpected(camera_error(
-          "invalid_camera_frame", "Expected " + std::to_string(static_cast<std::uint64_t>(count)) + " RGB bytes for a " +
-                                      std::to_string(frame.width) + " × " + std::to_string(frame.height) +
-                                      " frame, received " + std::to_string(actual) + "."));
-    }
-    std::vector<std::uint8_t> rgb;
-    adjust_frame(*frame.rgb, frame.width, frame.height, controls_, rgb);
-    auto jpeg = camera_backend::encode_jpeg_rgb(rgb, frame.width, frame.height, kSoftwareJpegQuality,
-                                                frame.jpeg ? frame.jpeg->size() : 0);
-    if (!jpeg) {
-      return std::unexpected(
-          camera_error("camera_software_encode_failed", "Unable to encode the software-adjusted preview: " + jpeg.error()));
-    }
-    frame.jpeg = camera_backend::share_bytes(std::move(*jpeg));
-    frame.rgb = camera_backend::share_bytes(std::move(rgb));
-    return frame;
+    return apply_software_controls(std::move(frame), controls_);
   }
 
   void publish(CapturedFrame frame) {
@@ -193,7 +168,7 @@ class CaptureLoop {
     {
       std::lock_guard lock(c_.shared->status_mutex);
       auto& status = c_.shared->status;
-      status.lifecycle = model::CameraLifecycle::running;
+      status.lifecycle = model::CameraLifecycle::Running;
       status.sequence += 1;
       status.negotiated_size = model::Size{frame.width, frame.height};
       status.last_frame_at_ms = captured_at;

@@ -2,9 +2,12 @@
 // (no fused multiply-add), so the same settings give the same pixels on every machine.
 #include "application/camera/software_controls.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
+#include "camera_backend/jpeg/jpeg_codec.hpp"
 #include "camera_backend/number_text.hpp"
 
 namespace kestrum::application {
@@ -16,7 +19,7 @@ model::CameraControlDescriptor software_descriptor(const char* id, const char* n
   model::CameraControlDescriptor d;
   d.id = id;
   d.name = name;
-  d.scope = model::CameraControlScope::software;
+  d.scope = model::CameraControlScope::Software;
   d.value_kind = kind;
   d.value = value;
   d.minimum = minimum;
@@ -29,11 +32,38 @@ model::CameraControlDescriptor software_descriptor(const char* id, const char* n
   return d;
 }
 
-inline std::uint8_t colour_byte(double v) {
-  const double rounded = std::round(v);
-  if (!(rounded > 0)) return 0;
-  if (rounded > 255) return 255;
-  return static_cast<std::uint8_t>(rounded);
+// Rounds half away from zero and limits to 0 … 255. For v ≥ 0.5 the sum v + 0.5 never rounds
+// across an integer, so truncating it equals std::round(v); below 0.5 the answer is 0.
+inline double colour_value(double v) {
+  const double up = v + 0.5;
+  const double limited = up < 255.0 ? up : 255.0;
+  return v < 0.5 ? 0.0 : limited;
+}
+
+constexpr std::size_t kColourBlock = 256;
+
+// The colour rule over a block of pixels, deinterleaved so that the compiler can vectorize
+// it. Vector and scalar forms give the same bits: every operation is a single IEEE rounding.
+__attribute__((target_clones("avx2", "default"))) void colour_block(std::uint8_t* px, std::size_t count,
+                                                                    double saturation, double contrast,
+                                                                    double brightness) {
+  double r[kColourBlock], g[kColourBlock], b[kColourBlock];
+  for (std::size_t i = 0; i < count; ++i) {
+    r[i] = px[3 * i];
+    g[i] = px[3 * i + 1];
+    b[i] = px[3 * i + 2];
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const double luma = 0.299 * r[i] + 0.587 * g[i] + 0.114 * b[i];
+    r[i] = colour_value(((luma + (r[i] - luma) * saturation) - 128) * contrast + 128 + brightness);
+    g[i] = colour_value(((luma + (g[i] - luma) * saturation) - 128) * contrast + 128 + brightness);
+    b[i] = colour_value(((luma + (b[i] - luma) * saturation) - 128) * contrast + 128 + brightness);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    px[3 * i] = static_cast<std::uint8_t>(static_cast<std::int32_t>(r[i]));
+    px[3 * i + 1] = static_cast<std::uint8_t>(static_cast<std::int32_t>(g[i]));
+    px[3 * i + 2] = static_cast<std::uint8_t>(static_cast<std::int32_t>(b[i]));
+  }
 }
 
 }  // namespace
@@ -41,12 +71,12 @@ inline std::uint8_t colour_byte(double v) {
 std::vector<model::CameraControlDescriptor> describe_software_controls(const SoftwareControls& state) {
   using Kind = model::CameraControlValueKind;
   return {
-      software_descriptor("software:mirror", "Horizontal mirror (left/right)", Kind::boolean, state.mirror ? 1 : 0, 0, 1,
+      software_descriptor("software:mirror", "Horizontal mirror (left/right)", Kind::Boolean, state.mirror ? 1 : 0, 0, 1,
                           1, 0),
-      software_descriptor("software:flip", "Vertical flip (up/down)", Kind::boolean, state.flip ? 1 : 0, 0, 1, 1, 0),
-      software_descriptor("software:brightness", "Software Brightness", Kind::floating, state.brightness, -100, 100, 1, 0),
-      software_descriptor("software:contrast", "Software Contrast", Kind::floating, state.contrast, 0.25, 2.5, 0.05, 1),
-      software_descriptor("software:saturation", "Software Saturation", Kind::floating, state.saturation, 0, 2, 0.05, 1),
+      software_descriptor("software:flip", "Vertical flip (up/down)", Kind::Boolean, state.flip ? 1 : 0, 0, 1, 1, 0),
+      software_descriptor("software:brightness", "Software Brightness", Kind::Float, state.brightness, -100, 100, 1, 0),
+      software_descriptor("software:contrast", "Software Contrast", Kind::Float, state.contrast, 0.25, 2.5, 0.05, 1),
+      software_descriptor("software:saturation", "Software Saturation", Kind::Float, state.saturation, 0, 2, 0.05, 1),
   };
 }
 
@@ -62,7 +92,7 @@ std::expected<model::CameraControlDescriptor, CameraError> update_software_contr
         camera_backend::camera_error("invalid_camera_control", "Unknown software camera control '" + update.id + "'."));
   }
   const double value = update.value;
-  const bool boolean = found->value_kind == model::CameraControlValueKind::boolean;
+  const bool boolean = found->value_kind == model::CameraControlValueKind::Boolean;
   if (!std::isfinite(value) || (boolean && value != 0 && value != 1) || value < found->minimum ||
       value > found->maximum) {
     return std::unexpected(camera_backend::camera_error(
@@ -111,19 +141,40 @@ void adjust_frame(std::span<const std::uint8_t> source, std::uint32_t width, std
   }
   if (state.colour_neutral()) return;
 
-  const double saturation = state.saturation;
-  const double contrast = state.contrast;
-  const double brightness = state.brightness;
-  std::uint8_t* px = out.data();
-  for (std::size_t i = 0, n = out.size() / 3; i < n; ++i, px += 3) {
-    const double r = px[0];
-    const double g = px[1];
-    const double b = px[2];
-    const double luma = 0.299 * r + 0.587 * g + 0.114 * b;
-    px[0] = colour_byte(((luma + (r - luma) * saturation) - 128) * contrast + 128 + brightness);
-    px[1] = colour_byte(((luma + (g - luma) * saturation) - 128) * contrast + 128 + brightness);
-    px[2] = colour_byte(((luma + (b - luma) * saturation) - 128) * contrast + 128 + brightness);
+  const std::size_t pixels = out.size() / 3;
+  for (std::size_t start = 0; start < pixels; start += kColourBlock) {
+    colour_block(out.data() + start * 3, std::min(kColourBlock, pixels - start), state.saturation, state.contrast,
+                 state.brightness);
   }
+}
+
+std::expected<camera_backend::CapturedFrame, CameraError> apply_software_controls(camera_backend::CapturedFrame frame,
+                                                                                 const SoftwareControls& state) {
+  constexpr int kSoftwareJpegQuality = 85;
+  if (state.neutral()) return frame;
+  const unsigned __int128 count = static_cast<unsigned __int128>(frame.width) * frame.height * 3;
+  if (count > std::numeric_limits<std::uint64_t>::max()) {
+    return std::unexpected(camera_backend::camera_error(
+        "invalid_camera_frame", "The camera frame dimensions exceed the supported memory range."));
+  }
+  const std::size_t actual = frame.rgb ? frame.rgb->size() : 0;
+  if (count != actual) {
+    return std::unexpected(camera_backend::camera_error(
+        "invalid_camera_frame", "Expected " + std::to_string(static_cast<std::uint64_t>(count)) + " RGB bytes for a " +
+                                    std::to_string(frame.width) + " × " + std::to_string(frame.height) +
+                                    " frame, received " + std::to_string(actual) + "."));
+  }
+  std::vector<std::uint8_t> rgb;
+  adjust_frame(*frame.rgb, frame.width, frame.height, state, rgb);
+  auto jpeg = camera_backend::encode_jpeg_rgb(rgb, frame.width, frame.height, kSoftwareJpegQuality,
+                                              frame.jpeg ? frame.jpeg->size() : 0);
+  if (!jpeg) {
+    return std::unexpected(camera_backend::camera_error("camera_software_encode_failed",
+                                                        "Unable to encode the software-adjusted preview: " + jpeg.error()));
+  }
+  frame.jpeg = camera_backend::share_bytes(std::move(*jpeg));
+  frame.rgb = camera_backend::share_bytes(std::move(rgb));
+  return frame;
 }
 
 }  // namespace kestrum::application

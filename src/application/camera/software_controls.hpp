@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "camera_backend/camera_backend.hpp"
 #include "camera_backend/camera_error.hpp"
 #include "model/camera.hpp"
 
@@ -37,5 +38,11 @@ std::expected<model::CameraControlDescriptor, CameraError> update_software_contr
 // `source` holds exactly width × height × 3 bytes.
 void adjust_frame(std::span<const std::uint8_t> source, std::uint32_t width, std::uint32_t height,
                   const SoftwareControls& state, std::vector<std::uint8_t>& out);
+
+// The capture thread's software step for one frame: unchanged when the state is neutral,
+// else the adjusted pixels and their JPEG (quality 85). Refuses a frame whose RGB byte count
+// is not width × height × 3.
+std::expected<camera_backend::CapturedFrame, CameraError> apply_software_controls(camera_backend::CapturedFrame frame,
+                                                                                 const SoftwareControls& state);
 
 }  // namespace kestrum::application

@@ -1,0 +1,40 @@
+// The auto tool runner: measures one RGB frame with every enabled tool of a request, reports
+// tools that cannot run, evaluates the diagnostics of each result and counts the results.
+// Refuses only a malformed RGB frame ("invalid_rgb_frame"); every other problem is a tool
+// result with its status and message.
+//
+// Usage: auto batch = run_enabled_auto_tools(frame.pixels, frame.width, frame.height, std::move(request));
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "model/auto_measurement.hpp"
+#include "model/command_error.hpp"
+#include "model/manual_measurement.hpp"
+
+namespace kestrum::domain::auto_measurement {
+
+// The request's calibration when it was made for this frame size and its scale is finite and
+// above 0; otherwise none, and the run reports pixels.
+std::optional<model::CalibrationInfo> usable_calibration(const std::optional<model::CalibrationInfo>& calibration,
+                                                         std::uint32_t frame_width, std::uint32_t frame_height);
+
+std::expected<model::AutoMeasurementBatchResult, model::CommandError> run_enabled_auto_tools(
+    std::span<const std::uint8_t> rgb, std::uint32_t width, std::uint32_t height,
+    model::AutoMeasurementRunRequest request);
+
+std::vector<model::AutoMeasurementToolResult> run_each_enabled_tool(
+    std::span<const std::uint8_t> grey, std::uint32_t width, std::uint32_t height,
+    const std::optional<model::CalibrationInfo>& calibration, std::span<const model::AutoMeasurementTool> tools);
+
+// Never fails: every outcome is a tool result with a status.
+model::AutoMeasurementToolResult run_auto_tool(std::span<const std::uint8_t> grey, std::uint32_t width,
+                                               std::uint32_t height,
+                                               const std::optional<model::CalibrationInfo>& calibration,
+                                               const model::AutoMeasurementTool& tool);
+
+}  // namespace kestrum::domain::auto_measurement
