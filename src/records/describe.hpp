@@ -293,6 +293,7 @@ std::expected<void, ReadError> for_each_member_until_error(F&& f) {
 // refused; absent none-able members become none, absent defaulted ones take the default.
 template <class T>
 std::expected<void, ReadError> finish_members(T& out, std::uint64_t seen) {
+  static_assert(member_count<T>() <= 64, "a record reader tracks at most 64 members");
   std::size_t index = 0;
   return for_each_member_until_error<T>([&](const auto& m) -> std::expected<void, ReadError> {
     std::size_t i = index++;
@@ -333,6 +334,7 @@ template <ValueMode M>
 using ValueRef = std::conditional_t<is_owned(M), json::Value&, const json::Value&>;
 
 std::string describe_value(const json::Value& v);
+void sort_objects(json::Value& v);
 ReadError leftover_elements(std::size_t count, std::size_t member_count, bool content);
 extern const std::string_view kExpectSequence;
 
@@ -551,6 +553,8 @@ std::expected<void, ReadError> read_value(ValueRef<M> v, X& out) {
     } else {
       out = v;
     }
+    // Held content keeps objects in text order; a value handed on keeps key order.
+    if constexpr (is_content(M)) sort_objects(out);
     return {};
   } else if constexpr (TextEnum<X>) {
     return read_enum_value(v, out, is_content(M));

@@ -153,8 +153,30 @@ const journeys = {
   },
 };
 
-// The no-argument reads the journeys start from.
-const probedCommands = ["get_system_status", "get_camera_status", "initialize_camera_access", "list_cameras"];
+// What each journey calls, probed with well-formed arguments before the journeys run.
+const probes = {
+  get_system_status: {},
+  get_camera_status: {},
+  get_preview_frame: {},
+  set_preview_running: { running: true },
+  initialize_camera_access: {},
+  list_cameras: {},
+  list_camera_formats: { cameraId: "probe" },
+  start_camera: { request: { cameraId: "probe", width: 640, height: 480, fps: 30, sourceFormat: "MJPEG" } },
+  list_camera_controls: {},
+  set_camera_control: { update: { id: "software:probe", value: 0 } },
+  use_synthetic_source: {},
+  update_rois_for_frame_size: { request: { rois: [], previousFrameSize: null, newFrameSize: { width: 1280, height: 720 } } },
+  save_snapshot: {},
+};
+const bootCommands = ["get_system_status", "get_camera_status", "get_preview_frame", "set_preview_running"];
+const journeyNeeds = {
+  boot: bootCommands,
+  language: bootCommands,
+  camera: [...bootCommands, "initialize_camera_access", "list_cameras", "list_camera_formats", "start_camera",
+    "list_camera_controls", "set_camera_control", "use_synthetic_source", "update_rois_for_frame_size"],
+  snapshot: [...bootCommands, "save_snapshot"],
+};
 
 async function main() {
   mkdirSync(artifacts, { recursive: true });
@@ -178,22 +200,37 @@ async function main() {
       "--disable-sync",
     ],
   });
-  let server;
   let failures = 0;
+  let skipped = 0;
+  // Each journey gets a fresh program (or stand-in), so that one journey's camera state cannot
+  // leak into the next; the temporary HOME stays, as it would between two starts of a station.
+  const start = useMock
+    ? async () => startMockServer({ distDir: join(here, "..", "dist"), frames })
+    : async () => startProgram(resolve(program), home, cameraFolder);
+  let frames = [];
   try {
+    let missing = new Map();
     if (useMock) {
-      server = await startMockServer({ distDir: join(here, "..", "dist"), frames: await browserJpegFrames(context) });
+      frames = await browserJpegFrames(context);
     } else {
       if (!program) throw new Error("Give --program <path to kestrum-studio> or --mock.");
-      server = await startProgram(resolve(program), home, cameraFolder);
-      const missing = await unservedCommands(server.url, probedCommands);
-      if (missing.length > 0) {
-        console.log(`test-e2e: ${program} does not serve ${missing.join(", ")} yet; the end-to-end journeys are skipped.`);
-        return;
+      const probe = await start();
+      try {
+        missing = await unservedCommands(probe.url, Object.entries(probes));
+      } finally {
+        await probe.close();
       }
     }
     for (const [name, journey] of Object.entries(journeys)) {
       if (only && only !== name) continue;
+      const unserved = journeyNeeds[name].filter((command) => missing.has(command));
+      if (unserved.length > 0) {
+        skipped += 1;
+        const answers = unserved.map((command) => `${command} (${missing.get(command)})`).join(", ");
+        console.log(`skip ${name}: ${program} does not serve ${answers} yet`);
+        continue;
+      }
+      const server = await start();
       const page = await context.newPage();
       const problems = [];
       page.on("pageerror", (e) => problems.push(e.message));
@@ -210,13 +247,14 @@ async function main() {
         // Each journey starts from the default language and text size.
         await page.evaluate(() => window.localStorage.clear()).catch(() => {});
         await page.close();
+        await server.close();
       }
     }
   } finally {
-    await server?.close();
     await context.close();
     rmSync(work, { recursive: true, force: true });
   }
+  if (skipped > 0) console.log(`test-e2e: ${skipped} journey(s) skipped because the program does not serve their commands yet`);
   console.log(`screenshots in ${artifacts}`);
   if (failures > 0) {
     console.log(`${failures} journey(s) failed`);

@@ -46,7 +46,7 @@ async function waitForLine(report, predicate, what, timeoutMs) {
 async function statusCommandsServed(home) {
   const server = await startServe(program, environment(home, join(home, "serve-report")));
   try {
-    return (await unservedCommands(server.url, ["get_system_status", "get_camera_status"])).length === 0;
+    return (await unservedCommands(server.url, [["get_system_status", {}], ["get_camera_status", {}], ["get_preview_frame", {}]])).size === 0;
   } finally {
     await server.close();
   }

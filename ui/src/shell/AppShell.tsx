@@ -20,6 +20,7 @@ import type {
   ReferenceAsset,
   ReferenceComparisonSettings,
   Roi,
+  RoiFrameSizeUpdateResult,
   SystemStatus,
   AutoMeasurementTool,
 } from "../gateway/records";
@@ -270,11 +271,19 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
     const previous = systemStatus;
     const status = await gateway.getSystemStatus();
     const newFrameSize = { width: status.frameWidth, height: status.frameHeight };
-    const update = await gateway.updateRoisForFrameSize({
-      rois,
-      previousFrameSize: previous ? { width: previous.frameWidth, height: previous.frameHeight } : null,
-      newFrameSize,
-    });
+    let update: RoiFrameSizeUpdateResult;
+    try {
+      update = await gateway.updateRoisForFrameSize({
+        rois,
+        previousFrameSize: previous ? { width: previous.frameWidth, height: previous.frameHeight } : null,
+        newFrameSize,
+      });
+    } catch (error) {
+      // The source did change: keep the page's frame source and frame size true to the core, so
+      // that the stage does not map points onto the old frame size; the ROIs stay as they were.
+      setSystemStatus(status);
+      throw error;
+    }
     setSystemStatus(status);
     setRois(update.rois);
     setSelectedRoiId((selected) =>
