@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
-#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <thread>
 
 #include "json/parse.hpp"
 #include "json/write.hpp"
+#include "measurement_host/generated_part.hpp"
 #include "shell/host_process.hpp"
 
 namespace kestrum::testing {
@@ -21,49 +21,6 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr double kBackground = 40.0;
-constexpr double kPart = 210.0;
-
-// Truths of the scene.
-constexpr double kBarLeft = 100.25, kBarRight = 160.75, kBarTop = 60.5, kBarBottom = 199.75;
-constexpr double kRingX = 450.3, kRingY = 130.6, kRingOuter = 60.0, kRingInner = 42.0;
-constexpr double kRectLeft = 300.5, kRectRight = 420.5, kRectTop = 300.0, kRectBottom = 380.25;
-
-double overlap(double a0, double a1, double b0, double b1) { return std::max(0.0, std::min(a1, b1) - std::max(a0, b0)); }
-
-// Coverage of pixel (x, y) by the part: exact for the boxes, 8 × 8 samples for the ring.
-double coverage(int x, int y) {
-  double box = overlap(x, x + 1, kBarLeft, kBarRight) * overlap(y, y + 1, kBarTop, kBarBottom) +
-               overlap(x, x + 1, kRectLeft, kRectRight) * overlap(y, y + 1, kRectTop, kRectBottom);
-  const double dx = x + 0.5 - kRingX, dy = y + 0.5 - kRingY;
-  const double reach = std::sqrt(dx * dx + dy * dy);
-  if (reach > kRingOuter + 1.5 || reach < kRingInner - 1.5) return box;
-  int hits = 0;
-  for (int sy = 0; sy < 8; ++sy) {
-    for (int sx = 0; sx < 8; ++sx) {
-      const double px = x + (sx + 0.5) / 8.0 - kRingX, py = y + (sy + 0.5) / 8.0 - kRingY;
-      const double r2 = px * px + py * py;
-      if (r2 <= kRingOuter * kRingOuter && r2 >= kRingInner * kRingInner) ++hits;
-    }
-  }
-  return box + hits / 64.0;
-}
-
-// The scene as a binary PPM, grey (equal channels), with a faint per-frame offset so frames
-// differ without moving any edge.
-void write_scene(const fs::path& file, int offset) {
-  std::ofstream out(file, std::ios::binary);
-  out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
-  std::string row(static_cast<std::size_t>(kWidth) * 3, '\0');
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const double grey = kBackground + offset + (kPart - kBackground) * coverage(x, y);
-      const char v = static_cast<char>(static_cast<unsigned char>(std::lround(grey)));
-      row[x * 3] = row[x * 3 + 1] = row[x * 3 + 2] = v;
-    }
-    out.write(row.data(), static_cast<std::streamsize>(row.size()));
-  }
-}
 
 std::string decode_base64(const std::string& text) {
   std::string out(text.size() * 3 / 4 + 3, '\0');
@@ -75,39 +32,12 @@ std::string decode_base64(const std::string& text) {
   return out;
 }
 
-std::string rect_json(int x, int y, int w, int h) {
-  return R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + R"(,"width":)" + std::to_string(w) +
-         R"(,"height":)" + std::to_string(h) + "}";
-}
-
-// One tool with a Search ROI of the kind its type needs (none when `roi` is empty).
-std::string tool_json(const std::string& id, const std::string& type, const std::string& roi,
-                      bool enabled = true) {
-  std::string roi_type = "edge-distance";
-  if (type == "circle-diameter") roi_type = "circle";
-  if (type == "rectangle-width-height") roi_type = "rectangle-width-height";
-  std::string search = "null";
-  if (!roi.empty()) {
-    search = R"({"id":"roi-)" + id + R"(","name":"ROI )" + id + R"(","roiType":")" + roi_type + R"(","rect":)" + roi +
-             R"(,"direction":"any","polarity":"any","enabled":true,"searchAreaMode":"search-roi","linkedToolId":")" +
-             id + R"("})";
-  }
-  return R"({"id":")" + id + R"(","name":"Tool )" + id + R"(","toolType":")" + type + R"(","enabled":)" +
-         (enabled ? "true" : "false") + R"(,"searchRoi":)" + search +
-         R"(,"edgeSettings":{"threshold":0,"smoothingEnabled":false,"maximumEdgePoints":0,"edgeBandRatio":0,"minimumEdgePointsPerBand":0},"direction":"any","polarity":"any","evaluationMode":"measure-only","tolerance":null,"widthTolerance":null,"heightTolerance":null})";
-}
-
-const std::string kWidthTool = tool_json("w", "width", rect_json(80, 100, 100, 40));
-const std::string kHeightTool = tool_json("h", "height", rect_json(110, 40, 40, 180));
-const std::string kCircleTool = tool_json("c", "circle-diameter", rect_json(370, 50, 160, 160));
-const std::string kRectangleTool = tool_json("r", "rectangle-width-height", rect_json(280, 280, 160, 120));
-
 class MeasurementHostTest : public ::testing::Test {
  protected:
   void start_with_camera(std::map<std::string, std::string> environment = {}) {
     fs::path folder = home_.path() / "frames";
     fs::create_directories(folder);
-    for (int k = 0; k < 3; ++k) write_scene(folder / ("frame" + std::to_string(k) + ".ppm"), k);
+    for (int k = 0; k < 3; ++k) write_scene(folder / ("frame" + std::to_string(k) + ".ppm"), kWidth, kHeight, k);
     environment["KESTRUM_CAMERA_BACKEND"] = "fake:" + folder.string();
     process_.emplace(std::vector<std::string>{"--headless"}, home_.path(), environment);
     json::Value cameras = call("list_cameras", "{}");
