@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <future>
-#include <regex>
 #include <thread>
 
 #include "app/auto_measurement_commands.hpp"
@@ -16,6 +15,7 @@
 #include "app/preview/frame_evidence.hpp"
 #include "camera_backend/fake/folder_backend.hpp"
 #include "host_process.hpp"
+#include "served_host.hpp"
 #include "json/parse.hpp"
 #include "measurement_host/generated_part.hpp"
 #include "records/auto_measurement.hpp"
@@ -43,6 +43,10 @@ std::filesystem::path write_frames(const std::filesystem::path& root) {
 std::string start_camera_args(const std::string& camera_id) {
   return R"({"request":{"cameraId":")" + camera_id + R"(","width":1280,"height":720,"fps":30,"sourceFormat":"YUYV"}})";
 }
+
+struct TempFolder {
+  testing::TempHome home;
+};
 
 struct InProcess {
   testing::TempHome home;
@@ -136,56 +140,45 @@ void BM_AutoMeasurementCommandSplit(benchmark::State& bench) {
   bench.counters["rest_of_engine_pct"] = rest_s / engine_s * 100.0;
 }
 
-struct Served {
-  testing::TempHome home;
-  std::unique_ptr<testing::HostProcess> process;
-  std::unique_ptr<httplib::Client> client;
-  httplib::Headers cookie;
+// The fixed cost of the command around any engine: argument decoding, the evidence copy, the
+// hand-offs to the blocking pool and back, the generation check and the answer.
+void BM_AutoMeasurementCommandWithoutTools(benchmark::State& bench) {
+  auto& process = InProcess::get();
+  const std::string args = R"({"request":{"runId":"bench","createdAtMs":1,"tools":[]}})";
+  for (auto _ : bench) {
+    std::string answer = process.call("run_auto_measurement", args);
+    benchmark::DoNotOptimize(answer.data());
+  }
+}
 
-  Served() {
-    auto folder = write_frames(home.path());
-    process = std::make_unique<testing::HostProcess>(std::vector<std::string>{"--serve"}, home.path(),
-                                                     std::map<std::string, std::string>{
-                                                         {"KESTRUM_CAMERA_BACKEND", "fake:" + folder.string()}});
-    auto line = process->read_line();
-    std::smatch match;
-    if (!line || !std::regex_search(*line, match, std::regex(R"(127\.0\.0\.1:(\d+)/\?token=([0-9a-f]+))"))) {
-      std::fprintf(stderr, "kestrum-studio --serve did not start\n");
-      std::exit(1);
-    }
-    client = std::make_unique<httplib::Client>("127.0.0.1", std::stoi(match[1]));
-    client->set_keep_alive(true);
-    client->set_tcp_nodelay(true);
-    cookie = {{"Cookie", "kestrum_token=" + match[2].str()}};
-    auto cameras = post("list_cameras", "{}");
-    const std::string id = json::parse(cameras)->as_array().at(0).as_object().find("id")->as_string();
-    post("start_camera", start_camera_args(id));
+// The served host with the folder camera started and its first frame measured.
+testing::ServedHost& served_camera() {
+  static TempFolder frames;
+  static testing::ServedHost instance({{"KESTRUM_CAMERA_BACKEND", "fake:" + write_frames(frames.home.path()).string()}});
+  static const bool ready = [] {
+    auto cameras = instance.post("list_cameras", "{}");
+    if (!cameras) return false;
+    const std::string id = json::parse(cameras->body)->as_array().at(0).as_object().find("id")->as_string();
+    instance.post("start_camera", start_camera_args(id));
     for (int attempt = 0; attempt < 500; ++attempt) {
-      if (post("run_auto_measurement", run_args()).starts_with(R"({"runId")")) return;
+      auto run = instance.post("run_auto_measurement", run_args());
+      if (run && run->body.starts_with(R"({"runId")")) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    return false;
+  }();
+  if (!ready) {
     std::fprintf(stderr, "the served camera gave no frame\n");
     std::exit(1);
   }
-  std::string post(const std::string& command, const std::string& body) {
-    auto answer = client->Post("/ipc/" + command, cookie, body, "application/json");
-    return answer ? answer->body : std::string();
-  }
-  ~Served() {
-    process->terminate();
-    process->wait();
-  }
-  static Served& get() {
-    static Served instance;
-    return instance;
-  }
-};
+  return instance;
+}
 
 void BM_AutoMeasurementServed(benchmark::State& bench) {
-  auto& served = Served::get();
+  auto& served = served_camera();
   const std::string args = run_args();
   for (auto _ : bench) {
-    auto answer = served.client->Post("/ipc/run_auto_measurement", served.cookie, args, "application/json");
+    auto answer = served.post("run_auto_measurement", args);
     if (!answer || answer->status != 200) {
       bench.SkipWithError(answer ? ("status " + std::to_string(answer->status) + ": " + answer->body).c_str()
                                  : httplib::to_string(answer.error()).c_str());
@@ -196,6 +189,7 @@ void BM_AutoMeasurementServed(benchmark::State& bench) {
 }
 
 BENCHMARK(BM_AutoMeasurementCommandSplit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AutoMeasurementCommandWithoutTools)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AutoMeasurementServed)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -3,7 +3,6 @@
 // measure them end to end (automatic tools, calibration and manual measurement, edge preview,
 // repeatability, ROI evaluation, snapshots), with the refusals and the source-change check.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cmath>
 #include <fstream>
@@ -21,16 +20,6 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-
-std::string decode_base64(const std::string& text) {
-  std::string out(text.size() * 3 / 4 + 3, '\0');
-  int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                               reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-  if (length < 0) return {};
-  std::size_t padding = text.ends_with("==") ? 2 : text.ends_with('=') ? 1 : 0;
-  out.resize(static_cast<std::size_t>(length) - padding);
-  return out;
-}
 
 class MeasurementHostTest : public ::testing::Test {
  protected:
