@@ -5,7 +5,6 @@
 
 #include "app/command_handlers.hpp"
 #include "app/command_outcome.hpp"
-#include "app/command_values.hpp"
 #include "app/preview/camera_source.hpp"
 #include "application/camera/channel.hpp"
 #include "records/camera.hpp"
@@ -76,7 +75,7 @@ void register_camera_commands(HandlerTable& table) {
   });
 
   table.add_task("list_camera_formats", [](const CommandContext& ctx) -> asio::awaitable<CommandAnswer> {
-    auto camera_id = ctx.argument("cameraId", read_argument<std::string>);
+    auto camera_id = ctx.argument<std::string>("cameraId");
     if (!camera_id) co_return camera_id.error();
     PreviewSource* preview = ctx.state().preview.get();
     auto unit = ctx.run_work_unit(
@@ -86,7 +85,7 @@ void register_camera_commands(HandlerTable& table) {
   });
 
   table.add_task("start_camera", [](const CommandContext& ctx) -> asio::awaitable<CommandAnswer> {
-    auto request = ctx.argument("request", read_argument<model::CameraRequest>);
+    auto request = ctx.argument<model::CameraRequest>("request");
     if (!request) co_return request.error();
     co_await ctx.acquire_command_lock();
     PreviewSource* preview = ctx.state().preview.get();
@@ -107,7 +106,7 @@ void register_camera_commands(HandlerTable& table) {
   });
 
   table.add_task("set_camera_control", [](const CommandContext& ctx) -> asio::awaitable<CommandAnswer> {
-    auto update = ctx.argument("update", read_argument<model::CameraControlUpdate>);
+    auto update = ctx.argument<model::CameraControlUpdate>("update");
     if (!update) co_return update.error();
     co_await ctx.acquire_command_lock();
     {

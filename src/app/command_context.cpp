@@ -7,21 +7,6 @@
 
 namespace kestrum::app {
 
-CommandAnswer argument_error(std::string_view command, std::string_view key,
-                             std::string_view reading_error) {
-  std::string text = "invalid args `";
-  text += key;
-  text += "` for command `";
-  text += command;
-  text += "`: ";
-  text += reading_error;
-  return CommandAnswer{CommandAnswer::Kind::error, quote_json(text)};
-}
-
-std::string missing_key_error(std::string_view command, std::string_view key) {
-  return "command " + std::string(command) + " missing required key " + std::string(key);
-}
-
 std::string command_error_json(const model::CommandError& error) {
   std::string text;
   text.reserve(128);
@@ -43,12 +28,6 @@ std::string command_error_json(const model::CommandError& error) {
 
 CommandAnswer error_answer(const model::CommandError& error) {
   return CommandAnswer{CommandAnswer::Kind::error, command_error_json(error)};
-}
-
-const json::Value* CommandContext::member(std::string_view key) const {
-  // A payload that is not an object has no keys.
-  if (!payload_ || !payload_->is_object()) return nullptr;
-  return payload_->as_object().find(key);
 }
 
 model::CommandError CommandContext::task_failure(const std::string& description) const {

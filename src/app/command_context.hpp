@@ -5,7 +5,7 @@
 // and encoding the outcome.
 //
 // Usage inside a task handler:
-//   auto running = ctx.argument("running", read_bool);   if (!running) co_return running.error();
+//   auto running = ctx.argument<bool>("running");   if (!running) co_return running.error();
 //   co_await ctx.acquire_command_lock();
 //   auto unit = ctx.run_work_unit([=] { return service->start(request); });
 //   auto outcome = co_await std::move(unit);   // never a temporary with captures inside
@@ -24,18 +24,12 @@
 #include "app/command_runtime.hpp"
 #include "app/command_table.hpp"
 #include "app/state.hpp"
-#include "json/read_error.hpp"
+#include "app/json_text.hpp"
 #include "json/value.hpp"
 #include "model/command_error.hpp"
+#include "records/command_args.hpp"
 
 namespace kestrum::app {
-
-// The failure answer of an argument that cannot be read: the JSON string
-// "invalid args `KEY` for command `NAME`: " and the reading error.
-CommandAnswer argument_error(std::string_view command, std::string_view key,
-                             std::string_view reading_error);
-// The reading error of an absent key: "command NAME missing required key KEY".
-std::string missing_key_error(std::string_view command, std::string_view key);
 
 // The JSON object {"code":…,"message":…,"recoverable":…} of a command error.
 std::string command_error_json(const model::CommandError& error);
@@ -54,18 +48,12 @@ class CommandContext {
   CommandRuntime& runtime() const { return runtime_; }
   const ApplicationHandle& application() const { return application_; }
 
-  // The value under `key` read by `reader` (value -> T or ReadError), or the argument error.
-  template <typename Reader>
-  auto argument(std::string_view key, Reader reader) const
-      -> std::expected<typename std::invoke_result_t<Reader, const json::Value&>::value_type,
-                       CommandAnswer> {
-    const json::Value* value = member(key);
-    if (value == nullptr) {
-      return std::unexpected(argument_error(command(), key, missing_key_error(command(), key)));
-    }
-    auto read = reader(*value);
-    if (!read) return std::unexpected(argument_error(command(), key, read.error().display()));
-    return std::move(*read);
+  // The argument under `key` as a T, or the invalid-args text as the error answer.
+  template <typename T>
+  std::expected<T, CommandAnswer> argument(std::string_view key) const {
+    auto decoded = records::decode_argument<T>(command(), key, *payload_);
+    if (!decoded) return std::unexpected(CommandAnswer{CommandAnswer::Kind::error, quote_json(decoded.error())});
+    return std::move(*decoded);
   }
 
   // Waits, without blocking a thread, for the place this call took in the queue of the
@@ -87,8 +75,6 @@ class CommandContext {
   model::CommandError task_failure(const std::string& description) const;
 
  private:
-  const json::Value* member(std::string_view key) const;
-
   const CommandInfo& info_;
   std::shared_ptr<const json::Value> payload_;
   AppState& state_;

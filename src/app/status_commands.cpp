@@ -4,7 +4,6 @@
 #include "app/command_handlers.hpp"
 #include "app/command_helpers.hpp"
 #include "app/command_outcome.hpp"
-#include "app/command_values.hpp"
 #include "app/json_text.hpp"
 #include "app/preview/frame_evidence.hpp"
 #include "app/preview/preview_frame.hpp"
@@ -53,7 +52,7 @@ void register_status_commands(HandlerTable& table) {
   });
 
   table.add_quick("set_preview_running", [](const CommandContext& ctx) {
-    auto running = ctx.argument("running", read_argument<bool>);
+    auto running = ctx.argument<bool>("running");
     if (!running) return running.error();
     PreviewSource& preview = *ctx.state().preview;
     preview.preview_running.store(*running);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "app/json_text.hpp"
 #include "platform/xdg_paths.hpp"
@@ -36,6 +37,7 @@ struct WindowHost {
   WebKitWebView* view = nullptr;
   // A line per event for the window smoke test (KESTRUM_SMOKE_REPORT names the file).
   std::string smoke_report;
+  std::set<std::string> reported_commands;
 };
 
 void report(const WindowHost& host, const std::string& line) {
@@ -170,7 +172,7 @@ void on_kestrum_request(WebKitURISchemeRequest* request, gpointer data) {
            app::quote_json("The request body is larger than the 64 MiB limit."), std::nullopt);
     return;
   }
-  report(*host, "ipc " + name);
+  if (host->reported_commands.insert(name).second) report(*host, "ipc " + name);
   g_object_ref(request);
   auto dialog = [host](std::string_view args, app::Reply reply) {
     open_native_dialog(host, args, std::move(reply));
@@ -217,6 +219,32 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   report(*host, "loaded " + std::string(webkit_web_view_get_uri(view)) + " " +
                     std::to_string(width) + "x" + std::to_string(height) + " " +
                     gtk_window_get_title(host->window));
+  if (host->smoke_report.empty()) return;
+  // The smoke test checks that the page's local storage survives a restart.
+  static constexpr const char* kStorageProbe =
+      "(() => { try { const before = localStorage.getItem('kestrum.smoke');"
+      " localStorage.setItem('kestrum.smoke', 'kept'); return 'storage ' + before; }"
+      " catch (e) { return 'storage failed ' + e.name; } })()";
+  webkit_web_view_evaluate_javascript(
+      view, kStorageProbe, -1, nullptr, nullptr, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        if (value == nullptr) return;
+        char* text = jsc_value_to_string(value);
+        auto* probed = static_cast<WindowHost*>(data);
+        report(*probed, text);
+        g_free(text);
+        g_object_unref(value);
+        // And that the page cannot navigate away from our origin.
+        webkit_web_view_evaluate_javascript(probed->view, "location.assign('file:///'); 0", -1, nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
+        g_timeout_add(1000, +[](gpointer later) -> gboolean {
+          auto* checked = static_cast<WindowHost*>(later);
+          report(*checked, "uri " + std::string(webkit_web_view_get_uri(checked->view)));
+          return G_SOURCE_REMOVE;
+        }, probed);
+      },
+      host);
 }
 
 void create_window(WindowHost* host, GtkApplication* application) {

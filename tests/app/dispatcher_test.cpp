@@ -88,6 +88,12 @@ TEST_F(DispatcherTest, ArgumentRefusalsAnswerTheInvalidArgsText) {
        R"("invalid args `cameraId` for command `list_camera_formats`: invalid type: integer `7`, expected a string")"},
       {"list_camera_formats", R"({})",
        R"("invalid args `cameraId` for command `list_camera_formats`: command list_camera_formats missing required key cameraId")"},
+      {"start_camera", R"({"request":{"cameraId":5,"width":"x"}})",
+       R"("invalid args `request` for command `start_camera`: invalid type: integer `5`, expected a string")"},
+      {"start_camera", R"({"request":{"cameraId":"index:0","width":640,"height":480}})",
+       R"("invalid args `request` for command `start_camera`: missing field `fps`")"},
+      {"set_camera_control", R"({"update":{"id":"software:mirror","value":true}})",
+       R"("invalid args `update` for command `set_camera_control`: invalid type: boolean `true`, expected f64")"},
       {"start_camera", R"({"other":1})",
        R"("invalid args `request` for command `start_camera`: command start_camera missing required key request")"},
   };

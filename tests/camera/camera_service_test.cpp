@@ -348,6 +348,22 @@ TEST_F(CameraFixture, StartWhileRunningStopsTheOldCameraFirst) {
   EXPECT_EQ(script->count_calls("open"), 2u);
 }
 
+TEST_F(CameraFixture, ARestartWhoseOldThreadHangsOpensNothing) {
+  use_timeouts(tight_timeouts());
+  script->push_frame(red());
+  ASSERT_TRUE(service->start(request_720p()));
+  script->push_blocking_read();
+  ASSERT_TRUE(eventually([&] { return script->blocked_reads() == 1; }));
+  auto again = service->start(request_720p("YUYV"));
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().code, "camera_stop_timeout");
+  EXPECT_EQ(script->count_calls("open"), 1u);
+  EXPECT_EQ(service->status().lifecycle, CameraLifecycle::Stopping);
+  script->release_blocked_reads();
+  ASSERT_TRUE(eventually([&] { return service->stop().has_value(); }));
+  EXPECT_EQ(script->open_streams(), 0);
+}
+
 TEST_F(CameraFixture, ListingPanicsAreCaughtAtTheService) {
   script->set_throwing(camera_backend::FakePhase::list_devices, true);
   auto listed = service->list_devices();

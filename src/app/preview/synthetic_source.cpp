@@ -146,17 +146,17 @@ std::expected<model::RoiEvaluationResult, model::CommandError> evaluate_syntheti
   const std::uint64_t inspected = std::uint64_t{roi.width} * roi.height;
   const double difference = static_cast<double>(affected) / static_cast<double>(inspected) * 100;
   const bool ok = difference < kSyntheticThresholdPercent;
-  model::RoiEvaluationResult result;
-  result.mode = model::RoiEvaluationMode::SyntheticDifference;
-  result.status = ok ? "ok" : "ng";
-  result.difference_percent = difference;
-  result.threshold_percent = kSyntheticThresholdPercent;
-  result.affected_pixels = affected;
-  result.inspected_pixels = inspected;
-  result.average_brightness = std::nullopt;
-  result.message = "Difference " + two_decimals(difference) + (ok ? "% is within the " : "% exceeds the ") +
-                   two_decimals(kSyntheticThresholdPercent) + "% threshold.";
-  result.roi = roi;
+  std::string message = "Difference " + two_decimals(difference) + (ok ? "% is within the " : "% exceeds the ") +
+                        two_decimals(kSyntheticThresholdPercent) + "% threshold.";
+  model::RoiEvaluationResult result{model::RoiEvaluationMode::SyntheticDifference,
+                                    std::string(ok ? "ok" : "ng"),
+                                    difference,
+                                    kSyntheticThresholdPercent,
+                                    affected,
+                                    inspected,
+                                    std::nullopt,
+                                    std::move(message),
+                                    roi};
   return result;
 }
 
