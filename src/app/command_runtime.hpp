@@ -43,36 +43,43 @@ class CommandRuntime {
   void inject_work_unit_fault(std::string command);
 
   // Runs `work` on the blocking pool and resumes the calling task on its own executor with
-  // the result, or with the text of the exception that stopped the work unit.
+  // the result, or with the text of the exception that stopped the work unit. Not itself a
+  // coroutine: `work` moves straight into the initiation, never into a temporary that lives
+  // across a suspension (which g++ 12 mishandles).
   template <typename F>
-  asio::awaitable<WorkOutcome<std::invoke_result_t<F>>> run_blocking(std::string_view command,
-                                                                      F work) {
+  auto run_blocking(std::string_view command, F work) {
     using R = std::invoke_result_t<F>;
-    bool fault = has_fault(command);
-    co_return co_await asio::async_initiate<decltype(asio::use_awaitable),
-                                            void(WorkOutcome<R>)>(
-        [this, fault, work = std::move(work)](auto handler) mutable {
-          auto executor = asio::get_associated_executor(handler);
-          auto shared = std::make_shared<decltype(handler)>(std::move(handler));
-          asio::post(blocking_, [fault, work = std::move(work), executor, shared]() mutable {
-            auto outcome = std::make_shared<WorkOutcome<R>>(std::unexpected(std::string()));
-            try {
-              if (fault) throw std::runtime_error("injected work unit fault");
-              *outcome = WorkOutcome<R>(work());
-            } catch (const std::exception& e) {
-              *outcome = std::unexpected(std::string("work unit panicked: ") + e.what());
-            } catch (...) {
-              *outcome = std::unexpected(std::string("work unit panicked"));
-            }
-            asio::dispatch(executor, [shared, outcome]() mutable {
-              std::move (*shared)(std::move(*outcome));
-            });
-          });
-        },
-        asio::use_awaitable);
+    return asio::async_initiate<decltype(asio::use_awaitable), void(WorkOutcome<R>)>(
+        BlockingInitiation<F>{this, has_fault(command), std::move(work)}, asio::use_awaitable);
   }
 
  private:
+  template <typename F>
+  struct BlockingInitiation {
+    CommandRuntime* runtime;
+    bool fault;
+    F work;
+
+    template <typename Handler>
+    void operator()(Handler handler) {
+      using R = std::invoke_result_t<F>;
+      auto executor = asio::get_associated_executor(handler);
+      auto shared = std::make_shared<Handler>(std::move(handler));
+      asio::post(runtime->blocking_, [fault = fault, work = std::move(work), executor, shared]() mutable {
+        auto outcome = std::make_shared<WorkOutcome<R>>(std::unexpected(std::string()));
+        try {
+          if (fault) throw std::runtime_error("injected work unit fault");
+          *outcome = WorkOutcome<R>(work());
+        } catch (const std::exception& e) {
+          *outcome = std::unexpected(std::string("work unit panicked: ") + e.what());
+        } catch (...) {
+          *outcome = std::unexpected(std::string("work unit panicked"));
+        }
+        asio::dispatch(executor, [shared, outcome]() mutable { std::move (*shared)(std::move(*outcome)); });
+      });
+    }
+  };
+
   bool has_fault(std::string_view command) const;
 
   asio::thread_pool tasks_;

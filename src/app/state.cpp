@@ -2,39 +2,19 @@
 // failure), then the start-up recoveries, then the parts with their initial values.
 #include "app/state.hpp"
 
-#include <system_error>
+#include "platform/durable_directory.hpp"
 
 namespace kestrum::app {
-namespace {
 
-// Stands in for the durable directory creation until it is merged.
-std::expected<void, model::CommandError> create_root(const std::filesystem::path& dir,
-                                                     const std::string& kind) {
-  std::error_code error;
-  if (std::filesystem::exists(dir, error) && !std::filesystem::is_directory(dir, error)) {
-    return std::unexpected(model::CommandError::make_recoverable(
-        kind + "_directory_invalid",
-        "Durable directory path '" + dir.string() + "' is not a directory."));
-  }
-  std::filesystem::create_directories(dir, error);
-  if (error) {
-    return std::unexpected(model::CommandError::make_recoverable(
-        kind + "_replace_failed",
-        "Unable to create output directory '" + dir.string() + "': " + error.message()));
-  }
-  return {};
-}
-
-}  // namespace
-
-std::expected<std::unique_ptr<AppState>, model::CommandError> AppState::create(StorageRoots roots) {
+std::expected<std::unique_ptr<AppState>, model::CommandError> AppState::create(
+    StorageRoots roots, std::shared_ptr<camera_backend::CameraBackend> camera_backend) {
   const std::pair<const std::filesystem::path*, const char*> kRoots[] = {
       {&roots.projects, "projects_root"},   {&roots.recipes, "recipes_root"},
       {&roots.references, "references_root"}, {&roots.batches, "batches_root"},
       {&roots.workflow, "workflow_root"},
   };
   for (const auto& [dir, kind] : kRoots) {
-    auto created = create_root(*dir, kind);
+    auto created = platform::create_directory_durably(*dir, kind);
     if (!created) return std::unexpected(created.error());
   }
 
@@ -42,6 +22,12 @@ std::expected<std::unique_ptr<AppState>, model::CommandError> AppState::create(S
   state->projects_root = roots.projects;
   state->recipes_root = roots.recipes;
   state->workflow_root = roots.workflow;
+  auto preview = create_preview_source(std::move(camera_backend));
+  if (!preview) {
+    return std::unexpected(
+        model::CommandError::make_unrecoverable("synthetic_frames_unencodable", preview.error()));
+  }
+  state->preview = std::move(*preview);
   // The start-up Batch recovery will build this workspace; the workflow commit journal
   // recovery will then fill `workflow_recovery_outcome`. Both arrive with Batches and
   // workflows; until then there is nothing to recover.

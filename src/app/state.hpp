@@ -13,6 +13,7 @@
 
 #include "app/async_lock.hpp"
 #include "app/batch_workspace.hpp"
+#include "app/preview/preview_source.hpp"
 #include "model/command_error.hpp"
 
 namespace kestrum::app {
@@ -27,7 +28,11 @@ struct StorageRoots {
 
 class AppState {
  public:
-  static std::expected<std::unique_ptr<AppState>, model::CommandError> create(StorageRoots roots);
+  // `camera_backend` is the backend of the process (V4L2, or the fake of the tests). A
+  // synthetic frame that cannot be encoded fails it with "synthetic preview frames must be
+  // encodable" and the encoder's error (a fatal start-up error).
+  static std::expected<std::unique_ptr<AppState>, model::CommandError> create(
+      StorageRoots roots, std::shared_ptr<camera_backend::CameraBackend> camera_backend);
 
   // Storage roots that commands answer or use directly.
   std::filesystem::path projects_root;
@@ -38,9 +43,10 @@ class AppState {
   // commands, the workflow commands and the Batch commands.
   AsyncLock command_lock;
 
-  // Preview flags.
-  std::atomic<bool> preview_running{true};
-  std::atomic<std::uint32_t> pending_camera_controls{0};
+  // The frame source of the process: camera service, camera command lock, preview state,
+  // synthetic frames and their pull counter, the preview-running flag, the pending camera
+  // control counter and the preview evidence store.
+  std::unique_ptr<PreviewSource> preview;
 
   // Batches and workflows.
   std::shared_ptr<LockedBatchWorkspace> batch_workspace;

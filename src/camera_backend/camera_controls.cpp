@@ -61,7 +61,7 @@ std::optional<model::CameraControlDescriptor> describe_camera_control(const Back
       [&](const auto& v) -> bool {
         using T = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<T, IntegerControl>) {
-          d.value_kind = CameraControlValueKind::integer;
+          d.value_kind = CameraControlValueKind::Integer;
           d.value = static_cast<double>(v.value);
           d.default_value = static_cast<double>(v.default_value);
           d.minimum = std::min(d.value, d.default_value);
@@ -70,7 +70,7 @@ std::optional<model::CameraControlDescriptor> describe_camera_control(const Back
           d.bounded = false;
           ranged = false;
         } else if constexpr (std::is_same_v<T, IntegerRangeControl>) {
-          d.value_kind = CameraControlValueKind::integer;
+          d.value_kind = CameraControlValueKind::Integer;
           d.value = static_cast<double>(v.value);
           d.minimum = static_cast<double>(v.minimum);
           d.maximum = static_cast<double>(v.maximum);
@@ -78,7 +78,7 @@ std::optional<model::CameraControlDescriptor> describe_camera_control(const Back
           d.default_value = static_cast<double>(v.default_value);
           d.bounded = true;
         } else if constexpr (std::is_same_v<T, FloatControl>) {
-          d.value_kind = CameraControlValueKind::floating;
+          d.value_kind = CameraControlValueKind::Float;
           d.value = v.value;
           d.default_value = v.default_value;
           d.minimum = std::min(v.value, v.default_value);
@@ -87,7 +87,7 @@ std::optional<model::CameraControlDescriptor> describe_camera_control(const Back
           d.bounded = false;
           ranged = false;
         } else if constexpr (std::is_same_v<T, FloatRangeControl>) {
-          d.value_kind = CameraControlValueKind::floating;
+          d.value_kind = CameraControlValueKind::Float;
           d.value = v.value;
           d.minimum = v.minimum;
           d.maximum = v.maximum;
@@ -95,7 +95,7 @@ std::optional<model::CameraControlDescriptor> describe_camera_control(const Back
           d.default_value = v.default_value;
           d.bounded = true;
         } else if constexpr (std::is_same_v<T, BooleanControl>) {
-          d.value_kind = CameraControlValueKind::boolean;
+          d.value_kind = CameraControlValueKind::Boolean;
           d.value = v.value ? 1 : 0;
           d.minimum = 0;
           d.maximum = 1;
@@ -104,7 +104,7 @@ std::optional<model::CameraControlDescriptor> describe_camera_control(const Back
           d.bounded = true;
           d.allowed_values = {0, 1};
         } else if constexpr (std::is_same_v<T, EnumerationControl>) {
-          d.value_kind = CameraControlValueKind::enumeration;
+          d.value_kind = CameraControlValueKind::Enumeration;
           d.value = static_cast<double>(v.value);
           if (v.possible_values.empty()) {
             d.minimum = d.maximum = d.value;
@@ -144,7 +144,7 @@ std::optional<model::CameraControlDescriptor> describe_camera_control(const Back
   d.automatic = control.automatic;
   d.id = hardware_control_id(control.key);
   d.name = has_visible_text(control.name) ? control.name : std::string(hardware_control_kind_text(control.key.kind));
-  d.scope = model::CameraControlScope::hardware;
+  d.scope = model::CameraControlScope::Hardware;
   return d;
 }
 

@@ -171,22 +171,26 @@ std::expected<void, ReadError> TextReader<Input>::parse_ident(std::string_view r
 
 template <class Input>
 std::expected<ParsedNumber, ReadError> TextReader<Input>::parse_number(bool positive) {
+  // Bytes in memory are converted where they stand; a file's literal may straddle a buffer
+  // refill, so it is copied as it is scanned.
+  constexpr bool kCopy = Input::kLooksAheadByTaking;
+  const char* literal_begin = nullptr;
+  if constexpr (!kCopy) literal_begin = in_.available().data();
   int c = in_.next();
   if (c == -1) {
     return std::unexpected(error(syntax::kEofWhileParsingValue));
   }
-  number_text_.clear();
-  if (!positive) number_text_ += '-';
+  if constexpr (kCopy) number_text_.clear();
   std::uint64_t significand = 0;
   bool overflow = false;
   if (c == '0') {
-    number_text_ += '0';
+    if constexpr (kCopy) number_text_ += '0';
     if (is_digit(in_.peek())) {
       return std::unexpected(peek_error(syntax::kInvalidNumber));
     }
   } else if (c >= '1' && c <= '9') {
     significand = static_cast<std::uint64_t>(c - '0');
-    number_text_ += static_cast<char>(c);
+    if constexpr (kCopy) number_text_ += static_cast<char>(c);
     while (true) {
       int d = in_.peek();
       if (!is_digit(d)) break;
@@ -198,7 +202,7 @@ std::expected<ParsedNumber, ReadError> TextReader<Input>::parse_number(bool posi
           significand = significand * 10 + digit;
         }
       }
-      number_text_ += static_cast<char>(d);
+      if constexpr (kCopy) number_text_ += static_cast<char>(d);
       in_.eat();
     }
   } else {
@@ -208,10 +212,10 @@ std::expected<ParsedNumber, ReadError> TextReader<Input>::parse_number(bool posi
   int p = in_.peek();
   if (p == '.') {
     in_.eat();
-    number_text_ += '.';
+    if constexpr (kCopy) number_text_ += '.';
     int count = 0;
     while (is_digit(p = in_.peek())) {
-      number_text_ += static_cast<char>(p);
+      if constexpr (kCopy) number_text_ += static_cast<char>(p);
       in_.eat();
       ++count;
     }
@@ -223,10 +227,10 @@ std::expected<ParsedNumber, ReadError> TextReader<Input>::parse_number(bool posi
   }
   if (p == 'e' || p == 'E') {
     in_.eat();
-    number_text_ += 'e';
+    if constexpr (kCopy) number_text_ += 'e';
     p = in_.peek();
     if (p == '+' || p == '-') {
-      number_text_ += static_cast<char>(p);
+      if constexpr (kCopy) number_text_ += static_cast<char>(p);
       in_.eat();
     }
     int d = in_.next();
@@ -236,9 +240,9 @@ std::expected<ParsedNumber, ReadError> TextReader<Input>::parse_number(bool posi
     if (!is_digit(d)) {
       return std::unexpected(error(syntax::kInvalidNumber));
     }
-    number_text_ += static_cast<char>(d);
+    if constexpr (kCopy) number_text_ += static_cast<char>(d);
     while (is_digit(d = in_.peek())) {
-      number_text_ += static_cast<char>(d);
+      if constexpr (kCopy) number_text_ += static_cast<char>(d);
       in_.eat();
     }
     is_float = true;
@@ -265,11 +269,19 @@ std::expected<ParsedNumber, ReadError> TextReader<Input>::parse_number(bool posi
     }
   }
   n.kind = Kind::Float;
-  const char* first = number_text_.data();
-  const char* last = first + number_text_.size();
+  const char* first;
+  const char* last;
+  if constexpr (kCopy) {
+    first = number_text_.data();
+    last = first + number_text_.size();
+  } else {
+    first = literal_begin;
+    last = in_.available().data();
+  }
   auto result = std::from_chars(first, last, n.f);
+  if (!positive) n.f = -n.f;
   if (result.ec == std::errc::result_out_of_range) {
-    if (literal_overflows(number_text_)) {
+    if (literal_overflows(std::string_view(first, static_cast<std::size_t>(last - first)))) {
       return std::unexpected(error(syntax::kNumberOutOfRange));
     }
     n.f = positive ? 0.0 : -0.0;

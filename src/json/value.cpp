@@ -29,15 +29,16 @@ Object Object::from_members(std::vector<Member> members) {
   }
   std::stable_sort(members.begin(), members.end(), key_less);
   // Keep the last of each run of equal keys: the later occurrence in the text wins.
-  std::vector<Member> unique;
-  unique.reserve(members.size());
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < members.size(); ++i) {
     if (i + 1 < members.size() && members[i + 1].key == members[i].key) {
       continue;
     }
-    unique.push_back(std::move(members[i]));
+    if (kept != i) members[kept] = std::move(members[i]);
+    ++kept;
   }
-  object.members_ = std::move(unique);
+  members.erase(members.begin() + static_cast<std::ptrdiff_t>(kept), members.end());
+  object.members_ = std::move(members);
   return object;
 }
 

@@ -35,7 +35,13 @@ using Array = std::vector<Value>;
 // such objects never leave that reader.)
 class Object {
  public:
-  Object() = default;
+  // Special members are defined below, once Member is complete (clang needs it).
+  Object();
+  ~Object();
+  Object(const Object& other);
+  Object(Object&& other) noexcept;
+  Object& operator=(const Object& other);
+  Object& operator=(Object&& other) noexcept;
   // Sorts by key and keeps the last member of each run of equal keys.
   static Object from_members(std::vector<Member> members);
   // Takes the members as they are (text order, repeats kept): held content only.
@@ -46,15 +52,15 @@ class Object {
   // Inserts at the key's place, replacing the value of an existing key.
   Value& insert_or_assign(std::string key, Value value);
 
-  std::size_t size() const { return members_.size(); }
-  bool empty() const { return members_.empty(); }
+  std::size_t size() const;
+  bool empty() const;
   const std::vector<Member>& members() const { return members_; }
   std::vector<Member>& members() { return members_; }
-  auto begin() const { return members_.begin(); }
-  auto end() const { return members_.end(); }
-  auto begin() { return members_.begin(); }
-  auto end() { return members_.end(); }
-  void reserve(std::size_t n) { members_.reserve(n); }
+  std::vector<Member>::const_iterator begin() const;
+  std::vector<Member>::const_iterator end() const;
+  std::vector<Member>::iterator begin();
+  std::vector<Member>::iterator end();
+  void reserve(std::size_t n);
 
   friend bool operator==(const Object& a, const Object& b);
 
@@ -130,5 +136,20 @@ struct Member {
     return a.key == b.key && a.value == b.value;
   }
 };
+
+// Defined here, where Member is complete.
+inline Object::Object() = default;
+inline Object::~Object() = default;
+inline Object::Object(const Object& other) = default;
+inline Object::Object(Object&& other) noexcept = default;
+inline Object& Object::operator=(const Object& other) = default;
+inline Object& Object::operator=(Object&& other) noexcept = default;
+inline std::size_t Object::size() const { return members_.size(); }
+inline bool Object::empty() const { return members_.empty(); }
+inline std::vector<Member>::const_iterator Object::begin() const { return members_.begin(); }
+inline std::vector<Member>::const_iterator Object::end() const { return members_.end(); }
+inline std::vector<Member>::iterator Object::begin() { return members_.begin(); }
+inline std::vector<Member>::iterator Object::end() { return members_.end(); }
+inline void Object::reserve(std::size_t n) { members_.reserve(n); }
 
 }  // namespace kestrum::json

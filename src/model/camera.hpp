@@ -8,16 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "model/enumerations.hpp"
 #include "model/geometry.hpp"
 
 namespace kestrum::model {
-
-// These four enumerations are written only. They stay here until the shared enumeration
-// header carries them.
-enum class CameraLifecycle : std::uint8_t { idle, starting, running, stopping, error };
-enum class CameraControlScope : std::uint8_t { hardware, software };
-enum class CameraControlValueKind : std::uint8_t { integer, floating, boolean, enumeration };
-enum class FrameSourceKind : std::uint8_t { synthetic, native_camera };
 
 struct CameraDescriptor {
   std::string id;
@@ -39,8 +33,8 @@ struct CameraFormat {
 struct CameraControlDescriptor {
   std::string id;
   std::string name;
-  CameraControlScope scope = CameraControlScope::hardware;
-  CameraControlValueKind value_kind = CameraControlValueKind::integer;
+  CameraControlScope scope = CameraControlScope::Hardware;
+  CameraControlValueKind value_kind = CameraControlValueKind::Integer;
   double value = 0;
   double minimum = 0;
   double maximum = 0;
@@ -73,7 +67,7 @@ struct CameraRequest {
 };
 
 struct CameraStatus {
-  CameraLifecycle lifecycle = CameraLifecycle::idle;
+  CameraLifecycle lifecycle = CameraLifecycle::Idle;
   std::optional<CameraDescriptor> active_camera;
   std::optional<Size> requested_size;
   std::optional<std::uint32_t> requested_fps;
@@ -89,7 +83,7 @@ struct CameraStatus {
 
 struct SystemStatus {
   std::string app_version;
-  FrameSourceKind frame_source = FrameSourceKind::synthetic;
+  FrameSourceKind frame_source = FrameSourceKind::Synthetic;
   std::uint32_t frame_width = 1280;
   std::uint32_t frame_height = 720;
   std::uint32_t target_fps = 12;

@@ -15,7 +15,7 @@
 //   if (auto done = platform::recover_interrupted_commit(path, "workflow_history"); !done) ...
 //
 //   // Remove (with its backups, so it cannot come back on the next recovery):
-//   platform::remove_file_durably(dir / "active_batch.json", "active_batch");
+//   if (auto done = platform::remove_file_durably(dir / "active_batch.json", "active_batch"); !done) ...
 //
 //   // Open outcome: "{kind}_commit_uncertain" / "{kind}_commit_recovery_pending" say the commit
 //   // may or may not have taken effect; tell them from plain failures with:
@@ -26,8 +26,10 @@
 // folder (an export's result files, the archive's artifacts): the auxiliary files are named after
 // the kind and the file's own name, ".{kind}.{file name}.commit.bak" and
 // ".{kind}.{file name}.{canonical|commit|recovery|legacy-recovery}.{uuid}.tmp".
-// Every function has a form taking DurablePorts first, for tests (failing or power-cut file
-// systems, counting UUIDs); the short forms use the real file system and random UUIDs.
+// Every function has a form taking its ports first (DurablePorts, or a FileSystem for the
+// directory operations), for tests: failing, stopping or power-cut file systems
+// (fault_injecting_file_system.hpp, crash_model_file_system.hpp) and counting UUIDs. The short
+// forms use the real file system and random UUIDs.
 // The operations block and take no locks: run one operation at a time per file, on a blocking
 // worker thread (or the setup hook at start-up). Directory operations: durable_directory.hpp.
 #pragma once

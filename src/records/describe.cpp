@@ -38,6 +38,15 @@ std::string describe_value(const json::Value& v) {
   return {};
 }
 
+void sort_objects(json::Value& v) {
+  if (v.is_array()) {
+    for (json::Value& e : v.as_array()) sort_objects(e);
+  } else if (v.is_object()) {
+    for (json::Member& m : v.as_object()) sort_objects(m.value);
+    v = json::Value(json::Object::from_members(std::move(v.as_object().members())));
+  }
+}
+
 ReadError leftover_elements(std::size_t count, std::size_t member_count, bool content) {
   if (!content) return json::invalid_length(count, "fewer elements in array");
   return json::invalid_length(

@@ -187,6 +187,21 @@ concept Tagged = requires {
   DescribeTagged<T>::alternatives;
 };
 
+// A member type whose JSON form is its own (rare: the engine covers records, lists,
+// optionals, enumerations and scalars). Specialize with kCustom and the four steps:
+//   template <> struct records::Codec<Stamp> {
+//     static constexpr bool kCustom = true;
+//     template <class Input> static std::expected<void, ReadError> read_text(json::TextReader<Input>&, Stamp&);
+//     template <ValueMode M> static std::expected<void, ReadError> read_value(ValueRef<M>, Stamp&);
+//     template <class W> static void write(W&, const Stamp&, std::string_view member);
+//     static json::Value to_value(const Stamp&);
+//   };
+template <class T>
+struct Codec;
+
+template <class T>
+concept Custom = requires { Codec<T>::kCustom; };
+
 template <class X>
 inline constexpr bool kIsOptional = false;
 template <class X>
@@ -200,6 +215,8 @@ template <class X>
 constexpr std::string_view number_expectation() {
   if constexpr (std::is_same_v<X, std::uint8_t>) return "u8";
   else if constexpr (std::is_same_v<X, std::uint16_t>) return "u16";
+  else if constexpr (std::is_same_v<X, std::int8_t>) return "i8";
+  else if constexpr (std::is_same_v<X, std::int16_t>) return "i16";
   else if constexpr (std::is_same_v<X, std::uint32_t>) return "u32";
   else if constexpr (std::is_same_v<X, std::uint64_t>) return "u64";
   else if constexpr (std::is_same_v<X, std::int32_t>) return "i32";
@@ -266,9 +283,13 @@ auto with_member_impl(std::size_t index, F&& f, std::index_sequence<I...>) {
   return result;
 }
 template <class T, class F>
-auto with_member(std::size_t index, F&& f) {
-  return with_member_impl<T>(index, std::forward<F>(f),
-                             std::make_index_sequence<member_count<T>()>{});
+std::expected<void, ReadError> with_member(std::size_t index, F&& f) {
+  if constexpr (member_count<T>() == 0) {
+    return {};  // a record without members matches no key
+  } else {
+    return with_member_impl<T>(index, std::forward<F>(f),
+                               std::make_index_sequence<member_count<T>()>{});
+  }
 }
 
 template <class T, class F>
@@ -293,6 +314,7 @@ std::expected<void, ReadError> for_each_member_until_error(F&& f) {
 // refused; absent none-able members become none, absent defaulted ones take the default.
 template <class T>
 std::expected<void, ReadError> finish_members(T& out, std::uint64_t seen) {
+  static_assert(member_count<T>() <= 64, "a record reader tracks at most 64 members");
   std::size_t index = 0;
   return for_each_member_until_error<T>([&](const auto& m) -> std::expected<void, ReadError> {
     std::size_t i = index++;
@@ -333,6 +355,7 @@ template <ValueMode M>
 using ValueRef = std::conditional_t<is_owned(M), json::Value&, const json::Value&>;
 
 std::string describe_value(const json::Value& v);
+void sort_objects(json::Value& v);
 ReadError leftover_elements(std::size_t count, std::size_t member_count, bool content);
 extern const std::string_view kExpectSequence;
 
@@ -508,7 +531,9 @@ std::expected<void, ReadError> read_tagged_value(ValueRef<M> v, T& out) {
 
 template <ValueMode M, class X>
 std::expected<void, ReadError> read_value(ValueRef<M> v, X& out) {
-  if constexpr (std::is_same_v<X, bool>) {
+  if constexpr (Custom<X>) {
+    return Codec<X>::template read_value<M>(v, out);
+  } else if constexpr (std::is_same_v<X, bool>) {
     if (!v.is_bool()) return std::unexpected(json::invalid_type(describe_value(v), "a boolean"));
     out = v.as_bool();
     return {};
@@ -551,6 +576,8 @@ std::expected<void, ReadError> read_value(ValueRef<M> v, X& out) {
     } else {
       out = v;
     }
+    // Held content keeps objects in text order; a value handed on keeps key order.
+    if constexpr (is_content(M)) sort_objects(out);
     return {};
   } else if constexpr (TextEnum<X>) {
     return read_enum_value(v, out, is_content(M));
@@ -820,7 +847,9 @@ std::expected<void, ReadError> read_tagged_text(json::TextReader<Input>& r, T& o
 
 template <class X, class Input>
 std::expected<void, ReadError> read_text(json::TextReader<Input>& r, X& out) {
-  if constexpr (std::is_same_v<X, bool>) {
+  if constexpr (Custom<X>) {
+    return Codec<X>::read_text(r, out);
+  } else if constexpr (std::is_same_v<X, bool>) {
     int c = r.skip_whitespace();
     if (c == 't' || c == 'f') {
       r.eat();
@@ -932,7 +961,9 @@ void write_tagged(W& w, const T& rec) {
 
 template <class W, class X>
 void write_value(W& w, const X& v, std::string_view member) {
-  if constexpr (std::is_same_v<X, bool>) {
+  if constexpr (Custom<X>) {
+    Codec<X>::write(w, v, member);
+  } else if constexpr (std::is_same_v<X, bool>) {
     w.write_bool(v);
   } else if constexpr (kIsInteger<X>) {
     if constexpr (std::is_signed_v<X>) {
@@ -1002,7 +1033,9 @@ void append_member_values(std::vector<json::Member>& members, const T& rec) {
 
 template <class X>
 json::Value to_value(const X& v) {
-  if constexpr (std::is_same_v<X, bool>) {
+  if constexpr (Custom<X>) {
+    return Codec<X>::to_value(v);
+  } else if constexpr (std::is_same_v<X, bool>) {
     return json::Value(v);
   } else if constexpr (kIsInteger<X>) {
     if constexpr (std::is_signed_v<X>) {

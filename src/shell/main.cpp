@@ -1,6 +1,7 @@
 // kestrum-studio: the window by default; `--serve [PORT]` (loopback HTTP) and `--headless`
 // (line protocol on standard input and output) for tests and stations without a display.
 // Exit status 0 for a normal end or a start stopped by another instance, 101 for failures.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -58,13 +59,15 @@ int main(int argc, char** argv) {
     port = parse_port(argv[2]);
     if (!port) {
       std::fprintf(stderr, "kestrum-studio: invalid port '%s'\n%s", argv[2], kUsage);
-      return 2;
+      return kExitFatal;
     }
   }
 
   ApplicationContext context = build_context_on_thread();
 
   if (mode == "--serve" || mode == "--headless") {
+    // A reader that went away must not end the process; its writes just fail.
+    std::signal(SIGPIPE, SIG_IGN);
     auto running = setup_app();
     if (!running) fail_fatally(running.error());
     int status = mode == "--serve" ? run_serve_host(context, **running, port)

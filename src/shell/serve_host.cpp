@@ -67,8 +67,9 @@ struct ServeHost {
   std::string address;  // 127.0.0.1:PORT
   std::string origin;   // http://127.0.0.1:PORT
 
-  // Host and Origin first, then the token (from the page URL) or its cookie.
-  bool admitted(const httplib::Request& request, httplib::Response& response,
+  // Host and Origin first, then the token: from the page URL (page requests only) or its
+  // cookie.
+  bool admitted(const httplib::Request& request, httplib::Response& response, bool query_token_allowed,
                 bool& token_in_query) const {
     if (request.get_header_value("Host") != address) {
       refuse(response, 403, "Forbidden: unexpected Host header.");
@@ -78,7 +79,7 @@ struct ServeHost {
       refuse(response, 403, "Forbidden: cross-origin request.");
       return false;
     }
-    token_in_query = request.has_param("token") &&
+    token_in_query = query_token_allowed && request.has_param("token") &&
                      equal_in_constant_time(request.get_param_value("token"), token);
     auto cookie = cookie_value(request, kTokenCookie);
     bool cookie_ok = cookie && equal_in_constant_time(*cookie, token);
@@ -91,7 +92,7 @@ struct ServeHost {
 
   void serve_asset_request(const httplib::Request& request, httplib::Response& response) {
     bool token_in_query = false;
-    if (!admitted(request, response, token_in_query)) return;
+    if (!admitted(request, response, true, token_in_query)) return;
     AssetResponse asset = serve_asset(*context.assets, context.served_policy, "", request.path);
     response.status = asset.status;
     response.set_header("Access-Control-Allow-Origin", origin);
@@ -105,7 +106,7 @@ struct ServeHost {
 
   void serve_command(const httplib::Request& request, httplib::Response& response) {
     bool token_in_query = false;
-    if (!admitted(request, response, token_in_query)) return;
+    if (!admitted(request, response, false, token_in_query)) return;
     std::string name = request.path.substr(kIpcPrefix.size());
     auto answer = std::make_shared<std::promise<app::CommandAnswer>>();
     auto future = answer->get_future();
@@ -137,6 +138,10 @@ struct ServeHost {
 int run_serve_host(const ApplicationContext& context, RunningApplication& running,
                    std::optional<std::uint16_t> port) {
   auto& server = *new httplib::Server();  // lives until the process ends
+  // Headers and body go out in separate writes; without this each answer waits for the
+  // peer's delayed acknowledgement (about 40 ms).
+  server.set_tcp_nodelay(true);
+  server.set_keep_alive_max_count(1000);
   server.set_payload_max_length(app::kMaxRequestBodyBytes);
   server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
     if (response.status == 413) {

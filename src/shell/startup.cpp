@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "camera_backend/backend_factory.hpp"
+#include "platform/durable_directory.hpp"
 #include "platform/xdg_paths.hpp"
 #include "shell/event_loop.hpp"
 
@@ -36,20 +38,6 @@ std::expected<std::filesystem::path, std::string> executable_dir() {
   auto self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return std::unexpected("Unable to resolve the program path: " + error.message());
   return self.parent_path();
-}
-
-// Stands in for the durable directory creation until it is merged.
-std::expected<void, std::string> create_app_data_folder(const std::filesystem::path& dir) {
-  std::error_code error;
-  if (std::filesystem::exists(dir, error) && !std::filesystem::is_directory(dir, error)) {
-    return std::unexpected("Durable directory path '" + dir.string() + "' is not a directory.");
-  }
-  std::filesystem::create_directories(dir, error);
-  if (error) {
-    return std::unexpected("Unable to create output directory '" + dir.string() +
-                           "': " + error.message());
-  }
-  return {};
 }
 
 }  // namespace
@@ -83,8 +71,8 @@ std::expected<std::unique_ptr<RunningApplication>, std::string> setup_app() {
   auto data_base = platform::user_data_dir();
   if (!data_base) return std::unexpected(data_base.error());
   std::filesystem::path data_dir = *data_base / kApplicationIdentifier;
-  auto created = create_app_data_folder(data_dir);
-  if (!created) return std::unexpected(created.error());
+  auto created = platform::create_directory_durably(data_dir, "app_data_root");
+  if (!created) return std::unexpected(created.error().message);
 
   auto locked = acquire_instance_lock(data_dir);
   if (!locked) return std::unexpected(locked.error());
@@ -100,7 +88,9 @@ std::expected<std::unique_ptr<RunningApplication>, std::string> setup_app() {
   std::filesystem::path studio = *pictures / kProductName;
   app::StorageRoots roots{data_dir / "projects", data_dir / "recipes", data_dir / "references",
                           studio / "Batches", studio / "WorkflowRuns"};
-  auto state = app::AppState::create(std::move(roots));
+  auto backend = camera_backend::make_camera_backend();
+  if (!backend) return std::unexpected(backend.error());
+  auto state = app::AppState::create(std::move(roots), std::move(*backend));
   if (!state) return std::unexpected(state.error().message);
   running->state = std::move(*state);
 

@@ -10,11 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "app/json_text.hpp"
 #include "platform/xdg_paths.hpp"
 #include "shell/asset_service.hpp"
+#include "shell/dialog_options.hpp"
 #include "shell/event_loop.hpp"
 #include "shell/ipc_router.hpp"
 
@@ -34,6 +37,7 @@ struct WindowHost {
   WebKitWebView* view = nullptr;
   // A line per event for the window smoke test (KESTRUM_SMOKE_REPORT names the file).
   std::string smoke_report;
+  std::set<std::string> reported_commands;
 };
 
 void report(const WindowHost& host, const std::string& line) {
@@ -93,10 +97,30 @@ std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
   return body;
 }
 
-void open_native_dialog(WindowHost* host, std::string_view, app::Reply reply) {
+void open_native_dialog(WindowHost* host, std::string_view body, app::Reply reply) {
+  DialogOptions options = parse_dialog_options(body);
   GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-      "Open", host->window, GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
+      options.title ? options.title->c_str() : "Open", host->window,
+      options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, "_Open",
+      "_Cancel");
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+  GtkFileChooser* file_chooser = GTK_FILE_CHOOSER(chooser);
+  gtk_file_chooser_set_select_multiple(file_chooser, options.multiple);
+  if (options.default_path) {
+    if (std::filesystem::is_directory(*options.default_path)) {
+      gtk_file_chooser_set_current_folder(file_chooser, options.default_path->c_str());
+    } else {
+      gtk_file_chooser_set_filename(file_chooser, options.default_path->c_str());
+    }
+  }
+  for (const DialogFilter& filter : options.filters) {
+    GtkFileFilter* file_filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(file_filter, filter.name.c_str());
+    for (const std::string& extension : filter.extensions) {
+      gtk_file_filter_add_pattern(file_filter, ("*." + extension).c_str());
+    }
+    gtk_file_chooser_add_filter(file_chooser, file_filter);  // takes the floating reference
+  }
   auto* pending = new app::Reply(std::move(reply));
   g_object_set_data_full(G_OBJECT(chooser), "kestrum-reply", pending,
                          [](gpointer data) { delete static_cast<app::Reply*>(data); });
@@ -104,9 +128,20 @@ void open_native_dialog(WindowHost* host, std::string_view, app::Reply reply) {
     auto* pending_reply = static_cast<app::Reply*>(g_object_get_data(G_OBJECT(dialog), "kestrum-reply"));
     std::string answer = "null";
     if (response == GTK_RESPONSE_ACCEPT) {
-      char* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
-      if (file != nullptr) answer = app::quote_json(file);
-      g_free(file);
+      GtkFileChooser* chosen = GTK_FILE_CHOOSER(dialog);
+      if (gtk_file_chooser_get_select_multiple(chosen)) {
+        GSList* files = gtk_file_chooser_get_filenames(chosen);
+        answer = "[";
+        for (GSList* at = files; at != nullptr; at = at->next) {
+          if (at != files) answer += ",";
+          answer += app::quote_json(static_cast<char*>(at->data));
+        }
+        answer += "]";
+        g_slist_free_full(files, g_free);
+      } else if (char* file = gtk_file_chooser_get_filename(chosen); file != nullptr) {
+        answer = app::quote_json(file);
+        g_free(file);
+      }
     }
     (*pending_reply)(app::CommandAnswer{app::CommandAnswer::Kind::json, answer});
     g_object_unref(dialog);
@@ -137,7 +172,7 @@ void on_kestrum_request(WebKitURISchemeRequest* request, gpointer data) {
            app::quote_json("The request body is larger than the 64 MiB limit."), std::nullopt);
     return;
   }
-  report(*host, "ipc " + name);
+  if (host->reported_commands.insert(name).second) report(*host, "ipc " + name);
   g_object_ref(request);
   auto dialog = [host](std::string_view args, app::Reply reply) {
     open_native_dialog(host, args, std::move(reply));
@@ -184,6 +219,32 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   report(*host, "loaded " + std::string(webkit_web_view_get_uri(view)) + " " +
                     std::to_string(width) + "x" + std::to_string(height) + " " +
                     gtk_window_get_title(host->window));
+  if (host->smoke_report.empty()) return;
+  // The smoke test checks that the page's local storage survives a restart.
+  static constexpr const char* kStorageProbe =
+      "(() => { try { const before = localStorage.getItem('kestrum.smoke');"
+      " localStorage.setItem('kestrum.smoke', 'kept'); return 'storage ' + before; }"
+      " catch (e) { return 'storage failed ' + e.name; } })()";
+  webkit_web_view_evaluate_javascript(
+      view, kStorageProbe, -1, nullptr, nullptr, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        if (value == nullptr) return;
+        char* text = jsc_value_to_string(value);
+        auto* probed = static_cast<WindowHost*>(data);
+        report(*probed, text);
+        g_free(text);
+        g_object_unref(value);
+        // And that the page cannot navigate away from our origin.
+        webkit_web_view_evaluate_javascript(probed->view, "location.assign('file:///'); 0", -1, nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
+        g_timeout_add(1000, +[](gpointer later) -> gboolean {
+          auto* checked = static_cast<WindowHost*>(later);
+          report(*checked, "uri " + std::string(webkit_web_view_get_uri(checked->view)));
+          return G_SOURCE_REMOVE;
+        }, probed);
+      },
+      host);
 }
 
 void create_window(WindowHost* host, GtkApplication* application) {

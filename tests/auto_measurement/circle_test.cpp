@@ -7,6 +7,7 @@
 #include "domain/auto_measurement/circle_candidates.hpp"
 #include "domain/auto_measurement/circle_diameter_tool.hpp"
 #include "domain/auto_measurement/circle_edge_map.hpp"
+#include "domain/image/gaussian_blur5.hpp"
 #include "synthetic.hpp"
 
 namespace am = kestrum::domain::auto_measurement;
@@ -187,4 +188,40 @@ TEST(CircleDiameterTool, EdgePointsAreThinnedToAtMost240) {
   const auto first = am::circle_geometry_edge_points(c, Roi{0, 0, 5, 5});
   ASSERT_EQ(first.size(), 240u);
   EXPECT_EQ(first.back().x, 239.0);
+}
+
+// Pinned outcomes of the seeded search: the draw order, the sums and the "strictly better"
+// replacement must not drift. The second case halves every border, so that sampled circles
+// compete on less support.
+TEST(CircleCandidates, SeededSearchIsPinned) {
+  auto plane = kestrum::test::disc_plane(100, 90, 47.3, 44.8, 27.6, 210, 40);
+  for (std::uint32_t y = 0; y < 90; ++y)
+    for (std::uint32_t x = 0; x < 100; ++x)
+      if ((x * 7 + y * 3) % 11 == 0) plane.at(x, y) = std::uint8_t(plane.at(x, y) ^ 8);
+  const auto smoothed = kestrum::domain::gaussian_blur5(plane.pixels, 100, 90);
+  const auto borders = am::trace_edge_borders(am::detect_circle_edges(smoothed, 100, 90, 30), 100, 90);
+  ASSERT_EQ(borders.size(), 2u);
+  struct Pinned {
+    double score, radius, residual, coverage, centre_x, centre_y;
+    std::size_t points;
+  };
+  const Pinned pinned[2] = {
+      {0x1.ed9f24440f853p-1, 0x1.b8d17ddbd67e3p+4, 0x1.3ae7506a4783dp-2, 0x1p+0, 0x1.764a427157f06p+5,
+       0x1.6261b5bd8ea81p+5, 121},
+      {0x1.f212193005603p-1, 0x1.b941a5fcb384bp+4, 0x1.0a7b358d22393p-2, 0x1.f1c71c71c71c7p-1, 0x1.755eaf57abd5fp+5,
+       0x1.625fda97f6a6p+5, 151}};
+  for (int halved = 0; halved < 2; ++halved) {
+    std::vector<am::EdgeBorder> input;
+    for (const auto& b : borders) input.push_back(halved ? am::EdgeBorder(b.begin(), b.begin() + b.size() / 2) : b);
+    const auto c = am::search_circle_candidates(input, 100, 90);
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->sampled);
+    EXPECT_EQ(c->score, pinned[halved].score);
+    EXPECT_EQ(c->radius, pinned[halved].radius);
+    EXPECT_EQ(c->residual, pinned[halved].residual);
+    EXPECT_EQ(c->coverage, pinned[halved].coverage);
+    EXPECT_EQ(c->centre_x, pinned[halved].centre_x);
+    EXPECT_EQ(c->centre_y, pinned[halved].centre_y);
+    EXPECT_EQ(c->points.size(), pinned[halved].points);
+  }
 }

@@ -26,7 +26,7 @@ TEST_F(CameraFixture, StartAnswersTheStatusOfTheFirstFrameOnTheCaptureThread) {
   script->push_frame(red());
   auto status = service->start(request_720p());
   ASSERT_TRUE(status) << status.error().message;
-  EXPECT_EQ(status->lifecycle, CameraLifecycle::running);
+  EXPECT_EQ(status->lifecycle, CameraLifecycle::Running);
   EXPECT_EQ(status->sequence, 1u);
   EXPECT_EQ(status->active_camera->name, "Bench cam");
   EXPECT_EQ(status->requested_size, (model::Size{64, 36}));
@@ -58,7 +58,7 @@ TEST_F(CameraFixture, StartAnswersTheStatusOfTheFirstFrameOnTheCaptureThread) {
 TEST_F(CameraFixture, StopOnAnIdleServiceClearsAnEarlierError) {
   script->push_open_error(camera_backend::camera_error("camera_open_failed", "Unable to open camera stream: busy"));
   ASSERT_FALSE(service->start(request_720p()));
-  EXPECT_EQ(service->status().lifecycle, CameraLifecycle::error);
+  EXPECT_EQ(service->status().lifecycle, CameraLifecycle::Error);
   EXPECT_EQ(service->status().last_error, "Unable to open camera stream: busy");
   auto stopped = service->stop();
   ASSERT_TRUE(stopped);
@@ -70,7 +70,7 @@ TEST_F(CameraFixture, ANegotiatedModeThatDiffersIsRefusedAndNothingStaysOpen) {
   auto status = service->start(request_720p());
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().code, "camera_format_mismatch");
-  EXPECT_EQ(service->status().lifecycle, CameraLifecycle::error);
+  EXPECT_EQ(service->status().lifecycle, CameraLifecycle::Error);
   EXPECT_FALSE(service->status().active_camera);
   EXPECT_EQ(script->open_streams(), 0);
 }
@@ -91,7 +91,7 @@ TEST_F(CameraFixture, FourFailedReadsKeepTheCameraRunningAndAFrameClearsTheError
     return service->status().last_error == "Unable to capture a camera frame: error 4" && script->blocked_reads() == 1;
   }));
   auto status = service->status();
-  EXPECT_EQ(status.lifecycle, CameraLifecycle::running);
+  EXPECT_EQ(status.lifecycle, CameraLifecycle::Running);
   script->release_blocked_reads();
   ASSERT_TRUE(eventually([&] { return !service->status().last_error && service->latest_frame() &&
                                       (*service->latest_frame()->rgb)[2] == 255; }));
@@ -101,7 +101,7 @@ TEST_F(CameraFixture, FourFailedReadsKeepTheCameraRunningAndAFrameClearsTheError
   ASSERT_TRUE(eventually([&] {
     return service->status().last_error == "Unable to capture a camera frame: again 4" && script->blocked_reads() == 1;
   }));
-  EXPECT_EQ(service->status().lifecycle, CameraLifecycle::running);
+  EXPECT_EQ(service->status().lifecycle, CameraLifecycle::Running);
 }
 
 TEST_F(CameraFixture, FiveFailedReadsInARowAreFatal) {
@@ -111,7 +111,7 @@ TEST_F(CameraFixture, FiveFailedReadsInARowAreFatal) {
   EXPECT_EQ(status.error().code, "camera_frame_failed");
   EXPECT_EQ(status.error().message, "Unable to capture a camera frame: error 5");
   const auto after = service->status();
-  EXPECT_EQ(after.lifecycle, CameraLifecycle::error);
+  EXPECT_EQ(after.lifecycle, CameraLifecycle::Error);
   EXPECT_EQ(after.last_error, "Unable to capture a camera frame: error 5");
   EXPECT_FALSE(after.active_camera);
   EXPECT_FALSE(service->latest_frame());
@@ -122,7 +122,7 @@ TEST_F(CameraFixture, FatalErrorWhileRunningEndsTheStream) {
   script->push_frame(red());
   ASSERT_TRUE(service->start(request_720p()));
   for (int i = 1; i <= 5; ++i) script->push_read_error("gone " + std::to_string(i));
-  ASSERT_TRUE(eventually([&] { return service->status().lifecycle == CameraLifecycle::error; }));
+  ASSERT_TRUE(eventually([&] { return service->status().lifecycle == CameraLifecycle::Error; }));
   EXPECT_EQ(service->status().last_error, "Unable to capture a camera frame: gone 5");
   EXPECT_FALSE(service->latest_frame());
   // The failed worker still counts as in use until the next stop.
@@ -139,18 +139,18 @@ TEST_F(CameraFixture, AFirstFrameThatNeverComesTimesOutTheStart) {
   EXPECT_EQ(status.error().code, "camera_start_timeout");
   EXPECT_EQ(status.error().message, "Camera did not start within 15 seconds: timed out waiting on channel");
   // The read was still blocked: the thread could not stop within the bound and stays.
-  EXPECT_EQ(service->status().lifecycle, CameraLifecycle::error);
+  EXPECT_EQ(service->status().lifecycle, CameraLifecycle::Error);
   EXPECT_EQ(service->status().last_error, status.error().message);
   auto stop = service->stop();
   ASSERT_FALSE(stop);
   EXPECT_EQ(stop.error().code, "camera_stop_timeout");
   EXPECT_EQ(stop.error().message, "The camera capture thread did not stop within 2 seconds.");
-  EXPECT_EQ(service->status().lifecycle, CameraLifecycle::stopping);
+  EXPECT_EQ(service->status().lifecycle, CameraLifecycle::Stopping);
   // Released late, the thread ends and a later stop succeeds.
   script->push_frame(red());
   script->release_blocked_reads();
   ASSERT_TRUE(eventually([&] { return service->stop().has_value(); }));
-  EXPECT_EQ(service->status().lifecycle, CameraLifecycle::idle);
+  EXPECT_EQ(service->status().lifecycle, CameraLifecycle::Idle);
   EXPECT_EQ(script->open_streams(), 0);
 }
 
@@ -220,7 +220,7 @@ TEST_F(CameraFixture, AFailedControlUpdateStillMovesTheBarrier) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().code, "invalid_camera_control");
   EXPECT_NE(service->shared_state()->control_barrier.load(), std::numeric_limits<std::uint64_t>::max());
-  EXPECT_EQ(service->status().lifecycle, CameraLifecycle::running);
+  EXPECT_EQ(service->status().lifecycle, CameraLifecycle::Running);
 }
 
 TEST_F(CameraFixture, SoftwareControlsChangeThePublishedPixels) {
@@ -278,7 +278,7 @@ TEST_P(CameraPanicTest, AnExceptionInTheBackendIsReportedWithItsPhase) {
     ASSERT_FALSE(started);
     EXPECT_EQ(started.error().code, "camera_backend_panicked");
     EXPECT_EQ(started.error().message, c.message);
-    EXPECT_EQ(service->status().lifecycle, CameraLifecycle::error);
+    EXPECT_EQ(service->status().lifecycle, CameraLifecycle::Error);
     EXPECT_TRUE(service->stop());
     return;
   }
@@ -289,7 +289,7 @@ TEST_P(CameraPanicTest, AnExceptionInTheBackendIsReportedWithItsPhase) {
       auto r = service->read_controls();
       ASSERT_FALSE(r);
       EXPECT_EQ(r.error().message, c.message);
-      EXPECT_EQ(service->status().lifecycle, CameraLifecycle::running);
+      EXPECT_EQ(service->status().lifecycle, CameraLifecycle::Running);
       break;
     }
     case FakePhase::update_control: {
@@ -297,11 +297,11 @@ TEST_P(CameraPanicTest, AnExceptionInTheBackendIsReportedWithItsPhase) {
       ASSERT_FALSE(r);
       EXPECT_EQ(r.error().code, "camera_backend_panicked");
       EXPECT_EQ(r.error().message, c.message);
-      EXPECT_EQ(service->status().lifecycle, CameraLifecycle::running);
+      EXPECT_EQ(service->status().lifecycle, CameraLifecycle::Running);
       break;
     }
     case FakePhase::capture_frame:
-      ASSERT_TRUE(eventually([&] { return service->status().lifecycle == CameraLifecycle::error; }));
+      ASSERT_TRUE(eventually([&] { return service->status().lifecycle == CameraLifecycle::Error; }));
       EXPECT_EQ(service->status().last_error, c.message);
       EXPECT_FALSE(service->latest_frame());
       break;
@@ -346,6 +346,22 @@ TEST_F(CameraFixture, StartWhileRunningStopsTheOldCameraFirst) {
   EXPECT_EQ(again->source_format, "YUYV");
   EXPECT_EQ(script->open_streams(), 1);
   EXPECT_EQ(script->count_calls("open"), 2u);
+}
+
+TEST_F(CameraFixture, ARestartWhoseOldThreadHangsOpensNothing) {
+  use_timeouts(tight_timeouts());
+  script->push_frame(red());
+  ASSERT_TRUE(service->start(request_720p()));
+  script->push_blocking_read();
+  ASSERT_TRUE(eventually([&] { return script->blocked_reads() == 1; }));
+  auto again = service->start(request_720p("YUYV"));
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().code, "camera_stop_timeout");
+  EXPECT_EQ(script->count_calls("open"), 1u);
+  EXPECT_EQ(service->status().lifecycle, CameraLifecycle::Stopping);
+  script->release_blocked_reads();
+  ASSERT_TRUE(eventually([&] { return service->stop().has_value(); }));
+  EXPECT_EQ(script->open_streams(), 0);
 }
 
 TEST_F(CameraFixture, ListingPanicsAreCaughtAtTheService) {

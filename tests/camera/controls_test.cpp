@@ -35,17 +35,17 @@ TEST(CameraControlDescription, MapsEveryValueKind) {
     std::vector<double> allowed;
   };
   const Case cases[] = {
-      {"integer", control(HardwareControlKind::gain, IntegerControl{40, 10, -3}), Kind::integer, 40, 10, 40, 3, 10,
+      {"integer", control(HardwareControlKind::gain, IntegerControl{40, 10, -3}), Kind::Integer, 40, 10, 40, 3, 10,
        false, {}},
       {"integer range, step 0", control(HardwareControlKind::brightness, IntegerRangeControl{0, 255, 128, 0, 100}),
-       Kind::integer, 128, 0, 255, 1, 100, true, {}},
-      {"float", control(HardwareControlKind::zoom, FloatControl{1.5, 2.0, 1e-20}), Kind::floating, 1.5, 1.5, 2.0, 0.01,
+       Kind::Integer, 128, 0, 255, 1, 100, true, {}},
+      {"float", control(HardwareControlKind::zoom, FloatControl{1.5, 2.0, 1e-20}), Kind::Float, 1.5, 1.5, 2.0, 0.01,
        2.0, false, {}},
-      {"float range", control(HardwareControlKind::focus, FloatRangeControl{0, 10, 3, -0.5, 5}), Kind::floating, 3, 0,
+      {"float range", control(HardwareControlKind::focus, FloatRangeControl{0, 10, 3, -0.5, 5}), Kind::Float, 3, 0,
        10, 0.5, 5, true, {}},
-      {"boolean", control(HardwareControlKind::backlight_compensation, BooleanControl{true, false}), Kind::boolean, 1, 0,
+      {"boolean", control(HardwareControlKind::backlight_compensation, BooleanControl{true, false}), Kind::Boolean, 1, 0,
        1, 1, 0, true, {0, 1}},
-      {"enumeration", other_control(0x009a0901, EnumerationControl{3, {1, 3, 8}, 1}), Kind::enumeration, 3, 1, 8, 1, 1,
+      {"enumeration", other_control(0x009a0901, EnumerationControl{3, {1, 3, 8}, 1}), Kind::Enumeration, 3, 1, 8, 1, 1,
        true, {1, 3, 8}},
   };
   for (const auto& c : cases) {
@@ -60,7 +60,7 @@ TEST(CameraControlDescription, MapsEveryValueKind) {
     EXPECT_EQ(d->default_value, c.default_value);
     EXPECT_EQ(d->bounded, c.bounded);
     EXPECT_EQ(d->allowed_values, c.allowed);
-    EXPECT_EQ(d->scope, model::CameraControlScope::hardware);
+    EXPECT_EQ(d->scope, model::CameraControlScope::Hardware);
     EXPECT_FALSE(d->read_only);
     EXPECT_FALSE(d->read_only_reason);
   }

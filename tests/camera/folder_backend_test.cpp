@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 
+#include "application/camera/camera_service.hpp"
 #include "camera_backend/backend_factory.hpp"
 #include "camera_backend/fake/folder_backend.hpp"
 #include "camera_backend/jpeg/jpeg_codec.hpp"
@@ -56,6 +57,21 @@ TEST_F(FolderCameraTest, OffersOneCameraAsMjpegAndYuyvAtTheImageSize) {
     EXPECT_TRUE(decode_jpeg_rgb(*frame->jpeg));
   }
   EXPECT_EQ((*backend)->open({(*devices)[0].id, 8, 4, 25, "YUYV"}).error().code, "camera_format_failed");
+}
+
+TEST_F(FolderCameraTest, KnownFramesTravelThroughTheCameraService) {
+  write_ppm("1.ppm", 8, 4, 40);
+  auto backend = make_folder_backend(folder_);
+  ASSERT_TRUE(backend) << backend.error();
+  application::CameraService service(*backend);
+  auto status = service.start({"index:0", 8, 4, 30, "YUYV"});
+  ASSERT_TRUE(status) << status.error().message;
+  EXPECT_EQ(status->source_format, "YUYV");
+  auto frame = service.latest_frame();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ((*frame->rgb)[0], 40);
+  EXPECT_EQ((*frame->rgb)[2], 215);
+  EXPECT_TRUE(service.stop());
 }
 
 TEST_F(FolderCameraTest, JpegImagesAreServedAsTheyAre) {

@@ -178,7 +178,7 @@ TEST_F(PreviewFixture, NativeStatesOtherThanRunningAreNamed) {
   script->push_frame(red());
   ASSERT_TRUE(app::start_camera_source(*preview, request_720p()));
   for (int i = 1; i <= 5; ++i) script->push_read_error("unplugged");
-  ASSERT_TRUE(eventually([&] { return preview->camera->status().lifecycle == model::CameraLifecycle::error; }));
+  ASSERT_TRUE(eventually([&] { return preview->camera->status().lifecycle == model::CameraLifecycle::Error; }));
   auto failed = app::current_preview_frame(*preview);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().code, "camera_stream_failed");
@@ -196,11 +196,12 @@ TEST(PreviewPacket, HasNoFraming) {
 }
 
 TEST(EvidenceIdentity, IsAVersionFourUuidInLowerCaseHex) {
-  std::array<std::uint8_t, 16> bytes;
-  bytes.fill(0xff);
-  EXPECT_EQ(app::evidence_identity_from(bytes), "ffffffffffff4fffbfffffffffffffff");
-  bytes.fill(0);
-  EXPECT_EQ(app::evidence_identity_from(bytes), "00000000000040008000000000000000");
+  platform::SequenceUuidSource uuids;
+  app::PreviewEvidenceStore store(uuids);
+  const std::string first = store.register_frame({});
+  EXPECT_EQ(first, platform::uuid_simple_hex(platform::SequenceUuidSource::nth(1)));
+  EXPECT_TRUE(app::is_evidence_identity(first));
+  EXPECT_TRUE(store.find(first));
 }
 
 TEST(PreviewStateGeneration, SaturatesAtTheLargestValue) {
@@ -209,6 +210,50 @@ TEST(PreviewStateGeneration, SaturatesAtTheLargestValue) {
   EXPECT_EQ(state.begin_source_change(store, true), 1u);
   EXPECT_TRUE(state.read().native);
   EXPECT_EQ(state.begin_source_change(store, false), 2u);
+}
+
+}  // namespace
+}  // namespace kestrum::camera_test
+
+namespace kestrum::camera_test {
+namespace {
+
+model::ManualMeasurementResult result_of(std::string id, std::string evidence, std::string hash) {
+  model::ManualMeasurementResult r;
+  r.measurement_id = std::move(id);
+  r.evidence_id = std::move(evidence);
+  r.frame_hash = std::move(hash);
+  return r;
+}
+
+TEST(RecentManualMeasurements, ReportsFindOnlyTheFrameTheResultsWereMadeOn) {
+  app::RecentManualMeasurements store;
+  std::lock_guard lock(store.mutex());
+  app::RecentManualMeasurements::Entry calibration;
+  calibration.evidence_id = "e1";
+  calibration.frame_hash = "h1";
+  calibration.calibration_fingerprint = "c";
+  store.push(calibration);
+  auto measured = calibration;
+  measured.results.emplace("m1", result_of("m1", "e1", "h1"));
+  store.push(measured);
+  auto other = calibration;
+  other.evidence_id = "e2";
+  other.frame_hash = "h2";
+  other.results.emplace("m2", result_of("m2", "e2", "h2"));
+  store.push(other);
+
+  EXPECT_EQ(store.find_for_report("e1", "c", {}), store.find_by_evidence_id("e1"));  // newest of e1
+  EXPECT_NE(store.find_for_report("e1", "c", {result_of("m1", "e1", "h1")}), nullptr);
+  EXPECT_EQ(store.find_for_report("e1", "c", {result_of("m1", "e1", "h1"), result_of("m2", "e2", "h2")}), nullptr);
+  EXPECT_EQ(store.find_for_report("e1", "c", {result_of("m9", "e1", "h1")}), nullptr);
+  EXPECT_EQ(store.find_for_report("e1", "other", {}), nullptr);
+  EXPECT_NE(store.find_calibration("e1", 0, "c"), nullptr);
+  EXPECT_EQ(store.find_calibration("e1", 1, "c"), nullptr);
+
+  for (int i = 0; i < 8; ++i) store.push(other);
+  EXPECT_EQ(store.size(), 8u);
+  EXPECT_EQ(store.find_by_evidence_id("e1"), nullptr);
 }
 
 }  // namespace

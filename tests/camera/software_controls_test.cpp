@@ -19,7 +19,7 @@ TEST(SoftwareControls, DescriptorsComeInTheirFixedOrderWithNeutralValues) {
   for (std::size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(list[i].id, ids[i]);
     EXPECT_EQ(list[i].value, values[i]);
-    EXPECT_EQ(list[i].scope, model::CameraControlScope::software);
+    EXPECT_EQ(list[i].scope, model::CameraControlScope::Software);
     EXPECT_TRUE(list[i].bounded);
     EXPECT_TRUE(list[i].allowed_values.empty());
   }

@@ -70,3 +70,37 @@ TEST(SyntheticFrames, DefectPixelsAreCountedInsideTheRoi) {
 
 }  // namespace
 }  // namespace kestrum::app
+
+namespace kestrum::app {
+namespace {
+
+TEST(SyntheticRoiEvaluation, MeasuresTheDefectShareOfTheRoi) {
+  struct Case {
+    model::Roi roi;
+    std::uint64_t affected;
+    const char* status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{792, 327, 57, 57}, 2453, "ng", "Difference 75.50% exceeds the 1.00% threshold."},
+      {{100, 100, 50, 50}, 0, "ok", "Difference 0.00% is within the 1.00% threshold."},
+      {{0, 0, 1280, 720}, 2453, "ok", "Difference 0.27% is within the 1.00% threshold."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    auto result = evaluate_synthetic_roi(c.roi);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->mode, model::RoiEvaluationMode::SyntheticDifference);
+    EXPECT_EQ(result->affected_pixels, c.affected);
+    EXPECT_EQ(result->inspected_pixels, std::uint64_t{c.roi.width} * c.roi.height);
+    EXPECT_EQ(result->status, c.status);
+    EXPECT_EQ(result->message, c.message);
+    EXPECT_EQ(result->threshold_percent, 1.0);
+    EXPECT_FALSE(result->average_brightness);
+  }
+  EXPECT_EQ(evaluate_synthetic_roi({0, 0, 4, 100}).error().code, "roi_too_small");
+  EXPECT_EQ(evaluate_synthetic_roi({1200, 0, 81, 10}).error().code, "roi_out_of_bounds");
+}
+
+}  // namespace
+}  // namespace kestrum::app

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
 
 #include "camera_backend/v4l2/v4l2_backend.hpp"
 
@@ -33,6 +36,25 @@ TEST(V4l2Device, MissingRootIsAnEnumerationFailureAndTextIdsAreRefused) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message,
             "Unable to open the selected exact camera mode 640×480 @ 30 FPS MJPEG: No such file or directory");
+}
+
+TEST(V4l2Device, NodesThatAreNoCaptureDevicesAreSkippedAndRefused) {
+  const auto root = std::filesystem::temp_directory_path() / ("kestrum-v4l2-root-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root);
+  for (const char* name : {"video0", "video12", "videox", "video+1"}) std::ofstream(root / name) << "not a device";
+  V4l2Backend backend(root);
+  auto devices = backend.list_devices();
+  ASSERT_TRUE(devices);
+  EXPECT_TRUE(devices->empty());
+  auto opened = backend.open({"index:0", 640, 480, 30, "YUYV"});
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error().message,
+            "Unable to open the selected exact camera mode 640×480 @ 30 FPS YUYV: the device does not capture video");
+  auto formats = backend.list_formats("index:12");
+  ASSERT_FALSE(formats);
+  EXPECT_EQ(formats.error().code, "camera_format_enumeration_failed");
+  std::filesystem::remove_all(root);
 }
 
 TEST(V4l2Device, OpensTheFirstListedModeAndReadsAFrame) {

@@ -107,26 +107,26 @@ TEST(V4l2Controls, KindsAndFlagsMapToTheDescription) {
     std::optional<std::string> reason;
   };
   const std::vector<Case> cases = {
-      {"integer", query(V4L2_CID_BRIGHTNESS, V4L2_CTRL_TYPE_INTEGER, -64, 64, 1, 0), 10, {}, Kind::integer, false, {}},
-      {"integer64", query(V4L2_CID_PIXEL_RATE, V4L2_CTRL_TYPE_INTEGER64, 0, 1 << 30, 1, 5), 7, {}, Kind::integer, false,
+      {"integer", query(V4L2_CID_BRIGHTNESS, V4L2_CTRL_TYPE_INTEGER, -64, 64, 1, 0), 10, {}, Kind::Integer, false, {}},
+      {"integer64", query(V4L2_CID_PIXEL_RATE, V4L2_CTRL_TYPE_INTEGER64, 0, 1 << 30, 1, 5), 7, {}, Kind::Integer, false,
        {}},
-      {"boolean", query(V4L2_CID_AUTO_WHITE_BALANCE, V4L2_CTRL_TYPE_BOOLEAN, 0, 1, 1, 1), 1, {}, Kind::boolean, false,
+      {"boolean", query(V4L2_CID_AUTO_WHITE_BALANCE, V4L2_CTRL_TYPE_BOOLEAN, 0, 1, 1, 1), 1, {}, Kind::Boolean, false,
        {}},
-      {"menu", query(V4L2_CID_POWER_LINE_FREQUENCY, V4L2_CTRL_TYPE_MENU, 0, 2, 1, 1), 1, {0, 1, 2}, Kind::enumeration,
+      {"menu", query(V4L2_CID_POWER_LINE_FREQUENCY, V4L2_CTRL_TYPE_MENU, 0, 2, 1, 1), 1, {0, 1, 2}, Kind::Enumeration,
        false, {}},
       {"integer menu", query(V4L2_CID_LINK_FREQ, V4L2_CTRL_TYPE_INTEGER_MENU, 0, 1, 1, 0), 0, {0, 1},
-       Kind::enumeration, false, {}},
+       Kind::Enumeration, false, {}},
       {"button left out", query(0x00980900 + 100, V4L2_CTRL_TYPE_BUTTON, 0, 0, 0, 0), 0, {}, std::nullopt, false, {}},
       {"string left out", query(0x00980900 + 101, V4L2_CTRL_TYPE_STRING, 0, 32, 1, 0), 0, {}, std::nullopt, false, {}},
       {"bitmask left out", query(0x00980900 + 102, V4L2_CTRL_TYPE_BITMASK, 0, 7, 0, 0), 0, {}, std::nullopt, false, {}},
       {"inactive", query(V4L2_CID_GAIN, V4L2_CTRL_TYPE_INTEGER, 0, 255, 1, 0, V4L2_CTRL_FLAG_INACTIVE), 0, {},
-       Kind::integer, true, "Read-only in the camera's current operating mode."},
+       Kind::Integer, true, "Read-only in the camera's current operating mode."},
       {"grabbed", query(V4L2_CID_GAIN, V4L2_CTRL_TYPE_INTEGER, 0, 255, 1, 0, V4L2_CTRL_FLAG_GRABBED), 0, {},
-       Kind::integer, true, "Read-only in the camera's current operating mode."},
+       Kind::Integer, true, "Read-only in the camera's current operating mode."},
       {"read-only", query(V4L2_CID_GAIN, V4L2_CTRL_TYPE_INTEGER, 0, 255, 1, 0, V4L2_CTRL_FLAG_READ_ONLY), 0, {},
-       Kind::integer, true, "Read-only in the camera's current operating mode."},
+       Kind::Integer, true, "Read-only in the camera's current operating mode."},
       {"disabled", query(V4L2_CID_GAIN, V4L2_CTRL_TYPE_INTEGER, 0, 255, 1, 0, V4L2_CTRL_FLAG_DISABLED), 0, {},
-       Kind::integer, true, "Disabled by the camera driver."},
+       Kind::Integer, true, "Disabled by the camera driver."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,15 +154,6 @@ TEST(V4l2Controls, AutomaticSwitchesMarkTheControlTheySteer) {
   EXPECT_EQ(automatic_target(V4L2_CID_BRIGHTNESS, 1), std::nullopt);
   EXPECT_EQ(automatic_switch_for(HardwareControlKind::exposure), V4L2_CID_EXPOSURE_AUTO);
   EXPECT_EQ(automatic_switch_for(HardwareControlKind::zoom), std::nullopt);
-}
-
-TEST(V4l2Texts, InvalidUtf8BecomesReplacementCharacters) {
-  EXPECT_EQ(sanitize_utf8("HD Webcam"), "HD Webcam");
-  EXPECT_EQ(sanitize_utf8("caf\xc3\xa9"), "caf\xc3\xa9");
-  EXPECT_EQ(sanitize_utf8("bad\xff!"), "bad\xef\xbf\xbd!");
-  EXPECT_EQ(sanitize_utf8("\xc3"), "\xef\xbf\xbd");
-  EXPECT_EQ(sanitize_utf8("\xc0\xaf"), "\xef\xbf\xbd\xef\xbf\xbd");  // overlong
-  EXPECT_EQ(sanitize_utf8("\xed\xa0\x80"), "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");  // surrogate
 }
 
 }  // namespace

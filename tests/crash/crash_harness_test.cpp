@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -176,7 +177,8 @@ TEST_F(CrashHarness, SurvivesSigkillAtRandomMoments) {
   for (int i = 0; i < kWarmCommits; ++i) ASSERT_TRUE(commit_file_durably(target, make_payload(++current), kKind));
   const auto per_commit = std::chrono::duration_cast<std::chrono::microseconds>(
                               std::chrono::steady_clock::now() - started) / kWarmCommits;
-  const auto window = std::max<std::int64_t>(per_commit.count() * 4, 400);
+  // Capped so that a slow, busy disk bounds the run's time, not the number of kills.
+  const auto window = std::clamp<std::int64_t>(per_commit.count() * 4, 400, 25000);
 
   constexpr int kKills = 220;
   int survived = 0;
@@ -315,6 +317,27 @@ TEST_F(PowerCut, AnAcknowledgedRemovalStaysRemoved) {
     }
     if (content) {
       ASSERT_EQ(payload_index(*content), current);
+    }
+    if (!stopping.stopped()) break;
+  }
+}
+
+TEST(PowerCutDirectories, AnAcknowledgedCreationSurvivesACutAndARemovalStaysRemoved) {
+  const Path deep = "/home/operator/.local/share/kestrum/recipes/recipe-1";
+  for (int step = 1;; ++step) {
+    CrashModelFileSystem model;
+    ASSERT_TRUE(model.mkdir("/home"));
+    ASSERT_TRUE(model.sync_directory("/"));
+    FaultInjectingFileSystem stopping(model);
+    stopping.stop_at(std::nullopt, step);
+    const bool created = create_directory_durably(stopping, deep, "recipes_root").has_value();
+    model.power_cut();
+    if (created) {
+      auto status = model.stat(deep);
+      ASSERT_TRUE(status && status->type == FileType::directory) << "a created directory was lost at step " << step;
+      ASSERT_TRUE(remove_directory_durably(model, deep.parent_path(), "workflow_operation"));
+      model.power_cut();
+      ASSERT_FALSE(model.stat(deep.parent_path())) << "a removed directory came back";
     }
     if (!stopping.stopped()) break;
   }

@@ -42,7 +42,7 @@ TEST(PlanTemplatePyramid, ShrinksUntilRadiusAndWorkFit) {
   ASSERT_EQ(plan->levels.size(), 4u);
   const PyramidPlanLevel& coarsest = plan->levels.back();
   EXPECT_EQ(coarsest.scale, 8u);
-  EXPECT_EQ(coarsest.templ, (LevelTemplate{0, 0, 13, 10}));
+  EXPECT_EQ(coarsest.templ, (model::Roi{0, 0, 13, 10}));
   EXPECT_EQ(coarsest.radius, 13u);
   EXPECT_EQ(coarsest.work, std::uint64_t{27 * 27 * 130});
   EXPECT_EQ(plan->levels[1].scale, 2u);
@@ -135,6 +135,27 @@ TEST(MatchTemplatePyramid, EveryCorrelationPathGivesTheSameBits) {
     EXPECT_EQ(*best, *scalar) << c.roi.x << " radius " << c.radius;
     EXPECT_EQ(*sse2, *scalar) << c.roi.x << " radius " << c.radius;
   }
+}
+
+TEST(MatchTemplatePyramid, ATemplateOnTheRightBorderIsNotAtTheLimit) {
+  const std::uint32_t w = 200, h = 120;
+  const Bytes ref = testing::blob_texture(w, h, 17);
+  const auto found = match_template_pyramid(ref, ref, w, h, {170, 40, 30, 30}, 170, 40, 10);
+  ASSERT_TRUE(found && found->has_value());
+  EXPECT_EQ((*found)->best_x, 170);
+  EXPECT_EQ((*found)->best_y, 40);
+  EXPECT_FALSE((*found)->at_search_limit);
+}
+
+TEST(MatchTemplatePyramid, ASmallTemplateWithAHugeRadiusIsSearchedInFullOneLevelUp) {
+  const std::uint32_t w = 200, h = 150;
+  const Bytes ref = testing::blob_texture(w, h, 23);
+  const Bytes cur = testing::shifted(ref, w, h, 30, 20);
+  const auto found = match_template_pyramid(ref, cur, w, h, {60, 50, 20, 20}, 60, 50, 1000);
+  ASSERT_TRUE(found && found->has_value());
+  EXPECT_EQ((*found)->best_x, 90);
+  EXPECT_EQ((*found)->best_y, 70);
+  EXPECT_FALSE((*found)->at_search_limit);
 }
 
 TEST(AlignToReference, IdenticalPlanesAlignInPlaceWithFullScore) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <string>
 
@@ -152,6 +155,16 @@ TEST(ParseValue, SkippingUnknownValuesDoesNotRecurse) {
   TextReader<SliceInput> reader(input);
   ASSERT_TRUE(reader.ignore_value());
   EXPECT_TRUE(reader.end());
+}
+
+TEST(ParseValue, FileReadFailureIsReportedWithItsText) {
+  int fd = ::open("/", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  FileInput input(fd);
+  auto v = parse(input);
+  ::close(fd);
+  ASSERT_FALSE(v);
+  EXPECT_EQ(v.error(), (ReadError{"Is a directory", 1, 0}));
 }
 
 TEST(ReadErrorDisplay, AddsThePositionOnlyWhenThereIsOne) {

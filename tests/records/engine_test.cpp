@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <string>
@@ -57,9 +58,64 @@ struct Everything {
   friend bool operator==(const Everything&, const Everything&) = default;
 };
 
+// A member with a JSON form of its own: a colour written as "#rrggbb".
+struct Colour {
+  std::uint32_t rgb = 0;
+  friend bool operator==(const Colour&, const Colour&) = default;
+};
+
+struct Swatch {
+  std::string name;
+  Colour colour;
+  friend bool operator==(const Swatch&, const Swatch&) = default;
+};
+
 }  // namespace kestrum::records::engine_test
 
 namespace kestrum::records {
+
+template <>
+struct Codec<engine_test::Colour> {
+  static constexpr bool kCustom = true;
+  static std::expected<void, ReadError> from_text(std::string_view text, engine_test::Colour& out) {
+    if (text.size() != 7 || text[0] != '#') {
+      return std::unexpected(json::invalid_value(json::describe_string(text), "a colour"));
+    }
+    out.rgb = static_cast<std::uint32_t>(std::stoul(std::string(text.substr(1)), nullptr, 16));
+    return {};
+  }
+  template <class Input>
+  static std::expected<void, ReadError> read_text(json::TextReader<Input>& r, engine_test::Colour& out) {
+    std::string text;
+    if (auto e = records::read_text(r, text); !e) return e;
+    if (auto e = from_text(text, out); !e) return std::unexpected(r.fix(e.error()));
+    return {};
+  }
+  template <ValueMode M>
+  static std::expected<void, ReadError> read_value(ValueRef<M> v, engine_test::Colour& out) {
+    std::string text;
+    if (auto e = records::read_value<M>(v, text); !e) return e;
+    return from_text(text, out);
+  }
+  static std::string text_of(const engine_test::Colour& c) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%06x", c.rgb);
+    return buf;
+  }
+  template <class W>
+  static void write(W& w, const engine_test::Colour& c, std::string_view) {
+    w.write_string(text_of(c));
+  }
+  static json::Value to_value(const engine_test::Colour& c) { return json::Value(text_of(c)); }
+};
+
+template <>
+struct Describe<engine_test::Swatch> {
+  using T = engine_test::Swatch;
+  static constexpr std::string_view name = "Swatch";
+  static constexpr auto members =
+      std::tuple{required("name", &T::name), required("colour", &T::colour)};
+};
 
 template <>
 struct Describe<engine_test::Calibration> {
@@ -251,6 +307,15 @@ TEST(RecordReaders, NoneAbleAndDefaultedMembers) {
   }
 }
 
+TEST(RecordReaders, OptionalMemberInTextTakesOnlyTheLiteralNull) {
+  EXPECT_EQ(from_json_slice<Request>(R"({"name": "a", "size": nul)").error(),
+            (json::ReadError{"EOF while parsing a value", 1, 25}));
+  EXPECT_EQ(from_json_slice<Request>(R"({"name": "a", "size": nulx})").error(),
+            (json::ReadError{"expected ident", 1, 26}));
+  EXPECT_EQ(from_json_slice<Request>(R"({"name": "a", "size": true})").error(),
+            (json::ReadError{"invalid type: boolean `true`, expected struct Size", 1, 26}));
+}
+
 TEST(RecordReaders, ArrayLayoutCountsPastDefaultedMembers) {
   EXPECT_EQ(from_borrowed_value<Draft>(*json::parse(R"(["n"])")).error().message,
             "invalid length 2, expected struct ProjectDraft with 3 elements");
@@ -381,6 +446,15 @@ TEST(RecordValues, EqualityFollowsTheRecord) {
   d.target = std::numeric_limits<double>::quiet_NaN();
   f.target = std::numeric_limits<double>::infinity();
   EXPECT_EQ(to_value(d), to_value(f));
+}
+
+TEST(RecordCodecs, AMemberWithItsOwnForm) {
+  engine_test::Swatch swatch{"sky", {0x3366ff}};
+  EXPECT_EQ(to_json(swatch), R"({"name":"sky","colour":"#3366ff"})");
+  EXPECT_EQ(*from_json_slice<engine_test::Swatch>(to_json(swatch)), swatch);
+  EXPECT_EQ(*from_owned_value<engine_test::Swatch>(to_value(swatch)), swatch);
+  EXPECT_EQ(from_json_slice<engine_test::Swatch>(R"({"name": "a", "colour": "red"})").error(),
+            (json::ReadError{"invalid value: string \"red\", expected a colour", 1, 29}));
 }
 
 TEST(CommandArguments, InvalidArgumentTexts) {

@@ -57,6 +57,11 @@ namespace kestrum::records {
 using namespace tagged_test;
 
 template <>
+struct Describe<None> {
+  static constexpr std::string_view name = "None";
+  static constexpr auto members = std::tuple{};
+};
+template <>
 struct Describe<EdgePoint> {
   static constexpr std::string_view name = "EdgePoint";
   static constexpr auto members = std::tuple{required("x", &EdgePoint::x), required("y", &EdgePoint::y)};

@@ -75,6 +75,9 @@ TEST_F(ServeHostTest, RequestsWithoutTheTokenAnotherHostOrAnotherOriginAreRefuse
   }
   auto wrong_token = client_->Get("/?token=" + std::string(32, 'f'));
   EXPECT_EQ(wrong_token->status, 403);
+  // The token of the printed URL opens the page; commands need the cookie.
+  auto query_token = client_->Post("/ipc/get_system_status?token=" + token_, "{}", "application/json");
+  EXPECT_EQ(query_token->status, 403);
 }
 
 TEST_F(ServeHostTest, TheCookieAndOwnOriginReachTheDispatcher) {
@@ -85,6 +88,20 @@ TEST_F(ServeHostTest, TheCookieAndOwnOriginReachTheDispatcher) {
   EXPECT_EQ(answer->status, 400);
   EXPECT_EQ(answer->get_header_value("Content-Type"), "application/json");
   EXPECT_EQ(answer->body, "\"Command no_such_command not found\"");
+
+  auto status = client_->Post("/ipc/get_system_status", headers, "{}", "application/json");
+  EXPECT_EQ(status->status, 200);
+  EXPECT_EQ(status->get_header_value("Content-Type"), "application/json");
+  EXPECT_EQ(status->body.substr(0, 22), R"({"appVersion":"1.0.4",)");
+  auto frame = client_->Post("/ipc/get_preview_frame", headers, "", "application/json");
+  EXPECT_EQ(frame->status, 200);
+  EXPECT_EQ(frame->get_header_value("Content-Type"), "application/octet-stream");
+  EXPECT_EQ(frame->body.substr(0, 8), "KSTRPF01");
+  auto refused = client_->Post("/ipc/set_preview_running", headers, R"({"running":"true"})", "application/json");
+  EXPECT_EQ(refused->status, 400);
+  auto dialog = client_->Post("/ipc/plugin:dialog%7Copen", headers, R"({"options":{}})", "application/json");
+  EXPECT_EQ(dialog->status, 200);
+  EXPECT_EQ(dialog->body, "null");
 }
 
 TEST_F(ServeHostTest, AssetsAreServedAsTheTableSays) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Window smoke test: under Xvfb and a private session bus, the window opens at 1440 x 900
 # titled "KESTRUM Studio" with the page loaded and calling commands; a second start raises it
-# and ends with status 0; closing (SIGTERM) ends the first with 0. Every wait is bounded.
+# and ends with status 0; closing (SIGTERM) ends the first with 0; the page's local storage
+# survives a restart; the page cannot navigate away from its origin. Every wait is bounded.
 set -uo pipefail
 program=$(realpath "${1:?usage: smoke.sh PATH/TO/kestrum-studio}")
 work=$(mktemp -d)
@@ -18,6 +19,10 @@ wait_for() { for _ in $(seq 1 "$2"); do grep -q "$1" "$KESTRUM_SMOKE_REPORT" 2>/
 wait_for "^loaded " 300 || fail "the page did not finish loading within 30 s"
 grep -q "^loaded kestrum://localhost/ 1440x900 KESTRUM Studio$" "$KESTRUM_SMOKE_REPORT" || fail "unexpected window: $(grep ^loaded "$KESTRUM_SMOKE_REPORT")"
 wait_for "^ipc get_system_status$" 300 || fail "the page did not call get_system_status within 30 s"
+wait_for "^storage " 100 || fail "the page did not answer the storage probe within 10 s"
+grep -q "^storage null$" "$KESTRUM_SMOKE_REPORT" || fail "the page could not use its local storage"
+wait_for "^uri " 50 || fail "no address reported after the navigation attempt"
+grep -q "^uri kestrum://localhost/$" "$KESTRUM_SMOKE_REPORT" || fail "the page navigated away: $(grep ^uri "$KESTRUM_SMOKE_REPORT")"
 timeout 20 "$PROGRAM" 2>"$HOME/second.err"; second=$?
 [ "$second" -eq 0 ] || fail "the second start ended with status $second"
 wait_for "^activated$" 50 || fail "the running window was not raised by the second start"
@@ -26,6 +31,11 @@ for _ in $(seq 1 100); do kill -0 $first 2>/dev/null || break; sleep 0.1; done
 kill -0 $first 2>/dev/null && fail "the window did not close within 10 s"
 wait $first; status=$?
 [ "$status" -eq 0 ] || fail "the window ended with status $status"
+: > "$KESTRUM_SMOKE_REPORT"
+"$PROGRAM" 2>"$HOME/first.err" & first=$!
+wait_for "^storage " 300 || fail "the restarted page did not load within 30 s"
+grep -q "^storage kept$" "$KESTRUM_SMOKE_REPORT" || fail "local storage was lost across a restart: $(grep ^storage "$KESTRUM_SMOKE_REPORT")"
+kill -TERM $first; wait $first
 echo "window smoke test passed"
 '
 timeout 90 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- bash -c "$inner" 2>"$work/session.err"

@@ -47,15 +47,20 @@ export function startServe(program, env) {
 }
 
 // A build whose command table does not serve a command yet answers with the shell's own failure
-// (a plain JSON string) instead of a result or a command error record.
-export async function unservedCommands(url, commands) {
+// (a plain JSON string) instead of a result or a command error record. Each probe is a command
+// with well-formed arguments; the answer is a map from each unserved command to that failure.
+export async function unservedCommands(url, probes) {
   const page = await fetch(url);
   const cookie = (page.headers.get("set-cookie") ?? "").split(";")[0];
-  const missing = [];
-  for (const command of commands) {
-    const answer = await fetch(new URL(`/ipc/${command}`, url), { method: "POST", headers: { Cookie: cookie }, body: "{}" });
+  const missing = new Map();
+  for (const [command, args] of probes) {
+    const answer = await fetch(new URL(`/ipc/${command}`, url), {
+      method: "POST",
+      headers: { Cookie: cookie },
+      body: JSON.stringify(args),
+    });
     const value = await answer.json().catch(() => null);
-    if (answer.status !== 200 && typeof value === "string") missing.push(command);
+    if (answer.status !== 200 && typeof value === "string") missing.set(command, value);
   }
   return missing;
 }

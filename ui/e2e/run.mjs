@@ -19,6 +19,8 @@ const option = (name, fallback) => {
 };
 const program = option("--program", null);
 const useMock = args.includes("--mock");
+// A server already running (for example a program started by hand) instead of starting one.
+const givenUrl = option("--url", null);
 const artifacts = resolve(option("--artifacts", join(here, "..", "..", "build", "e2e-artifacts")));
 const only = option("--only", null);
 
@@ -130,6 +132,31 @@ const journeys = {
     await page.locator(".camera-state").getByText("SYNTHETIC").waitFor();
   },
 
+  async stage({ page, url }) {
+    await page.goto(url);
+    await page.locator(".statusbar").getByText("Ready", { exact: true }).waitFor();
+    await page.getByRole("button", { name: "Inspect workspace" }).click();
+    const canvas = page.locator(".stage canvas");
+    await waitFor("a painted frame", async () => (await frameCounter(page)) > 0);
+    const box = await canvas.boundingBox();
+    const drag = async (x1, y1, x2, y2) => {
+      await page.mouse.move(box.x + x1, box.y + y1);
+      await page.mouse.down();
+      await page.mouse.move(box.x + x2, box.y + y2, { steps: 4 });
+      await page.mouse.up();
+    };
+    await drag(200, 150, 400, 300);
+    expect((await canvas.getAttribute("data-inspection-roi-count")) === "1", "a drag on the inspect stage adds an ROI");
+    await drag(500, 150, 502, 300);
+    expect((await canvas.getAttribute("data-inspection-roi-count")) === "1", "a drag narrower than 8 frame pixels adds none");
+    await page.getByRole("button", { name: "Measure workspace", exact: true }).click();
+    await page.mouse.click(box.x + 300, box.y + 200);
+    await page.mouse.click(box.x + 500, box.y + 260);
+    expect((await canvas.getAttribute("data-pending-measurement-point-count")) === "2", "two clicks place two points");
+    await page.keyboard.press("Escape");
+    expect((await canvas.getAttribute("data-pending-measurement-point-count")) === "0", "Escape drops the pending points");
+  },
+
   async snapshot({ page, url, home }) {
     await page.goto(url);
     await page.locator(".statusbar").getByText("Ready", { exact: true }).waitFor();
@@ -153,8 +180,31 @@ const journeys = {
   },
 };
 
-// The no-argument reads the journeys start from.
-const probedCommands = ["get_system_status", "get_camera_status", "initialize_camera_access", "list_cameras"];
+// What each journey calls, probed with well-formed arguments before the journeys run.
+const probes = {
+  get_system_status: {},
+  get_camera_status: {},
+  get_preview_frame: {},
+  set_preview_running: { running: true },
+  initialize_camera_access: {},
+  list_cameras: {},
+  list_camera_formats: { cameraId: "probe" },
+  start_camera: { request: { cameraId: "probe", width: 640, height: 480, fps: 30, sourceFormat: "MJPEG" } },
+  list_camera_controls: {},
+  set_camera_control: { update: { id: "software:probe", value: 0 } },
+  use_synthetic_source: {},
+  update_rois_for_frame_size: { request: { rois: [], previousFrameSize: null, newFrameSize: { width: 1280, height: 720 } } },
+  save_snapshot: {},
+};
+const bootCommands = ["get_system_status", "get_camera_status", "get_preview_frame", "set_preview_running"];
+const journeyNeeds = {
+  boot: bootCommands,
+  language: bootCommands,
+  camera: [...bootCommands, "initialize_camera_access", "list_cameras", "list_camera_formats", "start_camera",
+    "list_camera_controls", "set_camera_control", "use_synthetic_source", "update_rois_for_frame_size"],
+  stage: bootCommands,
+  snapshot: [...bootCommands, "save_snapshot"],
+};
 
 async function main() {
   mkdirSync(artifacts, { recursive: true });
@@ -178,28 +228,45 @@ async function main() {
       "--disable-sync",
     ],
   });
-  let server;
   let failures = 0;
+  let skipped = 0;
+  // Each journey gets a fresh program (or stand-in), so that one journey's camera state cannot
+  // leak into the next; the temporary HOME stays, as it would between two starts of a station.
+  const start = givenUrl
+    ? async () => ({ url: givenUrl, close: async () => {} })
+    : useMock
+      ? async () => startMockServer({ distDir: join(here, "..", "dist"), frames })
+      : async () => startProgram(resolve(program), home, cameraFolder);
+  let frames = [];
   try {
+    let missing = new Map();
     if (useMock) {
-      server = await startMockServer({ distDir: join(here, "..", "dist"), frames: await browserJpegFrames(context) });
-    } else {
+      frames = await browserJpegFrames(context);
+    } else if (!givenUrl) {
       if (!program) throw new Error("Give --program <path to kestrum-studio> or --mock.");
-      server = await startProgram(resolve(program), home, cameraFolder);
-      const missing = await unservedCommands(server.url, probedCommands);
-      if (missing.length > 0) {
-        console.log(`test-e2e: ${program} does not serve ${missing.join(", ")} yet; the end-to-end journeys are skipped.`);
-        return;
+      const probe = await start();
+      try {
+        missing = await unservedCommands(probe.url, Object.entries(probes));
+      } finally {
+        await probe.close();
       }
     }
     for (const [name, journey] of Object.entries(journeys)) {
       if (only && only !== name) continue;
+      const unserved = journeyNeeds[name].filter((command) => missing.has(command));
+      if (unserved.length > 0) {
+        skipped += 1;
+        const answers = unserved.map((command) => `${command} (${missing.get(command)})`).join(", ");
+        console.log(`skip ${name}: ${program} does not serve ${answers} yet`);
+        continue;
+      }
+      const server = await start();
       const page = await context.newPage();
       const problems = [];
       page.on("pageerror", (e) => problems.push(e.message));
       const started = Date.now();
       try {
-        await journey({ page, url: server.url, home: useMock ? null : home });
+        await journey({ page, url: server.url, home: useMock || givenUrl ? null : home });
         if (problems.length > 0) throw new Error(`page errors: ${problems.join("; ")}`);
         console.log(`ok   ${name} (${Date.now() - started} ms)`);
       } catch (error) {
@@ -210,13 +277,14 @@ async function main() {
         // Each journey starts from the default language and text size.
         await page.evaluate(() => window.localStorage.clear()).catch(() => {});
         await page.close();
+        await server.close();
       }
     }
   } finally {
-    await server?.close();
     await context.close();
     rmSync(work, { recursive: true, force: true });
   }
+  if (skipped > 0) console.log(`test-e2e: ${skipped} journey(s) skipped because the program does not serve their commands yet`);
   console.log(`screenshots in ${artifacts}`);
   if (failures > 0) {
     console.log(`${failures} journey(s) failed`);

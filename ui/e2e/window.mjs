@@ -28,6 +28,14 @@ function environment(home, report) {
   return programEnvironment(home, { KESTRUM_SMOKE_REPORT: report });
 }
 
+// The window keeps the XDG folders at their defaults under HOME: with XDG_CACHE_HOME set, the
+// web view of this WebKitGTK paints nothing under Xvfb.
+function windowEnvironment(home, report) {
+  const env = { ...process.env, HOME: home, KESTRUM_SMOKE_REPORT: report };
+  for (const name of ["XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"]) delete env[name];
+  return env;
+}
+
 function reportLines(report) {
   return existsSync(report) ? readFileSync(report, "utf8").split("\n") : [];
 }
@@ -46,14 +54,14 @@ async function waitForLine(report, predicate, what, timeoutMs) {
 async function statusCommandsServed(home) {
   const server = await startServe(program, environment(home, join(home, "serve-report")));
   try {
-    return (await unservedCommands(server.url, ["get_system_status", "get_camera_status"])).length === 0;
+    return (await unservedCommands(server.url, [["get_system_status", {}], ["get_camera_status", {}], ["get_preview_frame", {}]])).size === 0;
   } finally {
     await server.close();
   }
 }
 
 function startWindow(home, report) {
-  const child = spawn(program, [], { env: environment(home, report), stdio: ["ignore", "ignore", "pipe"] });
+  const child = spawn(program, [], { env: windowEnvironment(home, report), stdio: ["ignore", "ignore", "pipe"] });
   let stderr = "";
   child.stderr.on("data", (chunk) => (stderr += chunk));
   return {
@@ -128,9 +136,13 @@ async function main() {
     const id = xdotool("search", "--sync", "--onlyvisible", "--name", "^KESTRUM Studio$").split("\n")[0];
     xdotool("windowfocus", "--sync", id);
     // Space on the page toggles the preview: the keyboard reaches the page.
+    const toggles = () => reportLines(join(work, "report-1")).filter((l) => l === "ipc set_preview_running").length;
     xdotool("key", "--clearmodifiers", "space");
-    await waitForLine(join(work, "report-1"), (l) => l === "ipc set_preview_running", "Space did not pause the preview", 10000);
+    await waitForLine(join(work, "report-1"), () => toggles() === 1, "Space did not pause the preview", 10000);
+    // A toggle in flight ignores the key; the answer comes within a moment.
+    await sleep(1000);
     xdotool("key", "--clearmodifiers", "space");
+    await waitForLine(join(work, "report-1"), () => toggles() === 2, "Space did not resume the preview", 10000);
     // The language selector is the first control of the page: choose the second entry.
     xdotool("key", "--clearmodifiers", "Tab", "Down");
     await sleep(1500);
@@ -147,7 +159,8 @@ async function main() {
     if (!storageHolds(storage, "zh-CN")) fail("the stored language did not survive the restart");
     console.log("window test passed");
   } finally {
-    rmSync(work, { recursive: true, force: true });
+    // The web view's helper processes may still be writing their caches for a moment.
+    rmSync(work, { recursive: true, force: true, maxRetries: 10, retryDelay: 300 });
   }
 }
 

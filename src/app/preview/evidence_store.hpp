@@ -12,7 +12,6 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "model/geometry.hpp"
+#include "platform/uuid.hpp"
 
 namespace kestrum::app {
 
@@ -37,13 +37,6 @@ struct PreviewFrame {
   bool native = false;
 };
 
-// 16 bytes from the platform's cryptographic random source.
-using RandomBytes = std::function<std::array<std::uint8_t, 16>()>;
-std::array<std::uint8_t, 16> system_random_bytes();
-
-// A version-4 UUID as 32 lower-case hex digits without hyphens, in byte order.
-std::string evidence_identity_from(std::array<std::uint8_t, 16> bytes);
-
 template <typename Entry>
 void push_bounded(std::deque<Entry>& entries, Entry entry) {
   entries.push_back(std::move(entry));
@@ -52,7 +45,8 @@ void push_bounded(std::deque<Entry>& entries, Entry entry) {
 
 class PreviewEvidenceStore {
  public:
-  explicit PreviewEvidenceStore(RandomBytes random = system_random_bytes) : random_(std::move(random)) {}
+  // Identities are version-4 UUIDs of `uuids` as 32 lower-case hex digits.
+  explicit PreviewEvidenceStore(platform::UuidSource& uuids = platform::random_uuid_source()) : uuids_(&uuids) {}
 
   std::string register_frame(PreviewFrame frame);
   std::optional<PreviewFrame> find(const std::string& identity) const;
@@ -66,7 +60,7 @@ class PreviewEvidenceStore {
   };
   mutable std::mutex mutex_;
   std::deque<Entry> entries_;
-  RandomBytes random_;
+  platform::UuidSource* uuids_;
 };
 
 // Reference inspection results with the frames a report of them needs.

@@ -62,8 +62,8 @@ std::expected<FrameEvidence, CommandError> capture_frame_evidence(const PreviewS
   if (taken.native) {
     if (source.pending_camera_controls.load() > 0) return std::unexpected(camera_control_pending_error());
     const model::CameraStatus status = source.camera->status();
-    if (status.lifecycle == model::CameraLifecycle::error) return std::unexpected(camera_stream_failed_error(status));
-    if (status.lifecycle != model::CameraLifecycle::running) {
+    if (status.lifecycle == model::CameraLifecycle::Error) return std::unexpected(camera_stream_failed_error(status));
+    if (status.lifecycle != model::CameraLifecycle::Running) {
       return std::unexpected(
           recoverable("camera_not_running", "The camera must be running before " + std::string(label) + "."));
     }

@@ -12,9 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/preview/evidence_store.hpp"
 #include "app/preview/preview_source.hpp"
 #include "model/command_error.hpp"
 #include "model/geometry.hpp"
+#include "model/manual_measurement.hpp"
 
 namespace kestrum::app {
 
@@ -62,6 +64,9 @@ std::expected<std::vector<std::uint8_t>, model::CommandError> decode_preview_jpe
                                                                                   std::uint32_t height);
 
 bool is_evidence_identity(std::string_view identity);
+
+// The frozen frames of calibrations and manual measurements (held by the AppState).
+using RecentManualMeasurements = RecentManualMeasurementsOf<FrameEvidence, model::ManualMeasurementResult>;
 
 // Fills the evidence fields of a manual measurement result (`evidence_id`, `frame_source`,
 // `frame_sequence`, `captured_at_ms`, `frame_hash`).

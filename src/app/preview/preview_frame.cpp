@@ -31,8 +31,8 @@ std::expected<PreviewFrame, CommandError> current_preview_frame(PreviewSource& s
   if (taken.native) {
     if (source.pending_camera_controls.load() > 0) return std::unexpected(camera_control_pending_error());
     const model::CameraStatus status = source.camera->status();
-    if (status.lifecycle == model::CameraLifecycle::error) return std::unexpected(camera_stream_failed_error(status));
-    if (status.lifecycle != model::CameraLifecycle::running) {
+    if (status.lifecycle == model::CameraLifecycle::Error) return std::unexpected(camera_stream_failed_error(status));
+    if (status.lifecycle != model::CameraLifecycle::Running) {
       return std::unexpected(CommandError::make_recoverable(
           "camera_not_running", "The camera must be running before requesting a preview frame."));
     }

@@ -3,9 +3,11 @@
 #include "app/preview/synthetic_source.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "camera_backend/jpeg/jpeg_codec.hpp"
+#include "domain/roi/validate_roi.hpp"
 
 namespace kestrum::app {
 namespace {
@@ -124,6 +126,38 @@ std::uint64_t synthetic_defect_pixels(const model::Roi& roi) {
     }
   }
   return affected;
+}
+
+namespace {
+
+std::string two_decimals(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+}  // namespace
+
+std::expected<model::RoiEvaluationResult, model::CommandError> evaluate_synthetic_roi(const model::Roi& roi) {
+  if (auto valid = domain::validate_roi(roi, kSyntheticWidth, kSyntheticHeight); !valid) {
+    return std::unexpected(valid.error());
+  }
+  const std::uint64_t affected = synthetic_defect_pixels(roi);
+  const std::uint64_t inspected = std::uint64_t{roi.width} * roi.height;
+  const double difference = static_cast<double>(affected) / static_cast<double>(inspected) * 100;
+  const bool ok = difference < kSyntheticThresholdPercent;
+  std::string message = "Difference " + two_decimals(difference) + (ok ? "% is within the " : "% exceeds the ") +
+                        two_decimals(kSyntheticThresholdPercent) + "% threshold.";
+  model::RoiEvaluationResult result{model::RoiEvaluationMode::SyntheticDifference,
+                                    std::string(ok ? "ok" : "ng"),
+                                    difference,
+                                    kSyntheticThresholdPercent,
+                                    affected,
+                                    inspected,
+                                    std::nullopt,
+                                    std::move(message),
+                                    roi};
+  return result;
 }
 
 }  // namespace kestrum::app

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "model/command_error.hpp"
 #include "model/frame.hpp"
 #include "model/geometry.hpp"
+#include "model/inspection.hpp"
 
 namespace kestrum::app {
 
@@ -36,5 +38,11 @@ std::expected<SyntheticFrames, std::string> build_synthetic_frames(std::uint32_t
 
 // Pixels of the ROI inside the defect disc (squared distance below the limit).
 std::uint64_t synthetic_defect_pixels(const model::Roi& roi);
+
+inline constexpr double kSyntheticThresholdPercent = 1.0;
+
+// How much of a ROI the defect covers, on the fixed figures of the synthetic scene (not on
+// the pixels on screen): "ok" below 1 %, else "ng". Refuses ROIs the engine's check refuses.
+std::expected<model::RoiEvaluationResult, model::CommandError> evaluate_synthetic_roi(const model::Roi& roi);
 
 }  // namespace kestrum::app

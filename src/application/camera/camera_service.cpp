@@ -127,7 +127,7 @@ std::expected<model::CameraStatus, CameraError> CameraService::stop_worker() {
   }
   if (present) {
     std::lock_guard lock(shared_->status_mutex);
-    shared_->status.lifecycle = model::CameraLifecycle::stopping;
+    shared_->status.lifecycle = model::CameraLifecycle::Stopping;
   }
   if (auto done = shutdown_worker(true); !done) return std::unexpected(done.error());
   return status();
@@ -146,7 +146,7 @@ void CameraService::abandon_start(const CameraError& error) {
   (void)shutdown_worker(false);
   shared_->clear_frame();
   std::lock_guard lock(shared_->status_mutex);
-  shared_->status.lifecycle = model::CameraLifecycle::error;
+  shared_->status.lifecycle = model::CameraLifecycle::Error;
   shared_->status.active_camera.reset();
   shared_->status.last_error = error.message;
 }
@@ -160,7 +160,7 @@ std::expected<model::CameraStatus, CameraError> CameraService::start(const model
   {
     std::lock_guard lock(shared_->status_mutex);
     shared_->status = model::CameraStatus{};
-    shared_->status.lifecycle = model::CameraLifecycle::starting;
+    shared_->status.lifecycle = model::CameraLifecycle::Starting;
   }
 
   auto stop_flag = std::make_shared<std::atomic<bool>>(false);
@@ -184,7 +184,7 @@ std::expected<model::CameraStatus, CameraError> CameraService::start(const model
         "camera_thread_failed", std::string("Unable to start the camera capture thread: ") + failure.what());
     shared_->clear_frame();
     std::lock_guard lock(shared_->status_mutex);
-    shared_->status.lifecycle = model::CameraLifecycle::error;
+    shared_->status.lifecycle = model::CameraLifecycle::Error;
     shared_->status.active_camera.reset();
     shared_->status.last_error = error.message;
     return std::unexpected(error);
@@ -217,7 +217,7 @@ std::expected<model::CameraStatus, CameraError> CameraService::start(const model
 std::expected<Sender<WorkerRequest>, CameraError> CameraService::worker_request_sender() {
   const CameraError not_running =
       camera_backend::camera_error("camera_not_running", "Connect a camera before reading or changing its controls.");
-  if (status().lifecycle != model::CameraLifecycle::running) return std::unexpected(not_running);
+  if (status().lifecycle != model::CameraLifecycle::Running) return std::unexpected(not_running);
   std::lock_guard lock(worker_mutex_);
   if (!worker_) return std::unexpected(not_running);
   return worker_->requests;
@@ -270,7 +270,7 @@ std::expected<std::vector<model::CameraControlDescriptor>, CameraError> CameraSe
 }
 
 std::optional<LatestFrame> CameraService::latest_frame() const {
-  if (status().lifecycle != model::CameraLifecycle::running) return std::nullopt;
+  if (status().lifecycle != model::CameraLifecycle::Running) return std::nullopt;
   const std::uint64_t barrier = shared_->control_barrier.load();
   std::shared_lock lock(shared_->frame_mutex);
   if (shared_->frame && shared_->frame->sequence > barrier) return shared_->frame;

@@ -94,7 +94,7 @@ class CaptureLoop {
 
  private:
   void set_error_status(const CameraError& error) {
-    c_.shared->status.lifecycle = model::CameraLifecycle::error;
+    c_.shared->status.lifecycle = model::CameraLifecycle::Error;
     c_.shared->status.active_camera.reset();
     c_.shared->status.last_error = error.message;
   }
@@ -113,7 +113,7 @@ class CaptureLoop {
     const model::CameraDescriptor descriptor = stream_->descriptor();
     const model::CameraFormat format = stream_->format();
     model::CameraStatus status;
-    status.lifecycle = model::CameraLifecycle::starting;
+    status.lifecycle = model::CameraLifecycle::Starting;
     status.active_camera = descriptor;
     status.requested_size = model::Size{c_.request.width, c_.request.height};
     status.requested_fps = c_.request.fps;
@@ -168,7 +168,7 @@ class CaptureLoop {
     {
       std::lock_guard lock(c_.shared->status_mutex);
       auto& status = c_.shared->status;
-      status.lifecycle = model::CameraLifecycle::running;
+      status.lifecycle = model::CameraLifecycle::Running;
       status.sequence += 1;
       status.negotiated_size = model::Size{frame.width, frame.height};
       status.last_frame_at_ms = captured_at;

@@ -19,7 +19,7 @@ model::CameraControlDescriptor software_descriptor(const char* id, const char* n
   model::CameraControlDescriptor d;
   d.id = id;
   d.name = name;
-  d.scope = model::CameraControlScope::software;
+  d.scope = model::CameraControlScope::Software;
   d.value_kind = kind;
   d.value = value;
   d.minimum = minimum;
@@ -71,12 +71,12 @@ __attribute__((target_clones("avx2", "default"))) void colour_block(std::uint8_t
 std::vector<model::CameraControlDescriptor> describe_software_controls(const SoftwareControls& state) {
   using Kind = model::CameraControlValueKind;
   return {
-      software_descriptor("software:mirror", "Horizontal mirror (left/right)", Kind::boolean, state.mirror ? 1 : 0, 0, 1,
+      software_descriptor("software:mirror", "Horizontal mirror (left/right)", Kind::Boolean, state.mirror ? 1 : 0, 0, 1,
                           1, 0),
-      software_descriptor("software:flip", "Vertical flip (up/down)", Kind::boolean, state.flip ? 1 : 0, 0, 1, 1, 0),
-      software_descriptor("software:brightness", "Software Brightness", Kind::floating, state.brightness, -100, 100, 1, 0),
-      software_descriptor("software:contrast", "Software Contrast", Kind::floating, state.contrast, 0.25, 2.5, 0.05, 1),
-      software_descriptor("software:saturation", "Software Saturation", Kind::floating, state.saturation, 0, 2, 0.05, 1),
+      software_descriptor("software:flip", "Vertical flip (up/down)", Kind::Boolean, state.flip ? 1 : 0, 0, 1, 1, 0),
+      software_descriptor("software:brightness", "Software Brightness", Kind::Float, state.brightness, -100, 100, 1, 0),
+      software_descriptor("software:contrast", "Software Contrast", Kind::Float, state.contrast, 0.25, 2.5, 0.05, 1),
+      software_descriptor("software:saturation", "Software Saturation", Kind::Float, state.saturation, 0, 2, 0.05, 1),
   };
 }
 
@@ -92,7 +92,7 @@ std::expected<model::CameraControlDescriptor, CameraError> update_software_contr
         camera_backend::camera_error("invalid_camera_control", "Unknown software camera control '" + update.id + "'."));
   }
   const double value = update.value;
-  const bool boolean = found->value_kind == model::CameraControlValueKind::boolean;
+  const bool boolean = found->value_kind == model::CameraControlValueKind::Boolean;
   if (!std::isfinite(value) || (boolean && value != 0 && value != 1) || value < found->minimum ||
       value > found->maximum) {
     return std::unexpected(camera_backend::camera_error(

@@ -20,6 +20,7 @@
 #include "camera_backend/frame_conversion.hpp"
 #include "camera_backend/hardware_id.hpp"
 #include "camera_backend/v4l2/v4l2_mapping.hpp"
+#include "json/utf8.hpp"
 
 namespace kestrum::camera_backend {
 namespace {
@@ -71,7 +72,7 @@ std::expected<Fd, int> open_device(const fs::path& path) {
 }
 
 std::string fixed_text(const unsigned char* text, std::size_t size) {
-  return sanitize_utf8(std::string_view(reinterpret_cast<const char*>(text),
+  return json::to_utf8_lossy(std::string_view(reinterpret_cast<const char*>(text),
                                         strnlen(reinterpret_cast<const char*>(text), size)));
 }
 
@@ -115,7 +116,7 @@ model::CameraDescriptor make_descriptor(const fs::path& root, std::uint32_t inde
   const fs::path node = root / ("video" + std::to_string(index));
   model::CameraDescriptor d;
   d.id = camera_id_text(DeviceIndex{index});
-  d.hardware_id = camera_hardware_id(kBackendName, sanitize_utf8(by_id_identity(root, node)));
+  d.hardware_id = camera_hardware_id(kBackendName, json::to_utf8_lossy(by_id_identity(root, node)));
   d.name = cap.card;
   d.description = cap.bus.empty() ? cap.driver : cap.driver + " (" + cap.bus + ")";
   d.backend = kBackendName;
@@ -411,48 +412,6 @@ class V4l2Stream final : public CameraStream {
 const char* const kTextIdRefusal = "V4L2 cameras are addressed by their index";
 
 }  // namespace
-
-std::string sanitize_utf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  for (std::size_t i = 0; i < n;) {
-    const unsigned char c = s[i];
-    std::size_t length = 0;
-    std::uint32_t minimum = 0;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    if ((c & 0xe0) == 0xc0) {
-      length = 2;
-      minimum = 0x80;
-    } else if ((c & 0xf0) == 0xe0) {
-      length = 3;
-      minimum = 0x800;
-    } else if ((c & 0xf8) == 0xf0) {
-      length = 4;
-      minimum = 0x10000;
-    }
-    bool valid = length != 0 && i + length <= n;
-    std::uint32_t code = valid ? (c & (0x7f >> length)) : 0;
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      if ((s[i + k] & 0xc0) != 0x80) valid = false;
-      code = (code << 6) | (s[i + k] & 0x3f);
-    }
-    if (valid && (code < minimum || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))) valid = false;
-    if (valid) {
-      out.append(text.substr(i, length));
-      i += length;
-    } else {
-      out += "\xef\xbf\xbd";
-      ++i;
-    }
-  }
-  return out;
-}
 
 V4l2Backend::V4l2Backend(std::filesystem::path device_root) : device_root_(std::move(device_root)) {}
 

@@ -24,7 +24,4 @@ class V4l2Backend final : public CameraBackend {
   std::filesystem::path device_root_;
 };
 
-// Replaces every invalid UTF-8 sequence by U+FFFD, so device texts read back from records.
-std::string sanitize_utf8(std::string_view text);
-
 }  // namespace kestrum::camera_backend

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <bit>
 #include <numbers>
 
 #include "domain/auto_measurement/common.hpp"
@@ -95,15 +96,19 @@ double residual_of(std::span<const PlanePoint> points, double cx, double cy, dou
   return std::sqrt(sum / static_cast<double>(points.size()));
 }
 
-double angular_coverage(std::span<const PlanePoint> points, double cx, double cy) {
+int sector_of(double angle) {
+  double sector = std::floor((angle + std::numbers::pi) / (2.0 * std::numbers::pi) * kSectors);
+  if (!(sector >= 0.0)) sector = 0.0;
+  if (sector > kSectors - 1) sector = kSectors - 1;
+  return static_cast<int>(sector);
+}
+
+// Coverage from the points' angles about the centre (atan2(y − cy, x − cx)).
+double coverage_of_angles(std::span<const double> angles) {
   bool hit[kSectors] = {};
   int distinct = 0;
-  for (const auto& p : points) {
-    const double angle = std::atan2(p.y - cy, p.x - cx);
-    double sector = std::floor((angle + std::numbers::pi) / (2.0 * std::numbers::pi) * kSectors);
-    if (!(sector >= 0.0)) sector = 0.0;
-    if (sector > kSectors - 1) sector = kSectors - 1;
-    const int s = static_cast<int>(sector);
+  for (double angle : angles) {
+    const int s = sector_of(angle);
     if (!hit[s]) {
       hit[s] = true;
       ++distinct;
@@ -111,6 +116,14 @@ double angular_coverage(std::span<const PlanePoint> points, double cx, double cy
   }
   return static_cast<double>(distinct) / kSectors;
 }
+
+double angular_coverage(std::span<const PlanePoint> points, double cx, double cy) {
+  std::vector<double> angles;
+  angles.reserve(points.size());
+  for (const auto& p : points) angles.push_back(std::atan2(p.y - cy, p.x - cx));
+  return coverage_of_angles(angles);
+}
+
 
 double candidate_score(std::size_t n, double residual, double radius, double coverage, double circularity,
                        bool inside) {
@@ -156,8 +169,41 @@ std::optional<CircleCandidate> border_circle_candidate(const EdgeBorder& border,
   return candidate;
 }
 
-// The sampling stage; the pool's coordinates are also kept as separate arrays so the inlier
-// prefilter runs as one tight loop.
+// A lower bound of the residual of a sampled circle, from the squared distances. Dropping
+// repeated positions keeps every position at least once and never adds points, so the sum
+// over each position once, divided by all inliers, is not above the candidate's; √d² is
+// within a few units in the last place of hypot, and the slack and the final factor cover
+// that and any order of summation.
+template <typename Inliers>
+double residual_lower_bound(const Inliers& inliers, double r) {
+  const double slack = 1e-12 * (r + 1.0);
+  double sum = 0.0;
+  for (const auto& inlier : inliers) {
+    if (!inlier.first_of_position) continue;
+    const double e = std::max(0.0, std::fabs(std::sqrt(inlier.squared_distance) - r) - slack);
+    sum += e * e;
+  }
+  return std::sqrt(sum * (1.0 - 1e-9) / static_cast<double>(inliers.size()));
+}
+
+// Whether a sampled circle with at most `count` points, a residual of at least `residual`
+// and any coverage and circularity could beat the current best. Each term taken at its
+// largest makes a score that is never smaller than the candidate's.
+bool could_beat_with_residual(std::size_t count, double residual, double r, bool inside, const CircleCandidate& best,
+                              int best_grade) {
+  const double bound = candidate_score(count, residual, r, 1.0, 0.85, inside);
+  const int grade_bound = (bound >= 0.82 && inside && residual / r <= 0.04) ? 2
+                          : (bound >= 0.5 && residual / r <= 0.12)        ? 1
+                                                                           : 0;
+  return grade_bound > best_grade || (grade_bound == best_grade && bound > best.score);
+}
+
+// The sampling stage. The pool's coordinates are also kept as separate arrays so the inlier
+// test runs as one tight loop. Work that cannot change the outcome is avoided, never
+// approximated: the inlier test decides on the squared distance where that is certain (with
+// a margin far above the rounding error) and asks hypot only near the band's rims; a draw
+// whose best possible score cannot beat the current best is dropped before its sort,
+// residual and circularity; each angle and distance is computed once and reused.
 std::optional<CircleCandidate> sample_circle_candidates(const std::vector<PlanePoint>& pool, const Limits& limits) {
   const std::size_t n = pool.size();
   if (n < kMinimumPool) return std::nullopt;
@@ -167,13 +213,35 @@ std::optional<CircleCandidate> sample_circle_candidates(const std::vector<PlaneP
     xs[i] = pool[i].x;
     ys[i] = pool[i].y;
   }
-  std::vector<std::uint32_t> inliers;
+  struct Inlier {
+    std::int64_t angle_key;
+    std::uint32_t index;  // pool position: the stable tie-break of the angle sort
+    double angle;
+    double squared_distance;
+    bool first_of_position;
+  };
+  std::vector<Inlier> inliers;
   inliers.reserve(n);
   std::vector<double> angles;
-  std::vector<std::uint32_t> order;
+  angles.reserve(n);
   std::vector<PlanePoint> ordered;
+  ordered.reserve(n);
+
+  // Marks the first pool point of each position: repeated positions share their distance,
+  // so they are inliers together, and the residual bound counts each position once.
+  std::vector<char> first_of_position(n, 1);
+  {
+    std::vector<std::uint32_t> order(n);
+    for (std::uint32_t p = 0; p < n; ++p) order[p] = p;
+    std::stable_sort(order.begin(), order.end(),
+                     [&pool](std::uint32_t a, std::uint32_t b) { return sort_by_x_then_y(pool[a], pool[b]); });
+    for (std::size_t q = 1; q < n; ++q) {
+      if (pool[order[q]] == pool[order[q - 1]]) first_of_position[order[q]] = 0;
+    }
+  }
 
   std::optional<CircleCandidate> best;
+  int best_grade = -1;
   std::uint64_t state = static_cast<std::uint64_t>(n) ^ kSamplingSeed;
   for (int draw = 0; draw < kSampleDraws; ++draw) {
     const std::size_t i = static_cast<std::size_t>(xorshift_next(state) % n);
@@ -190,11 +258,12 @@ std::optional<CircleCandidate> sample_circle_candidates(const std::vector<PlaneP
     }
 
     const double band = std::min(std::max(0.035 * r, 1.5), 3.5);
-    // Squared-distance window widened by a relative margin far above hypot's rounding error:
-    // a point outside it fails the exact test too, a point inside it takes the exact test.
     const double inner = std::max(r - band, 0.0);
-    const double lo2 = inner * inner * (1.0 - 1e-9);
-    const double hi2 = (r + band) * (r + band) * (1.0 + 1e-9);
+    const double outer = r + band;
+    const double outside_lo = inner * inner * (1.0 - 1e-9);
+    const double outside_hi = outer * outer * (1.0 + 1e-9);
+    const double certain_lo = inner * inner * (1.0 + 1e-9);
+    const double certain_hi = outer * outer * (1.0 - 1e-9);
     const double cx = circle.centre_x;
     const double cy = circle.centre_y;
     inliers.clear();
@@ -202,22 +271,46 @@ std::optional<CircleCandidate> sample_circle_candidates(const std::vector<PlaneP
       const double dx = xs[p] - cx;
       const double dy = ys[p] - cy;
       const double d2 = dx * dx + dy * dy;
-      if (d2 < lo2 || d2 > hi2) continue;
-      if (std::fabs(std::hypot(dx, dy) - r) <= band) inliers.push_back(static_cast<std::uint32_t>(p));
+      if (d2 < outside_lo || d2 > outside_hi) continue;
+      if ((d2 >= certain_lo && d2 <= certain_hi) || std::fabs(std::hypot(dx, dy) - r) <= band) {
+        inliers.push_back({0, static_cast<std::uint32_t>(p), 0.0, d2, first_of_position[p] != 0});
+      }
     }
     if (inliers.size() < kMinimumInliers) continue;
-
-    angles.resize(inliers.size());
-    order.resize(inliers.size());
-    for (std::size_t q = 0; q < inliers.size(); ++q) {
-      angles[q] = std::atan2(ys[inliers[q]] - cy, xs[inliers[q]] - cx);
-      order[q] = static_cast<std::uint32_t>(q);
+    if (best && !could_beat_with_residual(inliers.size(), residual_lower_bound(inliers, r), r,
+                                                           lies_inside(cx, cy, r, limits), *best, best_grade)) {
+      continue;
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [&angles](std::uint32_t a, std::uint32_t b) { return total_less(angles[a], angles[b]); });
+
+    angles.clear();
+    for (Inlier& inlier : inliers) {
+      inlier.angle = std::atan2(ys[inlier.index] - cy, xs[inlier.index] - cx);
+      inlier.angle_key = total_order_key(inlier.angle);
+      angles.push_back(inlier.angle);
+    }
+    // Dropping repeated positions keeps the set of sectors, so the coverage is known here.
+    const double coverage = coverage_of_angles(angles);
+    if (coverage < kMinimumCoverage) continue;
+    const bool inside = lies_inside(cx, cy, r, limits);
+
+    // The best this draw can do: at most this many points, a perfect residual and a perfect
+    // circularity term. Sums of larger terms in the same order are never smaller, so the
+    // bound holds in floating point too.
+    if (best) {
+      const double bound = candidate_score(inliers.size(), 0.0, r, coverage, 0.85, inside);
+      const int grade_bound = (bound >= 0.82 && coverage >= 0.9 && inside) ? 2 : (bound >= 0.5 ? 1 : 0);
+      if (grade_bound < best_grade || (grade_bound == best_grade && !(bound > best->score))) continue;
+    }
+
+    std::sort(inliers.begin(), inliers.end(), [](const Inlier& a, const Inlier& b) {
+      return a.angle_key != b.angle_key ? a.angle_key < b.angle_key : a.index < b.index;
+    });
     ordered.clear();
-    for (std::uint32_t q : order) ordered.push_back(pool[inliers[q]]);
-    dedup_consecutive_points(ordered);
+    for (const Inlier& inlier : inliers) {
+      const PlanePoint& point = pool[inlier.index];
+      if (!ordered.empty() && ordered.back() == point) continue;
+      ordered.push_back(point);
+    }
     if (ordered.size() < kMinimumInliers) continue;
 
     CircleCandidate candidate;
@@ -225,15 +318,14 @@ std::optional<CircleCandidate> sample_circle_candidates(const std::vector<PlaneP
     candidate.centre_y = cy;
     candidate.radius = r;
     candidate.residual = residual_of(ordered, cx, cy, r);
-    candidate.coverage = angular_coverage(ordered, cx, cy);
-    if (candidate.coverage < kMinimumCoverage) continue;
+    candidate.coverage = coverage;
     candidate.circularity = polygon_circularity(ordered);
-    candidate.inside = lies_inside(cx, cy, r, limits);
+    candidate.inside = inside;
     candidate.sampled = true;
-    candidate.score = candidate_score(ordered.size(), candidate.residual, r, candidate.coverage,
-                                      candidate.circularity, candidate.inside);
+    candidate.score = candidate_score(ordered.size(), candidate.residual, r, coverage, candidate.circularity, inside);
     if (!best || is_better_circle(candidate, *best)) {
       candidate.points = ordered;
+      best_grade = grade_circle_quality(candidate);
       best = std::move(candidate);
     }
   }

@@ -3,6 +3,7 @@
 // Refuses nothing; every helper is total.
 #pragma once
 
+#include <bit>
 #include <compare>
 #include <cstdint>
 #include <limits>
@@ -15,6 +16,17 @@ inline constexpr double kDegreesPerRadian = 57.29577951308232;
 
 // IEEE total order: -0 sorts before +0 and NaN sorts last, so sorting never breaks on odd input.
 inline bool total_less(double a, double b) { return std::strong_order(a, b) < 0; }
+
+// A key whose integer order is the total order of the double; the inverse is
+// double_of_total_order_key.
+inline std::int64_t total_order_key(double v) {
+  const auto bits = std::bit_cast<std::int64_t>(v);
+  return bits ^ static_cast<std::int64_t>(static_cast<std::uint64_t>(bits >> 63) >> 1);
+}
+
+inline double double_of_total_order_key(std::int64_t key) {
+  return std::bit_cast<double>(key ^ static_cast<std::int64_t>(static_cast<std::uint64_t>(key >> 63) >> 1));
+}
 
 inline char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 

@@ -2,9 +2,8 @@
 // judged in its priority order.
 #include "domain/auto_measurement/confidence.hpp"
 
-#include <cmath>
-
 #include "domain/auto_measurement/common.hpp"
+#include "domain/manual_measurement/assess_calibration_quality.hpp"
 
 namespace kestrum::domain::auto_measurement {
 namespace {
@@ -13,23 +12,6 @@ using Status = model::AutoMeasurementDiagnosticStatus;
 using Level = model::AutoMeasurementConfidenceLevel;
 using model::AutoMeasurementQualityLevel;
 using model::AutoMeasurementResultStatus;
-
-// The calibration grade of the run's usable calibration on the current frame size: "good" only
-// for a line of at least 80 pixels made on this frame size.
-model::CalibrationQualityLevel calibration_grade(const std::optional<model::CalibrationInfo>& calibration,
-                                                 std::uint32_t frame_width, std::uint32_t frame_height) {
-  using model::CalibrationQualityLevel;
-  if (!calibration || !std::isfinite(calibration->millimeters_per_pixel) || !(calibration->millimeters_per_pixel > 0.0)) {
-    return CalibrationQualityLevel::Unknown;
-  }
-  const double length = calibration->pixel_distance;
-  const CalibrationQualityLevel band = length >= 80.0   ? CalibrationQualityLevel::Good
-                                       : length >= 40.0 ? CalibrationQualityLevel::Check
-                                                        : CalibrationQualityLevel::Poor;
-  const bool same_size = calibration->frame_size == model::Size{frame_width, frame_height};
-  if (!same_size && band == CalibrationQualityLevel::Good) return CalibrationQualityLevel::Check;
-  return band;
-}
 
 const char* calibration_grade_text(model::CalibrationQualityLevel level) {
   switch (level) {
@@ -110,7 +92,8 @@ model::AutoMeasurementConfidence assess_measurement_confidence(
     const std::optional<model::CalibrationInfo>& calibration, std::uint32_t frame_width, std::uint32_t frame_height,
     model::AutoMeasurementEvaluationMode evaluation_mode, const model::AutoMeasurementToolResult& result,
     Status roi_quality, Status image_quality, Status roi_guidance) {
-  const model::CalibrationQualityLevel grade = calibration_grade(calibration, frame_width, frame_height);
+  const model::CalibrationQualityLevel grade =
+      assess_calibration_quality(calibration, model::Size{frame_width, frame_height}).quality;
   model::AutoMeasurementConfidence confidence;
   confidence.calibration_quality = calibration_grade_text(grade);
   confidence.roi_quality = roi_quality;

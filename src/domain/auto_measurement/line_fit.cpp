@@ -30,12 +30,19 @@ double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 
 }  // namespace
 
+// The middle elements of the sorted list, found by selection on integer keys of the total
+// order instead of a full sort: the same elements, so the same median.
 double median_in_place(std::span<double> values) {
   if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end(), total_less);
   const std::size_t n = values.size();
-  if (n % 2 == 1) return values[n / 2];
-  return (values[n / 2 - 1] + values[n / 2]) / 2.0;
+  std::vector<std::int64_t> keys(n);
+  for (std::size_t i = 0; i < n; ++i) keys[i] = total_order_key(values[i]);
+  const auto middle = keys.begin() + static_cast<std::ptrdiff_t>(n / 2);
+  std::nth_element(keys.begin(), middle, keys.end());
+  const double upper = double_of_total_order_key(*middle);
+  if (n % 2 == 1) return upper;
+  const double lower = double_of_total_order_key(*std::max_element(keys.begin(), middle));
+  return (lower + upper) / 2.0;
 }
 
 double median(std::span<const double> values) {

@@ -12,7 +12,6 @@
 #include "domain/auto_measurement/edge_settings.hpp"
 #include "domain/auto_measurement/tool_result.hpp"
 #include "domain/image/extract_roi_plane.hpp"
-#include "domain/image/sobel.hpp"
 
 namespace kestrum::domain::auto_measurement {
 namespace {
@@ -294,19 +293,21 @@ RoiGreyStatistics compute_roi_grey_statistics(std::span<const std::uint8_t> grey
   s.near_white_ratio = static_cast<double>(near_white) / s.pixel_count;
 
   // One pass over the interior for the gradient magnitude and the Laplacian; the Laplacian
-  // values are kept for their variance.
-  std::vector<double> laplacian;
-  laplacian.reserve(static_cast<std::size_t>(w - 2) * (h - 2));
+  // values are kept for their variance. Interior pixels need no mirrored reads, so the plain
+  // 3 × 3 responses are taken straight from three rows.
+  const std::size_t interior_count = w >= 3 && h >= 3 ? static_cast<std::size_t>(w - 2) * (h - 2) : 0;
+  std::vector<double> laplacian(interior_count);
   double magnitude_sum = 0.0;
-  const auto at = [&](std::uint32_t cx, std::uint32_t cy) {
-    return static_cast<int>(plane[static_cast<std::size_t>(cy) * w + cx]);
-  };
+  std::size_t next = 0;
   for (std::uint32_t y = 1; y + 1 < h; ++y) {
+    const std::uint8_t* up = plane.data() + static_cast<std::size_t>(y - 1) * w;
+    const std::uint8_t* row = up + w;
+    const std::uint8_t* down = row + w;
     for (std::uint32_t x = 1; x + 1 < w; ++x) {
-      const double gx = sobel_x(plane, w, h, x, y);
-      const double gy = sobel_y(plane, w, h, x, y);
-      magnitude_sum += std::sqrt(gx * gx + gy * gy);
-      laplacian.push_back(static_cast<double>(at(x, y - 1) + at(x, y + 1) + at(x - 1, y) + at(x + 1, y) - 4 * at(x, y)));
+      const int gx = (up[x + 1] + 2 * row[x + 1] + down[x + 1]) - (up[x - 1] + 2 * row[x - 1] + down[x - 1]);
+      const int gy = (down[x - 1] + 2 * down[x] + down[x + 1]) - (up[x - 1] + 2 * up[x] + up[x + 1]);
+      magnitude_sum += std::sqrt(static_cast<double>(gx * gx + gy * gy));
+      laplacian[next++] = static_cast<double>(up[x] + down[x] + row[x - 1] + row[x + 1] - 4 * row[x]);
     }
   }
   const double interior = static_cast<double>(laplacian.size());

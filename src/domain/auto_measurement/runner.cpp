@@ -2,8 +2,6 @@
 // read-only by all tools.
 #include "domain/auto_measurement/runner.hpp"
 
-#include <cmath>
-
 #include "domain/auto_measurement/circle_diameter_tool.hpp"
 #include "domain/auto_measurement/common.hpp"
 #include "domain/auto_measurement/edge_pair_tool.hpp"
@@ -12,6 +10,7 @@
 #include "domain/auto_measurement/tool_result.hpp"
 #include "domain/image/check_rgb_frame_size.hpp"
 #include "domain/image/rgb_to_grey.hpp"
+#include "domain/manual_measurement/usable_calibration.hpp"
 #include "domain/roi/validate_roi.hpp"
 
 namespace kestrum::domain::auto_measurement {
@@ -98,12 +97,7 @@ void count_into(model::AutoMeasurementBatchResult& batch) {
 
 std::optional<model::CalibrationInfo> usable_calibration(const std::optional<model::CalibrationInfo>& calibration,
                                                          std::uint32_t frame_width, std::uint32_t frame_height) {
-  if (!calibration) return std::nullopt;
-  if (calibration->frame_size.width != frame_width || calibration->frame_size.height != frame_height) {
-    return std::nullopt;
-  }
-  const double scale = calibration->millimeters_per_pixel;
-  if (!std::isfinite(scale) || !(scale > 0.0)) return std::nullopt;
+  if (!usable_scale(calibration, model::Size{frame_width, frame_height})) return std::nullopt;
   return calibration;
 }
 

@@ -5,12 +5,14 @@
 #include "domain/image/gaussian_blur5.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "domain/image/mirror_index.hpp"
 #include "domain/image/round_to_byte.hpp"
+#include "domain/simd/cpu_features.hpp"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace kestrum::domain {
@@ -24,8 +26,8 @@ inline double weigh(double a, double b, double c, double d, double e) {
   return kW0 * a + kW1 * b + kW2 * c + kW1 * d + kW0 * e;
 }
 
-// Two results per step, each lane doing the one-pixel sum in the same order.
-#if defined(__SSE2__)
+// Two or four results per step, each lane doing the one-pixel sum in the same order.
+#if defined(__x86_64__)
 inline __m128d weigh2(__m128d a, __m128d b, __m128d c, __m128d d, __m128d e) {
   const __m128d w0 = _mm_set1_pd(kW0), w1 = _mm_set1_pd(kW1), w2 = _mm_set1_pd(kW2);
   __m128d sum = _mm_mul_pd(w0, a);
@@ -34,6 +36,44 @@ inline __m128d weigh2(__m128d a, __m128d b, __m128d c, __m128d d, __m128d e) {
   sum = _mm_add_pd(sum, _mm_mul_pd(w1, d));
   return _mm_add_pd(sum, _mm_mul_pd(w0, e));
 }
+
+__attribute__((target("avx2"))) inline __m256d weigh4(__m256d a, __m256d b, __m256d c, __m256d d, __m256d e) {
+  const __m256d w0 = _mm256_set1_pd(kW0), w1 = _mm256_set1_pd(kW1), w2 = _mm256_set1_pd(kW2);
+  __m256d sum = _mm256_mul_pd(w0, a);
+  sum = _mm256_add_pd(sum, _mm256_mul_pd(w1, b));
+  sum = _mm256_add_pd(sum, _mm256_mul_pd(w2, c));
+  sum = _mm256_add_pd(sum, _mm256_mul_pd(w1, d));
+  return _mm256_add_pd(sum, _mm256_mul_pd(w0, e));
+}
+
+__attribute__((target("avx2"))) std::int64_t horizontal_avx2(const double* v, double* h, std::int64_t width) {
+  std::int64_t x = 0;
+  for (; x + 4 <= width; x += 4) {
+    _mm256_storeu_pd(h + x, weigh4(_mm256_loadu_pd(v + x - 2), _mm256_loadu_pd(v + x - 1), _mm256_loadu_pd(v + x),
+                                   _mm256_loadu_pd(v + x + 1), _mm256_loadu_pd(v + x + 2)));
+  }
+  return x;
+}
+
+// Adding and removing 2^52 rounds ties to even, as round_to_byte_ties_even does.
+__attribute__((target("avx2"))) std::size_t vertical_avx2(const double* const* rows, std::uint8_t* out,
+                                                          std::size_t width) {
+  const __m256d magic = _mm256_set1_pd(4503599627370496.0);
+  const __m256d low = _mm256_setzero_pd(), high = _mm256_set1_pd(255.0);
+  std::size_t x = 0;
+  for (; x + 4 <= width; x += 4) {
+    const __m256d sum = weigh4(_mm256_loadu_pd(rows[0] + x), _mm256_loadu_pd(rows[1] + x),
+                               _mm256_loadu_pd(rows[2] + x), _mm256_loadu_pd(rows[3] + x),
+                               _mm256_loadu_pd(rows[4] + x));
+    const __m256d rounded =
+        _mm256_min_pd(_mm256_max_pd(_mm256_sub_pd(_mm256_add_pd(sum, magic), magic), low), high);
+    const __m128i words = _mm_packs_epi32(_mm256_cvttpd_epi32(rounded), _mm_setzero_si128());
+    const int four = _mm_cvtsi128_si32(_mm_packus_epi16(words, _mm_setzero_si128()));
+    std::memcpy(out + x, &four, 4);
+  }
+  return x;
+}
+
 #endif
 
 // `values` is the source row as floats, with two mirrored values on each side (index x + 2).
@@ -46,7 +86,10 @@ void horizontal_row(const std::uint8_t* p, double* values, double* h, std::int64
   }
   const double* v = values + 2;
   std::int64_t x = 0;
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+  if (cpu_has_avx2()) {
+    x = horizontal_avx2(v, h, width);
+  }
   for (; x + 2 <= width; x += 2) {
     _mm_storeu_pd(h + x, weigh2(_mm_loadu_pd(v + x - 2), _mm_loadu_pd(v + x - 1), _mm_loadu_pd(v + x),
                                 _mm_loadu_pd(v + x + 1), _mm_loadu_pd(v + x + 2)));
@@ -59,8 +102,10 @@ void horizontal_row(const std::uint8_t* p, double* values, double* h, std::int64
 
 void vertical_row(const double* const* rows, std::uint8_t* out, std::size_t width) {
   std::size_t x = 0;
-#if defined(__SSE2__)
-  // Adding and removing 2^52 rounds ties to even, as round_to_byte_ties_even does.
+#if defined(__x86_64__)
+  if (cpu_has_avx2()) {
+    x = vertical_avx2(rows, out, width);
+  }
   const __m128d magic = _mm_set1_pd(4503599627370496.0);
   const __m128d low = _mm_setzero_pd(), high = _mm_set1_pd(255.0);
   for (; x + 2 <= width; x += 2) {

@@ -3,6 +3,8 @@
 // (wr, wg, wb, bias) and one horizontal add give the exact integer sum.
 #include "domain/image/weighted_rgb_sum.hpp"
 
+#include "domain/simd/cpu_features.hpp"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define KESTRUM_X86 1
@@ -104,11 +106,9 @@ std::vector<std::uint8_t> weighted_rgb_sum(std::span<const std::uint8_t> rgb, Rg
   std::vector<std::uint8_t> out(pixels);
   std::size_t done = 0;
 #if KESTRUM_X86
-  static const bool has_avx2 = __builtin_cpu_supports("avx2");
-  static const bool has_ssse3 = __builtin_cpu_supports("ssse3");
-  if (kernel == RgbKernel::best && has_avx2) {
+  if (kernel == RgbKernel::best && cpu_has_avx2()) {
     done = convert_avx2(rgb.data(), out.data(), pixels, weights);
-  } else if (kernel != RgbKernel::scalar && has_ssse3) {
+  } else if (kernel != RgbKernel::scalar && cpu_has_ssse3()) {
     done = convert_ssse3(rgb.data(), out.data(), pixels, weights);
   }
 #else

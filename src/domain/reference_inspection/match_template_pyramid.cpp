@@ -12,6 +12,7 @@
 
 #include "domain/reference_inspection/plan_template_pyramid.hpp"
 #include "domain/reference_inspection/rival_match_score.hpp"
+#include "domain/simd/cpu_features.hpp"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -46,11 +47,11 @@ struct TemplateStatistics {
   std::vector<double> deviations;  // t − mean_t, row-major; empty when flat
 };
 
-TemplateStatistics template_statistics(const PyramidLevel& level, const LevelTemplate& t) {
+TemplateStatistics template_statistics(const PyramidLevel& level, const model::Roi& t) {
   std::uint64_t sum = 0;
   std::uint64_t squares = 0;
   for (std::uint32_t r = 0; r < t.height; ++r) {
-    const std::uint8_t* row = level.pixels.data() + (std::size_t{t.top} + r) * level.width + t.left;
+    const std::uint8_t* row = level.pixels.data() + (std::size_t{t.y} + r) * level.width + t.x;
     for (std::uint32_t i = 0; i < t.width; ++i) {
       sum += row[i];
       squares += std::uint64_t{row[i]} * row[i];
@@ -64,7 +65,7 @@ TemplateStatistics template_statistics(const PyramidLevel& level, const LevelTem
   if (!stats.flat) {
     stats.deviations.reserve(std::size_t{t.width} * t.height);
     for (std::uint32_t r = 0; r < t.height; ++r) {
-      const std::uint8_t* row = level.pixels.data() + (std::size_t{t.top} + r) * level.width + t.left;
+      const std::uint8_t* row = level.pixels.data() + (std::size_t{t.y} + r) * level.width + t.x;
       for (std::uint32_t i = 0; i < t.width; ++i) {
         stats.deviations.push_back(static_cast<double>(row[i]) - stats.mean);
       }
@@ -250,8 +251,7 @@ using PairKernel = void (*)(const GroupPair&, std::size_t, std::uint32_t, std::u
 
 PairKernel pair_kernel(CorrelationKernel kernel) {
 #if defined(__x86_64__)
-  static const bool has_avx2 = __builtin_cpu_supports("avx2");
-  if (kernel == CorrelationKernel::best && has_avx2) {
+  if (kernel == CorrelationKernel::best && cpu_has_avx2()) {
     return correlate_pair_avx2;
   }
   if (kernel != CorrelationKernel::scalar) {

@@ -16,7 +16,7 @@ std::uint32_t ceil_div(std::uint64_t value, std::uint32_t divisor) {
   return static_cast<std::uint32_t>((value + divisor - 1) / divisor);
 }
 
-std::optional<LevelTemplate> template_at_scale(const model::Roi& templ, std::uint32_t scale, std::uint32_t level_width,
+std::optional<model::Roi> template_at_scale(const model::Roi& templ, std::uint32_t scale, std::uint32_t level_width,
                                                std::uint32_t level_height) {
   const std::uint32_t left = templ.x / scale;
   const std::uint32_t top = templ.y / scale;
@@ -25,12 +25,12 @@ std::optional<LevelTemplate> template_at_scale(const model::Roi& templ, std::uin
   if (left >= right || top >= bottom || right > level_width || bottom > level_height) {
     return std::nullopt;
   }
-  return LevelTemplate{left, top, static_cast<std::uint32_t>(right - left), static_cast<std::uint32_t>(bottom - top)};
+  return model::Roi{left, top, static_cast<std::uint32_t>(right - left), static_cast<std::uint32_t>(bottom - top)};
 }
 
 namespace {
 
-std::optional<std::uint64_t> search_work(std::uint32_t level_radius, const LevelTemplate& t) {
+std::optional<std::uint64_t> search_work(std::uint32_t level_radius, const model::Roi& t) {
   const std::uint64_t side = 2 * std::uint64_t{level_radius} + 1;
   std::uint64_t work = 0;
   if (__builtin_mul_overflow(side, side, &work) || __builtin_mul_overflow(work, std::uint64_t{t.width}, &work) ||
@@ -40,7 +40,7 @@ std::optional<std::uint64_t> search_work(std::uint32_t level_radius, const Level
   return work;
 }
 
-PyramidPlanLevel plan_level(std::uint32_t scale, std::uint32_t width, std::uint32_t height, const LevelTemplate& t,
+PyramidPlanLevel plan_level(std::uint32_t scale, std::uint32_t width, std::uint32_t height, const model::Roi& t,
                             std::uint32_t radius) {
   const std::uint32_t level_radius = ceil_div(radius, scale);
   return {scale, width, height, t, level_radius, search_work(level_radius, t)};

@@ -19,20 +19,11 @@ inline constexpr std::uint32_t kLargestCoarseRadius = 24;
 inline constexpr std::uint64_t kAlignmentWorkLimit = 2'000'000;
 inline constexpr std::uint32_t kSmallestCoarseTemplateSide = 8;
 
-// The template at one scale, in level pixels.
-struct LevelTemplate {
-  std::uint32_t left = 0;
-  std::uint32_t top = 0;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  friend bool operator==(const LevelTemplate&, const LevelTemplate&) = default;
-};
-
 struct PyramidPlanLevel {
   std::uint32_t scale = 1;
   std::uint32_t width = 0;  // level size
   std::uint32_t height = 0;
-  LevelTemplate templ;
+  model::Roi templ;  // the template in level pixels
   std::uint32_t radius = 0;         // ⌈radius / scale⌉
   std::optional<std::uint64_t> work;  // none when it overflows
 };
@@ -46,7 +37,7 @@ model::CommandError alignment_template_invalid();
 
 // Template rectangle at a scale against a level of the given size; none when it is empty or
 // reaches past the level.
-std::optional<LevelTemplate> template_at_scale(const model::Roi& templ, std::uint32_t scale, std::uint32_t level_width,
+std::optional<model::Roi> template_at_scale(const model::Roi& templ, std::uint32_t scale, std::uint32_t level_width,
                                                std::uint32_t level_height);
 
 std::uint32_t ceil_div(std::uint64_t value, std::uint32_t divisor);

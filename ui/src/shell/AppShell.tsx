@@ -19,7 +19,9 @@ import type {
   NamedRoi,
   ReferenceAsset,
   ReferenceComparisonSettings,
+  ReferenceInspectionResult,
   Roi,
+  RoiFrameSizeUpdateResult,
   SystemStatus,
   AutoMeasurementTool,
 } from "../gateway/records";
@@ -109,7 +111,7 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
   const [alignment, setAlignment] = useState<AlignmentSettings>(defaultAlignment);
   const [brightnessRule] = useState<BrightnessInspectionSettings>(defaultBrightnessRule);
   const [, setRoiEvaluationResult] = useState<unknown>(null);
-  const [inspectionResult, setInspectionResult] = useState<{ decision?: string; roiResults?: never[] } | null>(null);
+  const [inspectionResult, setInspectionResult] = useState<ReferenceInspectionResult | null>(null);
   const [, setInspectionReportReceipt] = useState<unknown>(null);
   const [inspectionBusy, setInspectionBusy] = useState(false);
   const [calibration, setCalibration] = useState<CalibrationInfo | null>(null);
@@ -270,11 +272,19 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
     const previous = systemStatus;
     const status = await gateway.getSystemStatus();
     const newFrameSize = { width: status.frameWidth, height: status.frameHeight };
-    const update = await gateway.updateRoisForFrameSize({
-      rois,
-      previousFrameSize: previous ? { width: previous.frameWidth, height: previous.frameHeight } : null,
-      newFrameSize,
-    });
+    let update: RoiFrameSizeUpdateResult;
+    try {
+      update = await gateway.updateRoisForFrameSize({
+        rois,
+        previousFrameSize: previous ? { width: previous.frameWidth, height: previous.frameHeight } : null,
+        newFrameSize,
+      });
+    } catch (error) {
+      // The source did change: keep the page's frame source and frame size true to the core, so
+      // that the stage does not map points onto the old frame size; the ROIs stay as they were.
+      setSystemStatus(status);
+      throw error;
+    }
     setSystemStatus(status);
     setRois(update.rois);
     setSelectedRoiId((selected) =>

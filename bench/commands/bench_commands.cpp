@@ -1,0 +1,130 @@
+// Round trips of get_preview_frame (1280 x 720 synthetic packets) and get_system_status:
+// in process through the dispatcher, and through kestrum-studio --serve on loopback (the
+// target is at least 60 preview packets per second there); and the start-up time from
+// process start to the first answered command.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+
+#include "app/dispatcher.hpp"
+#include "camera_backend/fake/fake_backend.hpp"
+#include "host_process.hpp"
+
+namespace {
+
+using namespace kestrum;
+
+struct InProcess {
+  testing::TempHome home;
+  std::unique_ptr<app::AppState> state;
+  std::unique_ptr<app::CommandRuntime> runtime;
+  std::unique_ptr<app::Dispatcher> dispatcher;
+
+  InProcess() {
+    auto root = home.path();
+    auto created = app::AppState::create(
+        {root / "projects", root / "recipes", root / "references", root / "Batches", root / "WorkflowRuns"},
+        std::make_shared<camera_backend::FakeBackend>(std::make_shared<camera_backend::FakeScript>()));
+    state = std::move(*created);
+    runtime = std::make_unique<app::CommandRuntime>(2, 2);
+    dispatcher = std::make_unique<app::Dispatcher>(*state, *runtime, app::ApplicationHandle{});
+  }
+  static InProcess& get() {
+    static InProcess instance;
+    return instance;
+  }
+};
+
+void round_trip_in_process(benchmark::State& bench, std::string_view command) {
+  auto& process = InProcess::get();
+  std::size_t bytes = 0;
+  for (auto _ : bench) {
+    app::CommandAnswer answer;
+    process.dispatcher->invoke_handler(command, "{}", [&answer](app::CommandAnswer a) { answer = std::move(a); });
+    bytes += answer.body.size();
+    benchmark::DoNotOptimize(answer.body.data());
+  }
+  bench.SetBytesProcessed(static_cast<int64_t>(bytes));
+  bench.counters["answers_per_second"] = benchmark::Counter(static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate);
+}
+
+struct Served {
+  testing::TempHome home;
+  std::unique_ptr<testing::HostProcess> process;
+  std::unique_ptr<httplib::Client> client;
+  httplib::Headers cookie;
+
+  Served() {
+    process = std::make_unique<testing::HostProcess>(std::vector<std::string>{"--serve"}, home.path());
+    auto line = process->read_line();
+    std::smatch match;
+    if (!line || !std::regex_search(*line, match, std::regex(R"(127\.0\.0\.1:(\d+)/\?token=([0-9a-f]+))"))) {
+      std::fprintf(stderr, "kestrum-studio --serve did not start\n");
+      std::exit(1);
+    }
+    client = std::make_unique<httplib::Client>("127.0.0.1", std::stoi(match[1]));
+    client->set_keep_alive(true);
+    client->set_tcp_nodelay(true);
+    cookie = {{"Cookie", "kestrum_token=" + match[2].str()}};
+  }
+  ~Served() {
+    process->terminate();
+    process->wait();
+  }
+  static Served& get() {
+    static Served instance;
+    return instance;
+  }
+};
+
+void round_trip_served(benchmark::State& bench, const std::string& command) {
+  auto& served = Served::get();
+  std::size_t bytes = 0;
+  for (auto _ : bench) {
+    auto answer = served.client->Post("/ipc/" + command, served.cookie, "{}", "application/json");
+    if (!answer || answer->status != 200) {
+      bench.SkipWithError("the command did not answer");
+      return;
+    }
+    bytes += answer->body.size();
+  }
+  bench.SetBytesProcessed(static_cast<int64_t>(bytes));
+  bench.counters["answers_per_second"] = benchmark::Counter(static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_PreviewFrameInProcess(benchmark::State& bench) { round_trip_in_process(bench, "get_preview_frame"); }
+void BM_SystemStatusInProcess(benchmark::State& bench) { round_trip_in_process(bench, "get_system_status"); }
+void BM_PreviewFrameServed(benchmark::State& bench) { round_trip_served(bench, "get_preview_frame"); }
+void BM_SystemStatusServed(benchmark::State& bench) { round_trip_served(bench, "get_system_status"); }
+
+// From fork to the first answer of get_system_status over the line protocol.
+void BM_StartUpToFirstAnswer(benchmark::State& bench) {
+  for (auto _ : bench) {
+    testing::TempHome home;
+    auto started = std::chrono::steady_clock::now();
+    testing::HostProcess process({"--headless"}, home.path());
+    process.write("{\"id\":1,\"command\":\"get_system_status\",\"args\":{}}\n");
+    auto line = process.read_line();
+    auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (!line) {
+      bench.SkipWithError("no answer");
+      return;
+    }
+    bench.SetIterationTime(elapsed);
+    process.close_input();
+    process.wait();
+  }
+}
+
+BENCHMARK(BM_PreviewFrameInProcess);
+BENCHMARK(BM_SystemStatusInProcess);
+BENCHMARK(BM_PreviewFrameServed)->UseRealTime();
+BENCHMARK(BM_SystemStatusServed)->UseRealTime();
+BENCHMARK(BM_StartUpToFirstAnswer)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,31 @@
+// Feature queries made safe for use from static initialisers: the CPU model is initialised
+// explicitly before the first question.
+#include "domain/simd/cpu_features.hpp"
+
+namespace kestrum::domain {
+namespace {
+
+struct Features {
+  bool ssse3 = false;
+  bool avx2 = false;
+};
+
+const Features& features() {
+  static const Features detected = [] {
+    Features f;
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    f.ssse3 = __builtin_cpu_supports("ssse3") != 0;
+    f.avx2 = __builtin_cpu_supports("avx2") != 0;
+#endif
+    return f;
+  }();
+  return detected;
+}
+
+}  // namespace
+
+bool cpu_has_ssse3() { return features().ssse3; }
+bool cpu_has_avx2() { return features().avx2; }
+
+}  // namespace kestrum::domain

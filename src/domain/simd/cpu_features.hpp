@@ -1,0 +1,10 @@
+// The instruction-set extensions the processor offers, asked once; the SIMD paths of the filters
+// and the template search pick their widest kernel with these. Always false off x86-64.
+#pragma once
+
+namespace kestrum::domain {
+
+bool cpu_has_ssse3();
+bool cpu_has_avx2();
+
+}  // namespace kestrum::domain
