@@ -33,6 +33,8 @@ TEST(RecipeFingerprint, IsSha256OfTheCompactNormalisedDraft) {
   EXPECT_EQ(recipe_fingerprint_text(draft), to_json(normalised));
   EXPECT_NE(recipe_fingerprint_text(draft).find(R"("createdAtMs":0}},"autoMeasurement")"), std::string::npos);
   EXPECT_NE(recipe_fingerprint_text(draft).find(R"("selectedToolId":null},"report")"), std::string::npos);
+  EXPECT_NE(recipe_fingerprint_text(draft).find(R"("tolerancePlus":1e-7,"toleranceMinus":1e+21,)"),
+            std::string::npos);
 
   // The text and digest of the empty draft are pinned: a writer change that would orphan
   // stored fingerprints shows here.

@@ -15,6 +15,7 @@
 #include "records/document.hpp"
 #include "records/project.hpp"
 #include "records/recipe.hpp"
+#include "records/report_receipt.hpp"
 
 namespace kestrum::records {
 namespace {
@@ -91,6 +92,50 @@ TEST(DocumentRoundTrip, NonFiniteRequiredFloatIsRefusedBeforeAnythingIsWritten) 
   std::filesystem::remove(path);
   // The compact form of a command result writes null there instead.
   EXPECT_NE(to_json(recipe).find(R"("minimumScore":null)"), std::string::npos);
+}
+
+TEST(StoredResultRoundTrip, InspectionResultThroughTheBufferedFileReader) {
+  model::ReferenceInspectionResult result;
+  result.evidence_context_id = "ev";
+  result.reference_id = "reference-7";
+  result.alignment_score = 0.75;
+  for (int i = 0; i < 2000; ++i) {  // larger than one read buffer
+    model::ReferenceRoiInspectionResult roi;
+    roi.roi_id = "roi-" + std::to_string(i);
+    roi.aligned_x = -i;
+    roi.failure_reason = i % 2 ? std::optional<std::string>("Aligned ROI is out of image bounds.") : std::nullopt;
+    roi.decision = i % 2 ? model::ReferenceInspectionDecision::Failed : model::ReferenceInspectionDecision::Ok;
+    result.roi_results.push_back(roi);
+  }
+  auto text = document_file_text(result);
+  ASSERT_TRUE(text);
+  auto path = std::filesystem::temp_directory_path() / ("irecords_result_" + std::to_string(::getpid()));
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text->data(), 1, text->size(), f);
+    std::fclose(f);
+  }
+  int fd = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  json::FileInput input(fd);
+  auto read = from_json_reader<model::ReferenceInspectionResult>(input);
+  ::close(fd);
+  std::filesystem::remove(path);
+  ASSERT_TRUE(read) << read.error().display();
+  EXPECT_EQ(*read, result);
+  EXPECT_EQ(from_json_slice<model::ReferenceInspectionResult>(*text), result);
+}
+
+TEST(StoredResultRoundTrip, OptionalReceiptReadsNullAsNone) {
+  auto none = from_json_slice<std::optional<model::ReportArtifactReceipt>>(" null ");
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(*none);
+  model::ReportArtifactReceipt receipt{1, "r", 2, "/o", "/o/r.json", "/o/c.jpg", std::nullopt, std::nullopt,
+                                       std::nullopt, "/o/c.csv", std::nullopt};
+  auto some = from_json_slice<std::optional<model::ReportArtifactReceipt>>(*to_json_pretty(receipt));
+  ASSERT_TRUE(some && *some);
+  EXPECT_EQ(**some, receipt);
 }
 
 }  // namespace
