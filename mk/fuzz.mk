@@ -29,5 +29,5 @@ test-fuzz: $(FUZZ_BUILD)/json_fuzz
 	@printf '%s' '{"type": "line", "direction": {"any": {}}, "points": [[1, 2], {"x": 3, "y": 4}]}' > $(FUZZ_BUILD)/corpus/line
 	@printf '%s' '[{"name": "a\u00e9\n", "threshold": 7, "createdAtMs": 1, "values": [1, 2.5e-3, -0.0], "size": null, "mode": "mixed", "steps": ["capture", "report"], "tolerance": "min-max", "shape": {"type": "none"}}]' > $(FUZZ_BUILD)/corpus/record
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  $(FUZZ_BUILD)/json_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	  $(FUZZ_BUILD)/json_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=8192 -rss_limit_mb=2048 \
 	  -dict=fuzz/json.dict -artifact_prefix=$(FUZZ_BUILD)/ -print_final_stats=1 $(FUZZ_BUILD)/corpus

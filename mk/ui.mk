@@ -11,8 +11,14 @@ ui-deps:
 	  scripts/install-deps.sh build; \
 	fi
 
-ui-build:: ui-deps
+# Rebuilt only when a source changed, so that an unchanged page does not relink the program.
+UI_SOURCES := $(shell find $(UI_DIR)/src $(UI_DIR)/index.html $(UI_DIR)/vite.config.ts \
+                $(UI_DIR)/tsconfig.json $(UI_DIR)/package-lock.json -type f 2>/dev/null)
+
+$(UI_DIR)/dist/index.html: $(UI_SOURCES) | ui-deps
 	npm --prefix $(UI_DIR) run build
+
+ui-build:: ui-deps $(UI_DIR)/dist/index.html
 
 test-ui: ui-deps
 	npm --prefix $(UI_DIR) test

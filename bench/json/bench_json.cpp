@@ -5,7 +5,10 @@
 // same text into its DOM and dumps it compact and pretty in the same run.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -149,6 +152,23 @@ void BM_OursReadRecordsFromText(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_OursReadRecordsFromText)->Unit(benchmark::kMillisecond);
+
+void BM_OursReadRecordsFromFile(benchmark::State& state) {
+  const std::string& text = document_text();
+  std::FILE* file = std::tmpfile();
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fflush(file);
+  for (auto _ : state) {
+    ::lseek(fileno(file), 0, SEEK_SET);
+    json::FileInput input(fileno(file));
+    auto r = records::from_json_reader<std::vector<bench::ToolResult>>(input);
+    if (!r) state.SkipWithError(r.error().display().c_str());
+    benchmark::DoNotOptimize(r);
+  }
+  std::fclose(file);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_OursReadRecordsFromFile)->Unit(benchmark::kMillisecond);
 
 void BM_OursParseValue(benchmark::State& state) {
   const std::string& text = document_text();

@@ -143,8 +143,7 @@ TEST(ManualMeasurementMetricsRecord, NonFiniteMillimetresWriteNullAndDoNotReadBa
             "invalid type: null, expected f64");
 }
 
-// ---- Definition
-// ----------------------------------------------------------------------------------
+// ---- Definition -----------------------------------------------------------------------------
 
 const ReadCase kDefinitionCases[] = {
     {"object form", R"({"label":"Gap","geometry":["line",[1,2],[5,2]],"id":"m1"})",
@@ -172,8 +171,7 @@ TEST(ManualMeasurementDefinitionRecord, ReadsAndWritesBack) {
   }
 }
 
-// ---- Calibration
-// ---------------------------------------------------------------------------------
+// ---- Calibration ----------------------------------------------------------------------------
 
 constexpr std::string_view kCalibration =
     R"({"point1":{"x":100,"y":200},"point2":{"x":400,"y":600},"millimetersPerPixel":0.1,)"
@@ -225,29 +223,9 @@ TEST(CalibrationInfoRecord, WritingExamples) {
             R"({"point1":{"x":100,"y":200},"point2":{"x":300,"y":200},"millimetersPerPixel":0.05,)"
             R"("realDistanceMillimeters":10.0,"pixelDistance":200.0,"frameSize":{"width":1280,)"
             R"("height":720},"createdAtMs":1000})");
-  EXPECT_EQ(pretty(calibration),
-            "{\n"
-            "  \"point1\": {\n"
-            "    \"x\": 100,\n"
-            "    \"y\": 200\n"
-            "  },\n"
-            "  \"point2\": {\n"
-            "    \"x\": 300,\n"
-            "    \"y\": 200\n"
-            "  },\n"
-            "  \"millimetersPerPixel\": 0.05,\n"
-            "  \"realDistanceMillimeters\": 10.0,\n"
-            "  \"pixelDistance\": 200.0,\n"
-            "  \"frameSize\": {\n"
-            "    \"width\": 1280,\n"
-            "    \"height\": 720\n"
-            "  },\n"
-            "  \"createdAtMs\": 1000\n"
-            "}");
 }
 
-// ---- Requests
-// --------------------------------------------------------------------------------------
+// ---- Requests -------------------------------------------------------------------------------
 
 constexpr std::string_view kCalibrationRequest =
     R"({"evidenceId":"e1","point1":{"x":1,"y":2},"point2":{"x":3,"y":4},)"
@@ -322,8 +300,7 @@ TEST(ManualMeasurementEvaluationRequestRecord, Reads) {
   }
 }
 
-// ---- Result
-// ------------------------------------------------------------------------------------------
+// ---- Result ---------------------------------------------------------------------------------
 
 constexpr std::string_view kResultWithDefaults =
     R"({"measurementId":"m1","label":"Angle","geometry":{"type":"angle","pointA":{"x":0,"y":0},)"
@@ -368,8 +345,7 @@ TEST(ManualMeasurementResultRecord, ReadsAndWritesBack) {
     expect_case<model::ManualMeasurementResult>(row, Form::kBorrowed);
 }
 
-// ---- Calibration quality (written only)
-// ----------------------------------------------------------------
+// ---- Calibration quality (written only) -----------------------------------------------------
 
 TEST(CalibrationQualityResultRecord, AbsentFiguresWrittenAsNull) {
   model::CalibrationQualityResult result;

@@ -307,6 +307,15 @@ TEST(RecordReaders, NoneAbleAndDefaultedMembers) {
   }
 }
 
+TEST(RecordReaders, OptionalMemberInTextTakesOnlyTheLiteralNull) {
+  EXPECT_EQ(from_json_slice<Request>(R"({"name": "a", "size": nul)").error(),
+            (json::ReadError{"EOF while parsing a value", 1, 25}));
+  EXPECT_EQ(from_json_slice<Request>(R"({"name": "a", "size": nulx})").error(),
+            (json::ReadError{"expected ident", 1, 26}));
+  EXPECT_EQ(from_json_slice<Request>(R"({"name": "a", "size": true})").error(),
+            (json::ReadError{"invalid type: boolean `true`, expected struct Size", 1, 26}));
+}
+
 TEST(RecordReaders, ArrayLayoutCountsPastDefaultedMembers) {
   EXPECT_EQ(from_borrowed_value<Draft>(*json::parse(R"(["n"])")).error().message,
             "invalid length 2, expected struct ProjectDraft with 3 elements");

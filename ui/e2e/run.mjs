@@ -19,6 +19,8 @@ const option = (name, fallback) => {
 };
 const program = option("--program", null);
 const useMock = args.includes("--mock");
+// A server already running (for example a program started by hand) instead of starting one.
+const givenUrl = option("--url", null);
 const artifacts = resolve(option("--artifacts", join(here, "..", "..", "build", "e2e-artifacts")));
 const only = option("--only", null);
 
@@ -130,6 +132,31 @@ const journeys = {
     await page.locator(".camera-state").getByText("SYNTHETIC").waitFor();
   },
 
+  async stage({ page, url }) {
+    await page.goto(url);
+    await page.locator(".statusbar").getByText("Ready", { exact: true }).waitFor();
+    await page.getByRole("button", { name: "Inspect workspace" }).click();
+    const canvas = page.locator(".stage canvas");
+    await waitFor("a painted frame", async () => (await frameCounter(page)) > 0);
+    const box = await canvas.boundingBox();
+    const drag = async (x1, y1, x2, y2) => {
+      await page.mouse.move(box.x + x1, box.y + y1);
+      await page.mouse.down();
+      await page.mouse.move(box.x + x2, box.y + y2, { steps: 4 });
+      await page.mouse.up();
+    };
+    await drag(200, 150, 400, 300);
+    expect((await canvas.getAttribute("data-inspection-roi-count")) === "1", "a drag on the inspect stage adds an ROI");
+    await drag(500, 150, 502, 300);
+    expect((await canvas.getAttribute("data-inspection-roi-count")) === "1", "a drag narrower than 8 frame pixels adds none");
+    await page.getByRole("button", { name: "Measure workspace", exact: true }).click();
+    await page.mouse.click(box.x + 300, box.y + 200);
+    await page.mouse.click(box.x + 500, box.y + 260);
+    expect((await canvas.getAttribute("data-pending-measurement-point-count")) === "2", "two clicks place two points");
+    await page.keyboard.press("Escape");
+    expect((await canvas.getAttribute("data-pending-measurement-point-count")) === "0", "Escape drops the pending points");
+  },
+
   async snapshot({ page, url, home }) {
     await page.goto(url);
     await page.locator(".statusbar").getByText("Ready", { exact: true }).waitFor();
@@ -175,6 +202,7 @@ const journeyNeeds = {
   language: bootCommands,
   camera: [...bootCommands, "initialize_camera_access", "list_cameras", "list_camera_formats", "start_camera",
     "list_camera_controls", "set_camera_control", "use_synthetic_source", "update_rois_for_frame_size"],
+  stage: bootCommands,
   snapshot: [...bootCommands, "save_snapshot"],
 };
 
@@ -204,15 +232,17 @@ async function main() {
   let skipped = 0;
   // Each journey gets a fresh program (or stand-in), so that one journey's camera state cannot
   // leak into the next; the temporary HOME stays, as it would between two starts of a station.
-  const start = useMock
-    ? async () => startMockServer({ distDir: join(here, "..", "dist"), frames })
-    : async () => startProgram(resolve(program), home, cameraFolder);
+  const start = givenUrl
+    ? async () => ({ url: givenUrl, close: async () => {} })
+    : useMock
+      ? async () => startMockServer({ distDir: join(here, "..", "dist"), frames })
+      : async () => startProgram(resolve(program), home, cameraFolder);
   let frames = [];
   try {
     let missing = new Map();
     if (useMock) {
       frames = await browserJpegFrames(context);
-    } else {
+    } else if (!givenUrl) {
       if (!program) throw new Error("Give --program <path to kestrum-studio> or --mock.");
       const probe = await start();
       try {
@@ -236,7 +266,7 @@ async function main() {
       page.on("pageerror", (e) => problems.push(e.message));
       const started = Date.now();
       try {
-        await journey({ page, url: server.url, home: useMock ? null : home });
+        await journey({ page, url: server.url, home: useMock || givenUrl ? null : home });
         if (problems.length > 0) throw new Error(`page errors: ${problems.join("; ")}`);
         console.log(`ok   ${name} (${Date.now() - started} ms)`);
       } catch (error) {

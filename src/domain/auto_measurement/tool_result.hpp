@@ -1,4 +1,4 @@
-// The two starting pieces of every tool result: a result without measurement that carries
+// The two starting points of every tool result: a result without measurement that carries
 // only a status and a message, and the not-evaluated diagnostics.
 // Refuses nothing.
 #pragma once

@@ -138,6 +138,19 @@ export interface ReferenceRoiInspectionResult {
   localOffsetY: number;
   failureReason: string | null;
 }
+export interface ReferenceInspectionResult {
+  decision: "ok" | "ng" | "failed" | string;
+  differencePercent: number;
+  roiCount: number;
+  ngCount: number;
+  failedCount: number;
+  alignmentStatus: string;
+  alignmentOffsetX: number;
+  alignmentOffsetY: number;
+  roiResults: ReferenceRoiInspectionResult[];
+  message: string;
+  [field: string]: unknown;
+}
 export interface CalibrationInfo {
   point1: ImagePoint;
   point2: ImagePoint;

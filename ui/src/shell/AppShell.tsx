@@ -19,6 +19,7 @@ import type {
   NamedRoi,
   ReferenceAsset,
   ReferenceComparisonSettings,
+  ReferenceInspectionResult,
   Roi,
   RoiFrameSizeUpdateResult,
   SystemStatus,
@@ -110,7 +111,7 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
   const [alignment, setAlignment] = useState<AlignmentSettings>(defaultAlignment);
   const [brightnessRule] = useState<BrightnessInspectionSettings>(defaultBrightnessRule);
   const [, setRoiEvaluationResult] = useState<unknown>(null);
-  const [inspectionResult, setInspectionResult] = useState<{ decision?: string; roiResults?: never[] } | null>(null);
+  const [inspectionResult, setInspectionResult] = useState<ReferenceInspectionResult | null>(null);
   const [, setInspectionReportReceipt] = useState<unknown>(null);
   const [inspectionBusy, setInspectionBusy] = useState(false);
   const [calibration, setCalibration] = useState<CalibrationInfo | null>(null);

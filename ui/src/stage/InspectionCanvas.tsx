@@ -18,6 +18,7 @@ import type {
 import { useLocale } from "../i18n/LocaleProvider";
 import { usePreviewPullLoop, type PreviewFrame } from "../preview/usePreviewPullLoop";
 import { canvasToFramePoint, dragToFrameRect, fitFrameRect, pointInRect, type CanvasPoint } from "./geometry";
+import { dragOutcome, roiUnderPoint } from "./gestures";
 import { paintStage, type InteractionMode } from "./paintStage";
 import { canvasLabel, interactionHintFor, liveIndicatorText } from "./stageTexts";
 
@@ -168,13 +169,7 @@ export function InspectionCanvas(props: InspectionCanvasProps) {
     }
     let hitRoiId: string | null = null;
     if (mode === "roi" || mode === "roi-add") {
-      const rois = props.rois ?? [];
-      for (let i = rois.length - 1; i >= 0; i -= 1) {
-        if (pointInRect(framePoint, rois[i].rect)) {
-          hitRoiId = rois[i].id;
-          break;
-        }
-      }
+      hitRoiId = roiUnderPoint(props.rois ?? [], framePoint);
       if (mode === "roi" && hitRoiId !== null) {
         props.onRoiSelect?.(hitRoiId);
         return;
@@ -196,17 +191,13 @@ export function InspectionCanvas(props: InspectionCanvasProps) {
     const began = drag;
     setDrag(null);
     event.currentTarget.releasePointerCapture?.(event.pointerId);
-    if (began.interactionMode !== props.interactionMode) return;
-    if (began.interactionMode === "rectangle") {
-      if (rect.width >= 1 && rect.height >= 1) props.onMeasurementRect?.(rect);
-      return;
+    const outcome = dragOutcome(began.interactionMode, props.interactionMode, rect, began.hitRoiId);
+    if (outcome.kind === "measurement-rect") props.onMeasurementRect?.(outcome.rect);
+    else if (outcome.kind === "select-roi") props.onRoiSelect?.(outcome.roiId);
+    else if (outcome.kind === "create-roi") {
+      props.onRoiCreate?.(outcome.rect);
+      props.onRoiCommitted?.(outcome.rect);
     }
-    if (rect.width < 8 || rect.height < 8) {
-      if (began.hitRoiId !== null) props.onRoiSelect?.(began.hitRoiId);
-      return;
-    }
-    props.onRoiCreate?.(rect);
-    props.onRoiCommitted?.(rect);
   };
 
   const onPointerCancel = () => setDrag(null);
