@@ -35,7 +35,8 @@ class AsyncLockTicket {
           auto executor = asio::get_associated_executor(handler);
           auto shared = std::make_shared<decltype(handler)>(std::move(handler));
           wait([executor, shared]() mutable {
-            asio::dispatch(executor, [shared]() mutable { std::move(*shared)(); });
+            // Posted, never run inline: the previous holder may still be unwinding.
+            asio::post(executor, [shared]() mutable { std::move(*shared)(); });
           });
         },
         token);

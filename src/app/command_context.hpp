@@ -15,6 +15,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,16 @@ class CommandContext {
     auto decoded = records::decode_argument<T>(command(), key, *payload_);
     if (!decoded) return std::unexpected(CommandAnswer{CommandAnswer::Kind::error, quote_json(decoded.error())});
     return std::move(*decoded);
+  }
+
+  // The argument under `key` as a T, or none when the key is absent or its value is null.
+  template <typename T>
+  std::expected<std::optional<T>, CommandAnswer> optional_argument(std::string_view key) const {
+    const json::Value* value = payload_->is_object() ? payload_->as_object().find(key) : nullptr;
+    if (value == nullptr || value->is_null()) return std::optional<T>();
+    auto decoded = argument<T>(key);
+    if (!decoded) return std::unexpected(std::move(decoded.error()));
+    return std::optional<T>(std::move(*decoded));
   }
 
   // Waits, without blocking a thread, for the place this call took in the queue of the

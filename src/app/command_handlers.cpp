@@ -21,6 +21,10 @@ const HandlerTable& command_handlers() {
     HandlerTable built;
     register_status_commands(built);
     register_camera_commands(built);
+    register_measurement_commands(built);
+    register_auto_measurement_commands(built);
+    register_roi_commands(built);
+    register_snapshot_commands(built);
     return built;
   }();
   return table;

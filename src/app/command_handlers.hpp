@@ -29,5 +29,9 @@ const HandlerTable& command_handlers();
 // The families.
 void register_status_commands(HandlerTable& table);
 void register_camera_commands(HandlerTable& table);
+void register_measurement_commands(HandlerTable& table);
+void register_auto_measurement_commands(HandlerTable& table);
+void register_roi_commands(HandlerTable& table);
+void register_snapshot_commands(HandlerTable& table);
 
 }  // namespace kestrum::app

@@ -32,7 +32,15 @@ bool Dispatcher::invoke_handler(std::string_view name, std::string_view body, Re
 
   if (const auto* quick = std::get_if<QuickHandler>(handler)) {
     CommandContext context(*info, std::move(payload), state_, runtime_, application_, nullptr);
-    reply((*quick)(context));
+    CommandAnswer answer;
+    try {
+      answer = (*quick)(context);
+    } catch (const std::exception& e) {
+      // A failure that escapes a handler never ends the process.
+      answer = CommandAnswer{CommandAnswer::Kind::error,
+                             quote_json("command " + std::string(name) + " failed: " + e.what())};
+    }
+    reply(std::move(answer));
     return true;
   }
 

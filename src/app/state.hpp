@@ -13,6 +13,7 @@
 
 #include "app/async_lock.hpp"
 #include "app/batch_workspace.hpp"
+#include "app/preview/frame_evidence.hpp"
 #include "app/preview/preview_source.hpp"
 #include "model/command_error.hpp"
 
@@ -47,6 +48,10 @@ class AppState {
   // synthetic frames and their pull counter, the preview-running flag, the pending camera
   // control counter and the preview evidence store.
   std::unique_ptr<PreviewSource> preview;
+
+  // The frozen frames of calibrations and manual measurements, for the report exports.
+  std::shared_ptr<RecentManualMeasurements> recent_manual_measurements =
+      std::make_shared<RecentManualMeasurements>();
 
   // Batches and workflows.
   std::shared_ptr<LockedBatchWorkspace> batch_workspace;

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     port = parse_port(argv[2]);
     if (!port) {
       std::fprintf(stderr, "kestrum-studio: invalid port '%s'\n%s", argv[2], kUsage);
-      return 2;
+      return kExitFatal;
     }
   }
 

@@ -141,6 +141,7 @@ int run_serve_host(const ApplicationContext& context, RunningApplication& runnin
   // Headers and body go out in separate writes; without this each answer waits for the
   // peer's delayed acknowledgement (about 40 ms).
   server.set_tcp_nodelay(true);
+  server.set_keep_alive_max_count(1000);
   server.set_payload_max_length(app::kMaxRequestBodyBytes);
   server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
     if (response.status == 413) {

@@ -20,14 +20,18 @@ TEST(AsyncLock, GrantsPlacesInTheOrderTheyWereTaken) {
 
   asio::io_context io;
   std::vector<int> order;
-  third->acquire([&] { order.push_back(3); });
-  second->acquire([&] { order.push_back(2); });
+  third->acquire(asio::bind_executor(io, [&] { order.push_back(3); }));
+  second->acquire(asio::bind_executor(io, [&] { order.push_back(2); }));
   io.poll();
   EXPECT_TRUE(order.empty());
 
   first.reset();
+  io.restart();
+  io.poll();
   EXPECT_EQ(order, (std::vector<int>{2}));
   second.reset();
+  io.restart();
+  io.poll();
   EXPECT_EQ(order, (std::vector<int>{2, 3}));
   third.reset();
   EXPECT_FALSE(lock.held());
@@ -39,9 +43,11 @@ TEST(AsyncLock, APlaceGivenUpBeforeItsTurnLeavesTheQueue) {
   auto second = lock.reserve();
   auto third = lock.reserve();
   second.reset();
+  asio::io_context io;
   bool third_ran = false;
-  third->acquire([&] { third_ran = true; });
+  third->acquire(asio::bind_executor(io, [&] { third_ran = true; }));
   first.reset();
+  io.poll();
   EXPECT_TRUE(third_ran);
   EXPECT_TRUE(lock.held());
 }

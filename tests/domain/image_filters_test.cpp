@@ -179,6 +179,18 @@ TEST(GaussianBlur5, MatchesTheTwoPassDefinitionOnEveryShape) {
   }
 }
 
+// Widths around the vector widths, each instruction set forced in turn.
+TEST(GaussianBlur5, EveryInstructionSetGivesTheDefinitionsBytes) {
+  const std::pair<std::uint32_t, std::uint32_t> shapes[] = {{3, 5}, {6, 3}, {7, 4}, {9, 9}, {31, 6}, {130, 7}};
+  for (auto [w, h] : shapes) {
+    const Bytes plane = seeded_noise(std::size_t{w} * h, w * 13 + h);
+    const Bytes expected = gaussian_reference(plane, w, h);
+    for (GaussianKernel kernel : {GaussianKernel::best, GaussianKernel::sse2, GaussianKernel::scalar}) {
+      EXPECT_EQ(gaussian_blur5(plane, w, h, kernel), expected) << w << " x " << h << " kernel " << int(kernel);
+    }
+  }
+}
+
 TEST(GaussianBlur5, PlanesOfSideTwoOrLessAreCopied) {
   const Bytes ten = seeded_noise(10, 3);
   EXPECT_EQ(gaussian_blur5(ten, 2, 5), ten);

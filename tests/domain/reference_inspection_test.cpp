@@ -319,6 +319,10 @@ TEST(ExtractRoiBlock, GuardsItsArithmetic) {
       {-1, 0, 10, 5, 5, "Invalid ROI pixel offset."},
       {0, std::numeric_limits<std::int64_t>::max(), 10, 5, 5, "Invalid ROI pixel offset."},
       {0, std::numeric_limits<std::int64_t>::max(), 2, 5, 1, "Invalid ROI pixel range."},
+      // Rows are checked from the top: row 0 fails on its range before a later row's offset
+      // overflows.
+      {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(), 1, 5, 5,
+       "Invalid ROI pixel range."},
   };
   for (const Case& c : cases) {
     const auto block = extract_roi_block(plane, c.width, c.x, c.y, c.bw, c.bh);

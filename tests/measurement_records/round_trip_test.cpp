@@ -190,6 +190,26 @@ AutoMeasurementBatchResult batch_result() {
           0,       {tool_result(), tool_result()}};
 }
 
+// Records kept in recipes and projects are also converted to JSON values (import compares
+// them); such a value reads back into the same record.
+template <class Record>
+void expect_value_round_trip(const Record& record) {
+  auto read = from_owned_value<Record>(to_value(record));
+  ASSERT_TRUE(read.has_value()) << read.error().display();
+  EXPECT_EQ(*read, record);
+}
+
+TEST(MeasurementRecordsRoundTrip, ValueFormOfStoredRecords) {
+  for (const auto& geometry : geometries()) expect_value_round_trip(geometry);
+  expect_value_round_trip(ManualMeasurementDefinition{"m1", "Gap", geometries()[2]});
+  expect_value_round_trip(calibration());
+  const AutoMeasurementTool full = tool();
+  expect_value_round_trip(full);
+  expect_value_round_trip(*full.search_roi);
+  expect_value_round_trip(full.edge_settings);
+  expect_value_round_trip(*full.tolerance);
+}
+
 TEST(MeasurementRecordsRoundTrip, ManualMeasurementRecords) {
   for (const auto& geometry : geometries()) expect_round_trip(geometry, kValueForms);
   for (const auto& metric : metrics()) expect_round_trip(metric, kBorrowedOnly);

@@ -139,6 +139,8 @@ TEST_F(HeadlessTest, DispatcherCasesOfTheLineProtocol) {
       {R"({"id":5,"command":"plugin:dialog|open","args":{"options":{}}})", R"({"id":5,"ok":"/tmp/chosen recipe.json"})"},
       {R"({"id":6,"command":"plugin:dialog|save","args":{}})", R"({"id":6,"error":"plugin:dialog|save not allowed"})"},
       {R"({"id":7,"args":{}})", R"({"id":7,"error":"invalid request line: command must be a string"})"},
+      {R"({"id":"m","command":"open_user_manual"})",
+       R"({"id":"m","error":{"code":"manual_unavailable","message":"The bundled user manual is missing. Reinstall the official app.","recoverable":true}})"},
       {R"(not json)", R"({"id":null,"error":"invalid request line: expected ident at line 1 column 2"})"},
       {R"({"id":8,"command":"get_system_status","args":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]}})",
        R"({"id":null,"error":"invalid request line: recursion limit exceeded at line 1 column 172"})"},

@@ -77,7 +77,7 @@ __attribute__((target("avx2"))) std::size_t vertical_avx2(const double* const* r
 #endif
 
 // `values` is the source row as floats, with two mirrored values on each side (index x + 2).
-void horizontal_row(const std::uint8_t* p, double* values, double* h, std::int64_t width) {
+void horizontal_row(const std::uint8_t* p, double* values, double* h, std::int64_t width, GaussianKernel kernel) {
   for (std::int64_t x = 0; x < width; ++x) {
     values[x + 2] = static_cast<double>(p[x]);
   }
@@ -87,28 +87,30 @@ void horizontal_row(const std::uint8_t* p, double* values, double* h, std::int64
   const double* v = values + 2;
   std::int64_t x = 0;
 #if defined(__x86_64__)
-  if (cpu_has_avx2()) {
+  if (kernel == GaussianKernel::best && cpu_has_avx2()) {
     x = horizontal_avx2(v, h, width);
   }
-  for (; x + 2 <= width; x += 2) {
+  for (; kernel != GaussianKernel::scalar && x + 2 <= width; x += 2) {
     _mm_storeu_pd(h + x, weigh2(_mm_loadu_pd(v + x - 2), _mm_loadu_pd(v + x - 1), _mm_loadu_pd(v + x),
                                 _mm_loadu_pd(v + x + 1), _mm_loadu_pd(v + x + 2)));
   }
+#else
+  (void)kernel;
 #endif
   for (; x < width; ++x) {
     h[x] = weigh(v[x - 2], v[x - 1], v[x], v[x + 1], v[x + 2]);
   }
 }
 
-void vertical_row(const double* const* rows, std::uint8_t* out, std::size_t width) {
+void vertical_row(const double* const* rows, std::uint8_t* out, std::size_t width, GaussianKernel kernel) {
   std::size_t x = 0;
 #if defined(__x86_64__)
-  if (cpu_has_avx2()) {
+  if (kernel == GaussianKernel::best && cpu_has_avx2()) {
     x = vertical_avx2(rows, out, width);
   }
   const __m128d magic = _mm_set1_pd(4503599627370496.0);
   const __m128d low = _mm_setzero_pd(), high = _mm_set1_pd(255.0);
-  for (; x + 2 <= width; x += 2) {
+  for (; kernel != GaussianKernel::scalar && x + 2 <= width; x += 2) {
     const __m128d sum = weigh2(_mm_loadu_pd(rows[0] + x), _mm_loadu_pd(rows[1] + x), _mm_loadu_pd(rows[2] + x),
                                _mm_loadu_pd(rows[3] + x), _mm_loadu_pd(rows[4] + x));
     const __m128d rounded = _mm_min_pd(_mm_max_pd(_mm_sub_pd(_mm_add_pd(sum, magic), magic), low), high);
@@ -117,6 +119,8 @@ void vertical_row(const double* const* rows, std::uint8_t* out, std::size_t widt
     out[x] = static_cast<std::uint8_t>(both & 0xFF);
     out[x + 1] = static_cast<std::uint8_t>((both >> 8) & 0xFF);
   }
+#else
+  (void)kernel;
 #endif
   for (; x < width; ++x) {
     out[x] = round_to_byte_ties_even(weigh(rows[0][x], rows[1][x], rows[2][x], rows[3][x], rows[4][x]));
@@ -126,7 +130,7 @@ void vertical_row(const double* const* rows, std::uint8_t* out, std::size_t widt
 }  // namespace
 
 std::vector<std::uint8_t> gaussian_blur5(std::span<const std::uint8_t> plane, std::uint32_t width,
-                                         std::uint32_t height) {
+                                         std::uint32_t height, GaussianKernel kernel) {
   if (width <= 2 || height <= 2) {
     return std::vector<std::uint8_t>(plane.begin(), plane.begin() + std::size_t{width} * height);
   }
@@ -138,7 +142,7 @@ std::vector<std::uint8_t> gaussian_blur5(std::span<const std::uint8_t> plane, st
   auto horizontal = [&](std::int64_t row) -> const double* {
     double* slot = ring.data() + static_cast<std::size_t>(row % 5) * w;
     if (ring_row[row % 5] != row) {
-      horizontal_row(plane.data() + static_cast<std::size_t>(row) * w, values.data(), slot, width);
+      horizontal_row(plane.data() + static_cast<std::size_t>(row) * w, values.data(), slot, width, kernel);
       ring_row[row % 5] = row;
     }
     return slot;
@@ -150,7 +154,7 @@ std::vector<std::uint8_t> gaussian_blur5(std::span<const std::uint8_t> plane, st
     for (int k = 0; k < 5; ++k) {
       rows[k] = horizontal(mirror_index(std::int64_t{y} + k - 2, height));
     }
-    vertical_row(rows, out.data() + w * y, w);
+    vertical_row(rows, out.data() + w * y, w, kernel);
   }
   return out;
 }

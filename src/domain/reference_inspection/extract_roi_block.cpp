@@ -22,7 +22,7 @@ std::expected<std::vector<std::uint8_t>, model::CommandError> extract_roi_block(
     return std::unexpected(block_error("Invalid ROI pixel offset."));
   }
   const std::size_t bw = block_width;
-  // Row offsets grow with the row, so checking the last row checks them all; the block is
+  // Rows are checked from the top, so the first row that fails names the fault; the block is
   // allocated only once every row is known to lie in the plane.
   const auto row_offset = [&](std::uint32_t r) -> std::expected<std::uint64_t, model::CommandError> {
     std::uint64_t row = 0;
@@ -41,9 +41,9 @@ std::expected<std::vector<std::uint8_t>, model::CommandError> extract_roi_block(
     }
     return offset;
   };
-  if (block_height > 0) {
-    if (auto last = row_offset(block_height - 1); !last) {
-      return std::unexpected(last.error());
+  for (std::uint32_t r = 0; r < block_height; ++r) {
+    if (auto row = row_offset(r); !row) {
+      return std::unexpected(row.error());
     }
   }
   std::vector<std::uint8_t> block(bw * block_height);

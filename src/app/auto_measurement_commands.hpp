@@ -1,0 +1,38 @@
+// The automatic measurement commands on the current frame: a run of every enabled tool, the
+// edge preview of one tool and the repeatability of one tool over 2 to 10 samples (fresh live
+// frames while the preview runs, the current frame while it is paused). A result is never
+// answered for a frame whose source or controls changed during the work.
+//
+// Usage: register_auto_measurement_commands(table) (command_handlers.cpp); the pieces below
+// are the work unit and the summary, shared with the benchmark and the unit tests.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "model/auto_measurement.hpp"
+#include "model/command_error.hpp"
+
+namespace kestrum::app {
+
+inline constexpr const char* kLiveFramesSource = "Live frames";
+inline constexpr const char* kCurrentFrameFallbackSource = "Current frame fallback";
+inline constexpr std::uint32_t kFewestRepeatabilityRuns = 2;
+inline constexpr std::uint32_t kMostRepeatabilityRuns = 10;
+
+std::expected<model::AutoMeasurementBatchResult, model::CommandError> auto_measurement_task(
+    model::AutoMeasurementRunRequest request, std::span<const std::uint8_t> rgb, std::uint32_t width,
+    std::uint32_t height);
+
+// The run request of repeatability sample `attempt` (1-based).
+model::AutoMeasurementRunRequest repeatability_sample_request(const model::AutoMeasurementRepeatabilityRequest& request,
+                                                              std::uint32_t attempt);
+
+model::AutoMeasurementRepeatabilitySummary build_repeatability_summary(
+    const model::AutoMeasurementTool& tool, std::string_view source, std::uint32_t runs_requested,
+    std::uint64_t created_at_ms, std::span<const model::AutoMeasurementToolResult> samples);
+
+}  // namespace kestrum::app
