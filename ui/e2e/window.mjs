@@ -50,7 +50,7 @@ async function waitForLine(report, predicate, what, timeoutMs) {
 }
 
 // The loopback host answers the same command table; a build that does not serve the status
-// commands yet cannot leave the boot screen in any host.
+// commands cannot leave the boot screen in any host, which is reported before the window opens.
 async function statusCommandsServed(home) {
   const server = await startServe(program, environment(home, join(home, "serve-report")));
   try {
@@ -125,8 +125,7 @@ async function main() {
     const probeHome = join(work, "probe");
     mkdirSync(probeHome);
     if (!(await statusCommandsServed(probeHome))) {
-      console.log(`window test: ${program} does not serve the status commands yet; skipped.`);
-      return;
+      fail(`${program} does not serve the status and preview commands`);
     }
     const home = join(work, "home");
     mkdirSync(home);
