@@ -2,6 +2,7 @@
 // the conventions require.
 #include "platform/xdg_paths.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
