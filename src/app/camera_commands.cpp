@@ -99,6 +99,8 @@ void register_camera_commands(HandlerTable& table) {
   table.add_task("use_synthetic_source", run_camera_source_task);
 
   table.add_task("list_camera_controls", [](const CommandContext& ctx) -> asio::awaitable<CommandAnswer> {
+    // Deliberately outside the camera command lock: reading changes nothing, and the camera
+    // service and its capture thread already serialize the requests they receive.
     auto camera = ctx.state().preview->camera;
     auto unit = ctx.run_work_unit([camera] { return camera->read_controls(); });
     auto outcome = settle(co_await std::move(unit));

@@ -2,8 +2,10 @@
 // the conventions require.
 #include "platform/xdg_paths.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string_view>
 
 namespace kestrum::platform {
@@ -26,6 +28,41 @@ std::expected<std::filesystem::path, std::string> base_dir(const char* variable,
   return *home / fallback;
 }
 
+// One line of user-dirs.dirs, read as the desktop's own tools read it:
+//   XDG_PICTURES_DIR="$HOME/Pictures"   or   XDG_PICTURES_DIR="/absolute/path"
+// with blanks allowed around the key and "=", and backslash escapes inside the quotes. The
+// file is a shell fragment, so a later line overrides an earlier one.
+std::optional<std::filesystem::path> pictures_entry(std::string_view line, const std::filesystem::path& home) {
+  constexpr std::string_view kBlanks = " \t";
+  constexpr std::string_view kKey = "XDG_PICTURES_DIR";
+  auto skip_blanks = [&] { line.remove_prefix(std::min(line.find_first_not_of(kBlanks), line.size())); };
+  skip_blanks();
+  if (!line.starts_with(kKey)) return std::nullopt;
+  line.remove_prefix(kKey.size());
+  skip_blanks();
+  if (!line.starts_with('=')) return std::nullopt;
+  line.remove_prefix(1);
+  skip_blanks();
+  if (!line.starts_with('"')) return std::nullopt;
+  line.remove_prefix(1);
+  std::string value;
+  bool closed = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') {
+      closed = true;
+      break;
+    }
+    if (line[i] == '\\' && i + 1 < line.size()) ++i;
+    value += line[i];
+  }
+  if (!closed) return std::nullopt;
+  constexpr std::string_view kHome = "$HOME";
+  if (value == kHome) return home;
+  if (value.starts_with("$HOME/")) return home / value.substr(kHome.size() + 1);
+  if (value.starts_with('/')) return std::filesystem::path(value);
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::expected<std::filesystem::path, std::string> user_data_dir() {
@@ -39,20 +76,15 @@ std::expected<std::filesystem::path, std::string> user_state_dir() {
 std::expected<std::filesystem::path, std::string> user_pictures_dir() {
   auto home = home_dir();
   if (!home) return std::unexpected(home.error());
-  auto config = base_dir("XDG_CONFIG_HOME", ".config");
-  if (config) {
-    // Lines of the form XDG_PICTURES_DIR="$HOME/Pictures" or an absolute path in quotes.
+  std::optional<std::filesystem::path> pictures;
+  if (auto config = base_dir("XDG_CONFIG_HOME", ".config")) {
     std::ifstream dirs(*config / "user-dirs.dirs");
     std::string line;
     while (std::getline(dirs, line)) {
-      constexpr std::string_view kKey = "XDG_PICTURES_DIR=\"";
-      if (!line.starts_with(kKey) || !line.ends_with('"')) continue;
-      std::string value = line.substr(kKey.size(), line.size() - kKey.size() - 1);
-      if (value.starts_with("$HOME/")) return *home / value.substr(6);
-      if (value.starts_with('/')) return std::filesystem::path(value);
+      if (auto entry = pictures_entry(line, *home)) pictures = std::move(*entry);
     }
   }
-  return *home / "Pictures";
+  return pictures ? std::move(*pictures) : *home / "Pictures";
 }
 
 }  // namespace kestrum::platform

@@ -194,5 +194,41 @@ TEST_F(DispatcherTest, AControlChangeWithTheCameraStoppedIsRefusedButStartsANewG
   EXPECT_EQ(state_->preview->pending_camera_controls.load(), 0u);
 }
 
+// The camera work of the listings and source changes runs under the camera command lock;
+// reading the controls takes no lock of the command layer (the capture thread serializes
+// the requests it receives), so it answers while a camera operation holds that lock.
+TEST_F(DispatcherTest, CameraWorkWaitsForTheCameraCommandLockButReadingControlsDoesNot) {
+  struct Case {
+    std::string_view command;
+    std::string_view body;
+    bool waits;
+  };
+  const Case cases[] = {
+      {"list_cameras", "{}", true},
+      {"list_camera_formats", R"({"cameraId":"index:0"})", true},
+      {"start_camera", R"({"request":{"cameraId":"index:0","width":640,"height":480,"fps":30}})", true},
+      {"set_camera_control", R"({"update":{"id":"software:brightness","value":3}})", true},
+      {"stop_camera", "{}", true},
+      {"list_camera_controls", "{}", false},
+  };
+  for (const Case& c : cases) {
+    std::unique_lock held(state_->preview->camera_command_lock);
+    auto promise = std::make_shared<std::promise<CommandAnswer>>();
+    auto answer = promise->get_future();
+    ASSERT_TRUE(dispatcher_->invoke_handler(c.command, c.body,
+                                            [promise](CommandAnswer a) { promise->set_value(std::move(a)); }));
+    if (c.waits) {
+      EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout) << c.command;
+      held.unlock();
+    }
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(20)), std::future_status::ready) << c.command;
+    if (held.owns_lock()) held.unlock();
+    if (!c.waits) {
+      EXPECT_EQ(answer.get().body,
+                R"({"code":"camera_not_running","message":"Connect a camera before reading or changing its controls.","recoverable":true})");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrum::app

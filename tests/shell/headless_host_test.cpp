@@ -76,6 +76,16 @@ TEST_F(HeadlessTest, StartUpCreatesExactlyTheApplicationFolders) {
   EXPECT_EQ(tree(home_.path()), expected);
 }
 
+TEST_F(HeadlessTest, TheStudioFolderGoesIntoThePicturesFolderThatUserDirsNames) {
+  fs::create_directories(home_.path() / ".config");
+  std::ofstream(home_.path() / ".config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+  start();
+  finish();
+  EXPECT_TRUE(fs::is_directory(home_.path() / "Bilder/KESTRUM Studio/Batches"));
+  EXPECT_TRUE(fs::is_directory(home_.path() / "Bilder/KESTRUM Studio/WorkflowRuns"));
+  EXPECT_FALSE(fs::exists(home_.path() / "Pictures"));
+}
+
 TEST_F(HeadlessTest, AFileWhereARootBelongsEndsStartUpWith101AndTheDirectoryMessage) {
   fs::path data = home_.path() / ".local/share/com.kestrum.studio";
   fs::create_directories(data);
