@@ -348,8 +348,10 @@ class V4l2Stream final : public CameraStream {
     };
     pollfd descriptor{fd_.get(), POLLIN, 0};
     const int ready = ::poll(&descriptor, 1, kPollTimeoutMs);
+    // No frame within the poll interval is no failed read: the capture thread serves its
+    // requests and asks again, and the service's first-frame bound decides how long to wait.
+    if (ready == 0 || (ready < 0 && errno == EINTR)) return std::unexpected(frame_not_ready());
     if (ready < 0) return failed(system_text(errno));
-    if (ready == 0) return failed("timed out waiting for a frame");
     v4l2_buffer buffer{};
     buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     buffer.memory = V4L2_MEMORY_MMAP;
