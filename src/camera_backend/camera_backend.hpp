@@ -25,6 +25,16 @@ inline SharedBytes share_bytes(std::vector<std::uint8_t> bytes) {
   return std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
 }
 
+// What `CameraStream::capture_frame` answers when no frame arrived within its own short wait:
+// no failed read. The capture thread serves its requests, looks at its stop flag and asks
+// again, so a camera that is slow to deliver is waited for by the service's bounds alone.
+inline constexpr const char* kFrameNotReadyCode = "camera_frame_not_ready";
+
+inline CameraError frame_not_ready() {
+  return camera_error(kFrameNotReadyCode, "No camera frame arrived yet.");
+}
+inline bool is_frame_not_ready(const CameraError& error) { return error.code == kFrameNotReadyCode; }
+
 struct CapturedFrame {
   SharedBytes jpeg;
   SharedBytes rgb;

@@ -66,8 +66,22 @@ std::expected<CapturedFrame, CameraError> convert_captured_frame(const RawFrame&
   }
 
   const unsigned __int128 expected = static_cast<unsigned __int128>(raw.width) * raw.height * 3;
-  if (raw.width == 0 || raw.height == 0 || expected > std::numeric_limits<std::size_t>::max() / 2 ||
-      rgb.size() != expected || decoded_width != raw.width || decoded_height != raw.height) {
+  const bool countable =
+      raw.width != 0 && raw.height != 0 && expected <= std::numeric_limits<std::size_t>::max() / 2;
+  // Too few pixels for the frame's size, or a picture of another size, is a conversion that
+  // failed; only a surplus of bytes is reported as a frame that is not tightly packed.
+  if (countable && rgb.size() <= expected) {
+    if (decoded_width != raw.width || decoded_height != raw.height) {
+      return decode_failure("the image is " + std::to_string(decoded_width) + "x" + std::to_string(decoded_height) +
+                            " pixels, not " + std::to_string(raw.width) + "x" + std::to_string(raw.height));
+    }
+    if (rgb.size() < expected) {
+      return decode_failure("the data gives " + std::to_string(rgb.size()) + " RGB bytes, fewer than the " +
+                            std::to_string(static_cast<std::size_t>(expected)) + " of a " +
+                            std::to_string(raw.width) + "x" + std::to_string(raw.height) + " frame");
+    }
+  }
+  if (!countable || rgb.size() != expected || decoded_width != raw.width || decoded_height != raw.height) {
     return std::unexpected(camera_error("camera_decode_failed",
                                         "Decoded camera frame has " + std::to_string(rgb.size()) + " RGB bytes for " +
                                             std::to_string(raw.width) + "×" + std::to_string(raw.height) +

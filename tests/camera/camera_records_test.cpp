@@ -97,6 +97,29 @@ TEST(CameraRecords, ControlUpdatesTakeAnyNumberAsAFloat) {
   auto update = camera_control_update_from_borrowed_value(*value);
   ASSERT_TRUE(update);
   EXPECT_EQ(update->value, 3.0);
+  struct Case {
+    const char* text;
+    const char* fragment;
+  };
+  const Case refused[] = {
+      {R"({"id":"software:mirror","value":true})", "f64"},
+      {R"({"id":"software:mirror","value":"1"})", "f64"},
+      {R"({"id":"software:mirror","value":null})", "f64"},
+      {R"({})", "missing field `id`"},
+      {R"({"id":"software:mirror"})", "missing field `value`"},
+      {R"(["software:mirror"])", "struct CameraControlUpdate with 2 elements"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.text);
+    auto parsed = json::parse(c.text);
+    ASSERT_TRUE(parsed);
+    auto read = camera_control_update_from_borrowed_value(*parsed);
+    ASSERT_FALSE(read);
+    EXPECT_NE(read.error().message.find(c.fragment), std::string::npos) << read.error().message;
+  }
+  EXPECT_NE(read_request("{}").error().message.find("missing field `cameraId`"), std::string::npos);
+  EXPECT_NE(read_request(R"({"cameraId":"index:0","height":720})").error().message.find("missing field `width`"),
+            std::string::npos);
 }
 
 }  // namespace

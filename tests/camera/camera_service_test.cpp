@@ -118,6 +118,36 @@ TEST_F(CameraFixture, FiveFailedReadsInARowAreFatal) {
   EXPECT_EQ(script->count_calls("stop"), 1u);
 }
 
+TEST_F(CameraFixture, AReadThatFindsNoFrameYetIsNoFailedRead) {
+  // More waits without a frame than the failure rule allows reads to fail, then a frame:
+  // the start is decided by the first-frame bound alone, and nothing is reported as an error.
+  for (int i = 0; i < 12; ++i) script->push_frame_not_ready();
+  script->push_frame(red());
+  auto status = service->start(request_720p());
+  ASSERT_TRUE(status) << status.error().message;
+  EXPECT_EQ(status->lifecycle, CameraLifecycle::Running);
+  EXPECT_EQ(status->sequence, 1u);
+  EXPECT_FALSE(status->last_error);
+  // Nor do they count as a fifth failure, or replace the last failure's message.
+  for (int i = 1; i <= 4; ++i) script->push_read_error("error " + std::to_string(i));
+  for (int i = 0; i < 6; ++i) script->push_frame_not_ready();
+  script->push_blocking_read();
+  ASSERT_TRUE(eventually([&] { return script->blocked_reads() == 1; }));
+  EXPECT_EQ(service->status().lifecycle, CameraLifecycle::Running);
+  EXPECT_EQ(service->status().last_error, "Unable to capture a camera frame: error 4");
+}
+
+TEST_F(CameraFixture, ACameraThatNeverHasAFrameTimesOutTheStart) {
+  use_timeouts(tight_timeouts());
+  for (int i = 0; i < 100000; ++i) script->push_frame_not_ready();
+  auto status = service->start(request_720p());
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().code, "camera_start_timeout");
+  EXPECT_EQ(status.error().message, "Camera did not start within 15 seconds: timed out waiting on channel");
+  EXPECT_EQ(service->status().last_error, status.error().message);
+  EXPECT_TRUE(service->stop());
+}
+
 TEST_F(CameraFixture, FatalErrorWhileRunningEndsTheStream) {
   script->push_frame(red());
   ASSERT_TRUE(service->start(request_720p()));

@@ -44,26 +44,33 @@ TEST(YuvConversion, Nv12UsesOneChromaRowForTwoPixelRows) {
 }
 
 TEST(FrameConversion, EnforcesTheByteCountOfEachFormat) {
+  // A refusal starts with the failed conversion's text, or is the surplus-bytes text whole.
+  const std::string kSurplus = "Decoded camera frame has ";
   struct Case {
     const char* name;
     SourceFormat format;
     std::uint32_t width, height;
     std::size_t bytes;
     bool ok;
+    std::string refusal = {};
   };
   const Case cases[] = {
       {"YUYV 1280x720", SourceFormat::yuyv, 1280, 720, 1843200, true},
-      {"YUYV two extra bytes", SourceFormat::yuyv, 1280, 720, 1843202, false},
-      {"YUYV short frame", SourceFormat::yuyv, 1280, 720, 1843196, false},
+      {"YUYV two extra bytes", SourceFormat::yuyv, 1280, 720, 1843202, false, "Unable to decode YUYV camera frame: "},
+      {"YUYV four extra bytes", SourceFormat::yuyv, 1280, 720, 1843204, false,
+       "Decoded camera frame has 2764806 RGB bytes for 1280×720 pixels; expected tightly packed RGB."},
+      {"YUYV short frame", SourceFormat::yuyv, 1280, 720, 1843196, false, "Unable to decode YUYV camera frame: "},
       {"NV12 1280x720", SourceFormat::nv12, 1280, 720, 1382400, true},
-      {"NV12 one byte short", SourceFormat::nv12, 1280, 720, 1382399, false},
-      {"NV12 odd width", SourceFormat::nv12, 1279, 720, 1279 * 720 * 3 / 2, false},
+      {"NV12 one byte short", SourceFormat::nv12, 1280, 720, 1382399, false, "Unable to decode NV12 camera frame: "},
+      {"NV12 odd width", SourceFormat::nv12, 1279, 720, 1279 * 720 * 3 / 2, false,
+       "Unable to decode NV12 camera frame: "},
       {"GRAY", SourceFormat::gray, 64, 8, 512, true},
-      {"GRAY short", SourceFormat::gray, 64, 8, 511, false},
+      {"GRAY short", SourceFormat::gray, 64, 8, 511, false, "Unable to decode GRAY camera frame: "},
       {"RAWRGB", SourceFormat::rawrgb, 4, 4, 48, true},
       {"RAWBGR", SourceFormat::rawbgr, 4, 4, 48, true},
-      {"RAWBGR not a multiple of 3", SourceFormat::rawbgr, 4, 4, 47, false},
-      {"zero width", SourceFormat::rawrgb, 0, 4, 0, false},
+      {"RAWBGR not a multiple of 3", SourceFormat::rawbgr, 4, 4, 47, false, "Unable to decode RAWBGR camera frame: "},
+      {"zero width", SourceFormat::rawrgb, 0, 4, 0, false,
+       "Decoded camera frame has 0 RGB bytes for 0×4 pixels; expected tightly packed RGB."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,6 +84,11 @@ TEST(FrameConversion, EnforcesTheByteCountOfEachFormat) {
       EXPECT_EQ(decoded->width, c.width);
     } else {
       EXPECT_EQ(frame.error().code, "camera_decode_failed");
+      if (c.refusal.starts_with(kSurplus)) {
+        EXPECT_EQ(frame.error().message, c.refusal);
+      } else {
+        EXPECT_TRUE(frame.error().message.starts_with(c.refusal)) << frame.error().message;
+      }
     }
   }
 }
@@ -99,11 +111,16 @@ TEST(FrameConversion, MjpegKeepsTheCameraBytesAndRefusesAnotherSize) {
   EXPECT_EQ(*frame->jpeg, *jpeg);
   EXPECT_EQ(frame->rgb->size(), 16u * 8 * 3);
 
+  // A picture smaller than the frame is a failed decode; a larger one is not tightly packed.
   auto other = convert_captured_frame(RawFrame{*jpeg, 32, 8, SourceFormat::mjpeg, 0});
   ASSERT_FALSE(other);
   EXPECT_EQ(other.error().code, "camera_decode_failed");
-  EXPECT_EQ(other.error().message,
-            "Decoded camera frame has 384 RGB bytes for 32×8 pixels; expected tightly packed RGB.");
+  EXPECT_EQ(other.error().message, "Unable to decode MJPEG camera frame: the image is 16x8 pixels, not 32x8");
+  auto larger = convert_captured_frame(RawFrame{*jpeg, 8, 8, SourceFormat::mjpeg, 0});
+  ASSERT_FALSE(larger);
+  EXPECT_EQ(larger.error().code, "camera_decode_failed");
+  EXPECT_EQ(larger.error().message,
+            "Decoded camera frame has 384 RGB bytes for 8×8 pixels; expected tightly packed RGB.");
 
   std::vector<std::uint8_t> garbage = {0xff, 0xd8, 0x00, 0x01};
   auto corrupt = convert_captured_frame(RawFrame{garbage, 16, 8, SourceFormat::mjpeg, 0});

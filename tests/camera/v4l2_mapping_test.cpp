@@ -95,6 +95,18 @@ TEST(V4l2Controls, KnownIdsMapToTheirKindsAndTheRestToOther) {
   }
 }
 
+TEST(V4l2Controls, OnlyIdsWithoutQueryFlagsNameOneControl) {
+  // "other:2147483648" fits 32 bits, but a query with that id would answer the first
+  // control of the device; it must not reach the device as a control of its own.
+  auto key = parse_hardware_control_id("other:2147483648");
+  ASSERT_TRUE(key);
+  EXPECT_FALSE(is_addressable_control_id(control_id_for(*key)));
+  EXPECT_FALSE(is_addressable_control_id(V4L2_CID_BRIGHTNESS | V4L2_CTRL_FLAG_NEXT_COMPOUND));
+  EXPECT_FALSE(is_addressable_control_id(0));
+  EXPECT_TRUE(is_addressable_control_id(V4L2_CID_BRIGHTNESS));
+  EXPECT_TRUE(is_addressable_control_id(V4L2_CID_EXPOSURE_AUTO));
+}
+
 TEST(V4l2Controls, KindsAndFlagsMapToTheDescription) {
   using Kind = model::CameraControlValueKind;
   struct Case {

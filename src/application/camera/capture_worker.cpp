@@ -56,6 +56,7 @@ class CaptureLoop {
       serve_requests();
       auto captured = guarded(kPanicCapture, [&] { return stream_->capture_frame(); });
       if (!captured) {
+        if (camera_backend::is_frame_not_ready(captured.error())) continue;
         if (captured.error().code == "camera_backend_panicked") {
           fatal(captured.error());
           break;

@@ -44,6 +44,10 @@ void FakeScript::push_read_error(std::string library_text) {
   frames_.push_back(FakeFrameStep{FakeFrameStep::Error{
       camera_error("camera_frame_failed", "Unable to capture a camera frame: " + std::move(library_text))}});
 }
+void FakeScript::push_frame_not_ready() {
+  std::lock_guard lock(mutex_);
+  frames_.push_back(FakeFrameStep{FakeFrameStep::NotReady{}});
+}
 void FakeScript::push_blocking_read() {
   std::lock_guard lock(mutex_);
   frames_.push_back(FakeFrameStep{FakeFrameStep::Block{}});
@@ -170,6 +174,7 @@ class FakeStream final : public CameraStream, private ControlAccess {
         return frame->frame;
       }
       if (auto* error = std::get_if<FakeFrameStep::Error>(&step.step)) return std::unexpected(error->error);
+      if (std::holds_alternative<FakeFrameStep::NotReady>(step.step)) return std::unexpected(frame_not_ready());
       if (std::holds_alternative<FakeFrameStep::Throw>(step.step)) {
         lock.unlock();
         throw std::runtime_error("fake camera backend failure in capture_frame");

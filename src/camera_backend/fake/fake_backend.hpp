@@ -37,9 +37,10 @@ struct FakeFrameStep {
   struct Frame { CapturedFrame frame; };
   struct Error { CameraError error; };
   struct Throw {};
+  struct NotReady {};
   // Blocks until FakeScript::release_blocked_reads, then answers the next step.
   struct Block {};
-  std::variant<Frame, Error, Throw, Block> step;
+  std::variant<Frame, Error, Throw, Block, NotReady> step;
 };
 
 struct FakeCameraEntry {
@@ -63,6 +64,8 @@ class FakeScript {
   // frame, the read fails with "no scripted frame").
   void push_frame(CapturedFrame frame);
   void push_read_error(std::string library_text);
+  // A read that finds no frame yet (the device's wait ended without one).
+  void push_frame_not_ready();
   void push_blocking_read();
   void push_throw_on_read();
   void release_blocked_reads();

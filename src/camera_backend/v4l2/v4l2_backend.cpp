@@ -212,10 +212,9 @@ class DeviceControls final : public ControlAccess {
   }
 
   std::expected<BackendControl, std::string> read_control(const ControlKey& key) override {
-    v4l2_query_ext_ctrl query{};
-    query.id = control_id_for(key);
-    if (xioctl(fd_, VIDIOC_QUERY_EXT_CTRL, &query) != 0) return std::unexpected(system_text(errno));
-    auto control = describe(query);
+    auto query = query_one(key);
+    if (!query) return std::unexpected(query.error());
+    auto control = describe(*query);
     if (!control) return std::unexpected(read_error_);
     if (auto switch_id = automatic_switch_for(key.kind)) {
       if (auto value = read_value(*switch_id, false); value && automatic_target(*switch_id, *value)) {
@@ -226,9 +225,9 @@ class DeviceControls final : public ControlAccess {
   }
 
   std::expected<void, std::string> write_control(const ControlKey& key, const ControlSetting& setting) override {
-    v4l2_query_ext_ctrl query{};
-    query.id = control_id_for(key);
-    if (xioctl(fd_, VIDIOC_QUERY_EXT_CTRL, &query) != 0) return std::unexpected(system_text(errno));
+    auto queried = query_one(key);
+    if (!queried) return std::unexpected(queried.error());
+    const v4l2_query_ext_ctrl& query = *queried;
     std::int64_t value = 0;
     if (const auto* i = std::get_if<std::int64_t>(&setting)) value = *i;
     if (const auto* b = std::get_if<bool>(&setting)) value = *b ? 1 : 0;
@@ -249,6 +248,17 @@ class DeviceControls final : public ControlAccess {
   }
 
  private:
+  // The description of exactly the control `key` names, never of a neighbour.
+  std::expected<v4l2_query_ext_ctrl, std::string> query_one(const ControlKey& key) {
+    const std::uint32_t cid = control_id_for(key);
+    if (!is_addressable_control_id(cid)) return std::unexpected(system_text(EINVAL));
+    v4l2_query_ext_ctrl query{};
+    query.id = cid;
+    if (xioctl(fd_, VIDIOC_QUERY_EXT_CTRL, &query) != 0) return std::unexpected(system_text(errno));
+    if (query.id != cid) return std::unexpected(system_text(EINVAL));
+    return query;
+  }
+
   std::expected<std::int64_t, std::string> read_value(std::uint32_t cid, bool is64) {
     v4l2_ext_control control{};
     control.id = cid;
@@ -348,8 +358,10 @@ class V4l2Stream final : public CameraStream {
     };
     pollfd descriptor{fd_.get(), POLLIN, 0};
     const int ready = ::poll(&descriptor, 1, kPollTimeoutMs);
+    // No frame within the poll interval is no failed read: the capture thread serves its
+    // requests and asks again, and the service's first-frame bound decides how long to wait.
+    if (ready == 0 || (ready < 0 && errno == EINTR)) return std::unexpected(frame_not_ready());
     if (ready < 0) return failed(system_text(errno));
-    if (ready == 0) return failed("timed out waiting for a frame");
     v4l2_buffer buffer{};
     buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     buffer.memory = V4L2_MEMORY_MMAP;

@@ -124,6 +124,10 @@ std::uint32_t control_id_for(const ControlKey& key) {
   return key.platform_id;
 }
 
+bool is_addressable_control_id(std::uint32_t cid) {
+  return cid != 0 && (cid & (V4L2_CTRL_FLAG_NEXT_CTRL | V4L2_CTRL_FLAG_NEXT_COMPOUND)) == 0;
+}
+
 std::optional<HardwareControlKind> automatic_target(std::uint32_t cid, std::int64_t value) {
   for (const auto& entry : kAutomaticSwitches) {
     if (entry.cid != cid) continue;

@@ -32,6 +32,11 @@ std::vector<std::uint32_t> rates_from_enumeration(std::span<const v4l2_frmivalen
 ControlKey control_key_for(std::uint32_t cid);
 std::uint32_t control_id_for(const ControlKey& key);
 
+// Whether `cid` can name one control in a query. V4L2 reads the top bits of a queried id as
+// "the control after this one", so an id that carries them would answer, and then change,
+// some other control.
+bool is_addressable_control_id(std::uint32_t cid);
+
 // When `cid` is an automatic-mode switch set to an automatic value, the kind it steers.
 std::optional<HardwareControlKind> automatic_target(std::uint32_t cid, std::int64_t value);
 // The switch that steers `kind`, if there is one.
