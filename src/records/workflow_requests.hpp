@@ -23,20 +23,24 @@ struct Describe<model::WorkflowRunRequest> {
                  defaulted("recoverOnly", &R::recover_only)};
 };
 
-template <>
-struct Describe<model::WorkflowOperationAcknowledgementRequest> {
-  using R = model::WorkflowOperationAcknowledgementRequest;
-  static constexpr std::string_view name = "WorkflowOperationAcknowledgementRequest";
+// The acknowledgement and reconciliation requests have the same two members; each keeps its
+// own name in the reader's texts.
+template <class R>
+struct OperationRequestMembers {
   static constexpr auto members =
       std::tuple{required("operationId", &R::operation_id), required("recipe", &R::recipe)};
 };
 
 template <>
-struct Describe<model::WorkflowOperationReconciliationRequest> {
-  using R = model::WorkflowOperationReconciliationRequest;
+struct Describe<model::WorkflowOperationAcknowledgementRequest>
+    : OperationRequestMembers<model::WorkflowOperationAcknowledgementRequest> {
+  static constexpr std::string_view name = "WorkflowOperationAcknowledgementRequest";
+};
+
+template <>
+struct Describe<model::WorkflowOperationReconciliationRequest>
+    : OperationRequestMembers<model::WorkflowOperationReconciliationRequest> {
   static constexpr std::string_view name = "WorkflowOperationReconciliationRequest";
-  static constexpr auto members =
-      std::tuple{required("operationId", &R::operation_id), required("recipe", &R::recipe)};
 };
 
 template <>
