@@ -187,4 +187,50 @@ std::expected<void, model::CommandError> check_recovered_workflow_result(
   return {};
 }
 
+std::expected<void, model::CommandError> validate_workflow_operation_intent(
+    const model::WorkflowOperationIntent& intent, std::string_view requested_id,
+    std::string_view root) {
+  using model::CommandError;
+  if (intent.schema_version != model::kWorkflowOperationIntentSchemaVersion) {
+    return std::unexpected(CommandError::make_recoverable(
+        "workflow_operation_intent_version_unsupported",
+        "The pending Workflow operation uses an unsupported schema version. No new physical run "
+        "was started."));
+  }
+  if (intent.operation_id != requested_id || !is_configuration_fingerprint(intent.configuration_fingerprint)) {
+    return std::unexpected(CommandError::make_recoverable(
+        "workflow_operation_intent_invalid",
+        "The pending Workflow operation binding is invalid. No new physical run was started."));
+  }
+  std::string file = intent.output_folder + "/" + std::string(kWorkflowRunResultFileName);
+  auto folder = validate_workflow_output_path(root, requested_id, intent.output_folder, file);
+  if (!folder) return std::unexpected(folder.error());
+  return {};
+}
+
+std::expected<void, model::CommandError> validate_workflow_commit_journal(
+    const model::WorkflowCommitJournal& journal, std::string_view root,
+    std::optional<std::string_view> active_batch_id) {
+  using model::CommandError;
+  if (journal.schema_version != model::kWorkflowCommitJournalSchemaVersion) {
+    return std::unexpected(CommandError::make_recoverable(
+        "workflow_commit_journal_version_unsupported",
+        "The pending Workflow commit journal uses an unsupported schema version."));
+  }
+  if (auto ok = validate_workflow_commit_result(journal.result, root, journal.output_folder); !ok) return ok;
+  std::optional<std::string_view> journal_batch;
+  if (journal.active_batch_id) journal_batch = *journal.active_batch_id;
+  if (journal_batch != active_batch_id) {
+    return std::unexpected(CommandError::make_recoverable(
+        "workflow_commit_journal_batch_mismatch",
+        "The pending Workflow commit cannot be reconciled because its active Batch changed."));
+  }
+  if (!journal.result.batch_binding_known || journal.result.active_batch_id != journal.active_batch_id) {
+    return std::unexpected(CommandError::make_recoverable(
+        "workflow_commit_journal_batch_mismatch",
+        "The pending Workflow result does not match its journal Batch binding."));
+  }
+  return {};
+}
+
 }  // namespace kestrum::records

@@ -71,4 +71,17 @@ struct WorkflowRecoveryExpectation {
 std::expected<void, model::CommandError> check_recovered_workflow_result(
     const model::WorkflowRunResult& result, const WorkflowRecoveryExpectation& expected);
 
+// An intent read for the requested canonical operation: schema 1, the same identifier, a
+// fingerprint, and an output folder of this operation under `root`.
+std::expected<void, model::CommandError> validate_workflow_operation_intent(
+    const model::WorkflowOperationIntent& intent, std::string_view requested_id,
+    std::string_view root);
+
+// A journal found on disk before it is replayed: schema 1, its result as a commit result
+// for its output folder, and its batch binding equal to the batch active now (none matches
+// only none) and to its result's.
+std::expected<void, model::CommandError> validate_workflow_commit_journal(
+    const model::WorkflowCommitJournal& journal, std::string_view root,
+    std::optional<std::string_view> active_batch_id);
+
 }  // namespace kestrum::records

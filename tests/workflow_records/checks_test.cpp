@@ -189,6 +189,58 @@ TEST(WorkflowChecks, RecoveredResultAgainstTheRequest) {
   EXPECT_TRUE(check_recovered_workflow_result(unbatched, no_batch).has_value());
 }
 
+model::WorkflowOperationIntent intent() {
+  model::WorkflowOperationIntent i;
+  i.operation_id = std::string(kOperationId);
+  i.recipe_id = "recipe-42";
+  i.configuration_fingerprint = std::string(kFingerprint);
+  i.output_folder = run_folder();
+  return i;
+}
+
+TEST(WorkflowChecks, OperationIntent) {
+  EXPECT_TRUE(validate_workflow_operation_intent(intent(), kOperationId, kRoot).has_value());
+  auto newer = intent();
+  newer.schema_version = 2;
+  EXPECT_EQ(code_of(validate_workflow_operation_intent(newer, kOperationId, kRoot)),
+            "workflow_operation_intent_version_unsupported");
+  auto other = intent();
+  other.operation_id = "1a2b3c4d-0000-4000-8000-00000000000f";
+  auto fp63 = intent();
+  fp63.configuration_fingerprint.pop_back();
+  auto fp65 = intent();
+  fp65.configuration_fingerprint += "a";
+  auto fp_bad = intent();
+  fp_bad.configuration_fingerprint[0] = 'z';
+  for (const auto& i : {other, fp63, fp65, fp_bad}) {
+    auto outcome = validate_workflow_operation_intent(i, kOperationId, kRoot);
+    EXPECT_EQ(code_of(outcome), "workflow_operation_intent_invalid");
+    EXPECT_EQ(message_of(outcome), "The pending Workflow operation binding is invalid. No new physical run was started.");
+  }
+  auto outside = intent();
+  outside.output_folder = "/tmp/1_" + std::string(kOperationId);
+  EXPECT_EQ(code_of(validate_workflow_operation_intent(outside, kOperationId, kRoot)), "workflow_output_path_invalid");
+}
+
+TEST(WorkflowChecks, CommitJournalBeforeReplay) {
+  model::WorkflowCommitJournal journal{1, full_result(), run_folder(), std::string(kBatchId)};
+  EXPECT_TRUE(validate_workflow_commit_journal(journal, kRoot, kBatchId).has_value());
+  auto newer = journal;
+  newer.schema_version = 2;
+  EXPECT_EQ(code_of(validate_workflow_commit_journal(newer, kRoot, kBatchId)),
+            "workflow_commit_journal_version_unsupported");
+  auto moved = journal;
+  moved.output_folder = std::string(kRoot) + "/9_" + std::string(kOperationId);
+  EXPECT_EQ(code_of(validate_workflow_commit_journal(moved, kRoot, kBatchId)), "workflow_commit_result_path_mismatch");
+  auto changed = validate_workflow_commit_journal(journal, kRoot, std::nullopt);
+  EXPECT_EQ(code_of(changed), "workflow_commit_journal_batch_mismatch");
+  EXPECT_EQ(message_of(changed), "The pending Workflow commit cannot be reconciled because its active Batch changed.");
+  auto unbound = journal;
+  unbound.result.active_batch_id.reset();
+  EXPECT_EQ(message_of(validate_workflow_commit_journal(unbound, kRoot, kBatchId)),
+            "The pending Workflow result does not match its journal Batch binding.");
+}
+
 TEST(BatchChecks, SanitizedIdentifier) {
   EXPECT_EQ(sanitize_batch_id("1760000000000_Line A/B_3fa2c1"), "1760000000000_Line_A_B_3fa2c1");
   EXPECT_EQ(sanitize_batch_id("  12_Pr\u00fcfung-1_abc  "), "12_Pr_fung-1_abc");

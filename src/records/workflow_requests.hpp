@@ -1,0 +1,53 @@
+// JSON forms of the requests that carry a recipe document into the workflow and batch
+// commands: run a workflow, acknowledge or reconcile an operation, start a batch. Read only
+// (from the command's "request" argument), never written; the operation identifier is any
+// text here, the commands decide whether it names an operation.
+#pragma once
+
+#include <string_view>
+#include <tuple>
+
+#include "model/batch.hpp"
+#include "model/workflow.hpp"
+#include "records/describe.hpp"
+#include "records/recipe.hpp"
+
+namespace kestrum::records {
+
+template <>
+struct Describe<model::WorkflowRunRequest> {
+  using R = model::WorkflowRunRequest;
+  static constexpr std::string_view name = "WorkflowRunRequest";
+  static constexpr auto members =
+      std::tuple{required("operationId", &R::operation_id), required("recipe", &R::recipe),
+                 defaulted("recoverOnly", &R::recover_only)};
+};
+
+// The acknowledgement and reconciliation requests have the same two members; each keeps its
+// own name in the reader's texts.
+template <class R>
+struct OperationRequestMembers {
+  static constexpr auto members =
+      std::tuple{required("operationId", &R::operation_id), required("recipe", &R::recipe)};
+};
+
+template <>
+struct Describe<model::WorkflowOperationAcknowledgementRequest>
+    : OperationRequestMembers<model::WorkflowOperationAcknowledgementRequest> {
+  static constexpr std::string_view name = "WorkflowOperationAcknowledgementRequest";
+};
+
+template <>
+struct Describe<model::WorkflowOperationReconciliationRequest>
+    : OperationRequestMembers<model::WorkflowOperationReconciliationRequest> {
+  static constexpr std::string_view name = "WorkflowOperationReconciliationRequest";
+};
+
+template <>
+struct Describe<model::BatchStartRequest> {
+  using R = model::BatchStartRequest;
+  static constexpr std::string_view name = "BatchStartRequest";
+  static constexpr auto members = std::tuple{required("recipe", &R::recipe)};
+};
+
+}  // namespace kestrum::records
