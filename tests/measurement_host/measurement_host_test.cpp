@@ -133,6 +133,21 @@ TEST_F(MeasurementHostTest, AutomaticToolsMeasureTheGeneratedPart) {
       EXPECT_NEAR(number(at(values[k], "pixels")), expected[i][k].truth, expected[i][k].bound);
     }
   }
+
+  // A calibration of this frame size turns pixels into millimetres; one of another size is
+  // not used, and the tools answer pixels.
+  auto calibrated_width = [&](const std::string& size) {
+    json::Value run = call("run_auto_measurement",
+                           R"({"request":{"runId":"cal","createdAtMs":2,"tools":[)" + kWidthTool +
+                               R"(],"calibration":{"point1":{"x":0,"y":0},"point2":{"x":100,"y":0},"millimetersPerPixel":0.1,"realDistanceMillimeters":10,"pixelDistance":100,"frameSize":)" +
+                               size + R"(,"createdAtMs":1}}})");
+    EXPECT_NE(ok(run), nullptr) << text(run);
+    return ok(run) ? at(at(*ok(run), "results").as_array().at(0), "values").as_array().at(0) : json::Value();
+  };
+  const json::Value millimetres = calibrated_width(R"({"width":640,"height":480})");
+  EXPECT_EQ(at(millimetres, "unit").as_string(), "mm");
+  EXPECT_NEAR(number(at(millimetres, "value")), (kBarRight - kBarLeft) * 0.1, 0.05);
+  EXPECT_EQ(at(calibrated_width(R"({"width":1920,"height":1080})"), "unit").as_string(), "px");
   finish();
 }
 
