@@ -29,7 +29,7 @@ test-e2e: build
 	  echo "test-e2e: $(BUILD)/kestrum-studio is not built yet; the end-to-end journeys need it and are skipped."; \
 	  exit 0; \
 	fi; \
-	node $(UI_DIR)/e2e/run.mjs --program $(BUILD)/kestrum-studio --artifacts $(E2E_ARTIFACTS)
+	timeout 600 node $(UI_DIR)/e2e/run.mjs --program $(BUILD)/kestrum-studio --artifacts $(E2E_ARTIFACTS)
 
 # The real bundle in the WebKitGTK window, under Xvfb and a private session bus.
 test-ui-window: build

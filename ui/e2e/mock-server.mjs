@@ -81,7 +81,10 @@ export function startMockServer({ distDir, frames, port = 0 }) {
   return new Promise((resolve) => {
     server.listen(port, "127.0.0.1", () => {
       const { port: bound } = server.address();
-      resolve({ url: `http://127.0.0.1:${bound}/?token=${token}`, close: () => new Promise((r) => server.close(r)), state });
+      resolve({ url: `http://127.0.0.1:${bound}/?token=${token}`, close: () => new Promise((r) => {
+        server.close(r);
+        server.closeAllConnections();
+      }), state });
     });
   });
 }

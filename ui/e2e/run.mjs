@@ -145,16 +145,18 @@ const journeys = {
       await page.mouse.move(box.x + x2, box.y + y2, { steps: 4 });
       await page.mouse.up();
     };
+    const count = (name) => canvas.getAttribute(name);
     await drag(200, 150, 400, 300);
-    expect((await canvas.getAttribute("data-inspection-roi-count")) === "1", "a drag on the inspect stage adds an ROI");
+    await waitFor("a drag on the inspect stage to add an ROI", async () => (await count("data-inspection-roi-count")) === "1");
     await drag(500, 150, 502, 300);
-    expect((await canvas.getAttribute("data-inspection-roi-count")) === "1", "a drag narrower than 8 frame pixels adds none");
+    await page.waitForTimeout(300);
+    expect((await count("data-inspection-roi-count")) === "1", "a drag narrower than 8 frame pixels adds none");
     await page.getByRole("button", { name: "Measure workspace", exact: true }).click();
     await page.mouse.click(box.x + 300, box.y + 200);
     await page.mouse.click(box.x + 500, box.y + 260);
-    expect((await canvas.getAttribute("data-pending-measurement-point-count")) === "2", "two clicks place two points");
+    await waitFor("two clicks to place two points", async () => (await count("data-pending-measurement-point-count")) === "2");
     await page.keyboard.press("Escape");
-    expect((await canvas.getAttribute("data-pending-measurement-point-count")) === "0", "Escape drops the pending points");
+    await waitFor("Escape to drop the pending points", async () => (await count("data-pending-measurement-point-count")) === "0");
   },
 
   async snapshot({ page, url, home }) {
@@ -163,9 +165,10 @@ const journeys = {
     const save = page.getByRole("button", { name: "Save frame" });
     await page.locator("body").press("Space");
     await page.locator(".live-indicator").getByText("PAUSED").waitFor();
+    // While paused no resumed live frame is ready, so the frame cannot be saved.
+    expect(await save.isDisabled(), "Save frame is disabled while no resumed frame is on screen");
     await page.locator("body").press("Space");
-    expect(await save.isDisabled(), "Save frame is disabled until a resumed frame is on screen");
-    await waitFor("Save frame to enable", async () => !(await save.isDisabled()));
+    await waitFor("Save frame to enable once a resumed frame is painted", async () => !(await save.isDisabled()));
     await save.click();
     const message = await waitFor("the snapshot receipt", async () => {
       const text = await page.locator(".snapshot-message").innerText();
@@ -217,6 +220,8 @@ async function main() {
   const context = await chromium.launchPersistentContext(userDataDir, {
     executablePath: findChromium(),
     headless: true,
+    // A loaded CI machine can take a while to start the browser.
+    timeout: 120000,
     viewport: { width: 1440, height: 900 },
     args: [
       "--headless",
@@ -229,7 +234,6 @@ async function main() {
     ],
   });
   let failures = 0;
-  let skipped = 0;
   // Each journey gets a fresh program (or stand-in), so that one journey's camera state cannot
   // leak into the next; the temporary HOME stays, as it would between two starts of a station.
   const start = givenUrl
@@ -255,9 +259,9 @@ async function main() {
       if (only && only !== name) continue;
       const unserved = journeyNeeds[name].filter((command) => missing.has(command));
       if (unserved.length > 0) {
-        skipped += 1;
+        failures += 1;
         const answers = unserved.map((command) => `${command} (${missing.get(command)})`).join(", ");
-        console.log(`skip ${name}: ${program} does not serve ${answers} yet`);
+        console.log(`FAIL ${name}: ${program} does not serve ${answers}`);
         continue;
       }
       const server = await start();
@@ -284,13 +288,18 @@ async function main() {
     await context.close();
     rmSync(work, { recursive: true, force: true });
   }
-  if (skipped > 0) console.log(`test-e2e: ${skipped} journey(s) skipped because the program does not serve their commands yet`);
   console.log(`screenshots in ${artifacts}`);
   if (failures > 0) {
     console.log(`${failures} journey(s) failed`);
     process.exit(1);
   }
 }
+
+// A journey that hangs (a browser or program that stops answering) must not hold CI.
+setTimeout(() => {
+  console.log("test-e2e: the journeys did not finish within 8 minutes");
+  process.exit(1);
+}, 8 * 60 * 1000).unref();
 
 main().catch((error) => {
   console.error(error);

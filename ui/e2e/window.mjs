@@ -50,7 +50,7 @@ async function waitForLine(report, predicate, what, timeoutMs) {
 }
 
 // The loopback host answers the same command table; a build that does not serve the status
-// commands yet cannot leave the boot screen in any host.
+// commands cannot leave the boot screen in any host, which is reported before the window opens.
 async function statusCommandsServed(home) {
   const server = await startServe(program, environment(home, join(home, "serve-report")));
   try {
@@ -125,8 +125,7 @@ async function main() {
     const probeHome = join(work, "probe");
     mkdirSync(probeHome);
     if (!(await statusCommandsServed(probeHome))) {
-      console.log(`window test: ${program} does not serve the status commands yet; skipped.`);
-      return;
+      fail(`${program} does not serve the status and preview commands`);
     }
     const home = join(work, "home");
     mkdirSync(home);
@@ -135,14 +134,17 @@ async function main() {
     const first = await bootWindow(home, join(work, "report-1"), "first start");
     const id = xdotool("search", "--sync", "--onlyvisible", "--name", "^KESTRUM Studio$").split("\n")[0];
     xdotool("windowfocus", "--sync", id);
-    // Space on the page toggles the preview: the keyboard reaches the page.
-    const toggles = () => reportLines(join(work, "report-1")).filter((l) => l === "ipc set_preview_running").length;
+    // Space on the page toggles the preview: the keyboard reaches the page. (The report names
+    // each command once, so only the first toggle shows; the second press resumes the preview.)
+    const toggled = () => reportLines(join(work, "report-1")).includes("ipc set_preview_running");
+    for (let attempt = 0; attempt < 6 && !toggled(); attempt += 1) {
+      xdotool("key", "--clearmodifiers", "space");
+      const end = Date.now() + 2000;
+      while (Date.now() < end && !toggled()) await sleep(100);
+    }
+    if (!toggled()) fail("Space did not pause the preview");
+    await sleep(1500);
     xdotool("key", "--clearmodifiers", "space");
-    await waitForLine(join(work, "report-1"), () => toggles() === 1, "Space did not pause the preview", 10000);
-    // A toggle in flight ignores the key; the answer comes within a moment.
-    await sleep(1000);
-    xdotool("key", "--clearmodifiers", "space");
-    await waitForLine(join(work, "report-1"), () => toggles() === 2, "Space did not resume the preview", 10000);
     // The language selector is the first control of the page: choose the second entry.
     xdotool("key", "--clearmodifiers", "Tab", "Down");
     await sleep(1500);
