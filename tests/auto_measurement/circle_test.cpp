@@ -1,7 +1,11 @@
 // Circle edge map, border tracing, candidate search and the circle diameter tool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <compare>
+#include <numbers>
+#include <optional>
 
 #include "domain/auto_measurement/border_tracing.hpp"
 #include "domain/auto_measurement/circle_candidates.hpp"
@@ -224,4 +228,189 @@ TEST(CircleCandidates, SeededSearchIsPinned) {
     EXPECT_EQ(c->centre_y, pinned[halved].centre_y);
     EXPECT_EQ(c->points.size(), pinned[halved].points);
   }
+}
+
+namespace {
+
+// The candidate search written out step by step, without the shortcuts of the engine (no
+// squared-distance prefilter, no pruning of draws, a plain stable sort by angle): the
+// engine must give the same candidate to the bit.
+namespace direct {
+
+using am::CircleCandidate;
+using am::PlanePoint;
+
+double residual(const std::vector<PlanePoint>& points, double cx, double cy, double r) {
+  double sum = 0.0;
+  for (const auto& p : points) {
+    const double e = std::hypot(p.x - cx, p.y - cy) - r;
+    sum += e * e;
+  }
+  return std::sqrt(sum / static_cast<double>(points.size()));
+}
+
+double coverage(const std::vector<PlanePoint>& points, double cx, double cy) {
+  bool hit[36] = {};
+  int distinct = 0;
+  for (const auto& p : points) {
+    double sector = std::floor((std::atan2(p.y - cy, p.x - cx) + std::numbers::pi) / (2.0 * std::numbers::pi) * 36);
+    if (!(sector >= 0.0)) sector = 0.0;
+    if (sector > 35.0) sector = 35.0;
+    if (!hit[static_cast<int>(sector)]) {
+      hit[static_cast<int>(sector)] = true;
+      ++distinct;
+    }
+  }
+  return distinct / 36.0;
+}
+
+double score(std::size_t n, double res, double r, double cov, double circularity, bool inside) {
+  return 0.1 * std::min(1.0, static_cast<double>(n) / 140.0) + 0.3 * std::clamp(1.0 - (res / r) / 0.15, 0.0, 1.0) +
+         0.3 * cov + 0.2 * std::clamp(circularity / 0.85, 0.0, 1.0) + (inside ? 0.1 : 0.1 * 0.55);
+}
+
+bool within_loose_bounds(double cx, double cy, double r, double w, double h) {
+  const double slack = 0.12 * r;
+  return cx - r >= -slack && cy - r >= -slack && cx + r <= w + slack && cy + r <= h + slack;
+}
+
+bool inside(double cx, double cy, double r, double w, double h) {
+  return cx - r >= 1.0 && cy - r >= 1.0 && cx + r <= w - 1.0 && cy + r <= h - 1.0;
+}
+
+bool by_x_then_y(const PlanePoint& a, const PlanePoint& b) {
+  if (std::strong_order(a.x, b.x) != 0) return std::strong_order(a.x, b.x) < 0;
+  return std::strong_order(a.y, b.y) < 0;
+}
+
+std::optional<CircleCandidate> search(const std::vector<am::EdgeBorder>& borders, double w, double h) {
+  const double largest = 0.58 * std::min(w, h);
+  std::vector<PlanePoint> pool;
+  std::optional<CircleCandidate> best_border;
+  for (const auto& border : borders) {
+    if (pool.size() <= 4095) {
+      const std::size_t cap = std::min<std::size_t>(4096 - pool.size(), 96);
+      const std::size_t step = std::max<std::size_t>(1, (border.size() + cap - 1) / cap);
+      for (std::size_t i = 0, taken = 0; i < border.size() && taken < cap; i += step, ++taken) pool.push_back(border[i]);
+    }
+    if (border.size() < 20) continue;
+    std::vector<PlanePoint> distinct = border;
+    std::stable_sort(distinct.begin(), distinct.end(), by_x_then_y);
+    am::dedup_consecutive_points(distinct);
+    const auto circle = am::minimum_enclosing_circle(distinct.size() > 2 ? am::convex_hull(distinct) : distinct);
+    if (circle.radius < 4.0 || circle.radius > largest) continue;
+    CircleCandidate c;
+    c.centre_x = circle.centre_x;
+    c.centre_y = circle.centre_y;
+    c.radius = circle.radius;
+    c.residual = residual(border, c.centre_x, c.centre_y, c.radius);
+    c.coverage = coverage(border, c.centre_x, c.centre_y);
+    c.circularity = am::polygon_circularity(border);
+    c.inside = inside(c.centre_x, c.centre_y, c.radius, w, h);
+    if (!within_loose_bounds(c.centre_x, c.centre_y, c.radius, w, h)) continue;
+    c.score = score(border.size(), c.residual, c.radius, c.coverage, c.circularity, c.inside);
+    c.points = border;
+    if (!best_border || am::is_better_circle(c, *best_border)) best_border = c;
+  }
+
+  std::optional<CircleCandidate> best_sampled;
+  const std::size_t n = pool.size();
+  std::uint64_t s = static_cast<std::uint64_t>(n) ^ 0xd1b54a32d192ed03ULL;
+  for (int draw = 0; n >= 20 && draw < 4096; ++draw) {
+    const std::size_t i = am::xorshift_next(s) % n;
+    const std::size_t j = am::xorshift_next(s) % n;
+    const std::size_t k = am::xorshift_next(s) % n;
+    if (i == j || i == k || j == k) continue;
+    const PlanePoint& a = pool[i];
+    const PlanePoint& b = pool[j];
+    const PlanePoint& c = pool[k];
+    const double d = 2.0 * (a.x * (b.y - c.y) + b.x * (c.y - a.y) + c.x * (a.y - b.y));
+    if (std::fabs(d) < 1e-9) continue;
+    const double a2 = a.x * a.x + a.y * a.y;
+    const double b2 = b.x * b.x + b.y * b.y;
+    const double c2 = c.x * c.x + c.y * c.y;
+    const double cx = (a2 * (b.y - c.y) + b2 * (c.y - a.y) + c2 * (a.y - b.y)) / d;
+    const double cy = (a2 * (c.x - b.x) + b2 * (a.x - c.x) + c2 * (b.x - a.x)) / d;
+    const double r = std::hypot(a.x - cx, a.y - cy);
+    if (r < 4.0 || r > largest || !within_loose_bounds(cx, cy, r, w, h)) continue;
+    const double band = std::min(std::max(0.035 * r, 1.5), 3.5);
+    std::vector<PlanePoint> inliers;
+    for (const auto& p : pool) {
+      if (std::fabs(std::hypot(p.x - cx, p.y - cy) - r) <= band) inliers.push_back(p);
+    }
+    if (inliers.size() < 20) continue;
+    std::stable_sort(inliers.begin(), inliers.end(), [&](const PlanePoint& p, const PlanePoint& q) {
+      return std::strong_order(std::atan2(p.y - cy, p.x - cx), std::atan2(q.y - cy, q.x - cx)) < 0;
+    });
+    am::dedup_consecutive_points(inliers);
+    if (inliers.size() < 20) continue;
+    CircleCandidate candidate;
+    candidate.centre_x = cx;
+    candidate.centre_y = cy;
+    candidate.radius = r;
+    candidate.residual = residual(inliers, cx, cy, r);
+    candidate.coverage = coverage(inliers, cx, cy);
+    if (candidate.coverage < 0.35) continue;
+    candidate.circularity = am::polygon_circularity(inliers);
+    candidate.inside = inside(cx, cy, r, w, h);
+    candidate.sampled = true;
+    candidate.score = score(inliers.size(), candidate.residual, r, candidate.coverage, candidate.circularity,
+                            candidate.inside);
+    candidate.points = inliers;
+    if (!best_sampled || am::is_better_circle(candidate, *best_sampled)) best_sampled = candidate;
+  }
+  if (!best_sampled) return best_border;
+  if (!best_border) return best_sampled;
+  return am::is_better_circle(*best_sampled, *best_border) ? best_sampled : best_border;
+}
+
+}  // namespace direct
+
+}  // namespace
+
+// Noisy rims, partial arcs, repeated and retraced pixels and several circles per input: the
+// cases where a shortcut in the inlier test or in the skipping of draws could change a result.
+TEST(CircleCandidates, SearchMatchesTheDirectDefinition) {
+  std::uint64_t state = 0x9b05688c2b3e6c1fULL;
+  const auto uniform = [&state] { return static_cast<double>(am::xorshift_next(state) >> 11) * 0x1p-53; };
+  int sampled_wins = 0;
+  for (int trial = 0; trial < 40; ++trial) {
+    const double w = 40.0 + std::floor(uniform() * 100.0);
+    const double h = 40.0 + std::floor(uniform() * 100.0);
+    std::vector<am::EdgeBorder> borders(1 + static_cast<std::size_t>(uniform() * 4.0));
+    for (auto& border : borders) {
+      const double cx = uniform() * w;
+      const double cy = uniform() * h;
+      const double r = 3.0 + uniform() * 0.6 * std::min(w, h);
+      const double noise = uniform() * 2.5;
+      const double arc = uniform() < 0.5 ? 2.0 * std::numbers::pi : uniform() * 6.3;
+      const int count = 5 + static_cast<int>(uniform() * 400.0);
+      for (int i = 0; i < count; ++i) {
+        const double angle = arc * i / count + (uniform() < 0.1 ? uniform() : 0.0);
+        const double rim = r + (uniform() - 0.5) * 2.0 * noise;
+        border.push_back({std::round(cx + rim * std::cos(angle)), std::round(cy + rim * std::sin(angle))});
+        if (uniform() < 0.2) border.push_back(border.back());
+      }
+      if (uniform() < 0.3) {  // out and back, as the trace of an open curve runs
+        const am::EdgeBorder back(border.rbegin(), border.rend());
+        border.insert(border.end(), back.begin(), back.end());
+      }
+    }
+    const auto engine = am::search_circle_candidates(borders, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+    const auto expected = direct::search(borders, w, h);
+    ASSERT_EQ(engine.has_value(), expected.has_value()) << trial;
+    if (!engine) continue;
+    sampled_wins += engine->sampled ? 1 : 0;
+    EXPECT_EQ(engine->sampled, expected->sampled) << trial;
+    EXPECT_EQ(engine->centre_x, expected->centre_x) << trial;
+    EXPECT_EQ(engine->centre_y, expected->centre_y) << trial;
+    EXPECT_EQ(engine->radius, expected->radius) << trial;
+    EXPECT_EQ(engine->residual, expected->residual) << trial;
+    EXPECT_EQ(engine->coverage, expected->coverage) << trial;
+    EXPECT_EQ(engine->circularity, expected->circularity) << trial;
+    EXPECT_EQ(engine->score, expected->score) << trial;
+    EXPECT_EQ(engine->inside, expected->inside) << trial;
+    EXPECT_TRUE(engine->points == expected->points) << trial;
+  }
+  EXPECT_GT(sampled_wins, 5);  // the sampling stage, where the shortcuts live, decides often
 }

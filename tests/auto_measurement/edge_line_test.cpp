@@ -1,7 +1,11 @@
 // Line fit, line comparison and pair judgement of the edge pair tools.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <compare>
+#include <limits>
 
 #include "domain/auto_measurement/line_fit.hpp"
 #include "domain/auto_measurement/pair_judgement.hpp"
@@ -92,6 +96,34 @@ TEST(EdgeLineFit, MedianOfEvenAndEmptyLists) {
   const std::vector<double> even{4.0, 1.0, 3.0, 2.0};
   EXPECT_EQ(am::median(even), 2.5);
   EXPECT_EQ(am::median(std::vector<double>{}), 0.0);
+}
+
+// The median is found by selection; it must give the bits that a full sort under the total
+// order gives, with ties, signed zeros and NaN in the list.
+TEST(EdgeLineFit, MedianBySelectionMatchesTheSortedList) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double pool[] = {-0.0, 0.0, 1.0, -1.0, 2.5, 2.5, nan, -nan, 1e300, -1e-300};
+  std::uint64_t state = 0x243f6a8885a308d3ULL;
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::vector<double> values(next() % 12);
+    for (double& v : values) v = pool[next() % std::size(pool)];
+    std::vector<double> sorted = values;
+    std::stable_sort(sorted.begin(), sorted.end(), [](double a, double b) { return std::strong_order(a, b) < 0; });
+    const std::size_t n = sorted.size();
+    const double expected = n == 0 ? 0.0 : n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2.0;
+    const double got = am::median(values);
+    if (std::isnan(expected)) {
+      EXPECT_TRUE(std::isnan(got)) << trial;  // which NaN a sum of two NaNs keeps is the machine's choice
+    } else {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(expected)) << trial;
+    }
+  }
 }
 
 TEST(EdgeLineComparison, CloseRangesShareTheCommonRange) {
