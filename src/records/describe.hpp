@@ -642,7 +642,8 @@ std::expected<void, ReadError> read_record_map_text(json::TextReader<Input>& r, 
       continue;
     }
     if (seen & (std::uint64_t{1} << index)) {
-      return std::unexpected(json::duplicate_field(member_names<T>()[index]));
+      // Refused at once, positioned just after the repeated name in both text forms.
+      return std::unexpected(r.fix(json::duplicate_field(member_names<T>()[index])));
     }
     if (auto c = r.parse_object_colon(); !c) return c;
     auto v = with_member<T>(index, [&](const auto& m) -> std::expected<void, ReadError> {
@@ -790,7 +791,7 @@ std::expected<void, ReadError> read_tagged_text(json::TextReader<Input>& r, T& o
             if (!more) return std::unexpected(more.error());
             if (!*more) break;
             if (key == "type") {
-              if (tag) return std::unexpected(json::duplicate_field("type"));
+              if (tag) return std::unexpected(r.fix(json::duplicate_field("type")));
               if (auto colon = r.parse_object_colon(); !colon) return colon;
               auto t = read_tag_text<T>(r);
               if (!t) return std::unexpected(t.error());
