@@ -304,7 +304,9 @@ template <class T, class F>
 std::expected<void, ReadError> for_each_member_until_error(F&& f) {
   std::expected<void, ReadError> result;
   if constexpr (member_count<T>() > 0) {
-    std::apply([&](const auto&... m) { (void)((result = f(m), result.has_value()) && ...); },
+    // Each step tests the assigned result itself, so a one-member fold discards nothing
+    // marked nodiscard.
+    std::apply([&](const auto&... m) { static_cast<void>(((result = f(m)) && ...)); },
                Describe<T>::members);
   }
   return result;
