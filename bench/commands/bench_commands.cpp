@@ -7,11 +7,11 @@
 
 #include <chrono>
 #include <filesystem>
-#include <regex>
 
 #include "app/dispatcher.hpp"
 #include "camera_backend/fake/fake_backend.hpp"
 #include "host_process.hpp"
+#include "served_host.hpp"
 
 namespace {
 
@@ -51,40 +51,16 @@ void round_trip_in_process(benchmark::State& bench, std::string_view command) {
   bench.counters["answers_per_second"] = benchmark::Counter(static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate);
 }
 
-struct Served {
-  testing::TempHome home;
-  std::unique_ptr<testing::HostProcess> process;
-  std::unique_ptr<httplib::Client> client;
-  httplib::Headers cookie;
-
-  Served() {
-    process = std::make_unique<testing::HostProcess>(std::vector<std::string>{"--serve"}, home.path());
-    auto line = process->read_line();
-    std::smatch match;
-    if (!line || !std::regex_search(*line, match, std::regex(R"(127\.0\.0\.1:(\d+)/\?token=([0-9a-f]+))"))) {
-      std::fprintf(stderr, "kestrum-studio --serve did not start\n");
-      std::exit(1);
-    }
-    client = std::make_unique<httplib::Client>("127.0.0.1", std::stoi(match[1]));
-    client->set_keep_alive(true);
-    client->set_tcp_nodelay(true);
-    cookie = {{"Cookie", "kestrum_token=" + match[2].str()}};
-  }
-  ~Served() {
-    process->terminate();
-    process->wait();
-  }
-  static Served& get() {
-    static Served instance;
-    return instance;
-  }
-};
+testing::ServedHost& served_host() {
+  static testing::ServedHost instance;
+  return instance;
+}
 
 void round_trip_served(benchmark::State& bench, const std::string& command) {
-  auto& served = Served::get();
+  auto& served = served_host();
   std::size_t bytes = 0;
   for (auto _ : bench) {
-    auto answer = served.client->Post("/ipc/" + command, served.cookie, "{}", "application/json");
+    auto answer = served.post(command, "{}");
     if (!answer || answer->status != 200) {
       bench.SkipWithError("the command did not answer");
       return;

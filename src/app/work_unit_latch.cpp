@@ -2,6 +2,7 @@
 #include "app/work_unit_latch.hpp"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -26,6 +27,9 @@ void hold_work_unit_until_source_changes(std::string_view command, const Preview
                                          std::uint64_t generation) {
   const std::string& latched = latched_command();
   if (latched.empty() || latched != command) return;
+  // The script waits for this line before it changes the source.
+  std::fprintf(stderr, "work unit of %s holds for a frame source change\n", latched.c_str());
+  std::fflush(stderr);
   const auto deadline = std::chrono::steady_clock::now() + kLatchLimit;
   while (state.generation() == generation && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(kLatchPoll);

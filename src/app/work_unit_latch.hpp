@@ -1,7 +1,7 @@
 // A test facility of the frame commands: with KESTRUM_LATCH_WORK_UNIT naming a command, that
 // command's work units wait (at most 10 s) until the frame source changes after they took
 // their frame, so a scripted test can change a camera control during the work at a known
-// point. Unset, it costs one comparison.
+// point; a held unit says so on standard error. Unset, it costs one comparison.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,6 @@
 // preview packet, argument refusals, call order of camera starts against the folder
 // camera, an injected work-unit failure, the open dialog and malformed lines).
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <fstream>
 
@@ -22,16 +21,6 @@ json::Value parse_line(const std::optional<std::string>& line) {
   auto value = json::parse(*line);
   EXPECT_TRUE(value) << *line;
   return value ? *value : json::Value();
-}
-
-std::string decode_base64(const std::string& text) {
-  std::string out(text.size() * 3 / 4 + 3, '\0');
-  int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                               reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-  if (length < 0) return {};
-  std::size_t padding = text.ends_with("==") ? 2 : text.ends_with('=') ? 1 : 0;
-  out.resize(static_cast<std::size_t>(length) - padding);
-  return out;
 }
 
 // A folder of two 64 × 48 PPM frames for the folder camera.

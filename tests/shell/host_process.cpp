@@ -1,6 +1,8 @@
 // fork + exec of the program with pipes; waits poll with a deadline.
 #include "host_process.hpp"
 
+#include <openssl/evp.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -131,6 +133,16 @@ std::string HostProcess::error_output() const {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::string decode_base64(const std::string& text) {
+  std::string out(text.size() * 3 / 4 + 3, '\0');
+  int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                               reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  if (length < 0) return {};
+  std::size_t padding = text.ends_with("==") ? 2 : text.ends_with('=') ? 1 : 0;
+  out.resize(static_cast<std::size_t>(length) - padding);
+  return out;
 }
 
 std::vector<std::string> tree(const std::filesystem::path& root) {

@@ -50,6 +50,9 @@ class HostProcess {
   std::optional<int> status_;
 };
 
+// The bytes of a base64 text (the "okBase64" answers of the line protocol).
+std::string decode_base64(const std::string& text);
+
 // Every path below `root`, relative to it, sorted.
 std::vector<std::string> tree(const std::filesystem::path& root);
 

@@ -1,0 +1,197 @@
+// run_auto_measurement with eight tools on a 1280 × 720 frame of the folder camera (a
+// generated part offered as YUYV): in process, split into taking the evidence, decoding the
+// frame's JPEG (what synthetic and displayed evidence cost), the engine and the rest of the
+// command (target: the rest under 10 % of the engine's time); and the same call through
+// kestrum-studio --serve on loopback.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "app/auto_measurement_commands.hpp"
+#include "app/dispatcher.hpp"
+#include "app/preview/frame_evidence.hpp"
+#include "camera_backend/fake/folder_backend.hpp"
+#include "host_process.hpp"
+#include "served_host.hpp"
+#include "json/parse.hpp"
+#include "measurement_host/generated_part.hpp"
+#include "records/auto_measurement.hpp"
+#include "records/command_args.hpp"
+
+namespace {
+
+using namespace kestrum;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+std::string run_args() {
+  return R"({"request":{"runId":"bench","createdAtMs":1,"tools":[)" + testing::eight_tools_json() + "]}}";
+}
+
+std::filesystem::path write_frames(const std::filesystem::path& root) {
+  auto folder = root / "frames";
+  std::filesystem::create_directories(folder);
+  for (int k = 0; k < 2; ++k) testing::write_scene(folder / ("frame" + std::to_string(k) + ".ppm"), kWidth, kHeight, k);
+  return folder;
+}
+
+std::string start_camera_args(const std::string& camera_id) {
+  return R"({"request":{"cameraId":")" + camera_id + R"(","width":1280,"height":720,"fps":30,"sourceFormat":"YUYV"}})";
+}
+
+struct TempFolder {
+  testing::TempHome home;
+};
+
+struct InProcess {
+  testing::TempHome home;
+  std::unique_ptr<app::AppState> state;
+  std::unique_ptr<app::CommandRuntime> runtime;
+  std::unique_ptr<app::Dispatcher> dispatcher;
+
+  InProcess() {
+    auto root = home.path();
+    auto backend = camera_backend::make_folder_backend(write_frames(root));
+    if (!backend) {
+      std::fprintf(stderr, "folder camera: %s\n", backend.error().c_str());
+      std::exit(1);
+    }
+    auto created = app::AppState::create(
+        {root / "projects", root / "recipes", root / "references", root / "Batches", root / "WorkflowRuns"},
+        std::move(*backend));
+    state = std::move(*created);
+    runtime = std::make_unique<app::CommandRuntime>(2, 2);
+    dispatcher = std::make_unique<app::Dispatcher>(*state, *runtime, app::ApplicationHandle{});
+    auto cameras = json::parse(call("list_cameras", "{}"));
+    const std::string id = cameras->as_array().at(0).as_object().find("id")->as_string();
+    call("start_camera", start_camera_args(id));
+    for (int attempt = 0; attempt < 500; ++attempt) {
+      if (app::capture_frame_evidence(*state->preview, "benchmarking")) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::fprintf(stderr, "the folder camera gave no frame\n");
+    std::exit(1);
+  }
+  std::string call(std::string_view command, const std::string& args) {
+    std::promise<std::string> answered;
+    auto future = answered.get_future();
+    dispatcher->invoke_handler(command, args, [&answered](app::CommandAnswer a) { answered.set_value(std::move(a.body)); });
+    return future.get();
+  }
+  static InProcess& get() {
+    static InProcess instance;
+    return instance;
+  }
+};
+
+model::AutoMeasurementRunRequest decoded_request() {
+  auto args = json::parse(run_args());
+  return *records::decode_argument<model::AutoMeasurementRunRequest>("run_auto_measurement", "request", *args);
+}
+
+// One iteration: the whole command through the dispatcher; beside it, timed apart, the same
+// evidence and engine steps, so the rest is what the command adds around the engine.
+void BM_AutoMeasurementCommandSplit(benchmark::State& bench) {
+  auto& process = InProcess::get();
+  const std::string args = run_args();
+  const auto request = decoded_request();
+  double evidence_s = 0, decode_s = 0, engine_s = 0, encode_s = 0, command_s = 0;
+  std::size_t answer_bytes = 0;
+  for (auto _ : bench) {
+    auto t0 = Clock::now();
+    auto evidence = app::capture_frame_evidence(*process.state->preview, "benchmarking");
+    auto t1 = Clock::now();
+    auto decoded = app::decode_preview_jpeg(evidence->jpeg, evidence->width, evidence->height);
+    auto t2 = Clock::now();
+    auto result = app::auto_measurement_task(request, evidence->rgb, evidence->width, evidence->height);
+    auto t3 = Clock::now();
+    std::string encoded = records::to_json(*result);
+    auto t3e = Clock::now();
+    benchmark::DoNotOptimize(decoded);
+    benchmark::DoNotOptimize(encoded.data());
+    auto t3b = Clock::now();
+    std::string answer = process.call("run_auto_measurement", args);
+    auto t4 = Clock::now();
+    encode_s += std::chrono::duration<double>(t3e - t3).count();
+    answer_bytes = answer.size();
+    if (!answer.starts_with(R"({"runId":"bench")")) {
+      bench.SkipWithError(answer.c_str());
+      return;
+    }
+    evidence_s += std::chrono::duration<double>(t1 - t0).count();
+    decode_s += std::chrono::duration<double>(t2 - t1).count();
+    engine_s += std::chrono::duration<double>(t3 - t2).count();
+    command_s += std::chrono::duration<double>(t4 - t3b).count();
+  }
+  const double n = static_cast<double>(bench.iterations());
+  const double rest_s = command_s - evidence_s - engine_s;
+  bench.counters["evidence_ms"] = evidence_s / n * 1e3;
+  bench.counters["jpeg_decode_ms"] = decode_s / n * 1e3;
+  bench.counters["engine_ms"] = engine_s / n * 1e3;
+  bench.counters["command_ms"] = command_s / n * 1e3;
+  bench.counters["encode_ms"] = encode_s / n * 1e3;
+  bench.counters["answer_kb"] = static_cast<double>(answer_bytes) / 1024.0;
+  bench.counters["rest_ms"] = rest_s / n * 1e3;
+  bench.counters["rest_of_engine_pct"] = rest_s / engine_s * 100.0;
+}
+
+// The fixed cost of the command around any engine: argument decoding, the evidence copy, the
+// hand-offs to the blocking pool and back, the generation check and the answer.
+void BM_AutoMeasurementCommandWithoutTools(benchmark::State& bench) {
+  auto& process = InProcess::get();
+  const std::string args = R"({"request":{"runId":"bench","createdAtMs":1,"tools":[]}})";
+  for (auto _ : bench) {
+    std::string answer = process.call("run_auto_measurement", args);
+    benchmark::DoNotOptimize(answer.data());
+  }
+}
+
+// The served host with the folder camera started and its first frame measured.
+testing::ServedHost& served_camera() {
+  static TempFolder frames;
+  static testing::ServedHost instance({{"KESTRUM_CAMERA_BACKEND", "fake:" + write_frames(frames.home.path()).string()}});
+  static const bool ready = [] {
+    auto cameras = instance.post("list_cameras", "{}");
+    if (!cameras) return false;
+    const std::string id = json::parse(cameras->body)->as_array().at(0).as_object().find("id")->as_string();
+    instance.post("start_camera", start_camera_args(id));
+    for (int attempt = 0; attempt < 500; ++attempt) {
+      auto run = instance.post("run_auto_measurement", run_args());
+      if (run && run->body.starts_with(R"({"runId")")) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }();
+  if (!ready) {
+    std::fprintf(stderr, "the served camera gave no frame\n");
+    std::exit(1);
+  }
+  return instance;
+}
+
+void BM_AutoMeasurementServed(benchmark::State& bench) {
+  auto& served = served_camera();
+  const std::string args = run_args();
+  for (auto _ : bench) {
+    auto answer = served.post("run_auto_measurement", args);
+    if (!answer || answer->status != 200) {
+      bench.SkipWithError(answer ? ("status " + std::to_string(answer->status) + ": " + answer->body).c_str()
+                                 : httplib::to_string(answer.error()).c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(answer->body.data());
+  }
+}
+
+BENCHMARK(BM_AutoMeasurementCommandSplit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AutoMeasurementCommandWithoutTools)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AutoMeasurementServed)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
