@@ -304,7 +304,9 @@ template <class T, class F>
 std::expected<void, ReadError> for_each_member_until_error(F&& f) {
   std::expected<void, ReadError> result;
   if constexpr (member_count<T>() > 0) {
-    std::apply([&](const auto&... m) { (void)((result = f(m), result.has_value()) && ...); },
+    // Each step tests the assigned result itself, so a one-member fold discards nothing
+    // marked nodiscard.
+    std::apply([&](const auto&... m) { static_cast<void>(((result = f(m)) && ...)); },
                Describe<T>::members);
   }
   return result;
@@ -642,7 +644,8 @@ std::expected<void, ReadError> read_record_map_text(json::TextReader<Input>& r, 
       continue;
     }
     if (seen & (std::uint64_t{1} << index)) {
-      return std::unexpected(json::duplicate_field(member_names<T>()[index]));
+      // Refused at once, positioned just after the repeated name in both text forms.
+      return std::unexpected(r.fix(json::duplicate_field(member_names<T>()[index])));
     }
     if (auto c = r.parse_object_colon(); !c) return c;
     auto v = with_member<T>(index, [&](const auto& m) -> std::expected<void, ReadError> {
@@ -790,7 +793,7 @@ std::expected<void, ReadError> read_tagged_text(json::TextReader<Input>& r, T& o
             if (!more) return std::unexpected(more.error());
             if (!*more) break;
             if (key == "type") {
-              if (tag) return std::unexpected(json::duplicate_field("type"));
+              if (tag) return std::unexpected(r.fix(json::duplicate_field("type")));
               if (auto colon = r.parse_object_colon(); !colon) return colon;
               auto t = read_tag_text<T>(r);
               if (!t) return std::unexpected(t.error());

@@ -106,7 +106,14 @@ TEST(SizeReaders, RepeatedMemberIsRefusedInTextAndCollapsedInValues) {
   ASSERT_FALSE(texts.slice);
   EXPECT_EQ(texts.slice.error(), (json::ReadError{"duplicate field `width`", 1, 34}));
   ASSERT_FALSE(texts.file);
-  EXPECT_EQ(texts.file.error(), (json::ReadError{"duplicate field `width`", 1, 35}));
+  // Refused at once after the repeated name: nothing beyond it is looked at, in either form.
+  EXPECT_EQ(texts.file.error(), (json::ReadError{"duplicate field `width`", 1, 34}));
+  const std::string spaced = R"({"width": 10, "width" : 11})";
+  auto spaced_texts = read_text_forms<Size>(spaced);
+  ASSERT_FALSE(spaced_texts.slice);
+  EXPECT_EQ(spaced_texts.slice.error(), (json::ReadError{"duplicate field `width`", 1, 21}));
+  ASSERT_FALSE(spaced_texts.file);
+  EXPECT_EQ(spaced_texts.file.error(), (json::ReadError{"duplicate field `width`", 1, 21}));
   // Refused at the second name even though height would be missing.
   EXPECT_EQ(from_json_slice<Size>(R"({"width": 1, "width": 2})").error().message,
             "duplicate field `width`");

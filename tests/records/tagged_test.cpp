@@ -182,6 +182,24 @@ TEST(TaggedReaders, RepeatedTagOrMemberIsRefusedOnlyInText) {
   const std::string repeated_tag = R"({"type": "none", "type": "none"})";
   EXPECT_EQ(from_json_slice<Geometry>(repeated_tag).error().message, "duplicate field `type`");
   EXPECT_TRUE(from_borrowed_value<Geometry>(*json::parse(repeated_tag)));
+  // A repeated tag is refused just after its name, as a repeated record member is.
+  struct PositionRow {
+    std::string text;
+    std::uint64_t column;
+  };
+  const PositionRow rows[] = {
+      {R"({"type":"rectangle","type":"none"})", 26},
+      {R"({"type": "none" , "type" : "none"})", 24},
+      {R"({"left":1,"type":"rectangle","type":"rectangle"})", 35},
+  };
+  for (const PositionRow& row : rows) {
+    auto texts = read_text_forms<Geometry>(row.text);
+    const json::ReadError expected{"duplicate field `type`", 1, row.column};
+    ASSERT_FALSE(texts.slice) << row.text;
+    EXPECT_EQ(texts.slice.error(), expected) << row.text;
+    ASSERT_FALSE(texts.file) << row.text;
+    EXPECT_EQ(texts.file.error(), expected) << row.text;
+  }
   const std::string repeated_member =
       R"({"type": "rectangle", "left": 1, "left": 1, "top": 2, "right": 3, "bottom": 4})";
   EXPECT_EQ(from_json_slice<Geometry>(repeated_member).error().message, "duplicate field `left`");

@@ -76,7 +76,7 @@ TEST(WorkflowStepRunResultRecord, TextRefusalsCarryThePosition) {
       {"an array of nine values", R"([1,"S","passed",1,null,0,null,[],true])",
        "trailing characters at line 1 column 34", "trailing characters at line 1 column 34"},
       {"a repeated key", R"({"stepIndex":1,"stepIndex":2})",
-       "duplicate field `stepIndex` at line 1 column 26", "duplicate field `stepIndex` at line 1 column 27"},
+       "duplicate field `stepIndex` at line 1 column 26", "duplicate field `stepIndex` at line 1 column 26"},
       {"a negative stepIndex",
        R"({"stepIndex":-1,"stepName":"S","status":"passed","startedAtMs":1,"detailLines":[]})",
        "invalid value: integer `-1`, expected u32 at line 1 column 15",
