@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <limits>
 #include <system_error>
@@ -16,6 +15,7 @@
 #include "app/command_helpers.hpp"
 #include "app/command_outcome.hpp"
 #include "app/preview/frame_evidence.hpp"
+#include "application/camera/wall_clock.hpp"
 #include "json/utf8.hpp"
 #include "records/camera.hpp"
 
@@ -64,13 +64,7 @@ asio::awaitable<CommandAnswer> save_snapshot(const CommandContext& ctx) {
 
 }  // namespace
 
-std::uint64_t now_ms() {
-  using namespace std::chrono;
-  const auto since = system_clock::now().time_since_epoch();
-  if (since.count() < 0) return 0;
-  const auto ms = duration_cast<milliseconds>(since).count();
-  return static_cast<std::uint64_t>(ms);
-}
+std::uint64_t now_ms() { return application::wall_clock_ms(); }
 
 std::string snapshot_file_name(std::uint64_t ms, std::uint64_t sequence) {
   std::string digits = std::to_string(sequence);
