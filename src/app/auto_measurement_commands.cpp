@@ -11,7 +11,7 @@
 
 #include "app/command_handlers.hpp"
 #include "app/command_outcome.hpp"
-#include "app/preview/frame_evidence.hpp"
+#include "app/frame_source/frame_evidence.hpp"
 #include "app/work_unit_latch.hpp"
 #include "domain/auto_measurement/common.hpp"
 #include "domain/auto_measurement/preview.hpp"

@@ -5,7 +5,7 @@
 
 #include "app/command_handlers.hpp"
 #include "app/command_outcome.hpp"
-#include "app/preview/camera_source.hpp"
+#include "app/frame_source/camera_source.hpp"
 #include "application/camera/channel.hpp"
 #include "records/camera.hpp"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/preview/frame_evidence.hpp"
+#include "app/frame_source/frame_evidence.hpp"
 #include "model/command_error.hpp"
 #include "model/manual_measurement.hpp"
 

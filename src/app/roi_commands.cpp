@@ -3,8 +3,8 @@
 // frame and answers nothing computed on a frame whose source changed during the work.
 #include "app/command_handlers.hpp"
 #include "app/command_outcome.hpp"
-#include "app/preview/frame_evidence.hpp"
-#include "app/preview/synthetic_source.hpp"
+#include "app/frame_source/frame_evidence.hpp"
+#include "app/frame_source/synthetic_source.hpp"
 #include "app/work_unit_latch.hpp"
 #include "domain/brightness/evaluate_brightness_rule.hpp"
 #include "records/inspection.hpp"

@@ -14,7 +14,7 @@
 #include "app/command_handlers.hpp"
 #include "app/command_helpers.hpp"
 #include "app/command_outcome.hpp"
-#include "app/preview/frame_evidence.hpp"
+#include "app/frame_source/frame_evidence.hpp"
 #include "application/camera/wall_clock.hpp"
 #include "json/utf8.hpp"
 #include "records/camera.hpp"

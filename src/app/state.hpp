@@ -13,8 +13,8 @@
 
 #include "app/async_lock.hpp"
 #include "app/batch_workspace.hpp"
-#include "app/preview/frame_evidence.hpp"
-#include "app/preview/preview_source.hpp"
+#include "app/frame_source/frame_evidence.hpp"
+#include "app/frame_source/preview_source.hpp"
 #include "model/command_error.hpp"
 
 namespace kestrum::app {

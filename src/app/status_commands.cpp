@@ -5,8 +5,8 @@
 #include "app/command_helpers.hpp"
 #include "app/command_outcome.hpp"
 #include "app/json_text.hpp"
-#include "app/preview/frame_evidence.hpp"
-#include "app/preview/preview_frame.hpp"
+#include "app/frame_source/frame_evidence.hpp"
+#include "app/frame_source/preview_frame.hpp"
 #include "records/camera.hpp"
 #include "version.hpp"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/manual_evidence.hpp"
-#include "app/preview/preview_frame.hpp"
+#include "app/frame_source/preview_frame.hpp"
 #include "camera_backend/fake/fake_backend.hpp"
 #include "records/manual_measurement.hpp"
 

@@ -1,5 +1,5 @@
 // The preview evidence store: insertion with eviction of the oldest, lookups by identity.
-#include "app/preview/evidence_store.hpp"
+#include "app/frame_source/evidence_store.hpp"
 
 namespace kestrum::app {
 

@@ -6,7 +6,7 @@
 // Usage (the shell's AppState holds one, created at start-up):
 //   auto preview = create_preview_source(camera_backend::make_camera_backend().value());
 //   if (!preview) stop start-up with preview.error();  // "synthetic preview frames must be encodable"
-//   auto packet = serve_preview_frame(**preview);       // app/preview/preview_frame.hpp
+//   auto packet = serve_preview_frame(**preview);       // app/frame_source/preview_frame.hpp
 #pragma once
 
 #include <atomic>
@@ -16,8 +16,8 @@
 #include <mutex>
 #include <string>
 
-#include "app/preview/evidence_store.hpp"
-#include "app/preview/synthetic_source.hpp"
+#include "app/frame_source/evidence_store.hpp"
+#include "app/frame_source/synthetic_source.hpp"
 #include "application/camera/camera_service.hpp"
 
 namespace kestrum::app {

@@ -1,6 +1,6 @@
 // Rendering of the synthetic frames. Painting is in a fixed order, later elements covering
 // earlier ones; discs and rectangles are clipped to the image.
-#include "app/preview/synthetic_source.hpp"
+#include "app/frame_source/synthetic_source.hpp"
 
 #include <algorithm>
 #include <cstdio>

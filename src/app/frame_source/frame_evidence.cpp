@@ -1,7 +1,7 @@
 // Taking, checking and resolving frame evidence. The camera service is never called while
 // the preview state lock is held here (except for the size and sequence reads, whose lock
 // order is preview state, then the camera's status and frame slot).
-#include "app/preview/frame_evidence.hpp"
+#include "app/frame_source/frame_evidence.hpp"
 
 #include "application/camera/wall_clock.hpp"
 #include "camera_backend/jpeg/jpeg_codec.hpp"

@@ -1,5 +1,5 @@
 // Preview state changes and the assembly of the preview source.
-#include "app/preview/preview_source.hpp"
+#include "app/frame_source/preview_source.hpp"
 
 #include <limits>
 

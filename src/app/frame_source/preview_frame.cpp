@@ -1,10 +1,10 @@
 // Preview frame serving. A pull never touches RGB pixels: no decoding, no encoding; the
 // JPEG is copied once into the frame and once into the packet.
-#include "app/preview/preview_frame.hpp"
+#include "app/frame_source/preview_frame.hpp"
 
 #include <cstring>
 
-#include "app/preview/frame_evidence.hpp"
+#include "app/frame_source/frame_evidence.hpp"
 #include "application/camera/wall_clock.hpp"
 
 namespace kestrum::app {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/preview/preview_source.hpp"
+#include "app/frame_source/preview_source.hpp"
 #include "model/command_error.hpp"
 
 namespace kestrum::app {

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/preview/evidence_store.hpp"
-#include "app/preview/preview_source.hpp"
+#include "app/frame_source/evidence_store.hpp"
+#include "app/frame_source/preview_source.hpp"
 #include "model/command_error.hpp"
 #include "model/geometry.hpp"
 #include "model/manual_measurement.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/preview/preview_source.hpp"
+#include "app/frame_source/preview_source.hpp"
 
 namespace kestrum::app {
 

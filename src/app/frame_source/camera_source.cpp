@@ -1,6 +1,6 @@
 // Camera source operations: camera command lock first, then the preview state and the
 // camera service; the preview state lock is never held while waiting on the capture thread.
-#include "app/preview/camera_source.hpp"
+#include "app/frame_source/camera_source.hpp"
 
 namespace kestrum::app {
 
