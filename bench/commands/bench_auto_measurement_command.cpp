@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "app/auto_measurement_commands.hpp"
-#include "app/dispatcher.hpp"
+#include "app/dispatch/dispatcher.hpp"
 #include "app/frame_source/frame_evidence.hpp"
 #include "camera_backend/fake/folder_backend.hpp"
 #include "host_process.hpp"

@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "app/command_handlers.hpp"
-#include "app/command_outcome.hpp"
+#include "app/dispatch/command_handlers.hpp"
+#include "app/dispatch/command_outcome.hpp"
 #include "app/frame_source/frame_evidence.hpp"
-#include "app/work_unit_latch.hpp"
+#include "app/dispatch/work_unit_latch.hpp"
 #include "domain/auto_measurement/common.hpp"
 #include "domain/auto_measurement/preview.hpp"
 #include "domain/auto_measurement/repeatability.hpp"

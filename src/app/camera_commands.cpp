@@ -3,8 +3,8 @@
 // camera command lock is taken) and answers the camera's record or its error.
 #include <chrono>
 
-#include "app/command_handlers.hpp"
-#include "app/command_outcome.hpp"
+#include "app/dispatch/command_handlers.hpp"
+#include "app/dispatch/command_outcome.hpp"
 #include "app/frame_source/camera_source.hpp"
 #include "application/camera/channel.hpp"
 #include "records/camera.hpp"

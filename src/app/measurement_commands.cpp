@@ -1,8 +1,8 @@
 // The measurement quick commands, run to their end on the event-loop thread: calibration and
 // manual measurement on frozen evidence, the calibration grade and the ROI revalidation after
 // a frame-size change. Each refuses an undecodable argument with the invalid-args text.
-#include "app/command_handlers.hpp"
-#include "app/command_outcome.hpp"
+#include "app/dispatch/command_handlers.hpp"
+#include "app/dispatch/command_outcome.hpp"
 #include "app/manual_evidence.hpp"
 #include "domain/manual_measurement/assess_calibration_quality.hpp"
 #include "domain/roi/revalidate_rois_for_frame_size.hpp"

@@ -1,11 +1,11 @@
 // ROI evaluation on the current frame: the brightness rule of the request's settings on a
 // camera frame, the synthetic difference check on a synthetic one. Refuses ROIs outside the
 // frame and answers nothing computed on a frame whose source changed during the work.
-#include "app/command_handlers.hpp"
-#include "app/command_outcome.hpp"
+#include "app/dispatch/command_handlers.hpp"
+#include "app/dispatch/command_outcome.hpp"
 #include "app/frame_source/frame_evidence.hpp"
 #include "app/frame_source/synthetic_source.hpp"
-#include "app/work_unit_latch.hpp"
+#include "app/dispatch/work_unit_latch.hpp"
 #include "domain/brightness/evaluate_brightness_rule.hpp"
 #include "records/inspection.hpp"
 

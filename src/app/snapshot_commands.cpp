@@ -11,9 +11,9 @@
 #include <limits>
 #include <system_error>
 
-#include "app/command_handlers.hpp"
+#include "app/dispatch/command_handlers.hpp"
 #include "app/command_helpers.hpp"
-#include "app/command_outcome.hpp"
+#include "app/dispatch/command_outcome.hpp"
 #include "app/frame_source/frame_evidence.hpp"
 #include "application/camera/wall_clock.hpp"
 #include "json/utf8.hpp"

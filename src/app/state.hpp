@@ -11,7 +11,7 @@
 #include <optional>
 #include <mutex>
 
-#include "app/async_lock.hpp"
+#include "app/dispatch/async_lock.hpp"
 #include "app/batch_workspace.hpp"
 #include "app/frame_source/frame_evidence.hpp"
 #include "app/frame_source/preview_source.hpp"

@@ -1,10 +1,10 @@
 // Quick commands the interface polls: camera status, preview frame, the preview pause
 // switch and the system status; and the two picker roots and the manual opener, which need
 // no more than the state and the shell's paths.
-#include "app/command_handlers.hpp"
+#include "app/dispatch/command_handlers.hpp"
 #include "app/command_helpers.hpp"
-#include "app/command_outcome.hpp"
-#include "app/json_text.hpp"
+#include "app/dispatch/command_outcome.hpp"
+#include "app/dispatch/json_text.hpp"
 #include "app/frame_source/frame_evidence.hpp"
 #include "app/frame_source/preview_frame.hpp"
 #include "records/camera.hpp"

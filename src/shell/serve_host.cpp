@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "app/command_helpers.hpp"
-#include "app/json_text.hpp"
+#include "app/dispatch/json_text.hpp"
 #include "shell/asset_service.hpp"
 #include "shell/event_loop.hpp"
 #include "shell/ipc_router.hpp"

@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "app/auto_measurement_commands.hpp"
-#include "app/dispatcher.hpp"
+#include "app/dispatch/dispatcher.hpp"
 #include "app/snapshot_commands.hpp"
 #include "camera_backend/fake/fake_backend.hpp"
 

@@ -1,5 +1,5 @@
 // JSON string literals for the shell's own answers, through the JSON writer's escaping.
-#include "app/json_text.hpp"
+#include "app/dispatch/json_text.hpp"
 
 #include "json/write.hpp"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <variant>
 
-#include "app/command_context.hpp"
+#include "app/dispatch/command_context.hpp"
 
 namespace kestrum::app {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/application_handle.hpp"
-#include "app/command_answer.hpp"
-#include "app/command_runtime.hpp"
+#include "app/dispatch/application_handle.hpp"
+#include "app/dispatch/command_answer.hpp"
+#include "app/dispatch/command_runtime.hpp"
 #include "app/state.hpp"
 
 namespace kestrum::app {

@@ -1,5 +1,5 @@
 // The command table as data; the dispatcher consults it before any handler is chosen.
-#include "app/command_table.hpp"
+#include "app/dispatch/command_table.hpp"
 
 #include <array>
 

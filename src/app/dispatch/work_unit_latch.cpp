@@ -1,5 +1,5 @@
 // The work-unit latch of the scripted tests (see work_unit_latch.hpp).
-#include "app/work_unit_latch.hpp"
+#include "app/dispatch/work_unit_latch.hpp"
 
 #include <chrono>
 #include <cstdio>

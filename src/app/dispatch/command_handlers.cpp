@@ -1,5 +1,5 @@
 // The handler table: every family registers once, on first use.
-#include "app/command_handlers.hpp"
+#include "app/dispatch/command_handlers.hpp"
 
 namespace kestrum::app {
 

@@ -1,8 +1,8 @@
 // The shared steps of every handler: argument errors, the command error's JSON form, the
 // task-failure error of a work unit that did not come to an end.
-#include "app/command_context.hpp"
+#include "app/dispatch/command_context.hpp"
 
-#include "app/json_text.hpp"
+#include "app/dispatch/json_text.hpp"
 #include "json/write.hpp"
 
 namespace kestrum::app {

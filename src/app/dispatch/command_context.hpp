@@ -19,13 +19,13 @@
 #include <string>
 #include <string_view>
 
-#include "app/application_handle.hpp"
-#include "app/async_lock.hpp"
-#include "app/command_answer.hpp"
-#include "app/command_runtime.hpp"
-#include "app/command_table.hpp"
+#include "app/dispatch/application_handle.hpp"
+#include "app/dispatch/async_lock.hpp"
+#include "app/dispatch/command_answer.hpp"
+#include "app/dispatch/command_runtime.hpp"
+#include "app/dispatch/command_table.hpp"
 #include "app/state.hpp"
-#include "app/json_text.hpp"
+#include "app/dispatch/json_text.hpp"
 #include "json/value.hpp"
 #include "model/command_error.hpp"
 #include "records/command_args.hpp"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/command_answer.hpp"
-#include "app/command_context.hpp"
+#include "app/dispatch/command_answer.hpp"
+#include "app/dispatch/command_context.hpp"
 #include "camera_backend/camera_error.hpp"
 #include "model/command_error.hpp"
 #include "records/describe.hpp"

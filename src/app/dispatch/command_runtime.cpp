@@ -1,5 +1,5 @@
 // Pools of the task runtime; a task that throws is contained here and never ends the process.
-#include "app/command_runtime.hpp"
+#include "app/dispatch/command_runtime.hpp"
 
 namespace kestrum::app {
 

@@ -1,10 +1,10 @@
 // Dispatch: table lookup, body decoding, and the quick or task path of each command. A body
 // that is not JSON (or nests too deeply) is answered with the parser's error; nothing runs.
-#include "app/dispatcher.hpp"
+#include "app/dispatch/dispatcher.hpp"
 
-#include "app/command_handlers.hpp"
-#include "app/command_table.hpp"
-#include "app/json_text.hpp"
+#include "app/dispatch/command_handlers.hpp"
+#include "app/dispatch/command_table.hpp"
+#include "app/dispatch/json_text.hpp"
 #include "json/parse.hpp"
 
 namespace kestrum::app {

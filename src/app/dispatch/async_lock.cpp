@@ -1,6 +1,6 @@
 // The queue behind AsyncLock: a ticket is granted when it reaches the front and the lock is
 // free; giving it up hands the lock straight to the next ticket. Refuses nothing.
-#include "app/async_lock.hpp"
+#include "app/dispatch/async_lock.hpp"
 
 #include <algorithm>
 
