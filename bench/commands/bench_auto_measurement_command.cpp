@@ -10,7 +10,7 @@
 #include <future>
 #include <thread>
 
-#include "app/auto_measurement_commands.hpp"
+#include "app/commands/auto_measurement_commands.hpp"
 #include "app/dispatch/dispatcher.hpp"
 #include "app/frame_source/frame_evidence.hpp"
 #include "camera_backend/fake/folder_backend.hpp"

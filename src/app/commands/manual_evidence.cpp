@@ -1,12 +1,12 @@
 // Frozen-evidence bodies of the calibration and manual measurement commands, with the frame
 // hash and calibration fingerprint they record. A failure never changes the recent store.
-#include "app/manual_evidence.hpp"
+#include "app/commands/manual_evidence.hpp"
 
 #include <openssl/evp.h>
 
 #include <array>
 
-#include "app/command_helpers.hpp"
+#include "app/commands/command_helpers.hpp"
 #include "domain/manual_measurement/calibrate_from_points.hpp"
 #include "domain/manual_measurement/compute_manual_metrics.hpp"
 #include "records/manual_measurement.hpp"

@@ -1,7 +1,7 @@
 // save_snapshot and its file writer. The write happens under the preview state lock after the
 // generation check, so a source or control change waits for it and a replaced source's frame
 // is never written.
-#include "app/snapshot_commands.hpp"
+#include "app/commands/snapshot_commands.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "app/dispatch/command_handlers.hpp"
-#include "app/command_helpers.hpp"
+#include "app/commands/command_helpers.hpp"
 #include "app/dispatch/command_outcome.hpp"
 #include "app/frame_source/frame_evidence.hpp"
 #include "application/camera/wall_clock.hpp"

@@ -2,7 +2,7 @@
 // switch and the system status; and the two picker roots and the manual opener, which need
 // no more than the state and the shell's paths.
 #include "app/dispatch/command_handlers.hpp"
-#include "app/command_helpers.hpp"
+#include "app/commands/command_helpers.hpp"
 #include "app/dispatch/command_outcome.hpp"
 #include "app/dispatch/json_text.hpp"
 #include "app/frame_source/frame_evidence.hpp"

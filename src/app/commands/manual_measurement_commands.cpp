@@ -3,7 +3,7 @@
 // a frame-size change. Each refuses an undecodable argument with the invalid-args text.
 #include "app/dispatch/command_handlers.hpp"
 #include "app/dispatch/command_outcome.hpp"
-#include "app/manual_evidence.hpp"
+#include "app/commands/manual_evidence.hpp"
 #include "domain/manual_measurement/assess_calibration_quality.hpp"
 #include "domain/roi/revalidate_rois_for_frame_size.hpp"
 #include "records/inspection.hpp"

@@ -1,5 +1,5 @@
 // Folder and manual openers over the process launcher, and two pure text helpers.
-#include "app/command_helpers.hpp"
+#include "app/commands/command_helpers.hpp"
 
 #include <system_error>
 

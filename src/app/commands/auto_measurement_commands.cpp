@@ -1,7 +1,7 @@
 // Automatic measurement commands: each takes the current frame as evidence, hands the analysis
 // to the blocking pool and checks the frame-source generation before it answers. They take
 // neither the command lock nor the camera command lock; several may run at once.
-#include "app/auto_measurement_commands.hpp"
+#include "app/commands/auto_measurement_commands.hpp"
 
 #include <chrono>
 #include <cmath>
