@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "domain/text/trim_white_space.hpp"
+#include "base/trim_white_space.hpp"
 #include "records/enum_texts.hpp"
 
 namespace kestrum::records {
@@ -39,7 +39,7 @@ void add_value_statistics(const std::vector<model::BatchRunItem>& items,
   std::size_t count = 0;
   for (const auto& item : items) {
     if (!item.first_measurement_value || !std::isfinite(*item.first_measurement_value)) continue;
-    std::string_view trimmed = domain::trim_white_space(item.first_measurement_unit);
+    std::string_view trimmed = base::trim_white_space(item.first_measurement_unit);
     if (trimmed.empty()) continue;
     double v = *item.first_measurement_value;
     if (!unit) {
