@@ -5,10 +5,10 @@
 
 #include <string_view>
 
-namespace kestrum::domain {
+namespace kestrum::base {
 
 std::string_view trim_white_space(std::string_view text);
 
 inline bool is_blank(std::string_view text) { return trim_white_space(text).empty(); }
 
-}  // namespace kestrum::domain
+}  // namespace kestrum::base

@@ -1,9 +1,9 @@
 // Trims Unicode White_Space at both ends of UTF-8 text.
-#include "domain/text/trim_white_space.hpp"
+#include "base/trim_white_space.hpp"
 
 #include <cstdint>
 
-namespace kestrum::domain {
+namespace kestrum::base {
 namespace {
 
 bool is_white_space(char32_t c) {
@@ -69,4 +69,4 @@ std::string_view trim_white_space(std::string_view text) {
   return text;
 }
 
-}  // namespace kestrum::domain
+}  // namespace kestrum::base
