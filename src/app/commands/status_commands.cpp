@@ -1,10 +1,7 @@
 // Quick commands the interface polls: camera status, preview frame, the preview pause
-// switch and the system status; and the two picker roots and the manual opener, which need
-// no more than the state and the shell's paths.
+// switch and the system status.
 #include "app/dispatch/command_handlers.hpp"
-#include "app/commands/command_helpers.hpp"
 #include "app/dispatch/command_outcome.hpp"
-#include "app/dispatch/json_text.hpp"
 #include "app/frame_source/frame_evidence.hpp"
 #include "app/frame_source/preview_frame.hpp"
 #include "records/camera.hpp"
@@ -62,20 +59,6 @@ void register_status_commands(HandlerTable& table) {
 
   table.add_quick("get_system_status", [](const CommandContext& ctx) {
     return json_answer(records::to_json(build_system_status(*ctx.state().preview)));
-  });
-
-  table.add_quick("recipe_file_picker_root", [](const CommandContext& ctx) {
-    return json_answer(quote_json(ctx.state().recipes_root.string()));
-  });
-
-  table.add_quick("project_file_picker_root", [](const CommandContext& ctx) {
-    return json_answer(quote_json(ctx.state().projects_root.string()));
-  });
-
-  table.add_quick("open_user_manual", [](const CommandContext& ctx) {
-    auto opened = open_bundled_manual(ctx.application().resource_dir());
-    if (!opened) return error_answer(opened.error());
-    return json_answer("null");
   });
 }
 

@@ -20,6 +20,7 @@ const HandlerTable& command_handlers() {
   static const HandlerTable table = [] {
     HandlerTable built;
     register_status_commands(built);
+    register_folder_commands(built);
     register_camera_commands(built);
     register_measurement_commands(built);
     register_auto_measurement_commands(built);

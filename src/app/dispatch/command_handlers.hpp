@@ -28,6 +28,7 @@ const HandlerTable& command_handlers();
 
 // The families.
 void register_status_commands(HandlerTable& table);
+void register_folder_commands(HandlerTable& table);
 void register_camera_commands(HandlerTable& table);
 void register_measurement_commands(HandlerTable& table);
 void register_auto_measurement_commands(HandlerTable& table);
