@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "app/dispatch/command_handlers.hpp"
-#include "app/dispatch/command_outcome.hpp"
-#include "app/frame_source/frame_evidence.hpp"
+#include "app/commands/answer_unless_source_changed.hpp"
+#include "app/commands/command_families.hpp"
 #include "app/dispatch/work_unit_latch.hpp"
+#include "app/frame_source/frame_evidence.hpp"
 #include "domain/auto_measurement/common.hpp"
 #include "domain/auto_measurement/preview.hpp"
 #include "domain/auto_measurement/repeatability.hpp"
@@ -45,61 +45,40 @@ std::expected<FramePixels, CommandError> take_frame_pixels(const PreviewSource& 
   return FramePixels{std::move(evidence->rgb), evidence->width, evidence->height, evidence->source_generation};
 }
 
-// Answers `outcome` unless the frame source moved on since `generation`.
-template <typename T>
-CommandAnswer answer_if_source_unchanged(const PreviewSource& source, std::uint64_t generation,
-                                         std::expected<T, CommandError> outcome) {
-  if (!outcome) return error_answer(outcome.error());
-  if (auto unchanged = check_frame_source_unchanged(source, generation); !unchanged) {
-    return error_answer(unchanged.error());
-  }
-  return json_answer(records::to_json(*outcome));
-}
-
-template <typename T>
-std::expected<T, CommandError> flatten(std::expected<std::expected<T, CommandError>, CommandError> outcome) {
-  if (!outcome) return std::unexpected(std::move(outcome.error()));
-  return std::move(*outcome);
-}
-
 CommandError repeatability_error(const char* code, const char* message) {
   return CommandError::make_recoverable(code, message);
 }
 
-asio::awaitable<CommandAnswer> run_auto_measurement(const CommandContext& ctx) {
-  auto request = ctx.argument<model::AutoMeasurementRunRequest>("request");
-  if (!request) co_return request.error();
+asio::awaitable<CommandAnswer> run_auto_measurement(const CommandContext& ctx,
+                                                    model::AutoMeasurementRunRequest request) {
   PreviewSource* preview = ctx.state().preview.get();
   auto frame = take_frame_pixels(*preview, kRunLabel);
   if (!frame) co_return error_answer(frame.error());
   const std::uint64_t generation = frame->generation;
   auto unit = ctx.run_work_unit([preview, command = std::string(ctx.command()), frame = std::move(*frame),
-                                 request = std::move(*request)]() mutable {
+                                 request = std::move(request)]() mutable {
     hold_work_unit_until_source_changes(command, *preview->state, frame.generation);
     return auto_measurement_task(std::move(request), frame.rgb, frame.width, frame.height);
   });
   auto outcome = co_await std::move(unit);
-  co_return answer_if_source_unchanged(*preview, generation, flatten(std::move(outcome)));
+  co_return answer_unless_source_changed(*preview, generation, outcome);
 }
 
-asio::awaitable<CommandAnswer> preview_auto_measurement_edge(const CommandContext& ctx) {
-  auto request = ctx.argument<model::AutoMeasurementEdgePreviewRequest>("request");
-  if (!request) co_return request.error();
+asio::awaitable<CommandAnswer> preview_auto_measurement_edge(const CommandContext& ctx,
+                                                             model::AutoMeasurementEdgePreviewRequest request) {
   PreviewSource* preview = ctx.state().preview.get();
   auto frame = take_frame_pixels(*preview, kEdgePreviewLabel);
   if (!frame) co_return error_answer(frame.error());
   const std::uint64_t generation = frame->generation;
-  auto unit = ctx.run_work_unit([frame = std::move(*frame), tool = std::move(request->tool)] {
+  auto unit = ctx.run_work_unit([frame = std::move(*frame), tool = std::move(request.tool)] {
     return am::preview_edges(frame.rgb, frame.width, frame.height, tool);
   });
   auto outcome = co_await std::move(unit);
-  co_return answer_if_source_unchanged(*preview, generation, flatten(std::move(outcome)));
+  co_return answer_unless_source_changed(*preview, generation, outcome);
 }
 
-asio::awaitable<CommandAnswer> run_auto_measurement_repeatability(const CommandContext& ctx) {
-  auto decoded = ctx.argument<model::AutoMeasurementRepeatabilityRequest>("request");
-  if (!decoded) co_return decoded.error();
-  const model::AutoMeasurementRepeatabilityRequest request = std::move(*decoded);
+asio::awaitable<CommandAnswer> run_auto_measurement_repeatability(const CommandContext& ctx,
+                                                                  model::AutoMeasurementRepeatabilityRequest request) {
   if (request.runs_requested < kFewestRepeatabilityRuns || request.runs_requested > kMostRepeatabilityRuns) {
     co_return error_answer(
         repeatability_error("repeatability_runs_invalid", "Repeatability requires between 2 and 10 samples."));
@@ -151,13 +130,15 @@ asio::awaitable<CommandAnswer> run_auto_measurement_repeatability(const CommandC
     last_size = model::Size{frame.width, frame.height};
 
     auto unit = ctx.run_work_unit([sample = repeatability_sample_request(request, attempt),
-                                   frame = std::move(frame)]() mutable {
-      return auto_measurement_task(std::move(sample), frame.rgb, frame.width, frame.height);
+                                   frame = std::move(frame)]() mutable -> std::optional<model::AutoMeasurementToolResult> {
+      auto run = auto_measurement_task(std::move(sample), frame.rgb, frame.width, frame.height);
+      // A sample the engine refused only lowers the number of samples.
+      if (!run || run->results.empty()) return std::nullopt;
+      return std::move(run->results.front());
     });
-    auto outcome = co_await std::move(unit);
-    if (!outcome) co_return error_answer(outcome.error());
-    // A sample the engine refused only lowers the number of samples.
-    if (*outcome && !(*outcome)->results.empty()) samples.push_back(std::move((*outcome)->results.front()));
+    auto taken = co_await std::move(unit);
+    if (!taken) co_return error_answer(taken.error());
+    if (*taken) samples.push_back(std::move(**taken));
   }
 
   if (samples.empty()) {
@@ -172,9 +153,8 @@ asio::awaitable<CommandAnswer> run_auto_measurement_repeatability(const CommandC
       build_repeatability_summary(request.tool, source_text, request.runs_requested, request.created_at_ms, samples);
   result.latest_result = samples.back();
   am::attach_repeatability_summary(result.latest_result, result.summary);
-  co_return answer_if_source_unchanged(*preview, generation,
-                                       std::expected<model::AutoMeasurementRepeatabilityResult, CommandError>(
-                                           std::move(result)));
+  co_return answer_unless_source_changed(
+      *preview, generation, std::expected<model::AutoMeasurementRepeatabilityResult, CommandError>(std::move(result)));
 }
 
 }  // namespace
@@ -238,10 +218,21 @@ model::AutoMeasurementRepeatabilitySummary build_repeatability_summary(
   return summary;
 }
 
-void register_auto_measurement_commands(HandlerTable& table) {
-  table.add_task("run_auto_measurement", run_auto_measurement);
-  table.add_task("preview_auto_measurement_edge", preview_auto_measurement_edge);
-  table.add_task("run_auto_measurement_repeatability", run_auto_measurement_repeatability);
+std::vector<CommandRow> auto_measurement_command_rows() {
+  using enum CommandLock;
+  return {
+      task_command("run_auto_measurement", none,
+                   {{"auto_measurement_task_failed", "The Auto Measurement task stopped unexpectedly: "}},
+                   arguments(argument<model::AutoMeasurementRunRequest>("request")), run_auto_measurement),
+      task_command("preview_auto_measurement_edge", none,
+                   {{"auto_measurement_edge_preview_task_failed", "The Edge Preview task stopped unexpectedly: "}},
+                   arguments(argument<model::AutoMeasurementEdgePreviewRequest>("request")),
+                   preview_auto_measurement_edge),
+      task_command("run_auto_measurement_repeatability", none,
+                   {{"auto_measurement_repeatability_task_failed", "A Repeatability sample stopped unexpectedly: "}},
+                   arguments(argument<model::AutoMeasurementRepeatabilityRequest>("request")),
+                   run_auto_measurement_repeatability),
+  };
 }
 
 }  // namespace kestrum::app

@@ -3,7 +3,7 @@
 // frames while the preview runs, the current frame while it is paused). A result is never
 // answered for a frame whose source or controls changed during the work.
 //
-// Usage: register_auto_measurement_commands(table) (command_handlers.cpp); the pieces below
+// Usage: the family's rows join the command table (command_families.hpp); the pieces below
 // are the work unit and the summary, shared with the benchmark and the unit tests.
 #pragma once
 

@@ -1,26 +1,36 @@
 // Folders and pickers: the start folders of the recipe and project file pickers and the
 // bundled user manual, which need no more than the state and the shell's paths.
+#include "app/commands/command_families.hpp"
 #include "app/commands/command_helpers.hpp"
-#include "app/dispatch/command_handlers.hpp"
 #include "app/dispatch/command_outcome.hpp"
 #include "app/dispatch/json_text.hpp"
 
 namespace kestrum::app {
 
-void register_folder_commands(HandlerTable& table) {
-  table.add_quick("recipe_file_picker_root", [](const CommandContext& ctx) {
-    return json_answer(quote_json(ctx.state().recipes_root.string()));
-  });
+namespace {
 
-  table.add_quick("project_file_picker_root", [](const CommandContext& ctx) {
-    return json_answer(quote_json(ctx.state().projects_root.string()));
-  });
+CommandAnswer recipe_file_picker_root(const CommandContext& ctx) {
+  return json_answer(quote_json(ctx.state().recipes_root.string()));
+}
 
-  table.add_quick("open_user_manual", [](const CommandContext& ctx) {
-    auto opened = open_bundled_manual(ctx.application().resource_dir());
-    if (!opened) return error_answer(opened.error());
-    return json_answer("null");
-  });
+CommandAnswer project_file_picker_root(const CommandContext& ctx) {
+  return json_answer(quote_json(ctx.state().projects_root.string()));
+}
+
+CommandAnswer open_user_manual(const CommandContext& ctx) {
+  auto opened = open_bundled_manual(ctx.application().resource_dir());
+  if (!opened) return error_answer(opened.error());
+  return json_answer("null");
+}
+
+}  // namespace
+
+std::vector<CommandRow> folder_command_rows() {
+  return {
+      quick_command("open_user_manual", arguments(), open_user_manual),
+      quick_command("recipe_file_picker_root", arguments(), recipe_file_picker_root),
+      quick_command("project_file_picker_root", arguments(), project_file_picker_root),
+  };
 }
 
 }  // namespace kestrum::app

@@ -11,7 +11,7 @@
 #include <limits>
 #include <system_error>
 
-#include "app/dispatch/command_handlers.hpp"
+#include "app/commands/command_families.hpp"
 #include "app/commands/command_helpers.hpp"
 #include "app/dispatch/command_outcome.hpp"
 #include "app/frame_source/frame_evidence.hpp"
@@ -58,7 +58,6 @@ asio::awaitable<CommandAnswer> save_snapshot(const CommandContext& ctx) {
   });
   auto outcome = co_await std::move(unit);
   if (!outcome) co_return error_answer(outcome.error());
-  if (!*outcome) co_return error_answer(outcome->error());
   co_return json_answer(records::to_json(receipt));
 }
 
@@ -116,6 +115,12 @@ std::expected<void, CommandError> write_snapshot_file(const std::filesystem::pat
   return {};
 }
 
-void register_snapshot_commands(HandlerTable& table) { table.add_task("save_snapshot", save_snapshot); }
+std::vector<CommandRow> snapshot_command_rows() {
+  return {
+      task_command("save_snapshot", CommandLock::none,
+                   {{"snapshot_task_failed", "The snapshot writer stopped unexpectedly: "}}, arguments(),
+                   save_snapshot),
+  };
+}
 
 }  // namespace kestrum::app

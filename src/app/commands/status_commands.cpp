@@ -1,6 +1,6 @@
 // Quick commands the interface polls: camera status, preview frame, the preview pause
 // switch and the system status.
-#include "app/dispatch/command_handlers.hpp"
+#include "app/commands/command_families.hpp"
 #include "app/dispatch/command_outcome.hpp"
 #include "app/frame_source/frame_evidence.hpp"
 #include "app/frame_source/preview_frame.hpp"
@@ -35,31 +35,36 @@ model::SystemStatus build_system_status(const PreviewSource& preview) {
   return status;
 }
 
+CommandAnswer get_camera_status(const CommandContext& ctx) {
+  return json_answer(records::to_json(ctx.state().preview->camera->status()));
+}
+
+CommandAnswer get_preview_frame(const CommandContext& ctx) {
+  auto packet = serve_preview_frame(*ctx.state().preview);
+  if (!packet) return error_answer(packet.error());
+  return CommandAnswer{CommandAnswer::Kind::bytes, std::string(packet->begin(), packet->end())};
+}
+
+CommandAnswer set_preview_running(const CommandContext& ctx, bool running) {
+  PreviewSource& preview = *ctx.state().preview;
+  preview.preview_running.store(running);
+  model::PreviewRunningState state{running, current_preview_sequence(preview)};
+  return json_answer(records::to_json(state));
+}
+
+CommandAnswer get_system_status(const CommandContext& ctx) {
+  return json_answer(records::to_json(build_system_status(*ctx.state().preview)));
+}
+
 }  // namespace
 
-void register_status_commands(HandlerTable& table) {
-  table.add_quick("get_camera_status", [](const CommandContext& ctx) {
-    return json_answer(records::to_json(ctx.state().preview->camera->status()));
-  });
-
-  table.add_quick("get_preview_frame", [](const CommandContext& ctx) {
-    auto packet = serve_preview_frame(*ctx.state().preview);
-    if (!packet) return error_answer(packet.error());
-    return CommandAnswer{CommandAnswer::Kind::bytes, std::string(packet->begin(), packet->end())};
-  });
-
-  table.add_quick("set_preview_running", [](const CommandContext& ctx) {
-    auto running = ctx.argument<bool>("running");
-    if (!running) return running.error();
-    PreviewSource& preview = *ctx.state().preview;
-    preview.preview_running.store(*running);
-    model::PreviewRunningState state{*running, current_preview_sequence(preview)};
-    return json_answer(records::to_json(state));
-  });
-
-  table.add_quick("get_system_status", [](const CommandContext& ctx) {
-    return json_answer(records::to_json(build_system_status(*ctx.state().preview)));
-  });
+std::vector<CommandRow> status_command_rows() {
+  return {
+      quick_command("get_camera_status", arguments(), get_camera_status),
+      quick_command("get_preview_frame", arguments(), get_preview_frame),
+      quick_command("set_preview_running", arguments(argument<bool>("running")), set_preview_running),
+      quick_command("get_system_status", arguments(), get_system_status),
+  };
 }
 
 }  // namespace kestrum::app

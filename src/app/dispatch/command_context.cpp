@@ -1,8 +1,8 @@
-// The shared steps of every handler: argument errors, the command error's JSON form, the
-// task-failure error of a work unit that did not come to an end.
+// The shared steps of every handler: the command error's JSON form and the task-failure error
+// of a work unit that did not come to an end.
 #include "app/dispatch/command_context.hpp"
 
-#include "app/dispatch/json_text.hpp"
+#include "app/dispatch/command_row.hpp"
 #include "json/write.hpp"
 
 namespace kestrum::app {
@@ -30,9 +30,13 @@ CommandAnswer error_answer(const model::CommandError& error) {
   return CommandAnswer{CommandAnswer::Kind::error, command_error_json(error)};
 }
 
-model::CommandError CommandContext::task_failure(const std::string& description) const {
-  const TaskFailure failure = info_.task_failure.value_or(
-      TaskFailure{"command_task_failed", "The command task stopped unexpectedly: "});
+std::string_view CommandContext::command() const { return row_.name; }
+
+model::CommandError CommandContext::task_failure(const std::string& description, std::string_view stage) const {
+  // Commands without a failure of their own (the workflow acknowledgements run no work unit).
+  static constexpr TaskFailure kGeneric{"command_task_failed", "The command task stopped unexpectedly: "};
+  const TaskFailure* found = row_.task_failure(stage);
+  const TaskFailure& failure = found != nullptr ? *found : kGeneric;
   return model::CommandError{std::string(failure.code), std::string(failure.prefix) + description,
                              failure.recoverable};
 }

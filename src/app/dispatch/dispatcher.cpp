@@ -1,8 +1,8 @@
-// Dispatch: table lookup, body decoding, and the quick or task path of each command. A body
-// that is not JSON (or nests too deeply) is answered with the parser's error; nothing runs.
+// Dispatch: table lookup, body decoding, and the quick or task path that the command's row
+// names. A body that is not JSON (or nests too deeply) is answered with the parser's error;
+// nothing runs.
 #include "app/dispatch/dispatcher.hpp"
 
-#include "app/dispatch/command_handlers.hpp"
 #include "app/dispatch/command_table.hpp"
 #include "app/dispatch/json_text.hpp"
 #include "json/parse.hpp"
@@ -13,10 +13,8 @@ Dispatcher::Dispatcher(AppState& state, CommandRuntime& runtime, ApplicationHand
     : state_(state), runtime_(runtime), application_(std::move(application)) {}
 
 bool Dispatcher::invoke_handler(std::string_view name, std::string_view body, Reply reply) {
-  const CommandInfo* info = find_command(name);
-  if (info == nullptr) return false;
-  const CommandHandler* handler = command_handlers().find(name);
-  if (handler == nullptr) return false;
+  const CommandRow* row = find_command(name);
+  if (row == nullptr || !row->built()) return false;
 
   auto payload = std::make_shared<json::Value>(json::Value::object());
   if (body.find_first_not_of(" \t\r\n") != std::string_view::npos) {
@@ -30,11 +28,11 @@ bool Dispatcher::invoke_handler(std::string_view name, std::string_view body, Re
     *payload = std::move(*parsed);
   }
 
-  if (const auto* quick = std::get_if<QuickHandler>(handler)) {
-    CommandContext context(*info, std::move(payload), state_, runtime_, application_, nullptr);
+  if (row->kind == CommandKind::quick) {
+    CommandContext context(*row, std::move(payload), state_, runtime_, application_, nullptr);
     CommandAnswer answer;
     try {
-      answer = (*quick)(context);
+      answer = row->run_quick(context);
     } catch (const std::exception& e) {
       // A failure that escapes a handler never ends the process.
       answer = CommandAnswer{CommandAnswer::Kind::error,
@@ -46,15 +44,14 @@ bool Dispatcher::invoke_handler(std::string_view name, std::string_view body, Re
 
   // The place in the lock's queue is taken now, so that such commands run in call order.
   std::shared_ptr<AsyncLockTicket> ticket;
-  if (info->takes_command_lock) ticket = state_.command_lock.reserve();
-  const TaskHandler& task = std::get<TaskHandler>(*handler);
-  runtime_.spawn([this, info, &task, payload = std::move(payload), ticket = std::move(ticket),
+  if (row->takes_command_lock) ticket = state_.command_lock.reserve();
+  runtime_.spawn([this, row, payload = std::move(payload), ticket = std::move(ticket),
                   reply = std::move(reply)]() mutable -> asio::awaitable<void> {
-    CommandContext context(*info, std::move(payload), state_, runtime_, application_, ticket);
+    CommandContext context(*row, std::move(payload), state_, runtime_, application_, ticket);
     ticket.reset();  // the context holds the place until the answer is sent
     CommandAnswer answer;
     try {
-      answer = co_await task(context);
+      answer = co_await row->run_task(context);
     } catch (const std::exception& e) {
       answer = error_answer(context.task_failure(e.what()));
     }
