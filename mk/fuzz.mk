@@ -1,33 +1,82 @@
-# The libFuzzer target of the JSON parser and record readers, built with Debian's clang
-# (the rest of the build uses g++) and run for a bounded time by `make test`.
+# The libFuzzer targets, built with Debian's clang (the rest of the build uses g++) and run
+# for a bounded time each by `make test`: the JSON parser and record readers, and the
+# argument decoding of the command dispatcher. Each runs FUZZ_SECONDS.
 FUZZ_BUILD ?= build-fuzz
-FUZZ_SECONDS ?= 60
+FUZZ_SECONDS ?= 30
 FUZZ_CXX ?= $(shell command -v clang++-14 || command -v clang++)
 FUZZ_SOURCES := $(wildcard src/json/*.cpp) src/records/describe.cpp src/records/enum_texts.cpp
 FUZZ_HEADERS := $(wildcard src/json/*.hpp src/records/*.hpp src/model/*.hpp)
+FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_BUILD)/objects/%.o,$(FUZZ_SOURCES))
+DISPATCH_FUZZ_OBJECTS := $(FUZZ_OBJECTS) $(FUZZ_BUILD)/objects/records/command_args.o \
+  $(foreach part,0 1 2 3,$(FUZZ_BUILD)/dispatch_part$(part).o)
+DISPATCH_FUZZ_HEADERS := $(FUZZ_HEADERS) src/app/dispatch/command_arguments.hpp $(wildcard fuzz/dispatch_*.hpp)
 # clang 14 with libstdc++ 12 cannot reach std::expected; fuzz/compat supplies the part the
 # JSON core uses.
 FUZZ_FLAGS := -std=c++2b -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -fno-omit-frame-pointer -Ifuzz/compat -Isrc
+  -fno-omit-frame-pointer -Ifuzz/compat -Isrc -I.
+FUZZ_RUN := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+FUZZ_LIMITS := -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=8192 -rss_limit_mb=2048 -print_final_stats=1
 
 TEST_STEPS += test-fuzz
 
-.PHONY: fuzz-build test-fuzz
+.PHONY: fuzz-build fuzz-targets test-fuzz test-fuzz-json test-fuzz-dispatch
 
-$(FUZZ_BUILD)/json_fuzz: fuzz/json_fuzz.cpp $(FUZZ_SOURCES) $(FUZZ_HEADERS)
+$(FUZZ_BUILD)/objects/%.o: src/%.cpp $(FUZZ_HEADERS)
+	@mkdir -p $(@D)
+	$(FUZZ_CXX) $(FUZZ_FLAGS) -c -o $@ $<
+
+$(FUZZ_BUILD)/json_fuzz: fuzz/json_fuzz.cpp $(FUZZ_OBJECTS) $(FUZZ_HEADERS)
+	$(FUZZ_CXX) $(FUZZ_FLAGS) -o $@ fuzz/json_fuzz.cpp $(FUZZ_OBJECTS)
+
+$(FUZZ_BUILD)/dispatch_part%.o: fuzz/dispatch_decode_part.cpp $(DISPATCH_FUZZ_HEADERS)
 	@mkdir -p $(FUZZ_BUILD)
-	$(FUZZ_CXX) $(FUZZ_FLAGS) -o $@ fuzz/json_fuzz.cpp $(FUZZ_SOURCES)
+	$(FUZZ_CXX) $(FUZZ_FLAGS) -DKESTRUM_FUZZ_PART=$* -c -o $@ fuzz/dispatch_decode_part.cpp
 
-fuzz-build: $(FUZZ_BUILD)/json_fuzz
+$(FUZZ_BUILD)/dispatch_fuzz: fuzz/dispatch_fuzz.cpp $(DISPATCH_FUZZ_OBJECTS) $(DISPATCH_FUZZ_HEADERS)
+	$(FUZZ_CXX) $(FUZZ_FLAGS) -o $@ fuzz/dispatch_fuzz.cpp $(DISPATCH_FUZZ_OBJECTS)
+
+# The JSON tokens and, from the list the target decodes, every command name (ending its line,
+# as the input format wants it) and every argument key.
+$(FUZZ_BUILD)/dispatch.dict: fuzz/json.dict fuzz/dispatch_arguments.hpp
+	@mkdir -p $(FUZZ_BUILD)
+	{ cat fuzz/json.dict; \
+	  grep -o 'command("[a-z_]*"' fuzz/dispatch_arguments.hpp | sed 's/command("\(.*\)"/"\1\\x0a"/'; \
+	  grep -o 'argument<[^>]*>("[A-Za-z]*")' fuzz/dispatch_arguments.hpp | sed 's/.*("\(.*\)")/"\\"\1\\""/'; \
+	} | sort -u > $@
+
+fuzz-targets: $(FUZZ_BUILD)/json_fuzz $(FUZZ_BUILD)/dispatch_fuzz $(FUZZ_BUILD)/dispatch.dict
+
+# The sources and the parts of the dispatch target compile side by side even when make was
+# started without -j.
+fuzz-build:
+	$(MAKE) -j $(JOBS) fuzz-targets
 
 # Seeds are written here rather than kept as files: a few documents of each reader's shape.
-test-fuzz: $(FUZZ_BUILD)/json_fuzz
+test-fuzz-json: fuzz-build
 	@rm -rf $(FUZZ_BUILD)/corpus && mkdir -p $(FUZZ_BUILD)/corpus
 	@printf '%s' '{"width": 640, "height": 480}' > $(FUZZ_BUILD)/corpus/size
 	@printf '%s' '{"inspection": null}' > $(FUZZ_BUILD)/corpus/mode
 	@printf '%s' '["rectangle", 1, 2, 3, 4]' > $(FUZZ_BUILD)/corpus/shape
 	@printf '%s' '{"type": "line", "direction": {"any": {}}, "points": [[1, 2], {"x": 3, "y": 4}]}' > $(FUZZ_BUILD)/corpus/line
 	@printf '%s' '[{"name": "a\u00e9\n", "threshold": 7, "createdAtMs": 1, "values": [1, 2.5e-3, -0.0], "size": null, "mode": "mixed", "steps": ["capture", "report"], "tolerance": "min-max", "shape": {"type": "none"}}]' > $(FUZZ_BUILD)/corpus/record
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  $(FUZZ_BUILD)/json_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=8192 -rss_limit_mb=2048 \
-	  -dict=fuzz/json.dict -artifact_prefix=$(FUZZ_BUILD)/ -print_final_stats=1 $(FUZZ_BUILD)/corpus
+	$(FUZZ_RUN) $(FUZZ_BUILD)/json_fuzz $(FUZZ_LIMITS) -dict=fuzz/json.dict \
+	  -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus
+
+# Seeds: a command name, a line feed, and a body of the shape its arguments take.
+test-fuzz-dispatch: fuzz-build
+	@rm -rf $(FUZZ_BUILD)/dispatch-corpus && mkdir -p $(FUZZ_BUILD)/dispatch-corpus
+	@cd $(FUZZ_BUILD)/dispatch-corpus && \
+	printf 'set_preview_running\n%s' '{"running": false, "extra": [1, {"x": null}]}' > running && \
+	printf 'get_calibration_quality\n%s' '{"calibration": null, "currentFrameSize": [1280, 720]}' > quality && \
+	printf 'start_camera\n%s' '{"request": {"cameraId": "index:0", "width": 640, "height": 480, "fps": 30}}' > camera && \
+	printf 'set_camera_control\n%s' '{"update": {"id": "software:brightness", "value": 3}}' > control && \
+	printf 'evaluate_roi\n%s' '{"roi": {"x": 0, "y": 0, "width": 10, "height": 10}, "settings": {"minimumBrightness": 0, "maximumBrightness": 255, "maximumAffectedPercent": 1}}' > roi && \
+	printf 'run_auto_measurement\n%s' '{"request": {"runId": "r", "createdAtMs": 1, "tools": [{"id": "w", "name": "W", "toolType": "width", "enabled": true, "searchRoi": null, "edgeSettings": {"threshold": 0, "smoothingEnabled": false, "maximumEdgePoints": 0, "edgeBandRatio": 0, "minimumEdgePointsPerBand": 0}, "direction": "any", "polarity": "any", "evaluationMode": "measure-only", "tolerance": null, "widthTolerance": null, "heightTolerance": null}]}}' > auto && \
+	printf 'export_auto_measurement\n%s' '{"request": {"runId": "r"}, "format": {"csv": null}}' > export && \
+	printf 'archive_historical_result\n%s' '{"kind": "auto_measurement", "id": "x"}' > archive && \
+	printf 'open_batch_run_output\n%s' '{"batchId": "b", "runId": 7}' > batch && \
+	printf 'list_recipes\n%s' '[]' > recipes
+	$(FUZZ_RUN) $(FUZZ_BUILD)/dispatch_fuzz $(FUZZ_LIMITS) -dict=$(FUZZ_BUILD)/dispatch.dict \
+	  -artifact_prefix=$(FUZZ_BUILD)/dispatch- $(FUZZ_BUILD)/dispatch-corpus
+
+test-fuzz: test-fuzz-json test-fuzz-dispatch
