@@ -7,18 +7,13 @@
 #include <limits>
 #include <system_error>
 
+#include "base/hex.hpp"
+
 namespace kestrum::json {
 
 namespace {
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
-int hex_value(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 void append_utf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
@@ -297,7 +292,7 @@ std::expected<std::uint16_t, ReadError> TextReader<Input>::decode_hex_escape() {
     if (c == -1) {
       return std::unexpected(error(syntax::kEofWhileParsingString));
     }
-    int v = hex_value(c);
+    int v = base::hex_digit_value(c);
     if (v < 0) {
       return std::unexpected(error(syntax::kInvalidEscape));
     }

@@ -5,17 +5,12 @@
 
 #include <array>
 
+#include "base/hex.hpp"
+
 namespace kestrum::shell {
 namespace {
 
 constexpr std::string_view kPageKey = "/index.html";
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Copies valid UTF-8 sequences and replaces every invalid one by U+FFFD.
 std::string replace_invalid_utf8(std::string_view bytes) {
@@ -82,8 +77,8 @@ std::string percent_decode(std::string_view text) {
   bytes.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size()) {
-      int high = hex_value(text[i + 1]);
-      int low = hex_value(text[i + 2]);
+      int high = base::hex_digit_value(text[i + 1]);
+      int low = base::hex_digit_value(text[i + 2]);
       if (high >= 0 && low >= 0) {
         bytes += static_cast<char>(high * 16 + low);
         i += 2;
