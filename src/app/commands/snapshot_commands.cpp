@@ -16,7 +16,7 @@
 #include "app/dispatch/command_outcome.hpp"
 #include "app/frame_source/frame_evidence.hpp"
 #include "application/camera/wall_clock.hpp"
-#include "json/utf8.hpp"
+#include "base/utf8.hpp"
 #include "records/camera.hpp"
 
 namespace kestrum::app {
@@ -45,7 +45,7 @@ asio::awaitable<CommandAnswer> save_snapshot(const CommandContext& ctx) {
   const std::string filename = snapshot_file_name(now_ms(), evidence->sequence);
   const std::filesystem::path path = *folder / kSnapshotFolder / filename;
 
-  model::SnapshotReceipt receipt{json::to_utf8_lossy(path.string()), filename,
+  model::SnapshotReceipt receipt{base::to_utf8_lossy(path.string()), filename,
                                  model::Size{evidence->width, evidence->height}, evidence->sequence,
                                  evidence->captured_at_ms, std::move(source_format)};
   auto state = preview->state;

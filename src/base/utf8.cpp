@@ -1,7 +1,7 @@
 // UTF-8 validation and lossy repair (the replacement follows the maximal-subpart rule).
-#include "json/utf8.hpp"
+#include "base/utf8.hpp"
 
-namespace kestrum::json {
+namespace kestrum::base {
 
 namespace {
 
@@ -63,4 +63,4 @@ std::string to_utf8_lossy(std::string_view bytes) {
   return out;
 }
 
-}  // namespace kestrum::json
+}  // namespace kestrum::base

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace kestrum::json {
+namespace kestrum::base {
 
 std::string to_utf8_lossy(std::string_view bytes);
 bool is_valid_utf8(std::string_view bytes);
 
-}  // namespace kestrum::json
+}  // namespace kestrum::base
