@@ -5,44 +5,25 @@ namespace kestrum::base {
 
 namespace {
 
-// Length of the valid sequence at i, or the length of the maximal invalid prefix as a
-// negative number (at least -1).
-int sequence_at(std::string_view s, std::size_t i) {
-  auto c = static_cast<unsigned char>(s[i]);
-  if (c < 0x80) return 1;
-  int length;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    length = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    length = 3;
-    if (c == 0xE0) low = 0xA0;
-    if (c == 0xED) high = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    length = 4;
-    if (c == 0xF0) low = 0x90;
-    if (c == 0xF4) high = 0x8F;
-  } else {
-    return -1;
+// The length of the maximal invalid subsequence at i: the lead and the continuation bytes
+// that still agree with it (at least 1).
+std::size_t maximal_invalid_length(std::string_view s, std::size_t i) {
+  const Utf8Lead lead = utf8_lead(static_cast<unsigned char>(s[i]));
+  std::size_t j = 1;
+  while (j < static_cast<std::size_t>(lead.length) && i + j < s.size() &&
+         utf8_continues(lead, static_cast<int>(j), static_cast<unsigned char>(s[i + j]))) {
+    ++j;
   }
-  for (int j = 1; j < length; ++j) {
-    if (i + static_cast<std::size_t>(j) >= s.size()) return -j;
-    auto b = static_cast<unsigned char>(s[i + static_cast<std::size_t>(j)]);
-    unsigned char lo = j == 1 ? low : 0x80;
-    unsigned char hi = j == 1 ? high : 0xBF;
-    if (b < lo || b > hi) return -j;
-  }
-  return length;
+  return j;
 }
 
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
-    int n = sequence_at(bytes, i);
-    if (n < 0) return false;
-    i += static_cast<std::size_t>(n);
+    const std::size_t n = well_formed_utf8_length(bytes.data() + i, bytes.size() - i);
+    if (n == 0) return false;
+    i += n;
   }
   return true;
 }
@@ -51,13 +32,12 @@ std::string to_utf8_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
-    int n = sequence_at(bytes, i);
-    if (n > 0) {
-      out.append(bytes.substr(i, static_cast<std::size_t>(n)));
-      i += static_cast<std::size_t>(n);
+    if (const std::size_t n = well_formed_utf8_length(bytes.data() + i, bytes.size() - i)) {
+      out.append(bytes.substr(i, n));
+      i += n;
     } else {
       out += "\xEF\xBF\xBD";
-      i += static_cast<std::size_t>(-n);
+      i += maximal_invalid_length(bytes, i);
     }
   }
   return out;

@@ -2,6 +2,7 @@
 // backup "{prefix}.{32 hex}.bak" beside the missing file is renamed into place. Refuses to
 // choose between two or more backups; changes nothing unless it finds exactly one.
 #include "base/hex.hpp"
+#include "base/utf8.hpp"
 #include "platform/durable_directory.hpp"
 #include "platform/durable_file.hpp"
 #include "platform/durable_names.hpp"
@@ -36,7 +37,7 @@ std::expected<void, std::string> recover_document_backups(FileSystem& file_syste
   if (!entries) return std::unexpected(entries.error().message);
   std::optional<Path> candidate;
   for (const auto& entry : *entries) {
-    if (!is_valid_utf8(entry.name) || !is_document_backup_name(entry.name, prefix)) continue;
+    if (!base::is_valid_utf8(entry.name) || !is_document_backup_name(entry.name, prefix)) continue;
     const Path path = *folder / entry.name;
     auto status = file_system.lstat(path);
     if (!status) return std::unexpected(status.error().message);
