@@ -12,8 +12,8 @@
 #include <future>
 #include <thread>
 
-#include "app/commands/command_helpers.hpp"
 #include "app/dispatch/json_text.hpp"
+#include "base/hex.hpp"
 #include "shell/asset_service.hpp"
 #include "shell/event_loop.hpp"
 #include "shell/ipc_router.hpp"
@@ -27,7 +27,7 @@ constexpr std::string_view kIpcPrefix = "/ipc/";
 std::string random_token() {
   std::uint8_t bytes[16];
   if (RAND_bytes(bytes, sizeof bytes) != 1) fail_fatally("no random source for the access token");
-  return app::hex_lower(bytes);
+  return base::hex_lower(bytes);
 }
 
 bool equal_in_constant_time(std::string_view a, std::string_view b) {
