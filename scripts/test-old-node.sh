@@ -79,6 +79,9 @@ truncated sha512 truncate refused
 weaker-digest sha1 none refused
 EOF
 
+# Fetched before Node 18 goes first on PATH: the system's npm need not run on it.
+"$ui_node" fetch node
+"$ui_node" fetch npm
 "$ui_node" unpack old-node "$work/old-node"
 old=$("$work/old-node/bin/node" --version)
 [ "$old" = v18.20.8 ] || failed "the old Node reports $old"

@@ -6,7 +6,8 @@
 #
 # Usage: scripts/ui-node.sh run COMMAND [ARG...]  COMMAND with the chosen Node (and its npm) on PATH
 #        scripts/ui-node.sh ensure                unpack the pinned Node if the one on PATH is too old
-#        scripts/ui-node.sh unpack ROLE DIR       fetch, check and unpack one entry of the lock
+#        scripts/ui-node.sh fetch ROLE            fetch one entry of the lock into the cache and check it
+#        scripts/ui-node.sh unpack ROLE DIR       the same, then unpack it into DIR
 #        scripts/ui-node.sh satisfies [VERSION]   whether VERSION (default: the Node on PATH) is enough
 # NODE_LOCK, NODE_TOOLS_DIR and NODE_CACHE_DIR move the lock, build-tools and the cache.
 set -euo pipefail
@@ -90,17 +91,23 @@ fetch_tarball() {
   rm -rf "$tmp"
 }
 
-# Unpacks the package's contents (without the tarball's "package/" folder) into dir, which must
-# not exist yet; a failed check leaves neither dir nor the cached tarball behind.
-unpack_entry() {
-  local role=$1 dir=$2
-  read_entry "$role"
+# Leaves a role's tarball in the cache once it matches its pinned digest; one that does not is
+# removed, so that the next run fetches it anew.
+fetch_checked() {
+  read_entry "$1"
   fetch_tarball
-  local file=$cache/$name-$version.tgz
+  file=$cache/$name-$version.tgz
   if ! integrity_matches "$file" "$integrity"; then
     rm -f "$file"
     fail "$name@$version does not match its integrity in $lock; the tarball was removed and nothing was unpacked"
   fi
+}
+
+# Unpacks the package's contents (without the tarball's "package/" folder) into dir; a failed
+# check leaves no dir behind.
+unpack_entry() {
+  local role=$1 dir=$2 file
+  fetch_checked "$role"
   mkdir -p "$dir"
   tar -xzf "$file" -C "$dir" --strip-components=1 --no-same-owner ||
     { rm -rf "$dir"; fail "could not unpack $file"; }
@@ -112,26 +119,24 @@ pinned_ready() {
   [ -x "$pinned/bin/node" ] && [ -f "$pinned/.lock" ] && [ "$(cat "$pinned/.lock")" = "$(pinned_stamp)" ]
 }
 
+# Under a lock, as two make runs may start at once; the folder appears whole or not at all.
 install_pinned() {
   mkdir -p "$tools"
-  exec 9>"$tools/.node-install.lock"
-  flock 9
-  pinned_ready && return 0
-  local tmp
-  tmp=$(mktemp -d "$tools/.node.XXXXXX")
-  trap 'rm -rf "$tmp"' EXIT
-  unpack_entry node "$tmp/node"
-  unpack_entry npm "$tmp/node/lib/node_modules/npm"
-  ln -s ../lib/node_modules/npm/bin/npm-cli.js "$tmp/node/bin/npm"
-  ln -s ../lib/node_modules/npm/bin/npx-cli.js "$tmp/node/bin/npx"
-  node_meets "$tmp/node/bin/node" || fail "the pinned Node $("$tmp/node/bin/node" --version) does not meet ui/package.json's engines"
-  pinned_stamp >"$tmp/node/.lock"
-  rm -rf "$pinned"
-  mv "$tmp/node" "$pinned"
-  rm -rf "$tmp"
-  trap - EXIT
-  exec 9>&-
-  echo "ui-node: $(command -v node >/dev/null 2>&1 && node --version || echo "no Node") on PATH is older than the front end needs; using $("$pinned/bin/node" --version) in $pinned" >&2
+  (
+    flock 9
+    pinned_ready && exit 0
+    tmp=$(mktemp -d "$tools/.node.XXXXXX")
+    trap 'rm -rf "$tmp"' EXIT
+    unpack_entry node "$tmp/node"
+    unpack_entry npm "$tmp/node/lib/node_modules/npm"
+    ln -s ../lib/node_modules/npm/bin/npm-cli.js "$tmp/node/bin/npm"
+    ln -s ../lib/node_modules/npm/bin/npx-cli.js "$tmp/node/bin/npx"
+    node_meets "$tmp/node/bin/node" || fail "the pinned Node $("$tmp/node/bin/node" --version) does not meet ui/package.json's engines"
+    pinned_stamp >"$tmp/node/.lock"
+    rm -rf "$pinned"
+    mv "$tmp/node" "$pinned"
+    echo "ui-node: $(node --version 2>/dev/null || echo "no Node") on PATH is older than the front end needs; using $("$pinned/bin/node" --version) in $pinned" >&2
+  ) 9>"$tools/.node-install.lock" || exit 1
 }
 
 # Leaves PATH as it is when its Node is enough, else puts the pinned one first.
@@ -150,11 +155,15 @@ case "${1:-}" in
     exec "$@"
     ;;
   ensure) choose_node ;;
+  fetch)
+    [ $# -eq 2 ] || fail "usage: ui-node.sh fetch ROLE"
+    fetch_checked "$2"
+    ;;
   unpack)
     [ $# -eq 3 ] || fail "usage: ui-node.sh unpack ROLE DIR"
     [ ! -e "$3" ] || fail "$3 exists already"
     unpack_entry "$2" "$3"
     ;;
   satisfies) node_meets node "${2:-}" ;;
-  *) fail "usage: ui-node.sh run COMMAND [ARG...] | ensure | unpack ROLE DIR | satisfies [VERSION]" ;;
+  *) fail "usage: ui-node.sh run COMMAND [ARG...] | ensure | fetch ROLE | unpack ROLE DIR | satisfies [VERSION]" ;;
 esac
