@@ -12,8 +12,8 @@
 #include <future>
 #include <thread>
 
-#include "app/command_helpers.hpp"
-#include "app/json_text.hpp"
+#include "app/commands/command_helpers.hpp"
+#include "app/dispatch/json_text.hpp"
 #include "shell/asset_service.hpp"
 #include "shell/event_loop.hpp"
 #include "shell/ipc_router.hpp"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/command_helpers.hpp"
+#include "app/commands/command_helpers.hpp"
 
 namespace kestrum::app {
 namespace {

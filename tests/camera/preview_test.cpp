@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-#include "app/preview/camera_source.hpp"
-#include "app/preview/frame_evidence.hpp"
-#include "app/preview/preview_frame.hpp"
+#include "app/frame_source/camera_source.hpp"
+#include "app/frame_source/frame_evidence.hpp"
+#include "app/frame_source/preview_frame.hpp"
 #include "camera_fixture.hpp"
 
 namespace kestrum::camera_test {

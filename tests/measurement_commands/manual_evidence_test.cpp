@@ -4,8 +4,8 @@
 // refusals after a source change.
 #include <gtest/gtest.h>
 
-#include "app/manual_evidence.hpp"
-#include "app/preview/preview_frame.hpp"
+#include "app/commands/manual_evidence.hpp"
+#include "app/frame_source/preview_frame.hpp"
 #include "camera_backend/fake/fake_backend.hpp"
 #include "records/manual_measurement.hpp"
 

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <thread>
 
+#include "base/ascii_case.hpp"
 #include "camera_backend/camera_request.hpp"
 #include "camera_backend/frame_conversion.hpp"
 #include "camera_backend/hardware_id.hpp"
@@ -33,8 +34,7 @@ std::expected<std::vector<std::uint8_t>, std::string> read_file(const fs::path& 
 }
 
 bool has_extension(const fs::path& path, std::initializer_list<const char*> extensions) {
-  std::string ext = path.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string ext = base::to_ascii_lower(path.extension().string());
   return std::any_of(extensions.begin(), extensions.end(), [&](const char* e) { return ext == e; });
 }
 
