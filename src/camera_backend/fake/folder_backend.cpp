@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/ascii_case.hpp"
+#include "base/utf8.hpp"
 #include "camera_backend/camera_request.hpp"
 #include "camera_backend/frame_conversion.hpp"
 #include "camera_backend/hardware_id.hpp"
@@ -205,7 +206,7 @@ std::expected<std::shared_ptr<CameraBackend>, std::string> make_folder_backend(c
   }
   camera->descriptor.id = "index:0";
   camera->descriptor.name = "Fake camera";
-  camera->descriptor.description = "Images of " + folder.string();
+  camera->descriptor.description = "Images of " + base::to_utf8_lossy(folder.string());
   camera->descriptor.backend = "native";
   camera->descriptor.hardware_id = camera_hardware_id("fake", fs::absolute(folder, ec).string());
   return std::shared_ptr<CameraBackend>(std::make_shared<FolderBackend>(std::move(camera), clock));
