@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "base/utf8.hpp"
+
 namespace kestrum::base {
 namespace {
 
@@ -20,26 +22,14 @@ std::size_t leading_space(std::string_view text) {
   if (b0 < 0x80) {
     return is_white_space(b0) ? 1 : 0;
   }
-  std::size_t length = 0;
-  char32_t c = 0;
-  if ((b0 & 0xE0) == 0xC0) {
-    length = 2;
-    c = b0 & 0x1F;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    length = 3;
-    c = b0 & 0x0F;
-  } else {
-    return 0;  // no white space needs four bytes
+  // An overlong form of a blank is no blank: only well-formed sequences are decoded.
+  const std::size_t length = well_formed_utf8_length(text.data(), text.size());
+  if (length != 2 && length != 3) {
+    return 0;  // ill-formed, or four bytes, which no white space needs
   }
-  if (text.size() < length) {
-    return 0;
-  }
+  char32_t c = b0 & (length == 2 ? 0x1F : 0x0F);
   for (std::size_t i = 1; i < length; ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if ((b & 0xC0) != 0x80) {
-      return 0;
-    }
-    c = (c << 6) | (b & 0x3F);
+    c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
   }
   return is_white_space(c) ? length : 0;
 }

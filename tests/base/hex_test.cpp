@@ -16,6 +16,7 @@ TEST(HexLower, WritesTwoLowerCaseDigitsPerByteHighNibbleFirst) {
   const Case cases[] = {
       {{}, ""},
       {{0x00}, "00"},
+      {{0, 171, 255}, "00abff"},
       {{0x0F, 0xF0}, "0ff0"},
       {{0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}, "0123456789abcdef"},
       {{0xFF, 0x7F, 0x80}, "ff7f80"},

@@ -57,7 +57,7 @@ asio::awaitable<CommandAnswer> run_auto_measurement(const CommandContext& ctx,
   const std::uint64_t generation = frame->generation;
   auto unit = ctx.run_work_unit([preview, command = std::string(ctx.command()), frame = std::move(*frame),
                                  request = std::move(request)]() mutable {
-    hold_work_unit_until_source_changes(command, *preview->state, frame.generation);
+    hold_work_unit_until_source_changes(command, *preview->state, frame.generation, *preview->clock);
     return auto_measurement_task(std::move(request), frame.rgb, frame.width, frame.height);
   });
   auto outcome = co_await std::move(unit);
@@ -108,7 +108,7 @@ asio::awaitable<CommandAnswer> run_auto_measurement_repeatability(const CommandC
     if (still) {
       frame = *still;
     } else {
-      const auto deadline = std::chrono::steady_clock::now() + kFreshFrameWait;
+      const auto deadline = preview->clock->steady_now() + kFreshFrameWait;
       for (;;) {
         auto taken = capture_rgb_frame_evidence(*preview, kRepeatabilityLabel);
         if (!taken) co_return error_answer(taken.error());
@@ -116,7 +116,7 @@ asio::awaitable<CommandAnswer> run_auto_measurement_repeatability(const CommandC
           frame = std::move(*taken);
           break;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (preview->clock->steady_now() >= deadline) {
           co_return error_answer(repeatability_error(
               "repeatability_fresh_frame_timeout",
               "The camera did not produce enough fresh frames for repeatability measurement."));

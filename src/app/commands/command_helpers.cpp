@@ -68,17 +68,6 @@ std::expected<std::filesystem::path, CommandError> map_pictures_dir_error(
       "Unable to locate the Pictures directory: " + pictures_dir.error()));
 }
 
-std::string hex_lower(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  for (std::uint8_t byte : bytes) {
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 0x0F];
-  }
-  return text;
-}
-
 std::string sanitize_identifier(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -1,12 +1,11 @@
 // Helpers shared by command handlers: opening a folder or the bundled manual with the
-// desktop's opener (xdg-open, started without a shell), the Pictures-folder error, lower-case
-// hexadecimal text and safe identifiers. They keep no state.
+// desktop's opener (xdg-open, started without a shell), the Pictures-folder error and safe
+// identifiers. They keep no state.
 #pragma once
 
 #include <cstdint>
 #include <expected>
 #include <filesystem>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,8 +24,6 @@ std::expected<void, model::CommandError> open_bundled_manual(
 
 std::expected<std::filesystem::path, model::CommandError> map_pictures_dir_error(
     std::expected<std::filesystem::path, std::string> pictures_dir);
-
-std::string hex_lower(std::span<const std::uint8_t> bytes);
 
 // Every character that is not an ASCII letter, digit or "-" becomes one "_", whatever its
 // encoded length; nothing is trimmed or shortened.

@@ -2,11 +2,7 @@
 // hash and calibration fingerprint they record. A failure never changes the recent store.
 #include "app/commands/manual_evidence.hpp"
 
-#include <openssl/evp.h>
-
-#include <array>
-
-#include "app/commands/command_helpers.hpp"
+#include "base/sha256.hpp"
 #include "domain/manual_measurement/calibrate_from_points.hpp"
 #include "domain/manual_measurement/compute_manual_metrics.hpp"
 #include "records/manual_measurement.hpp"
@@ -20,26 +16,21 @@ bool same_size(const FrameEvidence& frame, const model::Size& size) {
   return frame.width == size.width && frame.height == size.height;
 }
 
-}  // namespace
+// The frame's SHA-256, or an empty hash where libcrypto has none to give.
+std::string frame_hash_of(std::span<const std::uint8_t> rgb) { return base::sha256_hex(rgb).value_or(std::string()); }
 
-std::string sha256_hex(std::span<const std::uint8_t> bytes) {
-  std::array<std::uint8_t, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  // EVP_Digest reads the buffer in place, block by block; the frame is never copied.
-  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1) return {};
-  return hex_lower(std::span<const std::uint8_t>(digest.data(), length));
-}
+}  // namespace
 
 std::expected<std::string, CommandError> fingerprint_calibration(
     const std::optional<model::CalibrationInfo>& calibration) {
   const std::string text = calibration ? records::to_json(*calibration) : std::string("null");
-  std::string digest = sha256_hex(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-  if (digest.empty()) {
+  auto digest = base::sha256_hex(text);
+  if (!digest) {
     return std::unexpected(CommandError::make_unrecoverable(
         "measurement_calibration_fingerprint_failed",
         "Unable to fingerprint manual measurement calibration: the SHA-256 digest is unavailable"));
   }
-  return digest;
+  return std::move(*digest);
 }
 
 std::expected<FrameEvidence, CommandError> freeze_manual_evidence(const PreviewSource& source,
@@ -72,7 +63,7 @@ std::expected<model::CalibrationInfo, CommandError> calibrate_on_frozen_evidence
   if (auto unchanged = check_frame_source_unchanged(source, frozen->source_generation); !unchanged) {
     return std::unexpected(unchanged.error());
   }
-  std::string frame_hash = sha256_hex(frozen->rgb);
+  std::string frame_hash = frame_hash_of(frozen->rgb);
   auto fingerprint = fingerprint_calibration(*calibration);
   if (!fingerprint) return std::unexpected(fingerprint.error());
 
@@ -98,7 +89,7 @@ std::expected<model::ManualMeasurementResult, CommandError> measure_on_frozen_ev
         "measurement_frame_mismatch",
         "The manual measurement frame size does not match the frozen preview evidence."));
   }
-  std::string frame_hash = sha256_hex(frozen->rgb);
+  std::string frame_hash = frame_hash_of(frozen->rgb);
 
   model::ManualMeasurementResult& result = *measured;
   // The generation check and the insertion share one hold of the preview state lock, so no

@@ -22,9 +22,6 @@
 
 namespace kestrum::app {
 
-// SHA-256 of `bytes` as 64 lower-case hexadecimal digits.
-std::string sha256_hex(std::span<const std::uint8_t> bytes);
-
 // SHA-256 of the calibration's compact JSON text, or of "null" without one.
 std::expected<std::string, model::CommandError> fingerprint_calibration(
     const std::optional<model::CalibrationInfo>& calibration);

@@ -25,7 +25,7 @@ asio::awaitable<CommandAnswer> evaluate_roi(const CommandContext& ctx, model::Ro
                                  width = evidence->width, height = evidence->height, native = evidence->native,
                                  generation, roi, settings = std::move(settings)]()
                                     -> std::expected<model::RoiEvaluationResult, CommandError> {
-    hold_work_unit_until_source_changes(command, *preview->state, generation);
+    hold_work_unit_until_source_changes(command, *preview->state, generation, *preview->clock);
     if (!native) return evaluate_synthetic_roi(roi);
     return domain::evaluate_brightness_rule(rgb, width, height, roi, settings);
   });

@@ -15,8 +15,7 @@
 #include "app/commands/command_helpers.hpp"
 #include "app/dispatch/command_outcome.hpp"
 #include "app/frame_source/frame_evidence.hpp"
-#include "application/camera/wall_clock.hpp"
-#include "json/utf8.hpp"
+#include "base/utf8.hpp"
 #include "records/camera.hpp"
 
 namespace kestrum::app {
@@ -42,10 +41,10 @@ asio::awaitable<CommandAnswer> save_snapshot(const CommandContext& ctx) {
   if (ctx.application().pictures_dir) pictures = ctx.application().pictures_dir();
   auto folder = map_pictures_dir_error(std::move(pictures));
   if (!folder) co_return error_answer(folder.error());
-  const std::string filename = snapshot_file_name(now_ms(), evidence->sequence);
+  const std::string filename = snapshot_file_name(preview->clock->wall_clock_ms(), evidence->sequence);
   const std::filesystem::path path = *folder / kSnapshotFolder / filename;
 
-  model::SnapshotReceipt receipt{json::to_utf8_lossy(path.string()), filename,
+  model::SnapshotReceipt receipt{base::to_utf8_lossy(path.string()), filename,
                                  model::Size{evidence->width, evidence->height}, evidence->sequence,
                                  evidence->captured_at_ms, std::move(source_format)};
   auto state = preview->state;
@@ -62,8 +61,6 @@ asio::awaitable<CommandAnswer> save_snapshot(const CommandContext& ctx) {
 }
 
 }  // namespace
-
-std::uint64_t now_ms() { return application::wall_clock_ms(); }
 
 std::string snapshot_file_name(std::uint64_t ms, std::uint64_t sequence) {
   std::string digits = std::to_string(sequence);

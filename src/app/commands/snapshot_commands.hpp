@@ -15,9 +15,6 @@ namespace kestrum::app {
 
 inline constexpr const char* kSnapshotFolder = "KESTRUM Studio";
 
-// Wall-clock milliseconds since the Unix epoch (0 before it, saturating).
-std::uint64_t now_ms();
-
 // "kestrum-" + ms + "-" + the sequence with at least six digits + ".jpg".
 std::string snapshot_file_name(std::uint64_t ms, std::uint64_t sequence);
 

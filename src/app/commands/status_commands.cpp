@@ -5,7 +5,7 @@
 #include "app/frame_source/frame_evidence.hpp"
 #include "app/frame_source/preview_frame.hpp"
 #include "records/camera.hpp"
-#include "version.hpp"
+#include "base/version.hpp"
 
 namespace kestrum::app {
 namespace {
@@ -17,7 +17,7 @@ constexpr std::uint32_t kDefaultTargetFps = 12;
 model::SystemStatus build_system_status(const PreviewSource& preview) {
   const bool native = preview.state->read().native;
   model::SystemStatus status;
-  status.app_version = kProductVersion;
+  status.app_version = base::kProductVersion;
   status.frame_source = native ? model::FrameSourceKind::NativeCamera : model::FrameSourceKind::Synthetic;
   status.frame_width = kDefaultFrameWidth;
   status.frame_height = kDefaultFrameHeight;

@@ -24,14 +24,14 @@ const std::string& latched_command() {
 }  // namespace
 
 void hold_work_unit_until_source_changes(std::string_view command, const PreviewState& state,
-                                         std::uint64_t generation) {
+                                         std::uint64_t generation, const platform::Clock& clock) {
   const std::string& latched = latched_command();
   if (latched.empty() || latched != command) return;
   // The script waits for this line before it changes the source.
   std::fprintf(stderr, "work unit of %s holds for a frame source change\n", latched.c_str());
   std::fflush(stderr);
-  const auto deadline = std::chrono::steady_clock::now() + kLatchLimit;
-  while (state.generation() == generation && std::chrono::steady_clock::now() < deadline) {
+  const auto deadline = clock.steady_now() + kLatchLimit;
+  while (state.generation() == generation && clock.steady_now() < deadline) {
     std::this_thread::sleep_for(kLatchPoll);
   }
 }

@@ -8,10 +8,13 @@
 #include <string_view>
 
 #include "app/frame_source/preview_source.hpp"
+#include "platform/clock.hpp"
 
 namespace kestrum::app {
 
+// The 10 s are measured on the steady clock of `clock`.
 void hold_work_unit_until_source_changes(std::string_view command, const PreviewState& state,
-                                         std::uint64_t generation);
+                                         std::uint64_t generation,
+                                         const platform::Clock& clock = platform::system_clock());
 
 }  // namespace kestrum::app

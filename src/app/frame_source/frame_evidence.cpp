@@ -3,7 +3,6 @@
 // order is preview state, then the camera's status and frame slot).
 #include "app/frame_source/frame_evidence.hpp"
 
-#include "application/camera/wall_clock.hpp"
 #include "camera_backend/jpeg/jpeg_codec.hpp"
 
 namespace kestrum::app {
@@ -91,7 +90,7 @@ std::expected<FrameEvidence, CommandError> capture_frame_evidence(const PreviewS
     evidence.width = kSyntheticWidth;
     evidence.height = kSyntheticHeight;
     evidence.sequence = counter;
-    evidence.captured_at_ms = application::wall_clock_ms();
+    evidence.captured_at_ms = source.clock->wall_clock_ms();
     evidence.native = false;
   }
   if (source.state->generation() != taken.generation) return std::unexpected(frame_source_changed_error());

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "app/frame_source/frame_evidence.hpp"
-#include "application/camera/wall_clock.hpp"
 
 namespace kestrum::app {
 
@@ -56,7 +55,7 @@ std::expected<PreviewFrame, CommandError> current_preview_frame(PreviewSource& s
     frame.width = kSyntheticWidth;
     frame.height = kSyntheticHeight;
     frame.sequence = n;
-    frame.captured_at_ms = application::wall_clock_ms();
+    frame.captured_at_ms = source.clock->wall_clock_ms();
     frame.native = false;
   }
   if (source.state->generation() != taken.generation) return std::unexpected(frame_source_changed_error());

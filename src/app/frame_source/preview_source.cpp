@@ -18,11 +18,13 @@ std::uint64_t PreviewState::begin_source_change(PreviewEvidenceStore& store, boo
 }
 
 std::expected<std::unique_ptr<PreviewSource>, std::string> create_preview_source(
-    std::shared_ptr<camera_backend::CameraBackend> backend, application::CameraTimeouts timeouts) {
+    std::shared_ptr<camera_backend::CameraBackend> backend, application::CameraTimeouts timeouts,
+    const platform::Clock& clock) {
   auto frames = build_synthetic_frames(0, kSyntheticFrameCount);
   if (!frames) return std::unexpected(std::string(kSyntheticFramesFailure) + ": " + frames.error());
   auto source = std::make_unique<PreviewSource>();
-  source->camera = std::make_shared<application::CameraService>(std::move(backend), timeouts);
+  source->clock = &clock;
+  source->camera = std::make_shared<application::CameraService>(std::move(backend), timeouts, clock);
   source->synthetic_frames = std::make_shared<const SyntheticFrames>(std::move(*frames));
   return source;
 }

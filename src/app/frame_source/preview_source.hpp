@@ -19,6 +19,7 @@
 #include "app/frame_source/evidence_store.hpp"
 #include "app/frame_source/synthetic_source.hpp"
 #include "application/camera/camera_service.hpp"
+#include "platform/clock.hpp"
 
 namespace kestrum::app {
 
@@ -61,11 +62,15 @@ struct PreviewSource {
   std::atomic<std::uint64_t> synthetic_pulls{0};
   std::atomic<bool> preview_running{true};
   std::atomic<std::uint32_t> pending_camera_controls{0};
+  // Capture times, snapshot names and the frame waits; the camera service reads the same one.
+  const platform::Clock* clock = &platform::system_clock();
 };
 
 inline constexpr const char* kSyntheticFramesFailure = "synthetic preview frames must be encodable";
 
+// The clock must outlive the source and its camera's capture thread.
 std::expected<std::unique_ptr<PreviewSource>, std::string> create_preview_source(
-    std::shared_ptr<camera_backend::CameraBackend> backend, application::CameraTimeouts timeouts = {});
+    std::shared_ptr<camera_backend::CameraBackend> backend, application::CameraTimeouts timeouts = {},
+    const platform::Clock& clock = platform::system_clock());
 
 }  // namespace kestrum::app
