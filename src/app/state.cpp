@@ -1,37 +1,102 @@
-// Building the AppState: the roots first (in their fixed order, stopping at the first
-// failure), then the start-up recoveries, then the parts with their initial values.
+// Building the AppState: the start-up steps as one ordered table, each with what its failure
+// does and the operation of the library that carries it out; then the parts take their
+// initial values. Steps still to come, in their place: after the batch workspace, the
+// workflow commit journal recovery (its failure stored as `workflow_recovery_outcome`);
+// after the camera, the project, recipe and reference stores.
 #include "app/state.hpp"
+
+#include <iterator>
+#include <string_view>
 
 #include "platform/durable_directory.hpp"
 
 namespace kestrum::app {
+namespace {
+
+enum class StartupFailure {
+  stops_start,        // answered by `create`; the program ends with status 101
+  stored_as_outcome,  // kept in the state under `outcome`; the start goes on
+};
+
+// What the steps build, handed from one to the next.
+struct StartupBuild {
+  const StorageRoots& roots;
+  AppPorts ports;
+  std::shared_ptr<camera_backend::CameraBackend> camera_backend;
+  std::shared_ptr<application::CameraService> camera;
+  SyntheticFrames synthetic_frames;
+  std::shared_ptr<LockedBatchWorkspace> batch_workspace;
+};
+
+struct StartupStep {
+  std::string_view name;
+  StartupFailure on_failure;
+  std::expected<void, model::CommandError> (*run)(StartupBuild&);
+  std::optional<model::CommandError> AppState::*outcome = nullptr;
+};
+
+std::expected<void, model::CommandError> create_root(StartupBuild& build, const std::filesystem::path& root,
+                                                     std::string_view kind) {
+  return platform::create_directory_durably(build.ports.durable.file_system, root, kind);
+}
+
+// Until the Batch recovery is built in there is nothing to recover: an empty workspace.
+std::expected<void, model::CommandError> open_batch_workspace(StartupBuild& build) {
+  build.batch_workspace = std::make_shared<LockedBatchWorkspace>(build.roots.batches);
+  return {};
+}
+
+std::expected<void, model::CommandError> create_camera_service(StartupBuild& build) {
+  build.camera = std::make_shared<application::CameraService>(std::move(build.camera_backend),
+                                                              application::CameraTimeouts{}, build.ports.clock);
+  return {};
+}
+
+std::expected<void, model::CommandError> render_synthetic_frames(StartupBuild& build) {
+  auto frames = build_synthetic_frames(0, kSyntheticFrameCount);
+  if (!frames) {
+    return std::unexpected(model::CommandError::make_unrecoverable(
+        "synthetic_frames_unencodable", std::string(kSyntheticFramesFailure) + ": " + frames.error()));
+  }
+  build.synthetic_frames = std::move(*frames);
+  return {};
+}
+
+using enum StartupFailure;
+
+constexpr StartupStep kStartupSteps[] = {
+    {"projects_root", stops_start, [](StartupBuild& b) { return create_root(b, b.roots.projects, "projects_root"); }},
+    {"recipes_root", stops_start, [](StartupBuild& b) { return create_root(b, b.roots.recipes, "recipes_root"); }},
+    {"references_root", stops_start,
+     [](StartupBuild& b) { return create_root(b, b.roots.references, "references_root"); }},
+    {"batches_root", stops_start, [](StartupBuild& b) { return create_root(b, b.roots.batches, "batches_root"); }},
+    {"workflow_root", stops_start, [](StartupBuild& b) { return create_root(b, b.roots.workflow, "workflow_root"); }},
+    {"batch_workspace", stops_start, open_batch_workspace},
+    {"camera", stops_start, create_camera_service},
+    {"synthetic_frames", stops_start, render_synthetic_frames},
+};
+
+}  // namespace
+
+AppPorts default_app_ports() { return AppPorts{platform::default_durable_ports(), platform::system_clock()}; }
 
 std::expected<std::unique_ptr<AppState>, model::CommandError> AppState::create(
-    StorageRoots roots, std::shared_ptr<camera_backend::CameraBackend> camera_backend) {
-  const std::pair<const std::filesystem::path*, const char*> kRoots[] = {
-      {&roots.projects, "projects_root"},   {&roots.recipes, "recipes_root"},
-      {&roots.references, "references_root"}, {&roots.batches, "batches_root"},
-      {&roots.workflow, "workflow_root"},
-  };
-  for (const auto& [dir, kind] : kRoots) {
-    auto created = platform::create_directory_durably(*dir, kind);
-    if (!created) return std::unexpected(created.error());
+    StorageRoots roots, std::shared_ptr<camera_backend::CameraBackend> camera_backend, AppPorts ports) {
+  std::unique_ptr<AppState> state(new AppState(ports));
+  StartupBuild build{roots, ports, std::move(camera_backend), nullptr, {}, nullptr};
+  for (const StartupStep& step : kStartupSteps) {
+    auto done = step.run(build);
+    if (done) continue;
+    if (step.on_failure == stops_start) return std::unexpected(std::move(done.error()));
+    (*state).*step.outcome = std::move(done.error());
   }
 
-  std::unique_ptr<AppState> state(new AppState());
   state->projects_root = roots.projects;
   state->recipes_root = roots.recipes;
   state->workflow_root = roots.workflow;
-  auto preview = create_preview_source(std::move(camera_backend));
-  if (!preview) {
-    return std::unexpected(
-        model::CommandError::make_unrecoverable("synthetic_frames_unencodable", preview.error()));
-  }
-  state->preview = std::move(*preview);
-  // The start-up Batch recovery will build this workspace; the workflow commit journal
-  // recovery will then fill `workflow_recovery_outcome`. Both arrive with Batches and
-  // workflows; until then there is nothing to recover.
-  state->batch_workspace = std::make_shared<LockedBatchWorkspace>(roots.batches);
+  state->batch_workspace = std::move(build.batch_workspace);
+  state->preview = assemble_preview_source(std::move(build.camera), std::move(build.synthetic_frames), ports.clock,
+                                           ports.durable.uuids);
   return state;
 }
 

@@ -1,6 +1,8 @@
 // AppState: the one application state of the process, built once at start-up and borrowed
-// by every command for the life of the process. `AppState::create` creates the five storage
-// roots durably (the first failure is answered and stops it) and builds the parts.
+// by every command for the life of the process. `AppState::create` runs the start-up steps in
+// their fixed order (state.cpp): the five storage roots created durably, then the parts. A
+// step whose failure stops the start answers its error and nothing after it runs; a step
+// whose failure is an outcome keeps it in the state and the start goes on.
 #pragma once
 
 #include <atomic>
@@ -16,8 +18,20 @@
 #include "app/frame_source/frame_evidence.hpp"
 #include "app/frame_source/preview_source.hpp"
 #include "model/command_error.hpp"
+#include "platform/clock.hpp"
+#include "platform/durable_ports.hpp"
 
 namespace kestrum::app {
+
+// The ports start-up and the commands work through: the file system and UUIDs of the durable
+// operations, and the clock. They outlive the AppState.
+struct AppPorts {
+  platform::DurablePorts durable;
+  const platform::Clock& clock;
+};
+
+// The POSIX file system, the kernel's random UUIDs and the system clock.
+AppPorts default_app_ports();
 
 struct StorageRoots {
   std::filesystem::path projects;
@@ -33,7 +47,10 @@ class AppState {
   // synthetic frame that cannot be encoded fails it with "synthetic preview frames must be
   // encodable" and the encoder's error (a fatal start-up error).
   static std::expected<std::unique_ptr<AppState>, model::CommandError> create(
-      StorageRoots roots, std::shared_ptr<camera_backend::CameraBackend> camera_backend);
+      StorageRoots roots, std::shared_ptr<camera_backend::CameraBackend> camera_backend,
+      AppPorts ports = default_app_ports());
+
+  AppPorts ports;
 
   // Storage roots that commands answer or use directly.
   std::filesystem::path projects_root;
@@ -60,7 +77,7 @@ class AppState {
   std::optional<model::CommandError> workflow_recovery_outcome;
 
  private:
-  AppState() = default;
+  explicit AppState(AppPorts app_ports) : ports(app_ports) {}
 };
 
 }  // namespace kestrum::app

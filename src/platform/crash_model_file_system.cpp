@@ -77,7 +77,8 @@ std::expected<FileHandle, IoError> CrashModelFileSystem::open(const Path& path) 
   return handle;
 }
 
-std::expected<FileHandle, IoError> CrashModelFileSystem::create_exclusive(const Path& path) {
+// Permissions are not modelled: what survives a power cut does not depend on them.
+std::expected<FileHandle, IoError> CrashModelFileSystem::create_exclusive(const Path& path, std::uint32_t /*mode*/) {
   const std::lock_guard lock(mutex_);
   auto where = locate(path);
   if (!where) return std::unexpected(where.error());

@@ -111,9 +111,9 @@ std::expected<FileHandle, IoError> FaultInjectingFileSystem::open(const Path& pa
   return file;
 }
 
-std::expected<FileHandle, IoError> FaultInjectingFileSystem::create_exclusive(const Path& path) {
+std::expected<FileHandle, IoError> FaultInjectingFileSystem::create_exclusive(const Path& path, std::uint32_t mode) {
   if (auto error = intercept(FsOperation::create_exclusive, path)) return std::unexpected(*error);
-  auto file = inner_.create_exclusive(path);
+  auto file = inner_.create_exclusive(path, mode);
   if (file) remember(*file, path);
   return file;
 }

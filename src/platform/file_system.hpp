@@ -24,6 +24,12 @@ struct IoError {
 // Builds the error for an errno value, e.g. "No such file or directory (os error 2)".
 IoError io_error_from_errno(int code);
 
+// A write that the system accepted without taking a byte; no errno value stands for it.
+inline constexpr std::string_view kWriteZeroMessage = "failed to write whole buffer";
+
+// The permissions of a new file before the process's umask, unless its caller names others.
+inline constexpr std::uint32_t kNewFileMode = 0666;
+
 enum class FileType { regular, directory, symlink, other };
 
 struct FileStatus {
@@ -70,9 +76,11 @@ class FileSystem {
 
   // Opens an existing file for reading.
   virtual std::expected<FileHandle, IoError> open(const Path& path) = 0;
-  // Creates a new file open for writing; an existing name (file, link or directory) fails.
-  virtual std::expected<FileHandle, IoError> create_exclusive(const Path& path) = 0;
-  // Writes every byte (short writes are continued) at the end of what was written before.
+  // Creates a new file open for writing with `mode` (before the umask); an existing name
+  // (file, link or directory) fails. Every implementation declares the same default.
+  virtual std::expected<FileHandle, IoError> create_exclusive(const Path& path, std::uint32_t mode = kNewFileMode) = 0;
+  // Writes every byte (short writes are continued) at the end of what was written before. A
+  // write that takes no byte fails with code 0 and kWriteZeroMessage.
   virtual std::expected<void, IoError> write(FileHandle file, std::string_view bytes) = 0;
   // Reads a whole file into memory, following links.
   virtual std::expected<std::string, IoError> read_file(const Path& path) = 0;

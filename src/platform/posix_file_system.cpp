@@ -47,9 +47,9 @@ std::expected<FileHandle, IoError> PosixFileSystem::open(const Path& path) {
   return FileHandle{fd};
 }
 
-std::expected<FileHandle, IoError> PosixFileSystem::create_exclusive(const Path& path) {
+std::expected<FileHandle, IoError> PosixFileSystem::create_exclusive(const Path& path, std::uint32_t mode) {
   const int fd = retry_interrupted(
-      [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+      [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode)); });
   if (fd < 0) return last_error();
   return FileHandle{fd};
 }
@@ -61,6 +61,8 @@ std::expected<void, IoError> PosixFileSystem::write(FileHandle file, std::string
       if (errno == EINTR) continue;
       return last_error();
     }
+    // Asking again would ask forever.
+    if (written == 0) return std::unexpected(IoError{0, std::string(kWriteZeroMessage)});
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return {};

@@ -1,7 +1,9 @@
 // The frame commands in process: the repeatability summary and sample requests, the snapshot
-// file name and writer, and through the dispatcher the task-failure answers of each work unit
-// and the refusals that come before any frame is taken.
+// file name and writer (over the real and the test file systems), and through the dispatcher
+// the task-failure answers of each work unit and the refusals that come before any frame is
+// taken.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -12,6 +14,8 @@
 #include "app/dispatch/dispatcher.hpp"
 #include "app/commands/snapshot_commands.hpp"
 #include "camera_backend/fake/fake_backend.hpp"
+#include "platform/crash_model_file_system.hpp"
+#include "platform/fault_injecting_file_system.hpp"
 
 namespace kestrum::app {
 namespace {
@@ -126,6 +130,64 @@ TEST_F(SnapshotFileTest, NamesAndWritesWithoutOverwriting) {
   auto blocked = write_snapshot_file(root_ / "file" / "a.jpg", first);
   ASSERT_FALSE(blocked);
   EXPECT_EQ(blocked.error().code, "snapshot_directory_failed");
+}
+
+// The writer over the file-system port: each failing step answers its code with the
+// system's own description (never the port's "(os error N)"), nothing is flushed, and the
+// file is made with mode 0644 whatever the umask allows beyond it.
+TEST(SnapshotFileOverThePort, EachFailingStepAnswersTheSystemsDescription) {
+  using platform::FsOperation;
+  const fs::path folder = "/pictures/" + std::string(kSnapshotFolder);
+  const fs::path path = folder / snapshot_file_name(1, 1);
+  struct Case {
+    const char* name;
+    FsOperation operation;
+    platform::IoError error;
+    const char* code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"mkdir", FsOperation::mkdir, platform::io_error_from_errno(EACCES), "snapshot_directory_failed",
+       "Unable to create snapshot directory '" + folder.string() + "': Permission denied"},
+      {"create", FsOperation::create_exclusive, platform::io_error_from_errno(EEXIST), "snapshot_write_failed",
+       "Unable to create snapshot '" + path.string() + "': File exists"},
+      {"write", FsOperation::write, platform::io_error_from_errno(ENOSPC), "snapshot_write_failed",
+       "Unable to write snapshot '" + path.string() + "': No space left on device"},
+      {"write of no byte", FsOperation::write, platform::IoError{0, std::string(platform::kWriteZeroMessage)},
+       "snapshot_write_failed", "Unable to write snapshot '" + path.string() + "': failed to write whole buffer"},
+      {"close", FsOperation::close, platform::io_error_from_errno(EIO), "snapshot_write_failed",
+       "Unable to write snapshot '" + path.string() + "': Input/output error"},
+  };
+  const std::vector<std::uint8_t> jpeg{0xFF, 0xD8, 1, 2, 3};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::CrashModelFileSystem disk;
+    platform::FaultInjectingFileSystem faults(disk);
+    faults.add_fault(platform::FaultRule{c.operation, "", 1, platform::FaultAction::fail, c.error});
+    auto written = write_snapshot_file(faults, path, jpeg);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().code, c.code);
+    EXPECT_EQ(written.error().message, c.message);
+    EXPECT_TRUE(written.error().recoverable);
+  }
+
+  platform::CrashModelFileSystem disk;
+  platform::FaultInjectingFileSystem logged(disk);
+  ASSERT_TRUE(write_snapshot_file(logged, path, jpeg));
+  EXPECT_EQ(disk.read_file(path).value_or(""), std::string(jpeg.begin(), jpeg.end()));
+  EXPECT_TRUE(logged.paths_of(FsOperation::fsync).empty());
+  EXPECT_TRUE(logged.paths_of(FsOperation::sync_directory).empty());
+  disk.power_cut();
+  EXPECT_FALSE(disk.stat(path)) << "an unflushed snapshot does not outlive a power cut";
+}
+
+TEST_F(SnapshotFileTest, TheFileIsReadableByAllAndWritableByItsOwnerOnly) {
+  const mode_t previous = ::umask(0);
+  const fs::path path = root_ / "Pictures" / kSnapshotFolder / snapshot_file_name(1, 2);
+  auto written = write_snapshot_file(path, std::vector<std::uint8_t>{0xFF, 0xD8});
+  ::umask(previous);
+  ASSERT_TRUE(written) << written.error().message;
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms(0644));
 }
 
 class FrameCommandDispatchTest : public ::testing::Test {

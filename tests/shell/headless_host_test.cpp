@@ -100,6 +100,36 @@ TEST_F(HeadlessTest, AFileWhereARootBelongsEndsStartUpWith101AndTheDirectoryMess
   EXPECT_FALSE(fs::exists(home_.path() / "Pictures/KESTRUM Studio/Batches"));
 }
 
+// A name that stats as missing but that mkdir cannot take (a link to nowhere) makes the
+// creation of that root fail; the roots before it exist, none after it is made.
+TEST_F(HeadlessTest, AFailingMkdirOfEachRootEndsStartUpWith101AndThatRootsErrorAndMakesNoLaterRoot) {
+  const fs::path data = home_.path() / ".local/share/com.kestrum.studio";
+  const fs::path studio = home_.path() / "Pictures/KESTRUM Studio";
+  const std::pair<fs::path, const char*> roots[] = {
+      {data / "projects", "projects_root"},   {data / "recipes", "recipes_root"},
+      {data / "references", "references_root"}, {studio / "Batches", "batches_root"},
+      {studio / "WorkflowRuns", "workflow_root"},
+  };
+  for (std::size_t failing = 0; failing < std::size(roots); ++failing) {
+    const auto& [root, kind] = roots[failing];
+    SCOPED_TRACE(kind);
+    for (const auto& entry : fs::directory_iterator(home_.path())) fs::remove_all(entry.path());
+    fs::create_directories(root.parent_path());
+    fs::create_symlink(home_.path() / "nowhere", root);
+    start();
+    process_->close_input();
+    EXPECT_EQ(process_->wait(), 101);
+    EXPECT_NE(process_->error_output().find("error while running KESTRUM Studio: Unable to create output directory '" +
+                                            root.string() + "': File exists (os error 17)"),
+              std::string::npos)
+        << process_->error_output();
+    for (std::size_t k = 0; k < std::size(roots); ++k) {
+      if (k != failing) EXPECT_EQ(fs::is_directory(roots[k].first), k < failing) << roots[k].first;
+    }
+    process_.reset();
+  }
+}
+
 TEST_F(HeadlessTest, AHeldInstanceLockEndsASecondStartWithStatusZero) {
   start();
   EXPECT_EQ(ask(R"({"id":1,"command":"get_system_status","args":{}})").substr(0, 13), R"({"id":1,"ok":)");

@@ -1,21 +1,19 @@
-// save_snapshot and its file writer. The write happens under the preview state lock after the
-// generation check, so a source or control change waits for it and a replaced source's frame
-// is never written.
+// save_snapshot and its file writer, over the file-system port. The write happens under the
+// preview state lock after the generation check, so a source or control change waits for it
+// and a replaced source's frame is never written.
 #include "app/commands/snapshot_commands.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstring>
-#include <limits>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "app/commands/command_families.hpp"
 #include "app/commands/command_helpers.hpp"
 #include "app/dispatch/command_outcome.hpp"
 #include "app/frame_source/frame_evidence.hpp"
 #include "base/utf8.hpp"
+#include "platform/durable_ports.hpp"
 #include "records/camera.hpp"
 
 namespace kestrum::app {
@@ -27,7 +25,43 @@ constexpr std::string_view kSnapshotLabel = "saving a snapshot";
 constexpr const char* kSyntheticSourceFormat = "synthetic-jpeg";
 constexpr const char* kNativeSourceFormat = "native";
 
-std::string error_text(int error) { return std::generic_category().message(error); }
+// A snapshot is a picture for the user, not a record: no flush, and the permissions of a
+// picture any other program may read.
+constexpr std::uint32_t kSnapshotFileMode = 0644;
+
+// The system's own description of the failure, without the port's "(os error N)".
+std::string system_description(const platform::IoError& error) {
+  return error.code != 0 ? std::generic_category().message(error.code) : error.message;
+}
+
+// Creates `folder` with its missing parents, as `mkdir -p` would; nothing is flushed. A name
+// on the way that is no directory fails with ENOTDIR.
+std::expected<void, platform::IoError> create_folders(platform::FileSystem& file_system,
+                                                      const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> missing;  // the folder first, then its missing parents upwards
+  for (std::filesystem::path current = folder;;) {
+    auto status = file_system.stat(current);
+    if (status) {
+      if (status->type != platform::FileType::directory) return std::unexpected(platform::io_error_from_errno(ENOTDIR));
+      break;
+    }
+    if (status.error().code != ENOENT && status.error().code != ENOTDIR) return std::unexpected(status.error());
+    missing.push_back(current);
+    std::filesystem::path parent = current.parent_path();
+    if (parent.empty() || parent == current) break;
+    current = std::move(parent);
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    auto made = file_system.mkdir(*it);
+    if (made) continue;
+    // Made by another writer meanwhile.
+    if (made.error().code == EEXIST) {
+      if (auto status = file_system.stat(*it); status && status->type == platform::FileType::directory) continue;
+    }
+    return std::unexpected(made.error());
+  }
+  return {};
+}
 
 asio::awaitable<CommandAnswer> save_snapshot(const CommandContext& ctx) {
   PreviewSource* preview = ctx.state().preview.get();
@@ -48,11 +82,12 @@ asio::awaitable<CommandAnswer> save_snapshot(const CommandContext& ctx) {
                                  model::Size{evidence->width, evidence->height}, evidence->sequence,
                                  evidence->captured_at_ms, std::move(source_format)};
   auto state = preview->state;
-  auto unit = ctx.run_work_unit([state, path, jpeg = std::move(evidence->jpeg),
+  platform::FileSystem* file_system = &ctx.state().ports.durable.file_system;
+  auto unit = ctx.run_work_unit([state, file_system, path, jpeg = std::move(evidence->jpeg),
                                  generation = evidence->source_generation]() {
     return state->with_lock([&](PreviewState::Snapshot now) -> std::expected<void, CommandError> {
       if (now.generation != generation) return std::unexpected(frame_source_changed_error());
-      return write_snapshot_file(path, jpeg);
+      return write_snapshot_file(*file_system, path, jpeg);
     });
   });
   auto outcome = co_await std::move(unit);
@@ -68,48 +103,39 @@ std::string snapshot_file_name(std::uint64_t ms, std::uint64_t sequence) {
   return "kestrum-" + std::to_string(ms) + "-" + digits + ".jpg";
 }
 
-std::expected<void, CommandError> write_snapshot_file(const std::filesystem::path& path,
+std::expected<void, CommandError> write_snapshot_file(platform::FileSystem& file_system,
+                                                      const std::filesystem::path& path,
                                                       std::span<const std::uint8_t> bytes) {
   const std::filesystem::path folder = path.parent_path();
   if (folder.empty()) {
     return std::unexpected(
         CommandError::make_unrecoverable("invalid_snapshot_path", "The snapshot path has no parent directory."));
   }
-  std::error_code created;
-  std::filesystem::create_directories(folder, created);
-  if (created) {
+  if (auto created = create_folders(file_system, folder); !created) {
     return std::unexpected(CommandError::make_recoverable(
         "snapshot_directory_failed",
-        "Unable to create snapshot directory '" + folder.string() + "': " + created.message()));
+        "Unable to create snapshot directory '" + folder.string() + "': " + system_description(created.error())));
   }
-  // O_EXCL: an existing file (or a link in its place) is never written through.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
+  // Exclusive: an existing file (or a link in its place) is never written through.
+  auto file = file_system.create_exclusive(path, kSnapshotFileMode);
+  if (!file) {
     return std::unexpected(CommandError::make_recoverable(
-        "snapshot_write_failed", "Unable to create snapshot '" + path.string() + "': " + error_text(errno)));
+        "snapshot_write_failed", "Unable to create snapshot '" + path.string() + "': " + system_description(file.error())));
   }
-  std::size_t written = 0;
-  std::string failure;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      failure = error_text(errno);
-      break;
-    }
-    if (n == 0) {
-      failure = "failed to write whole buffer";
-      break;
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  const bool closed = ::close(fd) == 0;
-  if (failure.empty() && !closed && errno != EINTR) failure = error_text(errno);
-  if (!failure.empty()) {
+  auto written = file_system.write(
+      *file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  auto closed = file_system.close(*file);
+  if (!written || !closed) {
     return std::unexpected(CommandError::make_recoverable(
-        "snapshot_write_failed", "Unable to write snapshot '" + path.string() + "': " + failure));
+        "snapshot_write_failed", "Unable to write snapshot '" + path.string() + "': " +
+                                     system_description(!written ? written.error() : closed.error())));
   }
   return {};
+}
+
+std::expected<void, CommandError> write_snapshot_file(const std::filesystem::path& path,
+                                                      std::span<const std::uint8_t> bytes) {
+  return write_snapshot_file(platform::default_durable_ports().file_system, path, bytes);
 }
 
 std::vector<CommandRow> snapshot_command_rows() {

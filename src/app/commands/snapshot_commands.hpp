@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model/command_error.hpp"
+#include "platform/file_system.hpp"
 
 namespace kestrum::app {
 
@@ -18,8 +19,13 @@ inline constexpr const char* kSnapshotFolder = "KESTRUM Studio";
 // "kestrum-" + ms + "-" + the sequence with at least six digits + ".jpg".
 std::string snapshot_file_name(std::uint64_t ms, std::uint64_t sequence);
 
-// Creates the parent folders, then the file only if none of that name exists, and writes all
-// bytes (no flush to disk; a half-written file stays on a failed write).
+// Creates the parent folders, then the file (mode 0644) only if none of that name exists,
+// and writes all bytes (no flush to disk; a half-written file stays on a failed write). The
+// messages carry the system's description of a failure.
+std::expected<void, model::CommandError> write_snapshot_file(platform::FileSystem& file_system,
+                                                             const std::filesystem::path& path,
+                                                             std::span<const std::uint8_t> bytes);
+// The same over the real file system.
 std::expected<void, model::CommandError> write_snapshot_file(const std::filesystem::path& path,
                                                              std::span<const std::uint8_t> bytes);
 

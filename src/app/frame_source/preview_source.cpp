@@ -17,16 +17,24 @@ std::uint64_t PreviewState::begin_source_change(PreviewEvidenceStore& store, boo
   return generation;
 }
 
+std::unique_ptr<PreviewSource> assemble_preview_source(std::shared_ptr<application::CameraService> camera,
+                                                       SyntheticFrames synthetic_frames, const platform::Clock& clock,
+                                                       platform::UuidSource& uuids) {
+  auto source = std::make_unique<PreviewSource>();
+  source->clock = &clock;
+  source->camera = std::move(camera);
+  source->evidence = std::make_shared<PreviewEvidenceStore>(uuids);
+  source->synthetic_frames = std::make_shared<const SyntheticFrames>(std::move(synthetic_frames));
+  return source;
+}
+
 std::expected<std::unique_ptr<PreviewSource>, std::string> create_preview_source(
     std::shared_ptr<camera_backend::CameraBackend> backend, application::CameraTimeouts timeouts,
     const platform::Clock& clock) {
   auto frames = build_synthetic_frames(0, kSyntheticFrameCount);
   if (!frames) return std::unexpected(std::string(kSyntheticFramesFailure) + ": " + frames.error());
-  auto source = std::make_unique<PreviewSource>();
-  source->clock = &clock;
-  source->camera = std::make_shared<application::CameraService>(std::move(backend), timeouts, clock);
-  source->synthetic_frames = std::make_shared<const SyntheticFrames>(std::move(*frames));
-  return source;
+  return assemble_preview_source(std::make_shared<application::CameraService>(std::move(backend), timeouts, clock),
+                                 std::move(*frames), clock);
 }
 
 }  // namespace kestrum::app

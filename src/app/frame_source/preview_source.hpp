@@ -68,6 +68,13 @@ struct PreviewSource {
 
 inline constexpr const char* kSyntheticFramesFailure = "synthetic preview frames must be encodable";
 
+// The source over a camera service and the rendered synthetic frames; the evidence store
+// names frames with `uuids`. The clock and the UUID source must outlive the source.
+std::unique_ptr<PreviewSource> assemble_preview_source(
+    std::shared_ptr<application::CameraService> camera, SyntheticFrames synthetic_frames,
+    const platform::Clock& clock = platform::system_clock(),
+    platform::UuidSource& uuids = platform::random_uuid_source());
+
 // The clock must outlive the source and its camera's capture thread.
 std::expected<std::unique_ptr<PreviewSource>, std::string> create_preview_source(
     std::shared_ptr<camera_backend::CameraBackend> backend, application::CameraTimeouts timeouts = {},
