@@ -11,9 +11,10 @@
 #include <limits>
 
 #include "app/commands/auto_measurement_commands.hpp"
-#include "app/dispatch/dispatcher.hpp"
 #include "app/commands/snapshot_commands.hpp"
+#include "app/dispatch/dispatcher.hpp"
 #include "camera_backend/fake/fake_backend.hpp"
+#include "domain/auto_measurement/build_repeatability_summary.hpp"
 #include "platform/crash_model_file_system.hpp"
 #include "platform/fault_injecting_file_system.hpp"
 
@@ -24,6 +25,7 @@ namespace fs = std::filesystem;
 using model::AutoMeasurementDiagnosticStatus;
 using model::AutoMeasurementQualityLevel;
 using model::AutoMeasurementToolResult;
+using domain::auto_measurement::build_repeatability_summary;
 
 AutoMeasurementToolResult sample(double value, AutoMeasurementQualityLevel level, const char* unit = "px") {
   AutoMeasurementToolResult result;

@@ -13,7 +13,7 @@
 #include "app/commands/command_families.hpp"
 #include "app/dispatch/work_unit_latch.hpp"
 #include "app/frame_source/frame_evidence.hpp"
-#include "domain/auto_measurement/common.hpp"
+#include "domain/auto_measurement/build_repeatability_summary.hpp"
 #include "domain/auto_measurement/preview.hpp"
 #include "domain/auto_measurement/repeatability.hpp"
 #include "domain/auto_measurement/runner.hpp"
@@ -150,7 +150,7 @@ asio::awaitable<CommandAnswer> run_auto_measurement_repeatability(const CommandC
   result.created_at_ms = request.created_at_ms;
   result.frame_size = last_size;
   result.summary =
-      build_repeatability_summary(request.tool, source_text, request.runs_requested, request.created_at_ms, samples);
+      am::build_repeatability_summary(request.tool, source_text, request.runs_requested, request.created_at_ms, samples);
   result.latest_result = samples.back();
   am::attach_repeatability_summary(result.latest_result, result.summary);
   co_return answer_unless_source_changed(
@@ -175,47 +175,6 @@ model::AutoMeasurementRunRequest repeatability_sample_request(const model::AutoM
   sample.tools = {request.tool};
   sample.calibration = request.calibration;
   return sample;
-}
-
-model::AutoMeasurementRepeatabilitySummary build_repeatability_summary(
-    const model::AutoMeasurementTool& tool, std::string_view source, std::uint32_t runs_requested,
-    std::uint64_t created_at_ms, std::span<const model::AutoMeasurementToolResult> samples) {
-  using Level = model::AutoMeasurementQualityLevel;
-  if (tool.tool_type == model::AutoMeasurementToolType::RectangleWidthHeight) {
-    return am::assess_width_height_repeatability(tool, source, runs_requested, created_at_ms, samples);
-  }
-  std::string unit = "px";
-  for (const auto& sample : samples) {
-    if (!sample.values.empty()) {
-      unit = sample.values.front().unit;
-      break;
-    }
-  }
-  std::vector<double> values;
-  for (const auto& sample : samples) {
-    if (sample.quality.level != Level::Good && sample.quality.level != Level::Fair) continue;
-    if (sample.values.empty()) continue;
-    const auto& first = sample.values.front();
-    if (!am::equals_ignoring_ascii_case(first.unit, unit) || !std::isfinite(first.value)) continue;
-    values.push_back(first.value);
-  }
-  const auto statistics = am::compute_sample_statistics(values);
-  const std::size_t valid = values.size();
-  if (!statistics) {
-    return am::init_repeatability_summary(tool, source, runs_requested, samples.size(), std::move(values), unit,
-                                          created_at_ms,
-                                          am::repeatability_message(false, model::AutoMeasurementDiagnosticStatus::NotEvaluated));
-  }
-  const auto grade = am::grade_repeatability(statistics->range, unit, valid, runs_requested);
-  auto summary = am::init_repeatability_summary(tool, source, runs_requested, samples.size(), std::move(values), unit,
-                                                created_at_ms, am::repeatability_message(false, grade));
-  summary.quality = grade;
-  summary.average = summary.mean = statistics->mean;
-  summary.minimum = statistics->minimum;
-  summary.maximum = statistics->maximum;
-  summary.range = statistics->range;
-  summary.standard_deviation = summary.std_dev = statistics->standard_deviation;
-  return summary;
 }
 
 std::vector<CommandRow> auto_measurement_command_rows() {

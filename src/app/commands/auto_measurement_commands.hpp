@@ -4,7 +4,8 @@
 // answered for a frame whose source or controls changed during the work.
 //
 // Usage: the family's rows join the command table (command_families.hpp); the pieces below
-// are the work unit and the summary, shared with the benchmark and the unit tests.
+// are the work unit and the sample requests, shared with the benchmark and the unit tests
+// (the summary is the engine's: domain/auto_measurement/build_repeatability_summary.hpp).
 #pragma once
 
 #include <cstdint>
@@ -30,9 +31,5 @@ std::expected<model::AutoMeasurementBatchResult, model::CommandError> auto_measu
 // The run request of repeatability sample `attempt` (1-based).
 model::AutoMeasurementRunRequest repeatability_sample_request(const model::AutoMeasurementRepeatabilityRequest& request,
                                                               std::uint32_t attempt);
-
-model::AutoMeasurementRepeatabilitySummary build_repeatability_summary(
-    const model::AutoMeasurementTool& tool, std::string_view source, std::uint32_t runs_requested,
-    std::uint64_t created_at_ms, std::span<const model::AutoMeasurementToolResult> samples);
 
 }  // namespace kestrum::app
