@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "model/frame.hpp"
 #include "model/geometry.hpp"
 #include "platform/uuid.hpp"
 
@@ -25,17 +26,7 @@ namespace kestrum::app {
 
 inline constexpr std::size_t kStoreCapacity = 8;
 
-// The newest frame as taken for the preview.
-struct PreviewFrame {
-  std::vector<std::uint8_t> jpeg;
-  std::string camera_name;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::uint64_t sequence = 0;
-  std::uint64_t captured_at_ms = 0;
-  std::uint64_t source_generation = 0;
-  bool native = false;
-};
+using model::PreviewFrame;
 
 template <typename Entry>
 void push_bounded(std::deque<Entry>& entries, Entry entry) {

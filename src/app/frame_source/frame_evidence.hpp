@@ -15,29 +15,14 @@
 #include "app/frame_source/evidence_store.hpp"
 #include "app/frame_source/preview_source.hpp"
 #include "model/command_error.hpp"
+#include "model/frame.hpp"
 #include "model/geometry.hpp"
 #include "model/manual_measurement.hpp"
 
 namespace kestrum::app {
 
-struct FrameEvidence {
-  std::vector<std::uint8_t> rgb;
-  std::vector<std::uint8_t> jpeg;
-  std::string camera_name;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::uint64_t sequence = 0;
-  std::uint64_t captured_at_ms = 0;
-  std::uint64_t source_generation = 0;
-  bool native = false;
-};
-
-struct RgbFrameEvidence {
-  std::vector<std::uint8_t> rgb;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::uint64_t sequence = 0;
-};
+using model::FrameEvidence;
+using model::RgbFrameEvidence;
 
 inline constexpr const char* kDefaultCameraName = "Native camera";
 inline std::string default_camera_name() { return kDefaultCameraName; }
