@@ -8,12 +8,14 @@
 #include "app/frame_source/preview_frame.hpp"
 #include "base/sha256.hpp"
 #include "camera_backend/fake/fake_backend.hpp"
+#include "records/calibration_fingerprint.hpp"
 #include "records/manual_measurement.hpp"
 
 namespace kestrum::app {
 namespace {
 
 using model::CalibrationRequest;
+using records::fingerprint_calibration;
 using model::ManualMeasurementEvaluationRequest;
 
 class ManualEvidenceTest : public ::testing::Test {

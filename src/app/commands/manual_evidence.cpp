@@ -2,9 +2,10 @@
 // hash and calibration fingerprint they record. A failure never changes the recent store.
 #include "app/commands/manual_evidence.hpp"
 
-#include "base/sha256.hpp"
+#include "domain/image/frame_hash.hpp"
 #include "domain/manual_measurement/calibrate_from_points.hpp"
 #include "domain/manual_measurement/compute_manual_metrics.hpp"
+#include "records/calibration_fingerprint.hpp"
 #include "records/manual_measurement.hpp"
 
 namespace kestrum::app {
@@ -16,22 +17,7 @@ bool same_size(const FrameEvidence& frame, const model::Size& size) {
   return frame.width == size.width && frame.height == size.height;
 }
 
-// The frame's SHA-256, or an empty hash where libcrypto has none to give.
-std::string frame_hash_of(std::span<const std::uint8_t> rgb) { return base::sha256_hex(rgb).value_or(std::string()); }
-
 }  // namespace
-
-std::expected<std::string, CommandError> fingerprint_calibration(
-    const std::optional<model::CalibrationInfo>& calibration) {
-  const std::string text = calibration ? records::to_json(*calibration) : std::string("null");
-  auto digest = base::sha256_hex(text);
-  if (!digest) {
-    return std::unexpected(CommandError::make_unrecoverable(
-        "measurement_calibration_fingerprint_failed",
-        "Unable to fingerprint manual measurement calibration: the SHA-256 digest is unavailable"));
-  }
-  return std::move(*digest);
-}
 
 std::expected<FrameEvidence, CommandError> freeze_manual_evidence(const PreviewSource& source,
                                                                   const RecentManualMeasurements& recent,
@@ -63,8 +49,8 @@ std::expected<model::CalibrationInfo, CommandError> calibrate_on_frozen_evidence
   if (auto unchanged = check_frame_source_unchanged(source, frozen->source_generation); !unchanged) {
     return std::unexpected(unchanged.error());
   }
-  std::string frame_hash = frame_hash_of(frozen->rgb);
-  auto fingerprint = fingerprint_calibration(*calibration);
+  std::string frame_hash = domain::frame_hash(frozen->rgb);
+  auto fingerprint = records::fingerprint_calibration(*calibration);
   if (!fingerprint) return std::unexpected(fingerprint.error());
 
   std::lock_guard lock(recent.mutex());
@@ -76,7 +62,7 @@ std::expected<model::CalibrationInfo, CommandError> calibrate_on_frozen_evidence
 
 std::expected<model::ManualMeasurementResult, CommandError> measure_on_frozen_evidence(
     const PreviewSource& source, RecentManualMeasurements& recent, model::ManualMeasurementEvaluationRequest request) {
-  auto fingerprint = fingerprint_calibration(request.calibration);
+  auto fingerprint = records::fingerprint_calibration(request.calibration);
   if (!fingerprint) return std::unexpected(fingerprint.error());
   const std::string evidence_id = request.evidence_id;
   const model::Size frame_size = request.frame_size;
@@ -89,7 +75,7 @@ std::expected<model::ManualMeasurementResult, CommandError> measure_on_frozen_ev
         "measurement_frame_mismatch",
         "The manual measurement frame size does not match the frozen preview evidence."));
   }
-  std::string frame_hash = frame_hash_of(frozen->rgb);
+  std::string frame_hash = domain::frame_hash(frozen->rgb);
 
   model::ManualMeasurementResult& result = *measured;
   // The generation check and the insertion share one hold of the preview state lock, so no

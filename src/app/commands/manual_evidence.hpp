@@ -22,10 +22,6 @@
 
 namespace kestrum::app {
 
-// SHA-256 of the calibration's compact JSON text, or of "null" without one.
-std::expected<std::string, model::CommandError> fingerprint_calibration(
-    const std::optional<model::CalibrationInfo>& calibration);
-
 // The displayed frame named by `evidence_id`: from the preview evidence store, else from a
 // recent manual measurement entry whose frame source is still current.
 std::expected<FrameEvidence, model::CommandError> freeze_manual_evidence(const PreviewSource& source,
