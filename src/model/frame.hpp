@@ -29,17 +29,10 @@ struct PreviewFrame {
   bool native = false;
 };
 
-// One frozen frame taken for an operation.
-struct FrameEvidence {
+// One frozen frame taken for an operation: the frame as the preview holds it, with its RGB
+// pixels decoded.
+struct FrameEvidence : PreviewFrame {
   std::vector<std::uint8_t> rgb;
-  std::vector<std::uint8_t> jpeg;
-  std::string camera_name;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::uint64_t sequence = 0;
-  std::uint64_t captured_at_ms = 0;
-  std::uint64_t source_generation = 0;
-  bool native = false;
 };
 
 // The pixels of a piece of evidence alone, for work that needs no JPEG.

@@ -131,17 +131,7 @@ std::expected<FrameEvidence, CommandError> resolve_preview_evidence(const Previe
   if (source.state->generation() != entry->source_generation) return std::unexpected(frame_source_changed_error());
   auto rgb = decode_preview_jpeg(entry->jpeg, entry->width, entry->height);
   if (!rgb) return std::unexpected(rgb.error());
-  FrameEvidence evidence;
-  evidence.rgb = std::move(*rgb);
-  evidence.jpeg = std::move(entry->jpeg);
-  evidence.camera_name = std::move(entry->camera_name);
-  evidence.width = entry->width;
-  evidence.height = entry->height;
-  evidence.sequence = entry->sequence;
-  evidence.captured_at_ms = entry->captured_at_ms;
-  evidence.source_generation = entry->source_generation;
-  evidence.native = entry->native;
-  return evidence;
+  return FrameEvidence{std::move(*entry), std::move(*rgb)};
 }
 
 std::expected<std::vector<std::uint8_t>, CommandError> decode_preview_jpeg(std::span<const std::uint8_t> jpeg,
