@@ -3,7 +3,8 @@
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_CXX ?= $(shell command -v clang++-14 || command -v clang++)
-FUZZ_SOURCES := $(wildcard src/json/*.cpp) src/records/describe.cpp src/records/enum_texts.cpp
+FUZZ_SOURCES := $(wildcard src/json/*.cpp) src/records/describe.cpp src/records/enum_texts.cpp \
+  src/records/instantiate/basic.cpp
 FUZZ_HEADERS := $(wildcard src/json/*.hpp src/records/*.hpp src/model/*.hpp)
 # clang 14 with libstdc++ 12 cannot reach std::expected; fuzz/compat supplies the part the
 # JSON core uses.

@@ -74,4 +74,12 @@ struct DescribeTagged<model::AutoMeasurementGeometry> {
                                                           {"rectangle", "Rectangle"}}};
 };
 
+// Compiled once, in records/instantiate/auto_measurement_geometry.cpp.
+extern template struct RecordForms<model::AutoMeasurementEdgePoint>;
+extern template struct RecordForms<model::AutoMeasurementCandidateLine>;
+extern template struct RecordForms<model::AutoMeasurementGeometryEdgePair>;
+extern template struct RecordForms<model::AutoMeasurementGeometryCircle>;
+extern template struct RecordForms<model::AutoMeasurementGeometryRectangle>;
+extern template struct RecordForms<model::AutoMeasurementGeometry>;
+
 }  // namespace kestrum::records

@@ -129,4 +129,14 @@ struct Describe<model::AutoMeasurementDiagnostics> {
                                              none_able("repeatability", &R::repeatability)};
 };
 
+// Compiled once, in records/instantiate/auto_measurement_quality.cpp.
+extern template struct RecordForms<model::AutoMeasurementEdgePairQuality>;
+extern template struct RecordForms<model::AutoMeasurementQuality>;
+extern template struct RecordForms<model::AutoMeasurementRoiQuality>;
+extern template struct RecordForms<model::AutoMeasurementImageQuality>;
+extern template struct RecordForms<model::AutoMeasurementRoiGuidance>;
+extern template struct RecordForms<model::AutoMeasurementConfidence>;
+extern template struct RecordForms<model::AutoMeasurementTrustworthiness>;
+extern template struct RecordForms<model::AutoMeasurementDiagnostics>;
+
 }  // namespace kestrum::records

@@ -44,4 +44,7 @@ struct Describe<model::AutoMeasurementRepeatabilitySummary> {
                  required("timestampMs", &R::timestamp_ms)};
 };
 
+// Compiled once, in records/instantiate/auto_measurement_repeatability.cpp.
+extern template struct RecordForms<model::AutoMeasurementRepeatabilitySummary>;
+
 }  // namespace kestrum::records

@@ -100,4 +100,13 @@ struct Describe<model::AutoMeasurementEdgePreview> {
                                              required("message", &R::message)};
 };
 
+// Compiled once, in records/instantiate/auto_measurement_requests.cpp.
+extern template struct RecordForms<model::AutoMeasurementRunRequest>;
+extern template struct RecordForms<model::AutoMeasurementRepeatabilityRequest>;
+extern template struct RecordForms<model::AutoMeasurementEdgePreviewRequest>;
+extern template struct RecordForms<model::AutoMeasurementExportRequest>;
+extern template struct RecordForms<model::AutoMeasurementExportReceipt>;
+extern template struct RecordForms<model::AutoMeasurementRepeatabilityResult>;
+extern template struct RecordForms<model::AutoMeasurementEdgePreview>;
+
 }  // namespace kestrum::records

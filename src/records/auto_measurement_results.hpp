@@ -67,4 +67,10 @@ struct Describe<model::AutoMeasurementBatchResult> {
                                              required("results", &R::results)};
 };
 
+// Compiled once, in records/instantiate/auto_measurement_results.cpp.
+extern template struct RecordForms<model::AutoMeasurementToleranceResult>;
+extern template struct RecordForms<model::AutoMeasurementValue>;
+extern template struct RecordForms<model::AutoMeasurementToolResult>;
+extern template struct RecordForms<model::AutoMeasurementBatchResult>;
+
 }  // namespace kestrum::records

@@ -76,4 +76,10 @@ struct Describe<model::AutoMeasurementTool> {
                                              none_able("heightTolerance", &R::height_tolerance)};
 };
 
+// Compiled once, in records/instantiate/auto_measurement_tool.cpp.
+extern template struct RecordForms<model::AutoMeasurementSearchRoi>;
+extern template struct RecordForms<model::AutoMeasurementEdgeSettings>;
+extern template struct RecordForms<model::AutoMeasurementTolerance>;
+extern template struct RecordForms<model::AutoMeasurementTool>;
+
 }  // namespace kestrum::records

@@ -31,4 +31,9 @@ struct Describe<model::ImagePoint> {
                                              required("y", &model::ImagePoint::y)};
 };
 
+// Compiled once, in records/instantiate/basic.cpp.
+extern template struct RecordForms<model::Size>;
+extern template struct RecordForms<model::Roi>;
+extern template struct RecordForms<model::ImagePoint>;
+
 }  // namespace kestrum::records

@@ -165,6 +165,15 @@ struct Describe<model::BatchWorkspaceSnapshot> {
                                              required("recentBatches", &R::recent_batches)};
 };
 
+// Compiled once, in records/instantiate/batch.cpp.
+extern template struct RecordForms<model::BatchRunItem>;
+extern template struct RecordForms<model::BatchAutoMeasurementSummary>;
+extern template struct RecordForms<model::BatchSessionInfo>;
+extern template struct RecordForms<model::BatchLedger>;
+extern template struct RecordForms<model::BatchSessionSummary>;
+extern template struct RecordForms<model::BatchSummaryDocument>;
+extern template struct RecordForms<model::BatchWorkspaceSnapshot>;
+
 // ---- Files of the Batches root -------------------------------------------------------------
 
 inline constexpr std::string_view kBatchesFolderName = "Batches";

@@ -117,6 +117,17 @@ struct Describe<model::SnapshotReceipt> {
                  required("capturedAtMs", &R::captured_at_ms), required("sourceFormat", &R::source_format)};
 };
 
+// Compiled once, in records/instantiate/camera.cpp.
+extern template struct RecordForms<model::CameraDescriptor>;
+extern template struct RecordForms<model::CameraFormat>;
+extern template struct RecordForms<model::CameraControlDescriptor>;
+extern template struct RecordForms<model::CameraControlUpdate>;
+extern template struct RecordForms<model::CameraRequest>;
+extern template struct RecordForms<model::CameraStatus>;
+extern template struct RecordForms<model::SystemStatus>;
+extern template struct RecordForms<model::PreviewRunningState>;
+extern template struct RecordForms<model::SnapshotReceipt>;
+
 // The named writers the camera and status commands answer with (compact JSON text).
 std::string write_camera_descriptors_json(const std::vector<model::CameraDescriptor>& cameras);
 std::string write_camera_formats_json(const std::vector<model::CameraFormat>& formats);

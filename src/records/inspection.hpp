@@ -145,4 +145,15 @@ struct Describe<model::ReferenceInspectionResult> {
       required("message", &R::message)};
 };
 
+// Compiled once, in records/instantiate/inspection.cpp.
+extern template struct RecordForms<model::NamedRoi>;
+extern template struct RecordForms<model::ReferenceComparisonSettings>;
+extern template struct RecordForms<model::AlignmentSettings>;
+extern template struct RecordForms<model::BrightnessInspectionSettings>;
+extern template struct RecordForms<model::RoiEvaluationResult>;
+extern template struct RecordForms<model::RoiFrameSizeUpdateRequest>;
+extern template struct RecordForms<model::RoiFrameSizeUpdateResult>;
+extern template struct RecordForms<model::ReferenceRoiInspectionResult>;
+extern template struct RecordForms<model::ReferenceInspectionResult>;
+
 }  // namespace kestrum::records

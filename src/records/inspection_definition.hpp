@@ -32,4 +32,8 @@ struct Describe<model::ReferenceInspectionRequest> {
                  required("comparison", &R::comparison), required("alignment", &R::alignment)};
 };
 
+// Compiled once, in records/instantiate/inspection_definition.cpp.
+extern template struct RecordForms<model::InspectionDefinition>;
+extern template struct RecordForms<model::ReferenceInspectionRequest>;
+
 }  // namespace kestrum::records

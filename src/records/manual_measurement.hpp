@@ -216,4 +216,24 @@ struct Describe<model::CalibrationQualityResult> {
                  required("isFrameSizeMatched", &R::is_frame_size_matched)};
 };
 
+// Compiled once, in records/instantiate/manual_measurement.cpp.
+extern template struct RecordForms<model::ManualMeasurementGeometryLine>;
+extern template struct RecordForms<model::ManualMeasurementGeometryRectangle>;
+extern template struct RecordForms<model::ManualMeasurementGeometryAngle>;
+extern template struct RecordForms<model::ManualMeasurementGeometryCircle>;
+extern template struct RecordForms<model::ManualMeasurementGeometryPolygon>;
+extern template struct RecordForms<model::ManualMeasurementGeometry>;
+extern template struct RecordForms<model::ManualMeasurementMetricsLine>;
+extern template struct RecordForms<model::ManualMeasurementMetricsRectangle>;
+extern template struct RecordForms<model::ManualMeasurementMetricsAngle>;
+extern template struct RecordForms<model::ManualMeasurementMetricsCircle>;
+extern template struct RecordForms<model::ManualMeasurementMetricsPolygon>;
+extern template struct RecordForms<model::ManualMeasurementMetrics>;
+extern template struct RecordForms<model::ManualMeasurementDefinition>;
+extern template struct RecordForms<model::CalibrationRequest>;
+extern template struct RecordForms<model::CalibrationInfo>;
+extern template struct RecordForms<model::ManualMeasurementEvaluationRequest>;
+extern template struct RecordForms<model::ManualMeasurementResult>;
+extern template struct RecordForms<model::CalibrationQualityResult>;
+
 }  // namespace kestrum::records

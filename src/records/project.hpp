@@ -75,4 +75,10 @@ struct Describe<model::ProjectSummary> {
       required("unreadable", &R::unreadable)};
 };
 
+// Compiled once, in records/instantiate/project.cpp.
+extern template struct RecordForms<model::ProjectDraft>;
+extern template struct RecordForms<model::ProjectDocument>;
+extern template struct RecordForms<model::ProjectSaveRequest>;
+extern template struct RecordForms<model::ProjectSummary>;
+
 }  // namespace kestrum::records

@@ -117,4 +117,14 @@ struct Describe<model::RecipeSummary> {
       required("unreadable", &R::unreadable)};
 };
 
+// Compiled once, in records/instantiate/recipe.cpp.
+extern template struct RecordForms<model::CaptureDefinition>;
+extern template struct RecordForms<model::ManualMeasurementConfiguration>;
+extern template struct RecordForms<model::AutoMeasurementConfiguration>;
+extern template struct RecordForms<model::ReportDefinition>;
+extern template struct RecordForms<model::RecipeDraft>;
+extern template struct RecordForms<model::RecipeDocument>;
+extern template struct RecordForms<model::RecipeSaveRequest>;
+extern template struct RecordForms<model::RecipeSummary>;
+
 }  // namespace kestrum::records

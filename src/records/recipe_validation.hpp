@@ -49,4 +49,10 @@ struct Describe<model::RecipeExecutionPreview> {
                  required("summaryLines", &R::summary_lines)};
 };
 
+// Compiled once, in records/instantiate/recipe_validation.cpp.
+extern template struct RecordForms<model::RecipeValidationIssue>;
+extern template struct RecordForms<model::RecipeValidationResult>;
+extern template struct RecordForms<model::RecipeExecutionPreviewStep>;
+extern template struct RecordForms<model::RecipeExecutionPreview>;
+
 }  // namespace kestrum::records

@@ -41,4 +41,8 @@ struct Describe<model::ReferenceCaptureRequest> {
                  required("rois", &R::rois)};
 };
 
+// Compiled once, in records/instantiate/reference.cpp.
+extern template struct RecordForms<model::ReferenceAsset>;
+extern template struct RecordForms<model::ReferenceCaptureRequest>;
+
 }  // namespace kestrum::records

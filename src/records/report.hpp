@@ -117,4 +117,13 @@ struct Describe<model::JobReportDocument> {
                  required("artifacts", &R::artifacts)};
 };
 
+// Compiled once, in records/instantiate/report.cpp.
+extern template struct RecordForms<model::InspectionReportExportRequest>;
+extern template struct RecordForms<model::ManualMeasurementReportExportRequest>;
+extern template struct RecordForms<model::JobWorkflowResultSummary>;
+extern template struct RecordForms<model::JobReportExportRequest>;
+extern template struct RecordForms<model::InspectionResultDocument>;
+extern template struct RecordForms<model::MeasurementResultDocument>;
+extern template struct RecordForms<model::JobReportDocument>;
+
 }  // namespace kestrum::records

@@ -53,6 +53,11 @@ struct Describe<model::HistoricalArchiveReceipt> {
                                              required("fileCount", &R::file_count)};
 };
 
+// Compiled once, in records/instantiate/report_receipt.cpp.
+extern template struct RecordForms<model::ReportArtifactReceipt>;
+extern template struct RecordForms<model::HistoricalArchiveEntry>;
+extern template struct RecordForms<model::HistoricalArchiveReceipt>;
+
 inline constexpr std::string_view kReportIdInvalidCode = "report_id_invalid";
 inline constexpr std::string_view kReportIdInvalidMessage =
     "The report identifier contains unsupported path characters.";

@@ -168,6 +168,18 @@ struct Describe<model::WorkflowOverview> {
                  required("tree", &R::tree), required("readiness", &R::readiness)};
 };
 
+// Compiled once, in records/instantiate/workflow.cpp.
+extern template struct RecordForms<model::WorkflowStepRunResult>;
+extern template struct RecordForms<model::WorkflowRunResult>;
+extern template struct RecordForms<model::WorkflowOperationIntent>;
+extern template struct RecordForms<model::WorkflowCommitJournal>;
+extern template struct RecordForms<model::WorkflowReconciliationReceipt>;
+extern template struct RecordForms<model::WorkflowRunHistoryItem>;
+extern template struct RecordForms<model::WorkflowOverviewNode>;
+extern template struct RecordForms<model::WorkflowOverviewTree>;
+extern template struct RecordForms<model::SetupReadiness>;
+extern template struct RecordForms<model::WorkflowOverview>;
+
 // ---- Files of the WorkflowRuns root ------------------------------------------------------
 
 inline constexpr std::string_view kWorkflowRunResultFileName = "workflow_run_result.json";

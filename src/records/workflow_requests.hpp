@@ -50,4 +50,10 @@ struct Describe<model::BatchStartRequest> {
   static constexpr auto members = std::tuple{required("recipe", &R::recipe)};
 };
 
+// Compiled once, in records/instantiate/workflow_requests.cpp.
+extern template struct RecordForms<model::WorkflowRunRequest>;
+extern template struct RecordForms<model::WorkflowOperationAcknowledgementRequest>;
+extern template struct RecordForms<model::WorkflowOperationReconciliationRequest>;
+extern template struct RecordForms<model::BatchStartRequest>;
+
 }  // namespace kestrum::records
