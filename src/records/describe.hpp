@@ -21,14 +21,14 @@
 //   // records/example.hpp
 //   template <> struct records::Describe<Tolerance> {
 //     static constexpr std::string_view name = "Tolerance";   // "struct Tolerance"
-//     static constexpr auto members = std::tuple{
+//     static constexpr auto members = MemberList{
 //         required("enabled", &Tolerance::enabled),
 //         none_able("targetValue", &Tolerance::target_value),
 //         required("unit", &Tolerance::unit)};
 //   };
 //   template <> struct records::Describe<Tool> {
 //     static constexpr std::string_view name = "Tool";
-//     static constexpr auto members = std::tuple{
+//     static constexpr auto members = MemberList{
 //         required("id", &Tool::id),
 //         required("toolType", &Tool::tool_type),
 //         required("rect", &Tool::rect),
@@ -173,6 +173,43 @@ constexpr auto none_able_defaulted(std::string_view name, std::optional<M> T::*p
   return MemberDesc<T, std::optional<M>>{name, ptr, MemberClass::NoneAbleDefaulted};
 }
 
+// A record's member descriptions, in declaration order. Not a std::tuple: its recursive
+// layout and constrained constructors cost each described record megabytes of compiler
+// memory (a family header several hundred); this flat list costs a fraction of that. A
+// record may still list its members in a std::tuple (tests' own records do).
+template <std::size_t I, class M>
+struct MemberSlot {
+  M desc;
+};
+
+template <class Indices, class... Ms>
+struct MemberSlots;
+template <std::size_t... I, class... Ms>
+struct MemberSlots<std::index_sequence<I...>, Ms...> : MemberSlot<I, Ms>... {
+  constexpr explicit MemberSlots(const Ms&... ms) : MemberSlot<I, Ms>{ms}... {}
+};
+
+template <class... Ms>
+struct MemberList : MemberSlots<std::index_sequence_for<Ms...>, Ms...> {
+  using MemberSlots<std::index_sequence_for<Ms...>, Ms...>::MemberSlots;
+};
+template <class... Ms>
+MemberList(Ms...) -> MemberList<Ms...>;
+
+template <std::size_t I, class M>
+constexpr const M& member_at(const MemberSlot<I, M>& slot) {
+  return slot.desc;
+}
+template <std::size_t I, class... Ms>
+constexpr const auto& member_at(const std::tuple<Ms...>& list) {
+  return std::get<I>(list);
+}
+
+template <class List>
+inline constexpr std::size_t kMemberListSize = std::tuple_size_v<List>;
+template <class... Ms>
+inline constexpr std::size_t kMemberListSize<MemberList<Ms...>> = sizeof...(Ms);
+
 struct TagVariant {
   std::string_view tag;   // the "type" text
   std::string_view name;  // the variant's name in messages ("EdgePair")
@@ -247,10 +284,18 @@ RecordNames make_record_names(std::string_view prefix, std::string_view name,
 template <class T>
 constexpr std::size_t member_count() {
   if constexpr (Record<T>) {
-    return std::tuple_size_v<std::remove_cvref_t<decltype(Describe<T>::members)>>;
+    return kMemberListSize<std::remove_cvref_t<decltype(Describe<T>::members)>>;
   } else {
     return 0;
   }
+}
+
+// Calls f with every member description of T at once, as std::apply does with a tuple.
+template <class T, class F>
+constexpr decltype(auto) apply_members(F&& f) {
+  return [&]<std::size_t... I>(std::index_sequence<I...>) -> decltype(auto) {
+    return f(member_at<I>(Describe<T>::members)...);
+  }(std::make_index_sequence<member_count<T>()>{});
 }
 
 template <Record T>
@@ -262,9 +307,8 @@ const RecordNames& record_names() {
 template <class T>
 constexpr auto member_names() {
   if constexpr (Record<T>) {
-    return std::apply(
-        [](const auto&... m) { return std::array<std::string_view, sizeof...(m)>{m.name...}; },
-        Describe<T>::members);
+    return apply_members<T>(
+        [](const auto&... m) { return std::array<std::string_view, sizeof...(m)>{m.name...}; });
   } else {
     return std::array<std::string_view, 0>{};
   }
@@ -283,9 +327,9 @@ std::size_t match_member(std::string_view key) {
 // Calls f with the description of member `index`.
 template <class T, class F, std::size_t... I>
 auto with_member_impl(std::size_t index, F&& f, std::index_sequence<I...>) {
-  using R = decltype(f(std::get<0>(Describe<T>::members)));
+  using R = decltype(f(member_at<0>(Describe<T>::members)));
   R result{};
-  (void)((index == I ? (result = f(std::get<I>(Describe<T>::members)), true) : false) || ...);
+  (void)((index == I ? (result = f(member_at<I>(Describe<T>::members)), true) : false) || ...);
   return result;
 }
 template <class T, class F>
@@ -301,7 +345,7 @@ std::expected<void, ReadError> with_member(std::size_t index, F&& f) {
 template <class T, class F>
 void for_each_member(F&& f) {
   if constexpr (member_count<T>() > 0) {
-    std::apply([&](const auto&... m) { (f(m), ...); }, Describe<T>::members);
+    apply_members<T>([&](const auto&... m) { (f(m), ...); });
   }
 }
 
@@ -312,8 +356,7 @@ std::expected<void, ReadError> for_each_member_until_error(F&& f) {
   if constexpr (member_count<T>() > 0) {
     // Each step tests the assigned result itself, so a one-member fold discards nothing
     // marked nodiscard.
-    std::apply([&](const auto&... m) { static_cast<void>(((result = f(m)) && ...)); },
-               Describe<T>::members);
+    apply_members<T>([&](const auto&... m) { static_cast<void>(((result = f(m)) && ...)); });
   }
   return result;
 }
