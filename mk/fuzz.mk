@@ -5,7 +5,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_CXX ?= $(shell command -v clang++-14 || command -v clang++)
 FUZZ_SOURCES := $(wildcard src/json/*.cpp) src/records/describe.cpp src/records/enum_texts.cpp \
   src/records/instantiate/basic.cpp
-FUZZ_HEADERS := $(wildcard src/json/*.hpp src/records/*.hpp src/model/*.hpp)
+FUZZ_HEADERS := $(wildcard src/base/*.hpp src/json/*.hpp src/records/*.hpp src/model/*.hpp)
 # clang 14 with libstdc++ 12 cannot reach std::expected; fuzz/compat supplies the part the
 # JSON core uses.
 FUZZ_FLAGS := -std=c++2b -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \

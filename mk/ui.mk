@@ -1,9 +1,11 @@
 # Front end: build the page into ui/dist (embedded by the program), its unit tests, and the
-# end-to-end journeys in headless Chromium against `kestrum-studio --serve`.
+# end-to-end journeys in headless Chromium against `kestrum-studio --serve`. Every step runs under
+# scripts/ui-node.sh: the system's Node when it is new enough for the toolchain, else the pinned one.
 UI_DIR := ui
+UI_NODE := scripts/ui-node.sh run
 E2E_ARTIFACTS ?= $(BUILD)/e2e-artifacts
 
-.PHONY: ui-deps test-ui test-e2e test-ui-window
+.PHONY: ui-deps test-ui test-ui-old-node test-e2e test-ui-window
 
 ui-deps:
 	@if ! command -v npm >/dev/null || [ ! -d $(UI_DIR)/node_modules ] || \
@@ -16,12 +18,12 @@ UI_SOURCES := $(shell find $(UI_DIR)/src $(UI_DIR)/index.html $(UI_DIR)/vite.con
                 $(UI_DIR)/tsconfig.json $(UI_DIR)/package-lock.json -type f 2>/dev/null)
 
 $(UI_DIR)/dist/index.html: $(UI_SOURCES) | ui-deps
-	npm --prefix $(UI_DIR) run build
+	$(UI_NODE) npm --prefix $(UI_DIR) run build
 
 ui-build:: ui-deps $(UI_DIR)/dist/index.html
 
 test-ui: ui-deps
-	npm --prefix $(UI_DIR) test
+	$(UI_NODE) npm --prefix $(UI_DIR) test
 
 test-e2e: build
 	@command -v chromium >/dev/null || scripts/install-deps.sh test
@@ -29,7 +31,7 @@ test-e2e: build
 	  echo "test-e2e: $(BUILD)/kestrum-studio is not built yet; the end-to-end journeys need it and are skipped."; \
 	  exit 0; \
 	fi; \
-	timeout 600 node $(UI_DIR)/e2e/run.mjs --program $(BUILD)/kestrum-studio --artifacts $(E2E_ARTIFACTS)
+	timeout 600 $(UI_NODE) node $(UI_DIR)/e2e/run.mjs --program $(BUILD)/kestrum-studio --artifacts $(E2E_ARTIFACTS)
 
 # The real bundle in the WebKitGTK window, under Xvfb and a private session bus.
 test-ui-window: build
@@ -39,6 +41,10 @@ test-ui-window: build
 	  exit 0; \
 	fi; \
 	timeout 240 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
-	  node $(UI_DIR)/e2e/window.mjs --program $(BUILD)/kestrum-studio --artifacts $(E2E_ARTIFACTS)
+	  $(UI_NODE) node $(UI_DIR)/e2e/window.mjs --program $(BUILD)/kestrum-studio --artifacts $(E2E_ARTIFACTS)
 
-TEST_STEPS += test-ui test-e2e test-ui-window
+# Debian 12's own Node (18) first on PATH: the page still builds and its unit tests pass.
+test-ui-old-node:
+	scripts/test-old-node.sh
+
+TEST_STEPS += test-ui test-ui-old-node test-e2e test-ui-window

@@ -39,9 +39,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# Front-end packages, from the committed lock file.
+# The front end's toolchain needs a newer Node than some systems ship (Debian 12 has 18): then
+# the pinned one is unpacked into build-tools/, and npm ci runs under whichever Node was chosen.
 if [ -f ui/package-lock.json ]; then
+  scripts/ui-node.sh ensure
   if [ ! -d ui/node_modules ] || [ ui/package-lock.json -nt ui/node_modules/.package-lock.json ]; then
-    (cd ui && npm ci --no-audit --no-fund)
+    (cd ui && ../scripts/ui-node.sh run npm ci --no-audit --no-fund)
   fi
 fi

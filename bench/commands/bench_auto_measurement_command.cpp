@@ -10,9 +10,9 @@
 #include <future>
 #include <thread>
 
-#include "app/auto_measurement_commands.hpp"
-#include "app/dispatcher.hpp"
-#include "app/preview/frame_evidence.hpp"
+#include "app/commands/auto_measurement_commands.hpp"
+#include "app/dispatch/dispatcher.hpp"
+#include "app/frame_source/frame_evidence.hpp"
 #include "camera_backend/fake/folder_backend.hpp"
 #include "host_process.hpp"
 #include "served_host.hpp"

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/dispatcher.hpp"
+#include "app/dispatch/dispatcher.hpp"
 #include "camera_backend/fake/fake_backend.hpp"
 #include "host_process.hpp"
 #include "served_host.hpp"

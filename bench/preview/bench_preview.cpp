@@ -8,8 +8,8 @@
 
 #include <jpeglib.h>
 
-#include "app/preview/preview_frame.hpp"
-#include "app/preview/synthetic_source.hpp"
+#include "app/frame_source/preview_frame.hpp"
+#include "app/frame_source/synthetic_source.hpp"
 #include "application/camera/software_controls.hpp"
 #include "camera_backend/frame_conversion.hpp"
 #include "camera_backend/jpeg/jpeg_codec.hpp"

@@ -11,10 +11,10 @@
 #include <optional>
 #include <mutex>
 
-#include "app/async_lock.hpp"
+#include "app/dispatch/async_lock.hpp"
 #include "app/batch_workspace.hpp"
-#include "app/preview/frame_evidence.hpp"
-#include "app/preview/preview_source.hpp"
+#include "app/frame_source/frame_evidence.hpp"
+#include "app/frame_source/preview_source.hpp"
 #include "model/command_error.hpp"
 
 namespace kestrum::app {

@@ -13,13 +13,16 @@
 #include <string_view>
 
 #include "camera_backend/camera_backend.hpp"
+#include "platform/clock.hpp"
 
 namespace kestrum::camera_backend {
 
 inline constexpr const char* kCameraBackendVariable = "KESTRUM_CAMERA_BACKEND";
 
-std::expected<std::shared_ptr<CameraBackend>, std::string> make_camera_backend();
+// The folder camera paces its frames on `clock`, which must outlive the backend.
+std::expected<std::shared_ptr<CameraBackend>, std::string> make_camera_backend(
+    const platform::Clock& clock = platform::system_clock());
 std::expected<std::shared_ptr<CameraBackend>, std::string> make_camera_backend_from(
-    std::optional<std::string_view> setting);
+    std::optional<std::string_view> setting, const platform::Clock& clock = platform::system_clock());
 
 }  // namespace kestrum::camera_backend

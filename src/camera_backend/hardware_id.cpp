@@ -1,9 +1,8 @@
 // Camera hardware identity digest.
 #include "camera_backend/hardware_id.hpp"
 
-#include <openssl/evp.h>
-
-#include <array>
+#include "base/hex.hpp"
+#include "base/sha256.hpp"
 
 namespace kestrum::camera_backend {
 
@@ -17,17 +16,10 @@ std::string camera_hardware_id(std::string_view backend, std::string_view platfo
     input += ':';
     input += part;
   }
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  if (EVP_Digest(input.data(), input.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 || length != 32) {
-    return {};
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
+  auto digest = base::sha256(input);
+  if (!digest) return {};
   std::string text = "sha256:";
-  for (unsigned i = 0; i < length; ++i) {
-    text += kHex[digest[i] >> 4];
-    text += kHex[digest[i] & 15];
-  }
+  base::append_hex_lower(text, *digest);
   return text;
 }
 

@@ -1,6 +1,7 @@
 // Message shapes of reading errors and the descriptions of found values.
 #include "json/read_error.hpp"
 
+#include "base/hex.hpp"
 #include "json/number_text.hpp"
 
 namespace kestrum::json {
@@ -120,12 +121,11 @@ std::string describe_bool(bool value) { return value ? "boolean `true`" : "boole
 namespace {
 
 void append_hex_escape(std::string& d, std::uint32_t code) {
-  static constexpr char kHex[] = "0123456789abcdef";
   d += "\\u{";
   char buf[8];
   int n = 0;
   do {
-    buf[n++] = kHex[code & 0xF];
+    buf[n++] = base::kLowerHexDigits[code & 0xF];
     code >>= 4;
   } while (code != 0);
   while (n > 0) {

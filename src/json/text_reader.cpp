@@ -7,18 +7,14 @@
 #include <limits>
 #include <system_error>
 
+#include "base/hex.hpp"
+#include "base/utf8.hpp"
+
 namespace kestrum::json {
 
 namespace {
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
-int hex_value(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 void append_utf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
@@ -36,45 +32,6 @@ void append_utf8(std::string& out, std::uint32_t cp) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
-}
-
-// Length and accepted range of the second byte of a UTF-8 sequence by its lead byte;
-// length 0 for a byte that cannot lead one.
-struct Utf8Lead {
-  int length;
-  unsigned char low;
-  unsigned char high;
-};
-
-Utf8Lead utf8_lead(unsigned char c) {
-  if (c >= 0xC2 && c <= 0xDF) return {2, 0x80, 0xBF};
-  if (c == 0xE0) return {3, 0xA0, 0xBF};
-  if (c >= 0xE1 && c <= 0xEC) return {3, 0x80, 0xBF};
-  if (c == 0xED) return {3, 0x80, 0x9F};
-  if (c >= 0xEE && c <= 0xEF) return {3, 0x80, 0xBF};
-  if (c == 0xF0) return {4, 0x90, 0xBF};
-  if (c >= 0xF1 && c <= 0xF3) return {4, 0x80, 0xBF};
-  if (c == 0xF4) return {4, 0x80, 0x8F};
-  return {0, 0, 0};
-}
-
-// Length of the complete, valid sequence at p, or 0.
-std::size_t valid_utf8_length(const char* p, std::size_t n) {
-  Utf8Lead lead = utf8_lead(static_cast<unsigned char>(p[0]));
-  if (lead.length == 0 || static_cast<std::size_t>(lead.length) > n) {
-    return 0;
-  }
-  auto c1 = static_cast<unsigned char>(p[1]);
-  if (c1 < lead.low || c1 > lead.high) {
-    return 0;
-  }
-  for (int j = 2; j < lead.length; ++j) {
-    auto c = static_cast<unsigned char>(p[j]);
-    if (c < 0x80 || c > 0xBF) {
-      return 0;
-    }
-  }
-  return static_cast<std::size_t>(lead.length);
 }
 
 // Whether a float literal that did not fit lies beyond the largest float (else it is too
@@ -297,7 +254,7 @@ std::expected<std::uint16_t, ReadError> TextReader<Input>::decode_hex_escape() {
     if (c == -1) {
       return std::unexpected(error(syntax::kEofWhileParsingString));
     }
-    int v = hex_value(c);
+    int v = base::hex_digit_value(c);
     if (v < 0) {
       return std::unexpected(error(syntax::kInvalidEscape));
     }
@@ -374,7 +331,7 @@ std::expected<void, ReadError> TextReader<Input>::parse_escape() {
 template <class Input>
 std::expected<void, ReadError> TextReader<Input>::take_utf8_sequence() {
   int lead_byte = in_.next();
-  Utf8Lead lead = utf8_lead(static_cast<unsigned char>(lead_byte));
+  const base::Utf8Lead lead = base::utf8_lead(static_cast<unsigned char>(lead_byte));
   if (lead.length == 0) {
     return std::unexpected(error(syntax::kInvalidUnicodeCodePoint));
   }
@@ -384,10 +341,8 @@ std::expected<void, ReadError> TextReader<Input>::take_utf8_sequence() {
     if (c == -1) {
       return std::unexpected(error(syntax::kEofWhileParsingString));
     }
-    unsigned char low = j == 1 ? lead.low : 0x80;
-    unsigned char high = j == 1 ? lead.high : 0xBF;
     in_.eat();
-    if (c < low || c > high) {
+    if (!base::utf8_continues(lead, j, static_cast<unsigned char>(c))) {
       return std::unexpected(error(syntax::kInvalidUnicodeCodePoint));
     }
     scratch_ += static_cast<char>(c);
@@ -413,7 +368,7 @@ std::expected<std::string_view, ReadError> TextReader<Input>::parse_string() {
         continue;
       }
       if (c >= 0x80) {
-        std::size_t len = valid_utf8_length(avail.data() + k, n - k);
+        std::size_t len = base::well_formed_utf8_length(avail.data() + k, n - k);
         if (len != 0) {
           k += len;
           continue;

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/hex.hpp"
 #include "json/number_text.hpp"
 #include "json/read_error.hpp"
 #include "json/value.hpp"
@@ -217,9 +218,8 @@ void write_escaped_string(Out& out, std::string_view s) {
     }
     if (p > run) out.write(run, static_cast<std::size_t>(p - run));
     if (e == 'u') {
-      static constexpr char kHex[] = "0123456789abcdef";
       auto c = static_cast<unsigned char>(*p);
-      char buf[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+      char buf[6] = {'\\', 'u', '0', '0', base::kLowerHexDigits[c >> 4], base::kLowerHexDigits[c & 0xF]};
       out.write(buf, 6);
     } else {
       char buf[2] = {'\\', e};

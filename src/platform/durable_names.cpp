@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/utf8.hpp"
+
 namespace kestrum::platform {
 
 Path without_trailing_separator(const Path& path) {
@@ -49,47 +51,11 @@ Path AuxiliaryNames::legacy_recovery_temp(const Uuid& uuid) const { return temp(
 Path AuxiliaryNames::legacy_backup() const { return directory_ / (kind_prefix_ + "replace.bak"); }
 
 bool AuxiliaryNames::is_legacy_backup_name(std::string_view name) const {
-  if (!is_valid_utf8(name) || !name.starts_with(kind_prefix_) || !name.ends_with(".bak")) return false;
+  if (!base::is_valid_utf8(name) || !name.starts_with(kind_prefix_) || !name.ends_with(".bak")) return false;
   // Only the kind-wide name of the older scheme may be restored as a legacy backup; a per-file
   // recovery backup restored under another file would publish that file's content here.
   if (name.ends_with(".commit.bak") && name.size() != kind_prefix_.size() + std::string_view("commit.bak").size()) {
     return false;
-  }
-  return true;
-}
-
-bool is_valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length;
-    std::uint32_t code;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      code = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
-        (length == 4 && (code < 0x10000 || code > 0x10FFFF))) {
-      return false;
-    }
-    i += length;
   }
   return true;
 }

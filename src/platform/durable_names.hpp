@@ -46,8 +46,6 @@ class AuxiliaryNames {
   std::string stem_;         // ".{kind}.{file}"
 };
 
-bool is_valid_utf8(std::string_view text);
-
 }  // namespace kestrum::platform
 
 namespace kestrum::platform {

@@ -1,6 +1,8 @@
 // Restores a document folder whose document file was lost in an interrupted save: exactly one
 // backup "{prefix}.{32 hex}.bak" beside the missing file is renamed into place. Refuses to
 // choose between two or more backups; changes nothing unless it finds exactly one.
+#include "base/hex.hpp"
+#include "base/utf8.hpp"
 #include "platform/durable_directory.hpp"
 #include "platform/durable_file.hpp"
 #include "platform/durable_names.hpp"
@@ -9,8 +11,6 @@ namespace kestrum::platform {
 
 namespace {
 
-bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
 bool is_document_backup_name(std::string_view name, std::string_view prefix) {
   constexpr std::size_t kDigits = 32;
   if (name.size() != prefix.size() + 1 + kDigits + 4 || !name.starts_with(prefix)) return false;
@@ -18,7 +18,7 @@ bool is_document_backup_name(std::string_view name, std::string_view prefix) {
   if (rest.front() != '.' || !rest.ends_with(".bak")) return false;
   const std::string_view digits = rest.substr(1, kDigits);
   for (const char c : digits) {
-    if (!is_hex_digit(c)) return false;
+    if (base::hex_digit_value(c) < 0) return false;
   }
   return true;
 }
@@ -37,7 +37,7 @@ std::expected<void, std::string> recover_document_backups(FileSystem& file_syste
   if (!entries) return std::unexpected(entries.error().message);
   std::optional<Path> candidate;
   for (const auto& entry : *entries) {
-    if (!is_valid_utf8(entry.name) || !is_document_backup_name(entry.name, prefix)) continue;
+    if (!base::is_valid_utf8(entry.name) || !is_document_backup_name(entry.name, prefix)) continue;
     const Path path = *folder / entry.name;
     auto status = file_system.lstat(path);
     if (!status) return std::unexpected(status.error().message);

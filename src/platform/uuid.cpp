@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/hex.hpp"
+
 namespace kestrum::platform {
 
 namespace {
-
-constexpr char kHexDigits[] = "0123456789abcdef";
 
 void mark_version_4(Uuid& uuid) {
   uuid[6] = static_cast<std::uint8_t>((uuid[6] & 0x0F) | 0x40);
@@ -51,15 +51,7 @@ bool fill_from_urandom(Uuid& uuid) {
 
 }  // namespace
 
-std::string uuid_simple_hex(const Uuid& uuid) {
-  std::string text;
-  text.reserve(32);
-  for (const std::uint8_t byte : uuid) {
-    text.push_back(kHexDigits[byte >> 4]);
-    text.push_back(kHexDigits[byte & 0x0F]);
-  }
-  return text;
-}
+std::string uuid_simple_hex(const Uuid& uuid) { return base::hex_lower(uuid); }
 
 std::string uuid_hyphenated(const Uuid& uuid) {
   const std::string hex = uuid_simple_hex(uuid);

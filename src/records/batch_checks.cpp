@@ -3,7 +3,7 @@
 // ledger whose runs and run items disagree is refused whole.
 #include "records/batch_checks.hpp"
 
-#include "domain/text/trim_white_space.hpp"
+#include "base/trim_white_space.hpp"
 #include "records/batch.hpp"
 #include "records/batch_statistics.hpp"
 #include "records/workflow_checks.hpp"
@@ -31,7 +31,7 @@ bool bound_to(const model::WorkflowRunResult& run, std::string_view batch_id) {
 }  // namespace
 
 std::string sanitize_batch_id(std::string_view proposed) {
-  std::string_view text = domain::trim_white_space(proposed);
+  std::string_view text = base::trim_white_space(proposed);
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
@@ -136,7 +136,7 @@ model::BatchSessionInfo new_batch_session(const model::RecipeDocument& recipe,
   session.batch_id = std::move(batch_id);
   session.recipe_id = recipe.recipe_id;
   session.recipe_revision = recipe.revision;
-  std::string_view name = domain::trim_white_space(recipe.draft.name);
+  std::string_view name = base::trim_white_space(recipe.draft.name);
   session.recipe_name = name.empty() ? std::string(kUnsavedRecipeName) : std::string(name);
   session.recipe_mode = recipe.draft.mode;
   session.configuration_fingerprint = std::string(configuration_fingerprint);

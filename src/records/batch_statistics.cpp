@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "domain/text/trim_white_space.hpp"
+#include "base/ascii_case.hpp"
+#include "base/trim_white_space.hpp"
 #include "records/enum_texts.hpp"
 
 namespace kestrum::records {
@@ -21,15 +22,6 @@ double percentage_one_decimal(std::uint32_t part, std::uint32_t whole) {
 
 namespace {
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 void add_value_statistics(const std::vector<model::BatchRunItem>& items,
                           model::BatchAutoMeasurementSummary& s) {
   std::optional<std::string_view> unit;
@@ -39,13 +31,13 @@ void add_value_statistics(const std::vector<model::BatchRunItem>& items,
   std::size_t count = 0;
   for (const auto& item : items) {
     if (!item.first_measurement_value || !std::isfinite(*item.first_measurement_value)) continue;
-    std::string_view trimmed = domain::trim_white_space(item.first_measurement_unit);
+    std::string_view trimmed = base::trim_white_space(item.first_measurement_unit);
     if (trimmed.empty()) continue;
     double v = *item.first_measurement_value;
     if (!unit) {
       unit = trimmed;
       minimum = maximum = v;
-    } else if (!equal_ignoring_ascii_case(*unit, trimmed)) {
+    } else if (!base::equals_ignoring_ascii_case(*unit, trimmed)) {
       s.unit = "Mixed";
       return;  // disagreeing units: no value statistics at all
     }

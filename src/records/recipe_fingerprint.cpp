@@ -3,10 +3,7 @@
 // for the two normalised ones.
 #include "records/recipe_fingerprint.hpp"
 
-#include <openssl/evp.h>
-
-#include <array>
-
+#include "base/sha256.hpp"
 #include "records/recipe.hpp"
 
 namespace kestrum::records {
@@ -37,20 +34,9 @@ std::string recipe_fingerprint_text(const model::RecipeDraft& draft) {
 
 std::expected<std::string, model::CommandError> fingerprint_recipe(const model::RecipeDraft& draft) {
   std::string text = recipe_fingerprint_text(draft);
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int digest_size = 0;
-  if (EVP_Digest(text.data(), text.size(), digest.data(), &digest_size, EVP_sha256(), nullptr) != 1 ||
-      digest_size != 32) {
-    return std::unexpected(fingerprint_failed("SHA-256 digest failed"));
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(64);
-  for (unsigned int i = 0; i < digest_size; ++i) {
-    hex.push_back(kHex[digest[i] >> 4]);
-    hex.push_back(kHex[digest[i] & 0x0F]);
-  }
-  return hex;
+  auto digest = base::sha256_hex(text);
+  if (!digest) return std::unexpected(fingerprint_failed("SHA-256 digest failed"));
+  return std::move(*digest);
 }
 
 }  // namespace kestrum::records

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "json/utf8.hpp"
+#include "base/utf8.hpp"
 #include "records/workflow.hpp"
 
 namespace kestrum::records {
@@ -91,7 +91,7 @@ std::expected<std::string, model::CommandError> validate_workflow_output_path(
   std::vector<std::string_view> parent(folder.begin(), folder.end() - 1);
   if (parent != root_parts) return std::unexpected(output_path_invalid());
   std::string suffix = "_" + std::string(id);
-  if (!json::is_valid_utf8(name) || !name.ends_with(suffix)) {
+  if (!base::is_valid_utf8(name) || !name.ends_with(suffix)) {
     return std::unexpected(output_path_invalid());
   }
   auto file = path_components(result_json_path);

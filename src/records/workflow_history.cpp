@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "domain/text/trim_white_space.hpp"
+#include "base/trim_white_space.hpp"
 #include "records/enum_texts.hpp"
 
 namespace kestrum::records {
@@ -62,7 +62,7 @@ model::WorkflowRunHistoryItem make_workflow_run_history_item(const model::Workfl
 }
 
 void put_in_history_order(std::vector<model::WorkflowRunHistoryItem>& items) {
-  std::erase_if(items, [](const auto& item) { return domain::is_blank(item.run_id); });
+  std::erase_if(items, [](const auto& item) { return base::is_blank(item.run_id); });
   std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
     return a.started_at_ms > b.started_at_ms;
   });

@@ -3,48 +3,13 @@
 // hostile URI (any byte sequence is a path that is merely looked up).
 #include "shell/asset_service.hpp"
 
-#include <array>
+#include "base/hex.hpp"
+#include "base/utf8.hpp"
 
 namespace kestrum::shell {
 namespace {
 
 constexpr std::string_view kPageKey = "/index.html";
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Copies valid UTF-8 sequences and replaces every invalid one by U+FFFD.
-std::string replace_invalid_utf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    auto b = static_cast<unsigned char>(bytes[i]);
-    std::size_t length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    bool valid = length != 0 && i + length <= bytes.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      valid = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
-    }
-    if (valid && length > 1) {
-      std::uint32_t cp = b & (0xFF >> (length + 1));
-      for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (bytes[i + k] & 0x3F);
-      static constexpr std::array<std::uint32_t, 5> kMin{0, 0, 0x80, 0x800, 0x10000};
-      valid = cp >= kMin[length] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    }
-    if (valid) {
-      out.append(bytes.substr(i, length));
-      i += length;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
-}
 
 std::string_view content_type_of(std::string_view key) {
   static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
@@ -82,8 +47,8 @@ std::string percent_decode(std::string_view text) {
   bytes.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size()) {
-      int high = hex_value(text[i + 1]);
-      int low = hex_value(text[i + 2]);
+      int high = base::hex_digit_value(text[i + 1]);
+      int low = base::hex_digit_value(text[i + 2]);
       if (high >= 0 && low >= 0) {
         bytes += static_cast<char>(high * 16 + low);
         i += 2;
@@ -92,7 +57,7 @@ std::string percent_decode(std::string_view text) {
     }
     bytes += text[i];
   }
-  return replace_invalid_utf8(bytes);
+  return base::to_utf8_lossy(bytes);
 }
 
 AssetResponse serve_asset(const AssetTable& table, const ContentSecurityPolicy& policy,

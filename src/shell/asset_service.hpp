@@ -24,7 +24,7 @@ struct AssetResponse {
 AssetResponse serve_asset(const AssetTable& table, const ContentSecurityPolicy& policy,
                           std::string_view origin, std::string_view uri);
 
-// Percent-decoding with invalid UTF-8 sequences replaced by U+FFFD.
+// Percent-decoding; each maximal invalid UTF-8 subsequence of the result becomes one U+FFFD.
 std::string percent_decode(std::string_view text);
 
 }  // namespace kestrum::shell

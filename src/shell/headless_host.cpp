@@ -14,7 +14,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/json_text.hpp"
+#include "app/dispatch/json_text.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "shell/event_loop.hpp"

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "app/json_text.hpp"
+#include "app/dispatch/json_text.hpp"
 
 namespace kestrum::shell {
 

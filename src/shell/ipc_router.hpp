@@ -6,8 +6,8 @@
 #include <functional>
 #include <string_view>
 
-#include "app/command_answer.hpp"
-#include "app/dispatcher.hpp"
+#include "app/dispatch/command_answer.hpp"
+#include "app/dispatch/dispatcher.hpp"
 
 namespace kestrum::shell {
 

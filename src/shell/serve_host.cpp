@@ -12,8 +12,9 @@
 #include <future>
 #include <thread>
 
-#include "app/command_helpers.hpp"
-#include "app/json_text.hpp"
+#include "app/dispatch/json_text.hpp"
+#include "base/hex.hpp"
+#include "base/utf8.hpp"
 #include "shell/asset_service.hpp"
 #include "shell/event_loop.hpp"
 #include "shell/ipc_router.hpp"
@@ -27,7 +28,7 @@ constexpr std::string_view kIpcPrefix = "/ipc/";
 std::string random_token() {
   std::uint8_t bytes[16];
   if (RAND_bytes(bytes, sizeof bytes) != 1) fail_fatally("no random source for the access token");
-  return app::hex_lower(bytes);
+  return base::hex_lower(bytes);
 }
 
 bool equal_in_constant_time(std::string_view a, std::string_view b) {
@@ -107,7 +108,9 @@ struct ServeHost {
   void serve_command(const httplib::Request& request, httplib::Response& response) {
     bool token_in_query = false;
     if (!admitted(request, response, false, token_in_query)) return;
-    std::string name = request.path.substr(kIpcPrefix.size());
+    // The server percent-decodes the path into raw bytes; the name is repaired as the window
+    // host's is, so that no answer carries invalid UTF-8.
+    std::string name = base::to_utf8_lossy(request.path.substr(kIpcPrefix.size()));
     auto answer = std::make_shared<std::promise<app::CommandAnswer>>();
     auto future = answer->get_future();
     std::string body = request.body;

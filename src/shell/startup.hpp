@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "app/command_runtime.hpp"
-#include "app/dispatcher.hpp"
+#include "app/dispatch/command_runtime.hpp"
+#include "app/dispatch/dispatcher.hpp"
 #include "app/state.hpp"
 #include "shell/asset_table.hpp"
 #include "shell/instance_lock.hpp"

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <set>
 
-#include "app/json_text.hpp"
+#include "app/dispatch/json_text.hpp"
 #include "platform/xdg_paths.hpp"
 #include "shell/asset_service.hpp"
 #include "shell/dialog_options.hpp"

@@ -5,7 +5,7 @@
 #include <future>
 #include <vector>
 
-#include "app/async_lock.hpp"
+#include "app/dispatch/async_lock.hpp"
 
 namespace kestrum::app {
 namespace {

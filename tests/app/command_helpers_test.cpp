@@ -1,20 +1,14 @@
-// The shared command helpers: hexadecimal text, safe identifiers, and the refusals of the
+// The shared command helpers: safe identifiers, and the refusals of the
 // folder and manual openers (which never start the opener when they refuse).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "app/command_helpers.hpp"
+#include "app/commands/command_helpers.hpp"
 
 namespace kestrum::app {
 namespace {
-
-TEST(HexLower, WritesTwoLowerCaseDigitsPerByteHighHalfFirst) {
-  const std::uint8_t bytes[] = {0, 171, 255};
-  EXPECT_EQ(hex_lower(bytes), "00abff");
-  EXPECT_EQ(hex_lower({}), "");
-}
 
 TEST(SanitizeIdentifier, ReplacesEveryOtherCharacterByOneUnderscore) {
   const std::pair<std::string, std::string> cases[] = {

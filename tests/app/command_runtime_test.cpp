@@ -5,7 +5,7 @@
 #include <future>
 #include <thread>
 
-#include "app/command_runtime.hpp"
+#include "app/dispatch/command_runtime.hpp"
 
 namespace kestrum::app {
 namespace {

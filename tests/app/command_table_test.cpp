@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "app/command_table.hpp"
+#include "app/dispatch/command_table.hpp"
 
 namespace kestrum::app {
 namespace {

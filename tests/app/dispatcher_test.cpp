@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <future>
 
-#include "app/dispatcher.hpp"
+#include "app/dispatch/dispatcher.hpp"
 #include "camera_backend/fake/fake_backend.hpp"
 
 namespace kestrum::app {

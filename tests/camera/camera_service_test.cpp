@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "camera_fixture.hpp"
+#include "platform/clock.hpp"
 
 namespace kestrum::camera_test {
 namespace {
@@ -53,6 +54,19 @@ TEST_F(CameraFixture, StartAnswersTheStatusOfTheFirstFrameOnTheCaptureThread) {
   EXPECT_FALSE(service->latest_frame());
   EXPECT_EQ(script->open_streams(), 0);
   EXPECT_EQ(script->count_calls("stop"), 1u);
+}
+
+TEST_F(CameraFixture, CaptureTimesAreTheWallTimeOfTheServicesClock) {
+  // Static: a capture thread may outlive the service it was started by.
+  static platform::FixedClock clock(1'700'000'000'123);
+  service = std::make_unique<CameraService>(backend, short_timeouts(), clock);
+  script->push_frame(red());
+  auto status = service->start(request_720p());
+  ASSERT_TRUE(status) << status.error().message;
+  EXPECT_EQ(status->last_frame_at_ms, 1'700'000'000'123u);
+  auto frame = service->latest_frame();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->captured_at_ms, 1'700'000'000'123u);
 }
 
 TEST_F(CameraFixture, StopOnAnIdleServiceClearsAnEarlierError) {

@@ -87,6 +87,18 @@ TEST_F(FolderCameraTest, JpegImagesAreServedAsTheyAre) {
   EXPECT_EQ(*(*stream)->capture_frame()->jpeg, *jpeg);
 }
 
+TEST_F(FolderCameraTest, TheDescriptionNamesTheFolderInUtf8) {
+  const fs::path odd = folder_ / "frames-\xFF";
+  fs::create_directories(odd);
+  write_ppm("1.ppm", 8, 4, 40);
+  fs::copy_file(folder_ / "1.ppm", odd / "1.ppm");
+  auto backend = make_folder_backend(odd);
+  ASSERT_TRUE(backend) << backend.error();
+  auto devices = (*backend)->list_devices();
+  ASSERT_TRUE(devices);
+  EXPECT_EQ((*devices)[0].description, "Images of " + folder_.string() + "/frames-\xEF\xBF\xBD");
+}
+
 TEST_F(FolderCameraTest, RefusesFoldersItCannotServe) {
   EXPECT_FALSE(make_folder_backend(folder_));  // empty
   write_ppm("a.ppm", 8, 4, 1);

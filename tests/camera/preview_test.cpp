@@ -4,10 +4,11 @@
 
 #include <string_view>
 
-#include "app/preview/camera_source.hpp"
-#include "app/preview/frame_evidence.hpp"
-#include "app/preview/preview_frame.hpp"
+#include "app/frame_source/camera_source.hpp"
+#include "app/frame_source/frame_evidence.hpp"
+#include "app/frame_source/preview_frame.hpp"
 #include "camera_fixture.hpp"
+#include "platform/clock.hpp"
 
 namespace kestrum::camera_test {
 namespace {
@@ -46,6 +47,19 @@ TEST_F(PreviewFixture, SyntheticPullsAdvanceOneFrameEach) {
   auto ninth = app::current_preview_frame(*preview);
   EXPECT_EQ(ninth->sequence, 9u);
   EXPECT_EQ(ninth->jpeg, (*preview->synthetic_frames)[1]);
+}
+
+TEST_F(PreviewFixture, SyntheticCaptureTimesAreTheWallTimeOfTheSourcesClock) {
+  static platform::FixedClock clock(1'650'000'000'000);
+  auto created = app::create_preview_source(backend, short_timeouts(), clock);
+  ASSERT_TRUE(created) << created.error();
+  auto frame = app::current_preview_frame(**created);
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->captured_at_ms, 1'650'000'000'000u);
+  clock.set_wall_clock_ms(1'650'000'000'500);
+  auto evidence = app::capture_frame_evidence(**created, "running Auto Measurement");
+  ASSERT_TRUE(evidence) << evidence.error().message;
+  EXPECT_EQ(evidence->captured_at_ms, 1'650'000'000'500u);
 }
 
 TEST_F(PreviewFixture, EvidenceAtStartUpIsSyntheticFrameZero) {

@@ -2,7 +2,7 @@
 // and that every frame encodes to a 1280 × 720 JPEG.
 #include <gtest/gtest.h>
 
-#include "app/preview/synthetic_source.hpp"
+#include "app/frame_source/synthetic_source.hpp"
 #include "camera_backend/jpeg/jpeg_codec.hpp"
 
 namespace kestrum::app {

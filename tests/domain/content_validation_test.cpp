@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "domain/text/trim_white_space.hpp"
 #include "domain/validation/validate_calibration_info.hpp"
 #include "domain/validation/validate_measurement_geometry.hpp"
 
@@ -101,17 +100,6 @@ TEST(ValidateMeasurementGeometry, RulesPerKind) {
   for (const Case& c : cases) {
     expect(validate_measurement_geometry(c.geometry, w, h), c.expected, c.name);
   }
-}
-
-TEST(TrimWhiteSpace, TrimsUnicodeWhiteSpaceAtBothEnds) {
-  struct Case {
-    const char* text;
-    const char* trimmed;
-  };
-  const Case cases[] = {{"  a b  ", "a b"},         {"\t\n\r\v\f", ""},          {"\u00a0x\u3000", "x"},
-                        {"\u2028\u2029\u202f", ""}, {"\xe2\x80\x8bx", "\xe2\x80\x8bx"},  // zero-width space is not white space
-                        {"x\xc3", "x\xc3"},          {"\xe3\x80", "\xe3\x80"},     {"é ", "é"}};
-  for (const Case& c : cases) EXPECT_EQ(trim_white_space(c.text), c.trimmed) << c.text;
 }
 
 }  // namespace

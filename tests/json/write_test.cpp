@@ -1,5 +1,5 @@
-// Writers: the float text rule, string escaping, compact and pretty layout, the buffered
-// file writer and the lossy UTF-8 helper.
+// Writers: the float text rule, string escaping, compact and pretty layout and the buffered
+// file writer.
 #include "json/write.hpp"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 #include <string>
 
 #include "json/parse.hpp"
-#include "json/utf8.hpp"
 #include "text_source.hpp"
 
 namespace kestrum::json {
@@ -116,15 +115,6 @@ TEST(FileOutput, ReportsTheWriteFailure) {
   auto r = out.flush();
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message, "Bad file descriptor");
-}
-
-TEST(Utf8Lossy, ReplacesEachInvalidSubsequence) {
-  EXPECT_EQ(to_utf8_lossy("plain"), "plain");
-  EXPECT_EQ(to_utf8_lossy("\xC3\xA9"), "\xC3\xA9");
-  EXPECT_EQ(to_utf8_lossy("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
-  EXPECT_EQ(to_utf8_lossy("\xE2\x82"), "\xEF\xBF\xBD");
-  EXPECT_EQ(to_utf8_lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
-  EXPECT_TRUE(is_valid_utf8(to_utf8_lossy("\x80\xC0\xF5 x")));
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include <future>
 #include <limits>
 
-#include "app/auto_measurement_commands.hpp"
-#include "app/dispatcher.hpp"
-#include "app/snapshot_commands.hpp"
+#include "app/commands/auto_measurement_commands.hpp"
+#include "app/dispatch/dispatcher.hpp"
+#include "app/commands/snapshot_commands.hpp"
 #include "camera_backend/fake/fake_backend.hpp"
 
 namespace kestrum::app {

@@ -4,8 +4,9 @@
 // refusals after a source change.
 #include <gtest/gtest.h>
 
-#include "app/manual_evidence.hpp"
-#include "app/preview/preview_frame.hpp"
+#include "app/commands/manual_evidence.hpp"
+#include "app/frame_source/preview_frame.hpp"
+#include "base/sha256.hpp"
 #include "camera_backend/fake/fake_backend.hpp"
 #include "records/manual_measurement.hpp"
 
@@ -84,7 +85,7 @@ TEST_F(ManualEvidenceTest, OneEntryPerFrameGenerationAndCalibration) {
     ASSERT_NE(entry, nullptr);
     ASSERT_EQ(entry->results.size(), 2u);
     EXPECT_EQ(entry->results.at("a"), *a_again);
-    EXPECT_EQ(entry->frame_hash, sha256_hex(entry->frame.rgb));
+    EXPECT_EQ(entry->frame_hash, base::sha256_hex(entry->frame.rgb).value());
   }
 
   auto angle = line(evidence, "c", std::nullopt);
@@ -150,7 +151,7 @@ TEST(CalibrationFingerprint, IsTheDigestOfTheCompactText) {
   EXPECT_NE(*fingerprint_calibration(a), *fingerprint_calibration(b));
   const std::string text = records::to_json(a);
   EXPECT_EQ(*fingerprint_calibration(a),
-            sha256_hex(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+            base::sha256_hex(text).value());
 }
 
 }  // namespace

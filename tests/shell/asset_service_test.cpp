@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dispatch/dispatcher.hpp"
 #include "shell/asset_service.hpp"
 
 namespace kestrum::shell {
@@ -113,6 +114,15 @@ TEST(PercentDecode, InvalidSequencesBecomeReplacementCharacters) {
   EXPECT_EQ(percent_decode("%zz%4"), "%zz%4");
   EXPECT_EQ(percent_decode("%FF"), "\xEF\xBF\xBD");
   EXPECT_EQ(percent_decode("%C3%B6"), "\xC3\xB6");
+}
+
+// The window host reads the command name of kestrum://localhost/ipc/<name> through
+// percent_decode; a name no handler serves is answered with its repaired text, one U+FFFD per
+// maximal invalid subsequence (E2 82 is one truncated sequence, F0 9F 98 another).
+TEST(PercentDecode, AMalformedCommandNameIsNotFoundUnderItsRepairedText) {
+  app::CommandAnswer answer = app::command_not_found_answer(percent_decode("get%E2%82_status%F0%9F%98%FF"));
+  EXPECT_EQ(answer.kind, app::CommandAnswer::Kind::error);
+  EXPECT_EQ(answer.body, "\"Command get\xEF\xBF\xBD_status\xEF\xBF\xBD\xEF\xBF\xBD not found\"");
 }
 
 }  // namespace

@@ -104,6 +104,16 @@ TEST_F(ServeHostTest, TheCookieAndOwnOriginReachTheDispatcher) {
   EXPECT_EQ(dialog->body, "null");
 }
 
+TEST_F(ServeHostTest, AMalformedCommandNameIsNotFoundUnderItsRepairedText) {
+  httplib::Headers headers = cookie();
+  headers.emplace("Origin", origin());
+  client_->set_url_encode(false);
+  auto answer = client_->Post("/ipc/get%E2%82_status%FF", headers, "{}", "application/json");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 400);
+  EXPECT_EQ(answer->body, "\"Command get\xEF\xBF\xBD_status\xEF\xBF\xBD not found\"");
+}
+
 TEST_F(ServeHostTest, AssetsAreServedAsTheTableSays) {
   auto page = client_->Get("/", cookie());
   ASSERT_TRUE(page);

@@ -1,9 +1,7 @@
+#include "base/version.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string_view>
 
-namespace kestrum {
-extern const char* const kProductVersion;
-}
-
-TEST(Version, IsTheReleasedVersion) { EXPECT_EQ(std::string_view(kestrum::kProductVersion), "1.0.4"); }
+TEST(Version, IsTheReleasedVersion) { EXPECT_EQ(std::string_view(kestrum::base::kProductVersion), "1.0.4"); }

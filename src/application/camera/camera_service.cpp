@@ -38,8 +38,9 @@ CaptureWorker::~CaptureWorker() {
   }
 }
 
-CameraService::CameraService(std::shared_ptr<CameraBackend> backend, CameraTimeouts timeouts)
-    : backend_(std::move(backend)), shared_(std::make_shared<CameraSharedState>()), timeouts_(timeouts) {}
+CameraService::CameraService(std::shared_ptr<CameraBackend> backend, CameraTimeouts timeouts,
+                             const platform::Clock& clock)
+    : backend_(std::move(backend)), shared_(std::make_shared<CameraSharedState>()), timeouts_(timeouts), clock_(&clock) {}
 
 CameraService::~CameraService() { (void)stop(); }
 
@@ -97,9 +98,9 @@ std::expected<void, CameraError> CameraService::shutdown_worker(bool reset) {
   }
   if (worker) {
     worker->stop->store(true);
-    const auto deadline = std::chrono::steady_clock::now() + timeouts_.stop;
+    const auto deadline = clock_->steady_now() + timeouts_.stop;
     while (!worker->exit->finished.load()) {
-      if (std::chrono::steady_clock::now() >= deadline) break;
+      if (clock_->steady_now() >= deadline) break;
       std::this_thread::sleep_for(timeouts_.stop_poll);
     }
     if (!worker->exit->finished.load()) {
@@ -168,7 +169,7 @@ std::expected<model::CameraStatus, CameraError> CameraService::start(const model
   auto [request_tx, request_rx] = make_channel<WorkerRequest>(8);
   auto exit = std::make_shared<WorkerExit>();
 
-  CaptureContext context{backend_, shared_, request, stop_flag, std::move(startup_tx), std::move(request_rx), timeouts_};
+  CaptureContext context{backend_, shared_, request, stop_flag, std::move(startup_tx), std::move(request_rx), timeouts_, clock_};
   std::thread thread;
   try {
     thread = std::thread([context = std::move(context), exit]() mutable {

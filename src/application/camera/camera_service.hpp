@@ -26,6 +26,7 @@
 #include "application/camera/channel.hpp"
 #include "camera_backend/camera_backend.hpp"
 #include "model/camera.hpp"
+#include "platform/clock.hpp"
 
 namespace kestrum::application {
 
@@ -108,6 +109,8 @@ struct CaptureContext {
   Sender<StartupMessage> startup;
   Receiver<WorkerRequest> requests;
   CameraTimeouts timeouts;
+  // Capture times and the rate window; may outlive the service with a thread left to end.
+  const platform::Clock* clock;
 };
 
 // The capture thread's body; catches every exception of the backend.
@@ -115,7 +118,9 @@ void run_capture_worker(CaptureContext context);
 
 class CameraService {
  public:
-  explicit CameraService(std::shared_ptr<CameraBackend> backend, CameraTimeouts timeouts = {});
+  // The clock must outlive the service and any capture thread it leaves to end on its own.
+  explicit CameraService(std::shared_ptr<CameraBackend> backend, CameraTimeouts timeouts = {},
+                         const platform::Clock& clock = platform::system_clock());
   ~CameraService();
   CameraService(const CameraService&) = delete;
   CameraService& operator=(const CameraService&) = delete;
@@ -146,6 +151,7 @@ class CameraService {
   std::optional<CaptureWorker> worker_;
   std::mutex operation_mutex_;
   CameraTimeouts timeouts_;
+  const platform::Clock* clock_;
 };
 
 // The capture thread's name; Linux keeps 15 bytes of a thread name.

@@ -9,7 +9,6 @@
 
 #include "application/camera/camera_service.hpp"
 #include "application/camera/software_controls.hpp"
-#include "application/camera/wall_clock.hpp"
 
 namespace kestrum::application {
 namespace {
@@ -47,7 +46,7 @@ class CaptureLoop {
     }
     stream_ = std::move(*opened);
     announce_mode();
-    window_start_ = std::chrono::steady_clock::now();
+    window_start_ = c_.clock->steady_now();
     window_count_ = 0;
     failures_ = 0;
     controls_ = SoftwareControls{};
@@ -164,7 +163,7 @@ class CaptureLoop {
   }
 
   void publish(CapturedFrame frame) {
-    const std::uint64_t captured_at = wall_clock_ms();
+    const std::uint64_t captured_at = c_.clock->wall_clock_ms();
     model::CameraStatus copy;
     {
       std::lock_guard lock(c_.shared->status_mutex);
@@ -191,7 +190,7 @@ class CaptureLoop {
 
   void count_frame(model::CameraStatus& status) {
     ++window_count_;
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = c_.clock->steady_now();
     const std::chrono::duration<double> elapsed = now - window_start_;
     if (elapsed.count() >= 1.0) {
       status.measured_fps = static_cast<double>(window_count_) / elapsed.count();

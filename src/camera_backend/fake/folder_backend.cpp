@@ -1,5 +1,5 @@
 // The folder camera. Frames are prepared once (RGB and preview JPEG) and then only shared;
-// a running stream paces them to 30 fps on the monotonic clock.
+// a running stream paces them to 30 fps on the monotonic clock of the clock port.
 #include "camera_backend/fake/folder_backend.hpp"
 
 #include <algorithm>
@@ -9,6 +9,8 @@
 #include <iterator>
 #include <thread>
 
+#include "base/ascii_case.hpp"
+#include "base/utf8.hpp"
 #include "camera_backend/camera_request.hpp"
 #include "camera_backend/frame_conversion.hpp"
 #include "camera_backend/hardware_id.hpp"
@@ -33,24 +35,23 @@ std::expected<std::vector<std::uint8_t>, std::string> read_file(const fs::path& 
 }
 
 bool has_extension(const fs::path& path, std::initializer_list<const char*> extensions) {
-  std::string ext = path.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string ext = base::to_ascii_lower(path.extension().string());
   return std::any_of(extensions.begin(), extensions.end(), [&](const char* e) { return ext == e; });
 }
 
 class FolderStream final : public CameraStream {
  public:
-  FolderStream(std::shared_ptr<const FolderCamera> camera, model::CameraFormat format)
-      : camera_(std::move(camera)), format_(std::move(format)) {}
+  FolderStream(std::shared_ptr<const FolderCamera> camera, model::CameraFormat format, const platform::Clock& clock)
+      : camera_(std::move(camera)), format_(std::move(format)), clock_(&clock) {}
 
   model::CameraDescriptor descriptor() const override { return camera_->descriptor; }
   model::CameraFormat format() const override { return format_; }
 
   std::expected<CapturedFrame, CameraError> capture_frame() override {
     const auto period = std::chrono::nanoseconds(1'000'000'000 / kFolderCameraFps);
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = clock_->steady_now();
     if (next_ == std::chrono::steady_clock::time_point{} || now - next_ > period) next_ = now;
-    std::this_thread::sleep_until(next_);
+    if (next_ > now) std::this_thread::sleep_for(next_ - now);
     next_ += period;
     const CapturedFrame& frame = camera_->frames[index_];
     index_ = (index_ + 1) % camera_->frames.size();
@@ -69,13 +70,15 @@ class FolderStream final : public CameraStream {
  private:
   std::shared_ptr<const FolderCamera> camera_;
   model::CameraFormat format_;
+  const platform::Clock* clock_;
   std::size_t index_ = 0;
   std::chrono::steady_clock::time_point next_{};
 };
 
 class FolderBackend final : public CameraBackend {
  public:
-  explicit FolderBackend(std::shared_ptr<const FolderCamera> camera) : camera_(std::move(camera)) {}
+  FolderBackend(std::shared_ptr<const FolderCamera> camera, const platform::Clock& clock)
+      : camera_(std::move(camera)), clock_(&clock) {}
   bool has_access() override { return true; }
   std::expected<void, CameraError> request_access(std::function<void(bool)> completion) override {
     if (completion) completion(true);
@@ -98,7 +101,7 @@ class FolderBackend final : public CameraBackend {
     for (const auto& mode : modes()) {
       if (mode.width == request.width && mode.height == request.height && mode.fps == request.fps &&
           mode.source_format == request.source_format) {
-        return std::unique_ptr<CameraStream>(std::make_unique<FolderStream>(camera_, mode));
+        return std::unique_ptr<CameraStream>(std::make_unique<FolderStream>(camera_, mode, *clock_));
       }
     }
     return std::unexpected(exact_mode_failed(request, "the folder camera does not offer this mode"));
@@ -110,6 +113,7 @@ class FolderBackend final : public CameraBackend {
                                 {camera_->width, camera_->height, kFolderCameraFps, "YUYV"}});
   }
   std::shared_ptr<const FolderCamera> camera_;
+  const platform::Clock* clock_;
 };
 
 }  // namespace
@@ -158,7 +162,8 @@ std::expected<model::RgbFrame, std::string> decode_ppm(std::span<const std::uint
   return frame;
 }
 
-std::expected<std::shared_ptr<CameraBackend>, std::string> make_folder_backend(const fs::path& folder) {
+std::expected<std::shared_ptr<CameraBackend>, std::string> make_folder_backend(const fs::path& folder,
+                                                                              const platform::Clock& clock) {
   std::error_code ec;
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
@@ -201,10 +206,10 @@ std::expected<std::shared_ptr<CameraBackend>, std::string> make_folder_backend(c
   }
   camera->descriptor.id = "index:0";
   camera->descriptor.name = "Fake camera";
-  camera->descriptor.description = "Images of " + folder.string();
+  camera->descriptor.description = "Images of " + base::to_utf8_lossy(folder.string());
   camera->descriptor.backend = "native";
   camera->descriptor.hardware_id = camera_hardware_id("fake", fs::absolute(folder, ec).string());
-  return std::shared_ptr<CameraBackend>(std::make_shared<FolderBackend>(std::move(camera)));
+  return std::shared_ptr<CameraBackend>(std::make_shared<FolderBackend>(std::move(camera), clock));
 }
 
 }  // namespace kestrum::camera_backend

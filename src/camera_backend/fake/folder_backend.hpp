@@ -11,12 +11,15 @@
 
 #include "camera_backend/camera_backend.hpp"
 #include "model/frame.hpp"
+#include "platform/clock.hpp"
 
 namespace kestrum::camera_backend {
 
 inline constexpr std::uint32_t kFolderCameraFps = 30;
 
-std::expected<std::shared_ptr<CameraBackend>, std::string> make_folder_backend(const std::filesystem::path& folder);
+// The clock paces the frames; it must outlive the backend and its streams.
+std::expected<std::shared_ptr<CameraBackend>, std::string> make_folder_backend(
+    const std::filesystem::path& folder, const platform::Clock& clock = platform::system_clock());
 
 // A binary PPM (P6, maxval 255) to RGB.
 std::expected<model::RgbFrame, std::string> decode_ppm(std::span<const std::uint8_t> bytes);

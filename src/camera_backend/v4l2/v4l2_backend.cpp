@@ -20,7 +20,7 @@
 #include "camera_backend/frame_conversion.hpp"
 #include "camera_backend/hardware_id.hpp"
 #include "camera_backend/v4l2/v4l2_mapping.hpp"
-#include "json/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace kestrum::camera_backend {
 namespace {
@@ -72,7 +72,7 @@ std::expected<Fd, int> open_device(const fs::path& path) {
 }
 
 std::string fixed_text(const unsigned char* text, std::size_t size) {
-  return json::to_utf8_lossy(std::string_view(reinterpret_cast<const char*>(text),
+  return base::to_utf8_lossy(std::string_view(reinterpret_cast<const char*>(text),
                                         strnlen(reinterpret_cast<const char*>(text), size)));
 }
 
@@ -116,7 +116,7 @@ model::CameraDescriptor make_descriptor(const fs::path& root, std::uint32_t inde
   const fs::path node = root / ("video" + std::to_string(index));
   model::CameraDescriptor d;
   d.id = camera_id_text(DeviceIndex{index});
-  d.hardware_id = camera_hardware_id(kBackendName, json::to_utf8_lossy(by_id_identity(root, node)));
+  d.hardware_id = camera_hardware_id(kBackendName, base::to_utf8_lossy(by_id_identity(root, node)));
   d.name = cap.card;
   d.description = cap.bus.empty() ? cap.driver : cap.driver + " (" + cap.bus + ")";
   d.backend = kBackendName;

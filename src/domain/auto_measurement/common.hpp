@@ -9,6 +9,8 @@
 #include <limits>
 #include <string_view>
 
+#include "base/ascii_case.hpp"
+
 namespace kestrum::domain::auto_measurement {
 
 inline constexpr double kMachineEpsilon = std::numeric_limits<double>::epsilon();
@@ -28,15 +30,7 @@ inline double double_of_total_order_key(std::int64_t key) {
   return std::bit_cast<double>(key ^ static_cast<std::int64_t>(static_cast<std::uint64_t>(key >> 63) >> 1));
 }
 
-inline char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-inline bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
+using base::equals_ignoring_ascii_case;
 
 // "px" in any letter case means pixels; every other unit text, the empty one too, millimetres.
 inline bool is_pixel_unit(std::string_view unit) { return equals_ignoring_ascii_case(unit, "px"); }

@@ -49,11 +49,6 @@ std::string pair_counts(const char* first, std::uint32_t a, const char* second, 
   return std::string(first) + ": " + std::to_string(a) + " pts | " + second + ": " + std::to_string(b) + " pts";
 }
 
-std::string lower_ascii(std::string text) {
-  for (char& c : text) c = ascii_lower(c);
-  return text;
-}
-
 void single_edge_preview(model::AutoMeasurementEdgePreview& preview, std::span<const std::uint8_t> grey,
                          std::uint32_t frame_width, const model::AutoMeasurementTool& tool,
                          AutoMeasurementDirection direction) {
@@ -243,7 +238,7 @@ std::expected<model::AutoMeasurementEdgePreview, model::CommandError> preview_ed
   const std::uint32_t smaller = std::min(a, b);
   if (enough && larger >= 4ULL * m && static_cast<double>(smaller) / static_cast<double>(larger) < 0.25) {
     const char* weaker = a < b ? first_name : second_name;
-    preview.message = "Pair found. " + counts + ". Confirm " + lower_ascii(weaker) + " edge.";
+    preview.message = "Pair found. " + counts + ". Confirm " + base::to_ascii_lower(weaker) + " edge.";
   } else if (enough) {
     preview.message = "Pair found. " + counts + ".";
   } else if (both) {

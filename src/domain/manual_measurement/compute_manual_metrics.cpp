@@ -12,7 +12,7 @@
 #include <variant>
 
 #include "domain/manual_measurement/usable_calibration.hpp"
-#include "domain/text/trim_white_space.hpp"
+#include "base/trim_white_space.hpp"
 #include "domain/validation/validate_measurement_geometry.hpp"
 
 namespace kestrum::domain {
@@ -161,7 +161,7 @@ struct MetricsOf {
 std::expected<model::ManualMeasurementResult, model::CommandError> compute_manual_metrics(
     model::ManualMeasurementEvaluationRequest request) {
   model::ManualMeasurementDefinition& definition = request.definition;
-  if (is_blank(definition.id) || is_blank(definition.label)) {
+  if (base::is_blank(definition.id) || base::is_blank(definition.label)) {
     return std::unexpected(
         model::CommandError::make_recoverable("measurement_identity_invalid", "Measurement id and label are required."));
   }

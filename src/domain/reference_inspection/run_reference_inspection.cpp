@@ -15,7 +15,7 @@
 #include "domain/reference_inspection/compare_roi.hpp"
 #include "domain/reference_inspection/match_template_pyramid.hpp"
 #include "domain/roi/validate_roi.hpp"
-#include "domain/text/trim_white_space.hpp"
+#include "base/trim_white_space.hpp"
 
 namespace kestrum::domain {
 namespace {
@@ -194,7 +194,7 @@ std::expected<model::ReferenceInspectionResult, model::CommandError> run_referen
   // The alignment ROI is looked up before any pixel work: its errors need no planes.
   const model::NamedRoi* alignment_roi = nullptr;
   if (alignment.enabled) {
-    if (!alignment.alignment_roi_id || is_blank(*alignment.alignment_roi_id)) {
+    if (!alignment.alignment_roi_id || base::is_blank(*alignment.alignment_roi_id)) {
       return std::unexpected(model::CommandError::make_recoverable(
           "alignment_roi_required", "Select an alignment ROI before enabling position alignment."));
     }

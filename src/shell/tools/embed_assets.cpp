@@ -4,7 +4,6 @@
 //
 //   kestrum_embed_assets OUT.cpp STAMP DIR [DIR...]   (the first DIR holding index.html wins)
 #include <openssl/evp.h>
-#include <openssl/sha.h>
 
 #include <brotli/encode.h>
 
@@ -18,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "base/sha256.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -30,10 +31,13 @@ std::string read_file(const fs::path& path) {
 }
 
 std::string hash_source(const std::string& bytes) {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+  auto digest = kestrum::base::sha256(bytes);
+  if (!digest) {
+    std::cerr << "SHA-256 digest failed\n";
+    std::exit(1);
+  }
   unsigned char encoded[64];
-  int length = EVP_EncodeBlock(encoded, digest, SHA256_DIGEST_LENGTH);
+  int length = EVP_EncodeBlock(encoded, digest->data(), static_cast<int>(digest->size()));
   return "'sha256-" + std::string(reinterpret_cast<char*>(encoded), length) + "'";
 }
 

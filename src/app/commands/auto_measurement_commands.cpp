@@ -1,0 +1,247 @@
+// Automatic measurement commands: each takes the current frame as evidence, hands the analysis
+// to the blocking pool and checks the frame-source generation before it answers. They take
+// neither the command lock nor the camera command lock; several may run at once.
+#include "app/commands/auto_measurement_commands.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "app/dispatch/command_handlers.hpp"
+#include "app/dispatch/command_outcome.hpp"
+#include "app/frame_source/frame_evidence.hpp"
+#include "app/dispatch/work_unit_latch.hpp"
+#include "domain/auto_measurement/common.hpp"
+#include "domain/auto_measurement/preview.hpp"
+#include "domain/auto_measurement/repeatability.hpp"
+#include "domain/auto_measurement/runner.hpp"
+#include "records/auto_measurement.hpp"
+
+namespace kestrum::app {
+namespace {
+
+namespace am = domain::auto_measurement;
+using model::CommandError;
+
+constexpr std::string_view kRunLabel = "running Auto Measurement";
+constexpr std::string_view kEdgePreviewLabel = "previewing Auto Measurement edges";
+constexpr std::string_view kRepeatabilityLabel = "testing Auto Measurement repeatability";
+constexpr auto kFreshFrameWait = std::chrono::seconds(2);
+constexpr auto kFreshFramePoll = std::chrono::milliseconds(20);
+
+// The evidence a frame command keeps: pixels, size and generation; the JPEG goes at once.
+struct FramePixels {
+  std::vector<std::uint8_t> rgb;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint64_t generation = 0;
+};
+
+std::expected<FramePixels, CommandError> take_frame_pixels(const PreviewSource& source, std::string_view label) {
+  auto evidence = capture_frame_evidence(source, label);
+  if (!evidence) return std::unexpected(std::move(evidence.error()));
+  return FramePixels{std::move(evidence->rgb), evidence->width, evidence->height, evidence->source_generation};
+}
+
+// Answers `outcome` unless the frame source moved on since `generation`.
+template <typename T>
+CommandAnswer answer_if_source_unchanged(const PreviewSource& source, std::uint64_t generation,
+                                         std::expected<T, CommandError> outcome) {
+  if (!outcome) return error_answer(outcome.error());
+  if (auto unchanged = check_frame_source_unchanged(source, generation); !unchanged) {
+    return error_answer(unchanged.error());
+  }
+  return json_answer(records::to_json(*outcome));
+}
+
+template <typename T>
+std::expected<T, CommandError> flatten(std::expected<std::expected<T, CommandError>, CommandError> outcome) {
+  if (!outcome) return std::unexpected(std::move(outcome.error()));
+  return std::move(*outcome);
+}
+
+CommandError repeatability_error(const char* code, const char* message) {
+  return CommandError::make_recoverable(code, message);
+}
+
+asio::awaitable<CommandAnswer> run_auto_measurement(const CommandContext& ctx) {
+  auto request = ctx.argument<model::AutoMeasurementRunRequest>("request");
+  if (!request) co_return request.error();
+  PreviewSource* preview = ctx.state().preview.get();
+  auto frame = take_frame_pixels(*preview, kRunLabel);
+  if (!frame) co_return error_answer(frame.error());
+  const std::uint64_t generation = frame->generation;
+  auto unit = ctx.run_work_unit([preview, command = std::string(ctx.command()), frame = std::move(*frame),
+                                 request = std::move(*request)]() mutable {
+    hold_work_unit_until_source_changes(command, *preview->state, frame.generation, *preview->clock);
+    return auto_measurement_task(std::move(request), frame.rgb, frame.width, frame.height);
+  });
+  auto outcome = co_await std::move(unit);
+  co_return answer_if_source_unchanged(*preview, generation, flatten(std::move(outcome)));
+}
+
+asio::awaitable<CommandAnswer> preview_auto_measurement_edge(const CommandContext& ctx) {
+  auto request = ctx.argument<model::AutoMeasurementEdgePreviewRequest>("request");
+  if (!request) co_return request.error();
+  PreviewSource* preview = ctx.state().preview.get();
+  auto frame = take_frame_pixels(*preview, kEdgePreviewLabel);
+  if (!frame) co_return error_answer(frame.error());
+  const std::uint64_t generation = frame->generation;
+  auto unit = ctx.run_work_unit([frame = std::move(*frame), tool = std::move(request->tool)] {
+    return am::preview_edges(frame.rgb, frame.width, frame.height, tool);
+  });
+  auto outcome = co_await std::move(unit);
+  co_return answer_if_source_unchanged(*preview, generation, flatten(std::move(outcome)));
+}
+
+asio::awaitable<CommandAnswer> run_auto_measurement_repeatability(const CommandContext& ctx) {
+  auto decoded = ctx.argument<model::AutoMeasurementRepeatabilityRequest>("request");
+  if (!decoded) co_return decoded.error();
+  const model::AutoMeasurementRepeatabilityRequest request = std::move(*decoded);
+  if (request.runs_requested < kFewestRepeatabilityRuns || request.runs_requested > kMostRepeatabilityRuns) {
+    co_return error_answer(
+        repeatability_error("repeatability_runs_invalid", "Repeatability requires between 2 and 10 samples."));
+  }
+  if (!request.tool.enabled) {
+    co_return error_answer(repeatability_error(
+        "repeatability_tool_disabled", "Enable the selected automatic measurement tool before testing repeatability."));
+  }
+  PreviewSource* preview = ctx.state().preview.get();
+  const bool live = preview->preview_running.load();
+  const char* source_text = live ? kLiveFramesSource : kCurrentFrameFallbackSource;
+  const std::uint64_t generation = preview->state->generation();
+
+  std::optional<RgbFrameEvidence> still;
+  if (!live) {
+    auto taken = capture_rgb_frame_evidence(*preview, kRepeatabilityLabel);
+    if (!taken) co_return error_answer(taken.error());
+    still = std::move(*taken);
+  }
+
+  std::vector<model::AutoMeasurementToolResult> samples;
+  samples.reserve(request.runs_requested);
+  std::optional<std::uint64_t> last_sequence;
+  model::Size last_size;
+  for (std::uint32_t attempt = 1; attempt <= request.runs_requested; ++attempt) {
+    RgbFrameEvidence frame;
+    if (still) {
+      frame = *still;
+    } else {
+      const auto deadline = preview->clock->steady_now() + kFreshFrameWait;
+      for (;;) {
+        auto taken = capture_rgb_frame_evidence(*preview, kRepeatabilityLabel);
+        if (!taken) co_return error_answer(taken.error());
+        if (!last_sequence || taken->sequence > *last_sequence) {
+          frame = std::move(*taken);
+          break;
+        }
+        if (preview->clock->steady_now() >= deadline) {
+          co_return error_answer(repeatability_error(
+              "repeatability_fresh_frame_timeout",
+              "The camera did not produce enough fresh frames for repeatability measurement."));
+        }
+        asio::steady_timer pause(co_await asio::this_coro::executor);
+        pause.expires_after(kFreshFramePoll);
+        co_await pause.async_wait(asio::use_awaitable);
+      }
+    }
+    last_sequence = frame.sequence;
+    last_size = model::Size{frame.width, frame.height};
+
+    auto unit = ctx.run_work_unit([sample = repeatability_sample_request(request, attempt),
+                                   frame = std::move(frame)]() mutable {
+      return auto_measurement_task(std::move(sample), frame.rgb, frame.width, frame.height);
+    });
+    auto outcome = co_await std::move(unit);
+    if (!outcome) co_return error_answer(outcome.error());
+    // A sample the engine refused only lowers the number of samples.
+    if (*outcome && !(*outcome)->results.empty()) samples.push_back(std::move((*outcome)->results.front()));
+  }
+
+  if (samples.empty()) {
+    co_return error_answer(repeatability_error("repeatability_samples_unavailable",
+                                               "No Auto Measurement samples could be collected under the current setup."));
+  }
+  model::AutoMeasurementRepeatabilityResult result;
+  result.run_id = request.run_id;
+  result.created_at_ms = request.created_at_ms;
+  result.frame_size = last_size;
+  result.summary =
+      build_repeatability_summary(request.tool, source_text, request.runs_requested, request.created_at_ms, samples);
+  result.latest_result = samples.back();
+  am::attach_repeatability_summary(result.latest_result, result.summary);
+  co_return answer_if_source_unchanged(*preview, generation,
+                                       std::expected<model::AutoMeasurementRepeatabilityResult, CommandError>(
+                                           std::move(result)));
+}
+
+}  // namespace
+
+std::expected<model::AutoMeasurementBatchResult, CommandError> auto_measurement_task(
+    model::AutoMeasurementRunRequest request, std::span<const std::uint8_t> rgb, std::uint32_t width,
+    std::uint32_t height) {
+  return am::run_enabled_auto_tools(rgb, width, height, std::move(request));
+}
+
+model::AutoMeasurementRunRequest repeatability_sample_request(const model::AutoMeasurementRepeatabilityRequest& request,
+                                                              std::uint32_t attempt) {
+  model::AutoMeasurementRunRequest sample;
+  sample.run_id = request.run_id + "-sample-" + std::to_string(attempt);
+  const std::uint64_t offset = attempt - 1;
+  constexpr std::uint64_t kLargest = std::numeric_limits<std::uint64_t>::max();
+  sample.created_at_ms = request.created_at_ms > kLargest - offset ? kLargest : request.created_at_ms + offset;
+  sample.tools = {request.tool};
+  sample.calibration = request.calibration;
+  return sample;
+}
+
+model::AutoMeasurementRepeatabilitySummary build_repeatability_summary(
+    const model::AutoMeasurementTool& tool, std::string_view source, std::uint32_t runs_requested,
+    std::uint64_t created_at_ms, std::span<const model::AutoMeasurementToolResult> samples) {
+  using Level = model::AutoMeasurementQualityLevel;
+  if (tool.tool_type == model::AutoMeasurementToolType::RectangleWidthHeight) {
+    return am::assess_width_height_repeatability(tool, source, runs_requested, created_at_ms, samples);
+  }
+  std::string unit = "px";
+  for (const auto& sample : samples) {
+    if (!sample.values.empty()) {
+      unit = sample.values.front().unit;
+      break;
+    }
+  }
+  std::vector<double> values;
+  for (const auto& sample : samples) {
+    if (sample.quality.level != Level::Good && sample.quality.level != Level::Fair) continue;
+    if (sample.values.empty()) continue;
+    const auto& first = sample.values.front();
+    if (!am::equals_ignoring_ascii_case(first.unit, unit) || !std::isfinite(first.value)) continue;
+    values.push_back(first.value);
+  }
+  const auto statistics = am::compute_sample_statistics(values);
+  const std::size_t valid = values.size();
+  if (!statistics) {
+    return am::init_repeatability_summary(tool, source, runs_requested, samples.size(), std::move(values), unit,
+                                          created_at_ms,
+                                          am::repeatability_message(false, model::AutoMeasurementDiagnosticStatus::NotEvaluated));
+  }
+  const auto grade = am::grade_repeatability(statistics->range, unit, valid, runs_requested);
+  auto summary = am::init_repeatability_summary(tool, source, runs_requested, samples.size(), std::move(values), unit,
+                                                created_at_ms, am::repeatability_message(false, grade));
+  summary.quality = grade;
+  summary.average = summary.mean = statistics->mean;
+  summary.minimum = statistics->minimum;
+  summary.maximum = statistics->maximum;
+  summary.range = statistics->range;
+  summary.standard_deviation = summary.std_dev = statistics->standard_deviation;
+  return summary;
+}
+
+void register_auto_measurement_commands(HandlerTable& table) {
+  table.add_task("run_auto_measurement", run_auto_measurement);
+  table.add_task("preview_auto_measurement_edge", preview_auto_measurement_edge);
+  table.add_task("run_auto_measurement_repeatability", run_auto_measurement_repeatability);
+}
+
+}  // namespace kestrum::app

@@ -1,0 +1,83 @@
+// Folder and manual openers over the process launcher, and two pure text helpers.
+#include "app/commands/command_helpers.hpp"
+
+#include <system_error>
+
+#include "platform/process_launcher.hpp"
+
+namespace kestrum::app {
+namespace {
+
+using model::CommandError;
+
+// The desktop's opener; it hands a folder to the file manager and a page to the browser.
+constexpr const char* kOpener = "xdg-open";
+
+bool is_directory_no_follow(const std::filesystem::path& path) {
+  std::error_code error;
+  auto status = std::filesystem::symlink_status(path, error);
+  return !error && std::filesystem::is_directory(status);
+}
+
+bool is_regular_file_no_follow(const std::filesystem::path& path) {
+  std::error_code error;
+  auto status = std::filesystem::symlink_status(path, error);
+  return !error && std::filesystem::is_regular_file(status);
+}
+
+}  // namespace
+
+std::expected<void, CommandError> open_in_explorer(const std::filesystem::path& folder) {
+  const std::string text = folder.string();
+  if (!is_directory_no_follow(folder)) {
+    return std::unexpected(CommandError::make_recoverable(
+        "output_folder_not_found", "Output folder '" + text + "' does not exist."));
+  }
+  auto started = platform::start_detached(kOpener, {text});
+  if (!started) {
+    return std::unexpected(CommandError::make_recoverable(
+        "open_output_failed", "Unable to open output folder '" + text + "': " + started.error()));
+  }
+  return {};
+}
+
+std::expected<void, CommandError> open_bundled_manual(
+    const std::expected<std::filesystem::path, std::string>& resource_dir) {
+  if (!resource_dir) {
+    return std::unexpected(CommandError::make_recoverable(
+        "manual_unavailable", "Cannot find the bundled manual: " + resource_dir.error()));
+  }
+  std::filesystem::path page = *resource_dir / "manual" / "index.html";
+  if (!is_regular_file_no_follow(page)) {
+    return std::unexpected(CommandError::make_recoverable(
+        "manual_unavailable", "The bundled user manual is missing. Reinstall the official app."));
+  }
+  auto started = platform::start_detached(kOpener, {page.string()});
+  if (!started) {
+    return std::unexpected(CommandError::make_recoverable(
+        "manual_open_failed", "Could not open the user manual: " + started.error()));
+  }
+  return {};
+}
+
+std::expected<std::filesystem::path, CommandError> map_pictures_dir_error(
+    std::expected<std::filesystem::path, std::string> pictures_dir) {
+  if (pictures_dir) return std::move(*pictures_dir);
+  return std::unexpected(CommandError::make_recoverable(
+      "pictures_directory_unavailable",
+      "Unable to locate the Pictures directory: " + pictures_dir.error()));
+}
+
+std::string sanitize_identifier(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) == 0x80) continue;  // continuation of a character already replaced
+    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    out += keep ? c : '_';
+  }
+  return out;
+}
+
+}  // namespace kestrum::app

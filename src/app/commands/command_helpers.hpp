@@ -1,0 +1,32 @@
+// Helpers shared by command handlers: opening a folder or the bundled manual with the
+// desktop's opener (xdg-open, started without a shell), the Pictures-folder error and safe
+// identifiers. They keep no state.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "model/command_error.hpp"
+
+namespace kestrum::app {
+
+// "output_folder_not_found" unless `folder` is an existing directory; "open_output_failed"
+// when the opener cannot be started.
+std::expected<void, model::CommandError> open_in_explorer(const std::filesystem::path& folder);
+
+// Opens "manual/index.html" of the resource folder; `resource_dir` is the shell's answer
+// (a path, or the description of why it could not be resolved).
+std::expected<void, model::CommandError> open_bundled_manual(
+    const std::expected<std::filesystem::path, std::string>& resource_dir);
+
+std::expected<std::filesystem::path, model::CommandError> map_pictures_dir_error(
+    std::expected<std::filesystem::path, std::string> pictures_dir);
+
+// Every character that is not an ASCII letter, digit or "-" becomes one "_", whatever its
+// encoded length; nothing is trimmed or shortened.
+std::string sanitize_identifier(std::string_view text);
+
+}  // namespace kestrum::app

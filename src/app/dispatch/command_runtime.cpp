@@ -1,0 +1,36 @@
+// Pools of the task runtime; a task that throws is contained here and never ends the process.
+#include "app/dispatch/command_runtime.hpp"
+
+namespace kestrum::app {
+
+CommandRuntime::CommandRuntime(std::size_t task_threads, std::size_t blocking_threads)
+    : tasks_(task_threads), blocking_(blocking_threads) {}
+
+CommandRuntime::~CommandRuntime() {
+  tasks_.join();
+  blocking_.join();
+}
+
+void CommandRuntime::spawn(std::function<asio::awaitable<void>()> task) {
+  asio::co_spawn(
+      tasks_,
+      [task = std::move(task)]() -> asio::awaitable<void> {
+        try {
+          co_await task();
+        } catch (...) {
+        }
+      },
+      asio::detached);
+}
+
+void CommandRuntime::inject_work_unit_fault(std::string command) {
+  std::lock_guard guard(fault_mutex_);
+  fault_command_ = std::move(command);
+}
+
+bool CommandRuntime::has_fault(std::string_view command) const {
+  std::lock_guard guard(fault_mutex_);
+  return !fault_command_.empty() && fault_command_ == command;
+}
+
+}  // namespace kestrum::app

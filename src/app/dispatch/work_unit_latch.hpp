@@ -1,0 +1,20 @@
+// A test facility of the frame commands: with KESTRUM_LATCH_WORK_UNIT naming a command, that
+// command's work units wait (at most 10 s) until the frame source changes after they took
+// their frame, so a scripted test can change a camera control during the work at a known
+// point; a held unit says so on standard error. Unset, it costs one comparison.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "app/frame_source/preview_source.hpp"
+#include "platform/clock.hpp"
+
+namespace kestrum::app {
+
+// The 10 s are measured on the steady clock of `clock`.
+void hold_work_unit_until_source_changes(std::string_view command, const PreviewState& state,
+                                         std::uint64_t generation,
+                                         const platform::Clock& clock = platform::system_clock());
+
+}  // namespace kestrum::app

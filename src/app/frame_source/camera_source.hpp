@@ -1,0 +1,27 @@
+// The camera source operations of the camera commands: each serializes its camera work with
+// the camera command lock, and a start, a stop and every control change attempt start a new
+// frame-source generation, so evidence taken before the change is refused after it.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "app/frame_source/preview_source.hpp"
+
+namespace kestrum::app {
+
+using camera_backend::CameraError;
+
+std::expected<std::vector<model::CameraDescriptor>, CameraError> list_cameras_locked(PreviewSource& source);
+std::expected<std::vector<model::CameraFormat>, CameraError> list_camera_formats_locked(PreviewSource& source,
+                                                                                       const std::string& camera_id);
+std::expected<model::CameraStatus, CameraError> start_camera_source(PreviewSource& source,
+                                                                   const model::CameraRequest& request);
+std::expected<model::CameraStatus, CameraError> stop_camera_source(PreviewSource& source);
+std::expected<model::CameraControlDescriptor, CameraError> apply_camera_control_locked(
+    PreviewSource& source, const model::CameraControlUpdate& update);
+std::expected<std::vector<model::CameraControlDescriptor>, CameraError> read_camera_controls_locked(
+    PreviewSource& source);
+
+}  // namespace kestrum::app

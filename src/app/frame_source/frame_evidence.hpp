@@ -1,0 +1,83 @@
+// Frame evidence: the current frame of the active source frozen for one operation, with the
+// frame-source generation at which it was taken, and the checks that the source has not
+// changed since. Refuses frames of a camera whose control change is in flight, of a camera
+// that is not running, and any frame whose generation was replaced meanwhile.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/frame_source/evidence_store.hpp"
+#include "app/frame_source/preview_source.hpp"
+#include "model/command_error.hpp"
+#include "model/geometry.hpp"
+#include "model/manual_measurement.hpp"
+
+namespace kestrum::app {
+
+struct FrameEvidence {
+  std::vector<std::uint8_t> rgb;
+  std::vector<std::uint8_t> jpeg;
+  std::string camera_name;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint64_t sequence = 0;
+  std::uint64_t captured_at_ms = 0;
+  std::uint64_t source_generation = 0;
+  bool native = false;
+};
+
+struct RgbFrameEvidence {
+  std::vector<std::uint8_t> rgb;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint64_t sequence = 0;
+};
+
+inline constexpr const char* kDefaultCameraName = "Native camera";
+inline std::string default_camera_name() { return kDefaultCameraName; }
+
+// The error texts shared with the preview frame serving.
+model::CommandError camera_control_pending_error();
+model::CommandError frame_source_changed_error();
+model::CommandError camera_stream_failed_error(const model::CameraStatus& status);
+
+std::uint64_t current_preview_sequence(const PreviewSource& source);
+model::Size current_frame_size(const PreviewSource& source);
+std::optional<model::Size> latest_frame_size(const PreviewSource& source);
+
+std::expected<FrameEvidence, model::CommandError> capture_frame_evidence(const PreviewSource& source,
+                                                                         std::string_view label);
+std::expected<RgbFrameEvidence, model::CommandError> capture_rgb_frame_evidence(const PreviewSource& source,
+                                                                                std::string_view label);
+std::expected<void, model::CommandError> check_frame_source_unchanged(const PreviewSource& source,
+                                                                      std::uint64_t generation);
+std::expected<FrameEvidence, model::CommandError> resolve_preview_evidence(const PreviewSource& source,
+                                                                           std::string_view identity);
+std::expected<std::vector<std::uint8_t>, model::CommandError> decode_preview_jpeg(std::span<const std::uint8_t> jpeg,
+                                                                                  std::uint32_t width,
+                                                                                  std::uint32_t height);
+
+bool is_evidence_identity(std::string_view identity);
+
+// The frozen frames of calibrations and manual measurements (held by the AppState).
+using RecentManualMeasurements = RecentManualMeasurementsOf<FrameEvidence, model::ManualMeasurementResult>;
+
+// Fills the evidence fields of a manual measurement result (`evidence_id`, `frame_source`,
+// `frame_sequence`, `captured_at_ms`, `frame_hash`).
+template <typename ManualMeasurementResult>
+void bind_evidence(ManualMeasurementResult& result, const std::string& identity, const FrameEvidence& evidence,
+                   const std::string& frame_hash) {
+  result.evidence_id = identity;
+  result.frame_source = evidence.camera_name;
+  result.frame_sequence = evidence.sequence;
+  result.captured_at_ms = evidence.captured_at_ms;
+  result.frame_hash = frame_hash;
+}
+
+}  // namespace kestrum::app

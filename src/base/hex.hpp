@@ -1,0 +1,26 @@
+// Hex digits: bytes written as lower-case pairs (digests, tokens, identifiers), and the value
+// of one hex digit of either case as escapes and percent-encodings read them.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kestrum::base {
+
+inline constexpr std::string_view kLowerHexDigits = "0123456789abcdef";
+
+// Two lower-case digits per byte, high nibble first.
+void append_hex_lower(std::string& out, std::span<const std::uint8_t> bytes);
+std::string hex_lower(std::span<const std::uint8_t> bytes);
+
+// 0 to 15 for '0'-'9', 'a'-'f' and 'A'-'F'; -1 for any other byte.
+constexpr int hex_digit_value(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace kestrum::base
