@@ -1,8 +1,9 @@
 # KESTRUM Studio: `make run` and `make test` install what is missing, build and run.
 # Further test steps live in mk/*.mk; each adds its target to TEST_STEPS.
 SHELL := /bin/bash
-# Template-heavy record tests take up to ~2 GiB each to compile: one job per 2 GiB of memory at most.
-JOBS ?= $(shell n=$$(nproc); m=$$(awk '/MemTotal/{print int($$2/2097152)}' /proc/meminfo); [ $$m -lt 1 ] && m=1; [ $$m -lt $$n ] && n=$$m; echo $$n)
+# The heaviest file takes about 0.7 GiB to compile (the sanitizer build of a command family; the
+# record engine is compiled once per record family): one job per GiB of memory at most.
+JOBS ?= $(shell n=$$(nproc); m=$$(awk '/MemTotal/{print int($$2/1048576)}' /proc/meminfo); [ $$m -lt 1 ] && m=1; [ $$m -lt $$n ] && n=$$m; echo $$n)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench

@@ -4,7 +4,8 @@
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
 FUZZ_CXX ?= $(shell command -v clang++-14 || command -v clang++)
-FUZZ_SOURCES := $(wildcard src/json/*.cpp) src/records/describe.cpp src/records/enum_texts.cpp
+FUZZ_SOURCES := $(wildcard src/json/*.cpp) src/records/describe.cpp src/records/enum_texts.cpp \
+  src/records/instantiate/basic.cpp
 FUZZ_HEADERS := $(wildcard src/base/*.hpp src/json/*.hpp src/records/*.hpp src/model/*.hpp)
 FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_BUILD)/objects/%.o,$(FUZZ_SOURCES))
 DISPATCH_FUZZ_OBJECTS := $(FUZZ_OBJECTS) $(FUZZ_BUILD)/objects/records/command_args.o \

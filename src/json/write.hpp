@@ -188,6 +188,7 @@ class BasicWriter {
 using CompactWriter = BasicWriter<BufferOutput, false>;
 using PrettyWriter = BasicWriter<BufferOutput, true>;
 using PrettyFileWriter = BasicWriter<FileOutput, true>;
+using PrettyCheckWriter = BasicWriter<DiscardOutput, true>;
 
 // A whole Value: objects in their key order; not-finite floats as null.
 template <class W>

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <string_view>
-#include <tuple>
 
 #include "model/auto_measurement_geometry.hpp"
 #include "records/describe.hpp"
@@ -17,14 +16,14 @@ struct Describe<model::AutoMeasurementEdgePoint> {
   using R = model::AutoMeasurementEdgePoint;
   static constexpr std::string_view name = "AutoMeasurementEdgePoint";
   static constexpr auto members =
-      std::tuple{required("x", &R::x), required("y", &R::y), required("strength", &R::strength)};
+      MemberList{required("x", &R::x), required("y", &R::y), required("strength", &R::strength)};
 };
 
 template <>
 struct Describe<model::AutoMeasurementCandidateLine> {
   using R = model::AutoMeasurementCandidateLine;
   static constexpr std::string_view name = "AutoMeasurementCandidateLine";
-  static constexpr auto members = std::tuple{required("x1", &R::x1),
+  static constexpr auto members = MemberList{required("x1", &R::x1),
                                              required("y1", &R::y1),
                                              required("x2", &R::x2),
                                              required("y2", &R::y2),
@@ -37,7 +36,7 @@ struct Describe<model::AutoMeasurementGeometryEdgePair> {
   using R = model::AutoMeasurementGeometryEdgePair;
   static constexpr std::string_view name = "AutoMeasurementGeometry::EdgePair";
   static constexpr auto members =
-      std::tuple{required("direction", &R::direction),
+      MemberList{required("direction", &R::direction),
                  required("firstPosition", &R::first_position),
                  required("secondPosition", &R::second_position),
                  none_able_defaulted("firstEdge", &R::first_edge).omit_when_absent(),
@@ -50,7 +49,7 @@ template <>
 struct Describe<model::AutoMeasurementGeometryCircle> {
   using R = model::AutoMeasurementGeometryCircle;
   static constexpr std::string_view name = "AutoMeasurementGeometry::Circle";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("centerX", &R::center_x), required("centerY", &R::center_y),
       required("radiusPixels", &R::radius_pixels), required("edgePoints", &R::edge_points)};
 };
@@ -60,7 +59,7 @@ struct Describe<model::AutoMeasurementGeometryRectangle> {
   using R = model::AutoMeasurementGeometryRectangle;
   static constexpr std::string_view name = "AutoMeasurementGeometry::Rectangle";
   static constexpr auto members =
-      std::tuple{required("left", &R::left), required("top", &R::top), required("right", &R::right),
+      MemberList{required("left", &R::left), required("top", &R::top), required("right", &R::right),
                  required("bottom", &R::bottom)};
 };
 
@@ -73,5 +72,13 @@ struct DescribeTagged<model::AutoMeasurementGeometry> {
                                                           {"circle", "Circle"},
                                                           {"rectangle", "Rectangle"}}};
 };
+
+// Compiled once, in records/instantiate/auto_measurement_geometry.cpp.
+extern template struct RecordForms<model::AutoMeasurementEdgePoint>;
+extern template struct RecordForms<model::AutoMeasurementCandidateLine>;
+extern template struct RecordForms<model::AutoMeasurementGeometryEdgePair>;
+extern template struct RecordForms<model::AutoMeasurementGeometryCircle>;
+extern template struct RecordForms<model::AutoMeasurementGeometryRectangle>;
+extern template struct RecordForms<model::AutoMeasurementGeometry>;
 
 }  // namespace kestrum::records

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string_view>
-#include <tuple>
 
 #include "model/auto_measurement_quality.hpp"
 #include "records/auto_measurement_repeatability.hpp"
@@ -17,7 +16,7 @@ struct Describe<model::AutoMeasurementEdgePairQuality> {
   using R = model::AutoMeasurementEdgePairQuality;
   static constexpr std::string_view name = "AutoMeasurementEdgePairQuality";
   static constexpr auto members =
-      std::tuple{required("edgeAPresent", &R::edge_a_present),
+      MemberList{required("edgeAPresent", &R::edge_a_present),
                  required("edgeBPresent", &R::edge_b_present),
                  required("edgeAScore", &R::edge_a_score),
                  required("edgeBScore", &R::edge_b_score),
@@ -32,7 +31,7 @@ struct Describe<model::AutoMeasurementQuality> {
   using R = model::AutoMeasurementQuality;
   static constexpr std::string_view name = "AutoMeasurementQuality";
   static constexpr auto members =
-      std::tuple{required("level", &R::level),
+      MemberList{required("level", &R::level),
                  required("score", &R::score),
                  required("message", &R::message),
                  required("pointCount", &R::point_count),
@@ -46,7 +45,7 @@ template <>
 struct Describe<model::AutoMeasurementRoiQuality> {
   using R = model::AutoMeasurementRoiQuality;
   static constexpr std::string_view name = "AutoMeasurementRoiQuality";
-  static constexpr auto members = std::tuple{required("status", &R::status),
+  static constexpr auto members = MemberList{required("status", &R::status),
                                              required("message", &R::message),
                                              required("reason", &R::reason),
                                              none_able("brightnessMean", &R::brightness_mean),
@@ -63,7 +62,7 @@ struct Describe<model::AutoMeasurementImageQuality> {
   using R = model::AutoMeasurementImageQuality;
   static constexpr std::string_view name = "AutoMeasurementImageQuality";
   static constexpr auto members =
-      std::tuple{required("status", &R::status),
+      MemberList{required("status", &R::status),
                  required("message", &R::message),
                  required("brightnessStatus", &R::brightness_status),
                  required("contrastStatus", &R::contrast_status),
@@ -81,7 +80,7 @@ struct Describe<model::AutoMeasurementRoiGuidance> {
   using R = model::AutoMeasurementRoiGuidance;
   static constexpr std::string_view name = "AutoMeasurementRoiGuidance";
   static constexpr auto members =
-      std::tuple{required("status", &R::status),
+      MemberList{required("status", &R::status),
                  required("message", &R::message),
                  required("sizeStatus", &R::size_status),
                  required("boundaryStatus", &R::boundary_status),
@@ -98,7 +97,7 @@ struct Describe<model::AutoMeasurementConfidence> {
   using R = model::AutoMeasurementConfidence;
   static constexpr std::string_view name = "AutoMeasurementConfidence";
   static constexpr auto members =
-      std::tuple{required("level", &R::level),
+      MemberList{required("level", &R::level),
                  required("message", &R::message),
                  required("reason", &R::reason),
                  required("calibrationQuality", &R::calibration_quality),
@@ -112,7 +111,7 @@ struct Describe<model::AutoMeasurementTrustworthiness> {
   using R = model::AutoMeasurementTrustworthiness;
   static constexpr std::string_view name = "AutoMeasurementTrustworthiness";
   static constexpr auto members =
-      std::tuple{required("status", &R::status), required("message", &R::message),
+      MemberList{required("status", &R::status), required("message", &R::message),
                  required("mainIssue", &R::main_issue), required("nextAction", &R::next_action),
                  required("evaluatedIndicatorCount", &R::evaluated_indicator_count)};
 };
@@ -121,12 +120,22 @@ template <>
 struct Describe<model::AutoMeasurementDiagnostics> {
   using R = model::AutoMeasurementDiagnostics;
   static constexpr std::string_view name = "AutoMeasurementDiagnostics";
-  static constexpr auto members = std::tuple{required("roiQuality", &R::roi_quality),
+  static constexpr auto members = MemberList{required("roiQuality", &R::roi_quality),
                                              required("imageQuality", &R::image_quality),
                                              required("roiGuidance", &R::roi_guidance),
                                              required("confidence", &R::confidence),
                                              required("trustworthiness", &R::trustworthiness),
                                              none_able("repeatability", &R::repeatability)};
 };
+
+// Compiled once, in records/instantiate/auto_measurement_quality.cpp.
+extern template struct RecordForms<model::AutoMeasurementEdgePairQuality>;
+extern template struct RecordForms<model::AutoMeasurementQuality>;
+extern template struct RecordForms<model::AutoMeasurementRoiQuality>;
+extern template struct RecordForms<model::AutoMeasurementImageQuality>;
+extern template struct RecordForms<model::AutoMeasurementRoiGuidance>;
+extern template struct RecordForms<model::AutoMeasurementConfidence>;
+extern template struct RecordForms<model::AutoMeasurementTrustworthiness>;
+extern template struct RecordForms<model::AutoMeasurementDiagnostics>;
 
 }  // namespace kestrum::records

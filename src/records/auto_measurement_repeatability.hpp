@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string_view>
-#include <tuple>
 
 #include "model/auto_measurement_repeatability.hpp"
 #include "records/describe.hpp"
@@ -16,7 +15,7 @@ struct Describe<model::AutoMeasurementRepeatabilitySummary> {
   using R = model::AutoMeasurementRepeatabilitySummary;
   static constexpr std::string_view name = "AutoMeasurementRepeatabilitySummary";
   static constexpr auto members =
-      std::tuple{required("toolId", &R::tool_id),
+      MemberList{required("toolId", &R::tool_id),
                  required("toolName", &R::tool_name),
                  required("toolType", &R::tool_type),
                  required("source", &R::source),
@@ -43,5 +42,8 @@ struct Describe<model::AutoMeasurementRepeatabilitySummary> {
                  none_able("heightValues", &R::height_values),
                  required("timestampMs", &R::timestamp_ms)};
 };
+
+// Compiled once, in records/instantiate/auto_measurement_repeatability.cpp.
+extern template struct RecordForms<model::AutoMeasurementRepeatabilitySummary>;
 
 }  // namespace kestrum::records

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <string_view>
-#include <tuple>
 
 #include "model/auto_measurement_requests.hpp"
 #include "records/auto_measurement_geometry.hpp"
@@ -23,7 +22,7 @@ struct Describe<model::AutoMeasurementRunRequest> {
   using R = model::AutoMeasurementRunRequest;
   static constexpr std::string_view name = "AutoMeasurementRunRequest";
   static constexpr auto members =
-      std::tuple{required("runId", &R::run_id), required("createdAtMs", &R::created_at_ms),
+      MemberList{required("runId", &R::run_id), required("createdAtMs", &R::created_at_ms),
                  required("tools", &R::tools), none_able("calibration", &R::calibration)};
 };
 
@@ -32,7 +31,7 @@ struct Describe<model::AutoMeasurementRepeatabilityRequest> {
   using R = model::AutoMeasurementRepeatabilityRequest;
   static constexpr std::string_view name = "AutoMeasurementRepeatabilityRequest";
   static constexpr auto members =
-      std::tuple{required("runId", &R::run_id), required("createdAtMs", &R::created_at_ms),
+      MemberList{required("runId", &R::run_id), required("createdAtMs", &R::created_at_ms),
                  required("tool", &R::tool), none_able("calibration", &R::calibration),
                  required("runsRequested", &R::runs_requested)};
 };
@@ -41,7 +40,7 @@ template <>
 struct Describe<model::AutoMeasurementEdgePreviewRequest> {
   using R = model::AutoMeasurementEdgePreviewRequest;
   static constexpr std::string_view name = "AutoMeasurementEdgePreviewRequest";
-  static constexpr auto members = std::tuple{required("tool", &R::tool)};
+  static constexpr auto members = MemberList{required("tool", &R::tool)};
 };
 
 template <>
@@ -49,7 +48,7 @@ struct Describe<model::AutoMeasurementExportRequest> {
   using R = model::AutoMeasurementExportRequest;
   static constexpr std::string_view name = "AutoMeasurementExportRequest";
   static constexpr auto members =
-      std::tuple{required("recipeName", &R::recipe_name), required("frameSource", &R::frame_source),
+      MemberList{required("recipeName", &R::recipe_name), required("frameSource", &R::frame_source),
                  required("result", &R::result)};
 };
 
@@ -58,7 +57,7 @@ struct Describe<model::AutoMeasurementExportReceipt> {
   using R = model::AutoMeasurementExportReceipt;
   static constexpr std::string_view name = "AutoMeasurementExportReceipt";
   static constexpr auto members =
-      std::tuple{required("format", &R::format), required("path", &R::path),
+      MemberList{required("format", &R::format), required("path", &R::path),
                  required("filename", &R::filename), required("runId", &R::run_id),
                  required("createdAtMs", &R::created_at_ms)};
 };
@@ -68,7 +67,7 @@ struct Describe<model::AutoMeasurementRepeatabilityResult> {
   using R = model::AutoMeasurementRepeatabilityResult;
   static constexpr std::string_view name = "AutoMeasurementRepeatabilityResult";
   static constexpr auto members =
-      std::tuple{required("runId", &R::run_id), required("createdAtMs", &R::created_at_ms),
+      MemberList{required("runId", &R::run_id), required("createdAtMs", &R::created_at_ms),
                  required("frameSize", &R::frame_size), required("summary", &R::summary),
                  required("latestResult", &R::latest_result)};
 };
@@ -78,7 +77,7 @@ template <>
 struct Describe<model::AutoMeasurementEdgePreview> {
   using R = model::AutoMeasurementEdgePreview;
   static constexpr std::string_view name = "AutoMeasurementEdgePreview";
-  static constexpr auto members = std::tuple{required("toolId", &R::tool_id),
+  static constexpr auto members = MemberList{required("toolId", &R::tool_id),
                                              required("searchRoiId", &R::search_roi_id),
                                              required("roiName", &R::roi_name),
                                              required("toolType", &R::tool_type),
@@ -99,5 +98,14 @@ struct Describe<model::AutoMeasurementEdgePreview> {
                                              required("status", &R::status),
                                              required("message", &R::message)};
 };
+
+// Compiled once, in records/instantiate/auto_measurement_requests.cpp.
+extern template struct RecordForms<model::AutoMeasurementRunRequest>;
+extern template struct RecordForms<model::AutoMeasurementRepeatabilityRequest>;
+extern template struct RecordForms<model::AutoMeasurementEdgePreviewRequest>;
+extern template struct RecordForms<model::AutoMeasurementExportRequest>;
+extern template struct RecordForms<model::AutoMeasurementExportReceipt>;
+extern template struct RecordForms<model::AutoMeasurementRepeatabilityResult>;
+extern template struct RecordForms<model::AutoMeasurementEdgePreview>;
 
 }  // namespace kestrum::records

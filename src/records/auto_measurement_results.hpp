@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string_view>
-#include <tuple>
 
 #include "model/auto_measurement_results.hpp"
 #include "records/auto_measurement_geometry.hpp"
@@ -18,7 +17,7 @@ template <>
 struct Describe<model::AutoMeasurementToleranceResult> {
   using R = model::AutoMeasurementToleranceResult;
   static constexpr std::string_view name = "AutoMeasurementToleranceResult";
-  static constexpr auto members = std::tuple{required("configured", &R::configured),
+  static constexpr auto members = MemberList{required("configured", &R::configured),
                                              required("status", &R::status),
                                              none_able("mode", &R::mode),
                                              none_able("lowerLimit", &R::lower_limit),
@@ -31,7 +30,7 @@ template <>
 struct Describe<model::AutoMeasurementValue> {
   using R = model::AutoMeasurementValue;
   static constexpr std::string_view name = "AutoMeasurementValue";
-  static constexpr auto members = std::tuple{required("label", &R::label),
+  static constexpr auto members = MemberList{required("label", &R::label),
                                              required("pixels", &R::pixels),
                                              none_able("millimeters", &R::millimeters),
                                              required("value", &R::value),
@@ -43,7 +42,7 @@ template <>
 struct Describe<model::AutoMeasurementToolResult> {
   using R = model::AutoMeasurementToolResult;
   static constexpr std::string_view name = "AutoMeasurementToolResult";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("toolId", &R::tool_id),     required("toolName", &R::tool_name),
       required("toolType", &R::tool_type), required("evaluationMode", &R::evaluation_mode),
       required("status", &R::status),      required("quality", &R::quality),
@@ -55,7 +54,7 @@ template <>
 struct Describe<model::AutoMeasurementBatchResult> {
   using R = model::AutoMeasurementBatchResult;
   static constexpr std::string_view name = "AutoMeasurementBatchResult";
-  static constexpr auto members = std::tuple{required("runId", &R::run_id),
+  static constexpr auto members = MemberList{required("runId", &R::run_id),
                                              required("createdAtMs", &R::created_at_ms),
                                              required("frameSize", &R::frame_size),
                                              required("toolCount", &R::tool_count),
@@ -66,5 +65,11 @@ struct Describe<model::AutoMeasurementBatchResult> {
                                              required("errorCount", &R::error_count),
                                              required("results", &R::results)};
 };
+
+// Compiled once, in records/instantiate/auto_measurement_results.cpp.
+extern template struct RecordForms<model::AutoMeasurementToleranceResult>;
+extern template struct RecordForms<model::AutoMeasurementValue>;
+extern template struct RecordForms<model::AutoMeasurementToolResult>;
+extern template struct RecordForms<model::AutoMeasurementBatchResult>;
 
 }  // namespace kestrum::records

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <string_view>
-#include <tuple>
 
 #include "model/auto_measurement_tool.hpp"
 #include "records/basic.hpp"
@@ -20,7 +19,7 @@ template <>
 struct Describe<model::AutoMeasurementSearchRoi> {
   using R = model::AutoMeasurementSearchRoi;
   static constexpr std::string_view name = "AutoMeasurementSearchRoi";
-  static constexpr auto members = std::tuple{required("id", &R::id),
+  static constexpr auto members = MemberList{required("id", &R::id),
                                              required("name", &R::name),
                                              required("roiType", &R::roi_type),
                                              required("rect", &R::rect),
@@ -37,7 +36,7 @@ template <>
 struct Describe<model::AutoMeasurementEdgeSettings> {
   using R = model::AutoMeasurementEdgeSettings;
   static constexpr std::string_view name = "AutoMeasurementEdgeSettings";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("threshold", &R::threshold), required("smoothingEnabled", &R::smoothing_enabled),
       required("maximumEdgePoints", &R::maximum_edge_points),
       required("edgeBandRatio", &R::edge_band_ratio),
@@ -48,7 +47,7 @@ template <>
 struct Describe<model::AutoMeasurementTolerance> {
   using R = model::AutoMeasurementTolerance;
   static constexpr std::string_view name = "AutoMeasurementTolerance";
-  static constexpr auto members = std::tuple{required("enabled", &R::enabled),
+  static constexpr auto members = MemberList{required("enabled", &R::enabled),
                                              required("mode", &R::mode),
                                              none_able("targetValue", &R::target_value),
                                              none_able("tolerancePlus", &R::tolerance_plus),
@@ -62,7 +61,7 @@ template <>
 struct Describe<model::AutoMeasurementTool> {
   using R = model::AutoMeasurementTool;
   static constexpr std::string_view name = "AutoMeasurementTool";
-  static constexpr auto members = std::tuple{required("id", &R::id),
+  static constexpr auto members = MemberList{required("id", &R::id),
                                              required("name", &R::name),
                                              required("toolType", &R::tool_type),
                                              required("enabled", &R::enabled),
@@ -75,5 +74,11 @@ struct Describe<model::AutoMeasurementTool> {
                                              none_able("widthTolerance", &R::width_tolerance),
                                              none_able("heightTolerance", &R::height_tolerance)};
 };
+
+// Compiled once, in records/instantiate/auto_measurement_tool.cpp.
+extern template struct RecordForms<model::AutoMeasurementSearchRoi>;
+extern template struct RecordForms<model::AutoMeasurementEdgeSettings>;
+extern template struct RecordForms<model::AutoMeasurementTolerance>;
+extern template struct RecordForms<model::AutoMeasurementTool>;
 
 }  // namespace kestrum::records

@@ -2,7 +2,6 @@
 // integers, read and written in every form by the record engine.
 #pragma once
 
-#include <tuple>
 
 #include "model/geometry.hpp"
 #include "records/describe.hpp"
@@ -12,7 +11,7 @@ namespace kestrum::records {
 template <>
 struct Describe<model::Size> {
   static constexpr std::string_view name = "Size";
-  static constexpr auto members = std::tuple{required("width", &model::Size::width),
+  static constexpr auto members = MemberList{required("width", &model::Size::width),
                                              required("height", &model::Size::height)};
 };
 
@@ -20,15 +19,20 @@ template <>
 struct Describe<model::Roi> {
   static constexpr std::string_view name = "Roi";
   static constexpr auto members =
-      std::tuple{required("x", &model::Roi::x), required("y", &model::Roi::y),
+      MemberList{required("x", &model::Roi::x), required("y", &model::Roi::y),
                  required("width", &model::Roi::width), required("height", &model::Roi::height)};
 };
 
 template <>
 struct Describe<model::ImagePoint> {
   static constexpr std::string_view name = "ImagePoint";
-  static constexpr auto members = std::tuple{required("x", &model::ImagePoint::x),
+  static constexpr auto members = MemberList{required("x", &model::ImagePoint::x),
                                              required("y", &model::ImagePoint::y)};
 };
+
+// Compiled once, in records/instantiate/basic.cpp.
+extern template struct RecordForms<model::Size>;
+extern template struct RecordForms<model::Roi>;
+extern template struct RecordForms<model::ImagePoint>;
 
 }  // namespace kestrum::records

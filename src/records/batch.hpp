@@ -14,7 +14,6 @@
 #include <expected>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "model/batch.hpp"
 #include "model/command_error.hpp"
@@ -27,7 +26,7 @@ template <>
 struct Describe<model::BatchRunItem> {
   using R = model::BatchRunItem;
   static constexpr std::string_view name = "BatchRunItem";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       defaulted("operationId", &R::operation_id),
       required("runId", &R::run_id),
       required("startedAtMs", &R::started_at_ms),
@@ -57,7 +56,7 @@ template <>
 struct Describe<model::BatchAutoMeasurementSummary> {
   using R = model::BatchAutoMeasurementSummary;
   static constexpr std::string_view name = "BatchAutoMeasurementSummary";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("runCount", &R::run_count),
       required("measuredCount", &R::measured_count),
       required("okCount", &R::ok_count),
@@ -80,7 +79,7 @@ template <>
 struct Describe<model::BatchSessionInfo> {
   using R = model::BatchSessionInfo;
   static constexpr std::string_view name = "BatchSessionInfo";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("schemaVersion", &R::schema_version),
       required("batchId", &R::batch_id),
       defaulted("recipeId", &R::recipe_id),
@@ -108,7 +107,7 @@ struct Describe<model::BatchLedger> {
   using R = model::BatchLedger;
   static constexpr std::string_view name = "BatchLedger";
   static constexpr auto members =
-      std::tuple{required("schemaVersion", &R::schema_version),
+      MemberList{required("schemaVersion", &R::schema_version),
                  required("session", &R::session), required("runs", &R::runs)};
 };
 
@@ -116,7 +115,7 @@ template <>
 struct Describe<model::BatchSessionSummary> {
   using R = model::BatchSessionSummary;
   static constexpr std::string_view name = "BatchSessionSummary";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("batchId", &R::batch_id),
       required("recipeId", &R::recipe_id),
       required("recipeRevision", &R::recipe_revision),
@@ -138,7 +137,7 @@ template <>
 struct Describe<model::BatchSummaryDocument> {
   using R = model::BatchSummaryDocument;
   static constexpr std::string_view name = "BatchSummaryDocument";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("schemaVersion", &R::schema_version),
       required("batchId", &R::batch_id),
       required("recipeName", &R::recipe_name),
@@ -160,10 +159,19 @@ template <>
 struct Describe<model::BatchWorkspaceSnapshot> {
   using R = model::BatchWorkspaceSnapshot;
   static constexpr std::string_view name = "BatchWorkspaceSnapshot";
-  static constexpr auto members = std::tuple{none_able("activeBatch", &R::active_batch),
+  static constexpr auto members = MemberList{none_able("activeBatch", &R::active_batch),
                                              none_able("lastBatch", &R::last_batch),
                                              required("recentBatches", &R::recent_batches)};
 };
+
+// Compiled once, in records/instantiate/batch.cpp.
+extern template struct RecordForms<model::BatchRunItem>;
+extern template struct RecordForms<model::BatchAutoMeasurementSummary>;
+extern template struct RecordForms<model::BatchSessionInfo>;
+extern template struct RecordForms<model::BatchLedger>;
+extern template struct RecordForms<model::BatchSessionSummary>;
+extern template struct RecordForms<model::BatchSummaryDocument>;
+extern template struct RecordForms<model::BatchWorkspaceSnapshot>;
 
 // ---- Files of the Batches root -------------------------------------------------------------
 

@@ -9,7 +9,6 @@
 
 #include <expected>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "model/camera.hpp"
@@ -23,7 +22,7 @@ struct Describe<model::CameraDescriptor> {
   using R = model::CameraDescriptor;
   static constexpr std::string_view name = "CameraDescriptor";
   static constexpr auto members =
-      std::tuple{required("id", &R::id), required("hardwareId", &R::hardware_id), required("name", &R::name),
+      MemberList{required("id", &R::id), required("hardwareId", &R::hardware_id), required("name", &R::name),
                  required("description", &R::description), required("backend", &R::backend)};
 };
 
@@ -31,7 +30,7 @@ template <>
 struct Describe<model::CameraFormat> {
   using R = model::CameraFormat;
   static constexpr std::string_view name = "CameraFormat";
-  static constexpr auto members = std::tuple{required("width", &R::width), required("height", &R::height),
+  static constexpr auto members = MemberList{required("width", &R::width), required("height", &R::height),
                                              required("fps", &R::fps), required("sourceFormat", &R::source_format)};
 };
 
@@ -39,7 +38,7 @@ template <>
 struct Describe<model::CameraControlDescriptor> {
   using R = model::CameraControlDescriptor;
   static constexpr std::string_view name = "CameraControlDescriptor";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("id", &R::id),
       required("name", &R::name),
       required("scope", &R::scope),
@@ -60,7 +59,7 @@ template <>
 struct Describe<model::CameraControlUpdate> {
   using R = model::CameraControlUpdate;
   static constexpr std::string_view name = "CameraControlUpdate";
-  static constexpr auto members = std::tuple{required("id", &R::id), required("value", &R::value)};
+  static constexpr auto members = MemberList{required("id", &R::id), required("value", &R::value)};
 };
 
 template <>
@@ -68,7 +67,7 @@ struct Describe<model::CameraRequest> {
   using R = model::CameraRequest;
   static constexpr std::string_view name = "CameraRequest";
   static constexpr auto members =
-      std::tuple{required("cameraId", &R::camera_id), required("width", &R::width), required("height", &R::height),
+      MemberList{required("cameraId", &R::camera_id), required("width", &R::width), required("height", &R::height),
                  required("fps", &R::fps), defaulted("sourceFormat", &R::source_format, model::kDefaultSourceFormat)};
 };
 
@@ -76,7 +75,7 @@ template <>
 struct Describe<model::CameraStatus> {
   using R = model::CameraStatus;
   static constexpr std::string_view name = "CameraStatus";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("lifecycle", &R::lifecycle),
       none_able("activeCamera", &R::active_camera),
       none_able("requestedSize", &R::requested_size),
@@ -95,7 +94,7 @@ struct Describe<model::SystemStatus> {
   using R = model::SystemStatus;
   static constexpr std::string_view name = "SystemStatus";
   static constexpr auto members =
-      std::tuple{required("appVersion", &R::app_version), required("frameSource", &R::frame_source),
+      MemberList{required("appVersion", &R::app_version), required("frameSource", &R::frame_source),
                  required("frameWidth", &R::frame_width),  required("frameHeight", &R::frame_height),
                  required("targetFps", &R::target_fps),    required("transport", &R::transport)};
 };
@@ -104,7 +103,7 @@ template <>
 struct Describe<model::PreviewRunningState> {
   using R = model::PreviewRunningState;
   static constexpr std::string_view name = "PreviewRunningState";
-  static constexpr auto members = std::tuple{required("running", &R::running), required("lastSequence", &R::last_sequence)};
+  static constexpr auto members = MemberList{required("running", &R::running), required("lastSequence", &R::last_sequence)};
 };
 
 template <>
@@ -112,10 +111,21 @@ struct Describe<model::SnapshotReceipt> {
   using R = model::SnapshotReceipt;
   static constexpr std::string_view name = "SnapshotReceipt";
   static constexpr auto members =
-      std::tuple{required("path", &R::path),         required("filename", &R::filename),
+      MemberList{required("path", &R::path),         required("filename", &R::filename),
                  required("size", &R::size),         required("sequence", &R::sequence),
                  required("capturedAtMs", &R::captured_at_ms), required("sourceFormat", &R::source_format)};
 };
+
+// Compiled once, in records/instantiate/camera.cpp.
+extern template struct RecordForms<model::CameraDescriptor>;
+extern template struct RecordForms<model::CameraFormat>;
+extern template struct RecordForms<model::CameraControlDescriptor>;
+extern template struct RecordForms<model::CameraControlUpdate>;
+extern template struct RecordForms<model::CameraRequest>;
+extern template struct RecordForms<model::CameraStatus>;
+extern template struct RecordForms<model::SystemStatus>;
+extern template struct RecordForms<model::PreviewRunningState>;
+extern template struct RecordForms<model::SnapshotReceipt>;
 
 // The named writers the camera and status commands answer with (compact JSON text).
 std::string write_camera_descriptors_json(const std::vector<model::CameraDescriptor>& cameras);

@@ -21,14 +21,14 @@
 //   // records/example.hpp
 //   template <> struct records::Describe<Tolerance> {
 //     static constexpr std::string_view name = "Tolerance";   // "struct Tolerance"
-//     static constexpr auto members = std::tuple{
+//     static constexpr auto members = MemberList{
 //         required("enabled", &Tolerance::enabled),
 //         none_able("targetValue", &Tolerance::target_value),
 //         required("unit", &Tolerance::unit)};
 //   };
 //   template <> struct records::Describe<Tool> {
 //     static constexpr std::string_view name = "Tool";
-//     static constexpr auto members = std::tuple{
+//     static constexpr auto members = MemberList{
 //         required("id", &Tool::id),
 //         required("toolType", &Tool::tool_type),
 //         required("rect", &Tool::rect),
@@ -38,6 +38,12 @@
 //         defaulted("sourceFormat", &Tool::source_format, "MJPEG"),
 //         none_able_defaulted("firstEdge", &Tool::first_edge).omit_when_absent()};
 //   };
+//   // after the descriptions: each record's forms are compiled in its family's one file
+//   extern template struct records::RecordForms<Tolerance>;
+//   extern template struct records::RecordForms<Tool>;
+//   // records/instantiate/example.cpp
+//   template struct records::RecordForms<Tolerance>;
+//   template struct records::RecordForms<Tool>;
 //
 // Member classes: required; none_able (std::optional, absent or null -> none, its array
 // element must be present); defaulted (absent -> default, null refused); none_able_defaulted
@@ -167,6 +173,43 @@ constexpr auto none_able_defaulted(std::string_view name, std::optional<M> T::*p
   return MemberDesc<T, std::optional<M>>{name, ptr, MemberClass::NoneAbleDefaulted};
 }
 
+// A record's member descriptions, in declaration order. Not a std::tuple: its recursive
+// layout and constrained constructors cost each described record megabytes of compiler
+// memory (a family header several hundred); this flat list costs a fraction of that. A
+// record may still list its members in a std::tuple (tests' own records do).
+template <std::size_t I, class M>
+struct MemberSlot {
+  M desc;
+};
+
+template <class Indices, class... Ms>
+struct MemberSlots;
+template <std::size_t... I, class... Ms>
+struct MemberSlots<std::index_sequence<I...>, Ms...> : MemberSlot<I, Ms>... {
+  constexpr explicit MemberSlots(const Ms&... ms) : MemberSlot<I, Ms>{ms}... {}
+};
+
+template <class... Ms>
+struct MemberList : MemberSlots<std::index_sequence_for<Ms...>, Ms...> {
+  using MemberSlots<std::index_sequence_for<Ms...>, Ms...>::MemberSlots;
+};
+template <class... Ms>
+MemberList(Ms...) -> MemberList<Ms...>;
+
+template <std::size_t I, class M>
+constexpr const M& member_at(const MemberSlot<I, M>& slot) {
+  return slot.desc;
+}
+template <std::size_t I, class... Ms>
+constexpr const auto& member_at(const std::tuple<Ms...>& list) {
+  return std::get<I>(list);
+}
+
+template <class List>
+inline constexpr std::size_t kMemberListSize = std::tuple_size_v<List>;
+template <class... Ms>
+inline constexpr std::size_t kMemberListSize<MemberList<Ms...>> = sizeof...(Ms);
+
 struct TagVariant {
   std::string_view tag;   // the "type" text
   std::string_view name;  // the variant's name in messages ("EdgePair")
@@ -241,10 +284,18 @@ RecordNames make_record_names(std::string_view prefix, std::string_view name,
 template <class T>
 constexpr std::size_t member_count() {
   if constexpr (Record<T>) {
-    return std::tuple_size_v<std::remove_cvref_t<decltype(Describe<T>::members)>>;
+    return kMemberListSize<std::remove_cvref_t<decltype(Describe<T>::members)>>;
   } else {
     return 0;
   }
+}
+
+// Calls f with every member description of T at once, as std::apply does with a tuple.
+template <class T, class F>
+constexpr decltype(auto) apply_members(F&& f) {
+  return [&]<std::size_t... I>(std::index_sequence<I...>) -> decltype(auto) {
+    return f(member_at<I>(Describe<T>::members)...);
+  }(std::make_index_sequence<member_count<T>()>{});
 }
 
 template <Record T>
@@ -256,9 +307,8 @@ const RecordNames& record_names() {
 template <class T>
 constexpr auto member_names() {
   if constexpr (Record<T>) {
-    return std::apply(
-        [](const auto&... m) { return std::array<std::string_view, sizeof...(m)>{m.name...}; },
-        Describe<T>::members);
+    return apply_members<T>(
+        [](const auto&... m) { return std::array<std::string_view, sizeof...(m)>{m.name...}; });
   } else {
     return std::array<std::string_view, 0>{};
   }
@@ -277,9 +327,9 @@ std::size_t match_member(std::string_view key) {
 // Calls f with the description of member `index`.
 template <class T, class F, std::size_t... I>
 auto with_member_impl(std::size_t index, F&& f, std::index_sequence<I...>) {
-  using R = decltype(f(std::get<0>(Describe<T>::members)));
+  using R = decltype(f(member_at<0>(Describe<T>::members)));
   R result{};
-  (void)((index == I ? (result = f(std::get<I>(Describe<T>::members)), true) : false) || ...);
+  (void)((index == I ? (result = f(member_at<I>(Describe<T>::members)), true) : false) || ...);
   return result;
 }
 template <class T, class F>
@@ -295,7 +345,7 @@ std::expected<void, ReadError> with_member(std::size_t index, F&& f) {
 template <class T, class F>
 void for_each_member(F&& f) {
   if constexpr (member_count<T>() > 0) {
-    std::apply([&](const auto&... m) { (f(m), ...); }, Describe<T>::members);
+    apply_members<T>([&](const auto&... m) { (f(m), ...); });
   }
 }
 
@@ -306,8 +356,7 @@ std::expected<void, ReadError> for_each_member_until_error(F&& f) {
   if constexpr (member_count<T>() > 0) {
     // Each step tests the assigned result itself, so a one-member fold discards nothing
     // marked nodiscard.
-    std::apply([&](const auto&... m) { static_cast<void>(((result = f(m)) && ...)); },
-               Describe<T>::members);
+    apply_members<T>([&](const auto&... m) { static_cast<void>(((result = f(m)) && ...)); });
   }
   return result;
 }
@@ -363,6 +412,27 @@ extern const std::string_view kExpectSequence;
 
 template <ValueMode M, class X>
 std::expected<void, ReadError> read_value(ValueRef<M> v, X& out);
+
+// The forms of one record (plain or type-tagged) that callers reach, each one level deep:
+// a nested record is a call to its own forms. A family header declares them `extern
+// template` for its records and one file of the family instantiates them, so a record's
+// reader and writer code is compiled once, not again in every file that reads or writes it
+// (compiled in each, a family took gigabytes of compiler memory per file). Records without
+// such a declaration (a test's own) are instantiated where used, as any template.
+// The content modes of tagged variants stay plain templates: only the variant's own forms
+// reach them.
+template <class T>
+struct RecordForms {
+  static std::expected<void, ReadError> read_borrowed(const json::Value& v, T& out);
+  static std::expected<void, ReadError> read_owned(json::Value& v, T& out);
+  static std::expected<void, ReadError> read_text(json::TextReader<json::SliceInput>& r, T& out);
+  static std::expected<void, ReadError> read_text(json::TextReader<json::FileInput>& r, T& out);
+  static void write(json::CompactWriter& w, const T& rec);
+  static void write(json::PrettyWriter& w, const T& rec);
+  static void write(json::PrettyFileWriter& w, const T& rec);
+  static void write(json::PrettyCheckWriter& w, const T& rec);
+  static json::Value to_value(const T& rec);
+};
 
 template <ValueMode M, class T>
 std::expected<void, ReadError> read_record_map(ValueRef<M> object_value, T& out) {
@@ -531,6 +601,15 @@ std::expected<void, ReadError> read_tagged_value(ValueRef<M> v, T& out) {
   return std::unexpected(json::invalid_type(describe_value(v), tagged_kind_names<T>().kind));
 }
 
+template <ValueMode M, class T>
+std::expected<void, ReadError> read_described_value(ValueRef<M> v, T& out) {
+  if constexpr (Tagged<T>) {
+    return read_tagged_value<M>(v, out);
+  } else {
+    return read_record_value<M>(v, out, record_names<T>());
+  }
+}
+
 template <ValueMode M, class X>
 std::expected<void, ReadError> read_value(ValueRef<M> v, X& out) {
   if constexpr (Custom<X>) {
@@ -600,10 +679,14 @@ std::expected<void, ReadError> read_value(ValueRef<M> v, X& out) {
       if (!r) return r;
     }
     return {};
-  } else if constexpr (Tagged<X>) {
-    return read_tagged_value<M>(v, out);
-  } else if constexpr (Record<X>) {
-    return read_record_value<M>(v, out, record_names<X>());
+  } else if constexpr (Tagged<X> || Record<X>) {
+    if constexpr (M == ValueMode::Borrowed) {
+      return RecordForms<X>::read_borrowed(v, out);
+    } else if constexpr (M == ValueMode::Owned) {
+      return RecordForms<X>::read_owned(v, out);
+    } else {
+      return read_described_value<M>(v, out);
+    }
   } else {
     static_assert(sizeof(X) == 0, "no JSON form for this member type");
   }
@@ -848,6 +931,15 @@ std::expected<void, ReadError> read_tagged_text(json::TextReader<Input>& r, T& o
       *tag, std::span<json::Value>(held_elements.data(), held_elements.size()), out, kSeq);
 }
 
+template <class T, class Input>
+std::expected<void, ReadError> read_described_text(json::TextReader<Input>& r, T& out) {
+  if constexpr (Tagged<T>) {
+    return read_tagged_text(r, out);
+  } else {
+    return read_record_text(r, out, record_names<T>());
+  }
+}
+
 template <class X, class Input>
 std::expected<void, ReadError> read_text(json::TextReader<Input>& r, X& out) {
   if constexpr (Custom<X>) {
@@ -919,10 +1011,8 @@ std::expected<void, ReadError> read_text(json::TextReader<Input>& r, X& out) {
     }
     if (c == -1) return std::unexpected(r.peek_error(json::syntax::kEofWhileParsingValue));
     return std::unexpected(r.peek_invalid_type(kExpectSequence));
-  } else if constexpr (Tagged<X>) {
-    return read_tagged_text(r, out);
-  } else if constexpr (Record<X>) {
-    return read_record_text(r, out, record_names<X>());
+  } else if constexpr (Tagged<X> || Record<X>) {
+    return RecordForms<X>::read_text(r, out);
   } else {
     static_assert(sizeof(X) == 0, "no JSON form for this member type");
   }
@@ -960,6 +1050,17 @@ void write_tagged(W& w, const T& rec) {
       },
       alternatives);
   w.end_object();
+}
+
+template <class W, class T>
+void write_described(W& w, const T& rec) {
+  if constexpr (Tagged<T>) {
+    write_tagged(w, rec);
+  } else {
+    w.begin_object();
+    write_record_members(w, rec);
+    w.end_object();
+  }
 }
 
 template <class W, class X>
@@ -1001,12 +1102,13 @@ void write_value(W& w, const X& v, std::string_view member) {
       w.value_done();
     }
     w.end_array();
-  } else if constexpr (Tagged<X>) {
-    write_tagged(w, v);
-  } else if constexpr (Record<X>) {
-    w.begin_object();
-    write_record_members(w, v);
-    w.end_object();
+  } else if constexpr (Tagged<X> || Record<X>) {
+    // A writer of its own (none of the four json::BasicWriter forms) takes the template.
+    if constexpr (requires { RecordForms<X>::write(w, v); }) {
+      RecordForms<X>::write(w, v);
+    } else {
+      write_described(w, v);
+    }
   } else {
     static_assert(sizeof(X) == 0, "no JSON form for this member type");
   }
@@ -1032,6 +1134,28 @@ void append_member_values(std::vector<json::Member>& members, const T& rec) {
     }
     members.push_back(json::Member{std::string(m.name), to_value(value)});
   });
+}
+
+template <class T>
+json::Value described_to_value(const T& v) {
+  if constexpr (Tagged<T>) {
+    std::vector<json::Member> members;
+    const auto& alternatives = v.*(DescribeTagged<T>::alternatives);
+    members.push_back(
+        json::Member{"type", json::Value(std::string(DescribeTagged<T>::variants[alternatives.index()].tag))});
+    std::visit(
+        [&](const auto& alt) {
+          using Alt = std::remove_cvref_t<decltype(alt)>;
+          if constexpr (Record<Alt>) append_member_values(members, alt);
+        },
+        alternatives);
+    return json::Value(json::Object::from_members(std::move(members)));
+  } else {
+    std::vector<json::Member> members;
+    members.reserve(member_count<T>());
+    append_member_values(members, v);
+    return json::Value(json::Object::from_members(std::move(members)));
+  }
 }
 
 template <class X>
@@ -1063,26 +1187,50 @@ json::Value to_value(const X& v) {
     array.reserve(v.size());
     for (const auto& element : v) array.push_back(to_value(element));
     return json::Value(std::move(array));
-  } else if constexpr (Tagged<X>) {
-    std::vector<json::Member> members;
-    const auto& alternatives = v.*(DescribeTagged<X>::alternatives);
-    members.push_back(
-        json::Member{"type", json::Value(std::string(DescribeTagged<X>::variants[alternatives.index()].tag))});
-    std::visit(
-        [&](const auto& alt) {
-          using Alt = std::remove_cvref_t<decltype(alt)>;
-          if constexpr (Record<Alt>) append_member_values(members, alt);
-        },
-        alternatives);
-    return json::Value(json::Object::from_members(std::move(members)));
-  } else if constexpr (Record<X>) {
-    std::vector<json::Member> members;
-    members.reserve(member_count<X>());
-    append_member_values(members, v);
-    return json::Value(json::Object::from_members(std::move(members)));
+  } else if constexpr (Tagged<X> || Record<X>) {
+    return RecordForms<X>::to_value(v);
   } else {
     static_assert(sizeof(X) == 0, "no JSON form for this member type");
   }
+}
+
+// ---- The forms of one record ---------------------------------------------------------------
+
+template <class T>
+std::expected<void, ReadError> RecordForms<T>::read_borrowed(const json::Value& v, T& out) {
+  return read_described_value<ValueMode::Borrowed>(v, out);
+}
+template <class T>
+std::expected<void, ReadError> RecordForms<T>::read_owned(json::Value& v, T& out) {
+  return read_described_value<ValueMode::Owned>(v, out);
+}
+template <class T>
+std::expected<void, ReadError> RecordForms<T>::read_text(json::TextReader<json::SliceInput>& r, T& out) {
+  return read_described_text(r, out);
+}
+template <class T>
+std::expected<void, ReadError> RecordForms<T>::read_text(json::TextReader<json::FileInput>& r, T& out) {
+  return read_described_text(r, out);
+}
+template <class T>
+void RecordForms<T>::write(json::CompactWriter& w, const T& rec) {
+  write_described(w, rec);
+}
+template <class T>
+void RecordForms<T>::write(json::PrettyWriter& w, const T& rec) {
+  write_described(w, rec);
+}
+template <class T>
+void RecordForms<T>::write(json::PrettyFileWriter& w, const T& rec) {
+  write_described(w, rec);
+}
+template <class T>
+void RecordForms<T>::write(json::PrettyCheckWriter& w, const T& rec) {
+  write_described(w, rec);
+}
+template <class T>
+json::Value RecordForms<T>::to_value(const T& rec) {
+  return described_to_value(rec);
 }
 
 // ---- Entry points -------------------------------------------------------------------------
@@ -1172,7 +1320,7 @@ std::expected<std::string, WriteError> to_json_pretty(const T& rec) {
 template <class T>
 std::expected<void, WriteError> write_json_pretty_file(const T& rec, json::PrettyFileWriter& w) {
   json::DiscardOutput discard;
-  json::BasicWriter<json::DiscardOutput, true> check(discard);
+  json::PrettyCheckWriter check(discard);
   write_value(check, rec);
   if (const auto& member = check.non_finite_member()) {
     return std::unexpected(non_finite_error(*member));

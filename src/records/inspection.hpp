@@ -11,7 +11,6 @@
 #pragma once
 
 #include <string_view>
-#include <tuple>
 
 #include "model/inspection.hpp"
 #include "records/basic.hpp"
@@ -24,7 +23,7 @@ struct Describe<model::NamedRoi> {
   using R = model::NamedRoi;
   static constexpr std::string_view name = "NamedRoi";
   static constexpr auto members =
-      std::tuple{required("id", &R::id), required("name", &R::name), required("rect", &R::rect),
+      MemberList{required("id", &R::id), required("name", &R::name), required("rect", &R::rect),
                  required("isAlignmentRoi", &R::is_alignment_roi)};
 };
 
@@ -33,7 +32,7 @@ struct Describe<model::ReferenceComparisonSettings> {
   using R = model::ReferenceComparisonSettings;
   static constexpr std::string_view name = "ReferenceComparisonSettings";
   static constexpr auto members =
-      std::tuple{required("differenceThresholdPercent", &R::difference_threshold_percent),
+      MemberList{required("differenceThresholdPercent", &R::difference_threshold_percent),
                  required("pixelThreshold", &R::pixel_threshold),
                  required("noiseReductionEnabled", &R::noise_reduction_enabled)};
 };
@@ -43,7 +42,7 @@ struct Describe<model::AlignmentSettings> {
   using R = model::AlignmentSettings;
   static constexpr std::string_view name = "AlignmentSettings";
   static constexpr auto members =
-      std::tuple{required("enabled", &R::enabled), none_able("alignmentRoiId", &R::alignment_roi_id),
+      MemberList{required("enabled", &R::enabled), none_able("alignmentRoiId", &R::alignment_roi_id),
                  required("maximumSearchRangePixels", &R::maximum_search_range_pixels),
                  required("minimumScore", &R::minimum_score),
                  required("localRefinementEnabled", &R::local_refinement_enabled),
@@ -56,7 +55,7 @@ struct Describe<model::BrightnessInspectionSettings> {
   using R = model::BrightnessInspectionSettings;
   static constexpr std::string_view name = "BrightnessInspectionSettings";
   static constexpr auto members =
-      std::tuple{required("minimumBrightness", &R::minimum_brightness),
+      MemberList{required("minimumBrightness", &R::minimum_brightness),
                  required("maximumBrightness", &R::maximum_brightness),
                  required("maximumAffectedPercent", &R::maximum_affected_percent)};
 };
@@ -66,7 +65,7 @@ struct Describe<model::RoiEvaluationResult> {
   using R = model::RoiEvaluationResult;
   static constexpr std::string_view name = "RoiEvaluationResult";
   static constexpr auto members =
-      std::tuple{required("mode", &R::mode), required("status", &R::status),
+      MemberList{required("mode", &R::mode), required("status", &R::status),
                  required("differencePercent", &R::difference_percent),
                  required("thresholdPercent", &R::threshold_percent),
                  required("affectedPixels", &R::affected_pixels),
@@ -80,7 +79,7 @@ struct Describe<model::RoiFrameSizeUpdateRequest> {
   using R = model::RoiFrameSizeUpdateRequest;
   static constexpr std::string_view name = "RoiFrameSizeUpdateRequest";
   static constexpr auto members =
-      std::tuple{required("rois", &R::rois), none_able("previousFrameSize", &R::previous_frame_size),
+      MemberList{required("rois", &R::rois), none_able("previousFrameSize", &R::previous_frame_size),
                  required("newFrameSize", &R::new_frame_size)};
 };
 
@@ -89,7 +88,7 @@ struct Describe<model::RoiFrameSizeUpdateResult> {
   using R = model::RoiFrameSizeUpdateResult;
   static constexpr std::string_view name = "RoiFrameSizeUpdateResult";
   static constexpr auto members =
-      std::tuple{required("rois", &R::rois), none_able("previousFrameSize", &R::previous_frame_size),
+      MemberList{required("rois", &R::rois), none_able("previousFrameSize", &R::previous_frame_size),
                  required("newFrameSize", &R::new_frame_size),
                  required("frameSizeChanged", &R::frame_size_changed),
                  required("clearedRoiCount", &R::cleared_roi_count),
@@ -101,7 +100,7 @@ template <>
 struct Describe<model::ReferenceRoiInspectionResult> {
   using R = model::ReferenceRoiInspectionResult;
   static constexpr std::string_view name = "ReferenceRoiInspectionResult";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("roiId", &R::roi_id),
       required("roiName", &R::roi_name),
       required("roi", &R::roi),
@@ -125,7 +124,7 @@ struct Describe<model::ReferenceInspectionResult> {
   using R = model::ReferenceInspectionResult;
   static constexpr std::string_view name = "ReferenceInspectionResult";
   // evidenceContextId is defaulted: results written before evidence was kept read with "".
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       defaulted("evidenceContextId", &R::evidence_context_id),
       required("referenceId", &R::reference_id),
       required("frameSize", &R::frame_size),
@@ -144,5 +143,16 @@ struct Describe<model::ReferenceInspectionResult> {
       required("roiResults", &R::roi_results),
       required("message", &R::message)};
 };
+
+// Compiled once, in records/instantiate/inspection.cpp.
+extern template struct RecordForms<model::NamedRoi>;
+extern template struct RecordForms<model::ReferenceComparisonSettings>;
+extern template struct RecordForms<model::AlignmentSettings>;
+extern template struct RecordForms<model::BrightnessInspectionSettings>;
+extern template struct RecordForms<model::RoiEvaluationResult>;
+extern template struct RecordForms<model::RoiFrameSizeUpdateRequest>;
+extern template struct RecordForms<model::RoiFrameSizeUpdateResult>;
+extern template struct RecordForms<model::ReferenceRoiInspectionResult>;
+extern template struct RecordForms<model::ReferenceInspectionResult>;
 
 }  // namespace kestrum::records

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string_view>
-#include <tuple>
 
 #include "model/inspection_definition.hpp"
 #include "records/describe.hpp"
@@ -17,7 +16,7 @@ struct Describe<model::InspectionDefinition> {
   using R = model::InspectionDefinition;
   static constexpr std::string_view name = "InspectionDefinition";
   static constexpr auto members =
-      std::tuple{required("enabled", &R::enabled), required("rois", &R::rois),
+      MemberList{required("enabled", &R::enabled), required("rois", &R::rois),
                  none_able("reference", &R::reference), required("comparison", &R::comparison),
                  none_able("brightnessRule", &R::brightness_rule),
                  required("alignment", &R::alignment)};
@@ -28,8 +27,12 @@ struct Describe<model::ReferenceInspectionRequest> {
   using R = model::ReferenceInspectionRequest;
   static constexpr std::string_view name = "ReferenceInspectionRequest";
   static constexpr auto members =
-      std::tuple{required("reference", &R::reference), required("rois", &R::rois),
+      MemberList{required("reference", &R::reference), required("rois", &R::rois),
                  required("comparison", &R::comparison), required("alignment", &R::alignment)};
 };
+
+// Compiled once, in records/instantiate/inspection_definition.cpp.
+extern template struct RecordForms<model::InspectionDefinition>;
+extern template struct RecordForms<model::ReferenceInspectionRequest>;
 
 }  // namespace kestrum::records

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <string_view>
-#include <tuple>
 
 #include "model/manual_measurement.hpp"
 #include "records/basic.hpp"
@@ -25,14 +24,14 @@ struct Describe<model::ManualMeasurementGeometryLine> {
   using R = model::ManualMeasurementGeometryLine;
   static constexpr std::string_view name = "ManualMeasurementGeometry::Line";
   static constexpr auto members =
-      std::tuple{required("point1", &R::point1), required("point2", &R::point2)};
+      MemberList{required("point1", &R::point1), required("point2", &R::point2)};
 };
 
 template <>
 struct Describe<model::ManualMeasurementGeometryRectangle> {
   using R = model::ManualMeasurementGeometryRectangle;
   static constexpr std::string_view name = "ManualMeasurementGeometry::Rectangle";
-  static constexpr auto members = std::tuple{required("rect", &R::rect)};
+  static constexpr auto members = MemberList{required("rect", &R::rect)};
 };
 
 template <>
@@ -40,7 +39,7 @@ struct Describe<model::ManualMeasurementGeometryAngle> {
   using R = model::ManualMeasurementGeometryAngle;
   static constexpr std::string_view name = "ManualMeasurementGeometry::Angle";
   static constexpr auto members =
-      std::tuple{required("pointA", &R::point_a), required("vertex", &R::vertex),
+      MemberList{required("pointA", &R::point_a), required("vertex", &R::vertex),
                  required("pointC", &R::point_c)};
 };
 
@@ -49,7 +48,7 @@ struct Describe<model::ManualMeasurementGeometryCircle> {
   using R = model::ManualMeasurementGeometryCircle;
   static constexpr std::string_view name = "ManualMeasurementGeometry::Circle";
   static constexpr auto members =
-      std::tuple{required("point1", &R::point1), required("point2", &R::point2),
+      MemberList{required("point1", &R::point1), required("point2", &R::point2),
                  required("point3", &R::point3)};
 };
 
@@ -57,7 +56,7 @@ template <>
 struct Describe<model::ManualMeasurementGeometryPolygon> {
   using R = model::ManualMeasurementGeometryPolygon;
   static constexpr std::string_view name = "ManualMeasurementGeometry::Polygon";
-  static constexpr auto members = std::tuple{required("points", &R::points)};
+  static constexpr auto members = MemberList{required("points", &R::points)};
 };
 
 // The geometry and the metrics share their five tags, in this order.
@@ -81,7 +80,7 @@ template <>
 struct Describe<model::ManualMeasurementMetricsLine> {
   using R = model::ManualMeasurementMetricsLine;
   static constexpr std::string_view name = "ManualMeasurementMetrics::Line";
-  static constexpr auto members = std::tuple{required("pixelDistance", &R::pixel_distance),
+  static constexpr auto members = MemberList{required("pixelDistance", &R::pixel_distance),
                                              required("lengthMillimeters", &R::length_millimeters)};
 };
 
@@ -90,7 +89,7 @@ struct Describe<model::ManualMeasurementMetricsRectangle> {
   using R = model::ManualMeasurementMetricsRectangle;
   static constexpr std::string_view name = "ManualMeasurementMetrics::Rectangle";
   static constexpr auto members =
-      std::tuple{required("widthPixels", &R::width_pixels),
+      MemberList{required("widthPixels", &R::width_pixels),
                  required("heightPixels", &R::height_pixels),
                  required("areaPixelsSquared", &R::area_pixels_squared),
                  required("widthMillimeters", &R::width_millimeters),
@@ -102,7 +101,7 @@ template <>
 struct Describe<model::ManualMeasurementMetricsAngle> {
   using R = model::ManualMeasurementMetricsAngle;
   static constexpr std::string_view name = "ManualMeasurementMetrics::Angle";
-  static constexpr auto members = std::tuple{required("angleDegrees", &R::angle_degrees)};
+  static constexpr auto members = MemberList{required("angleDegrees", &R::angle_degrees)};
 };
 
 template <>
@@ -110,7 +109,7 @@ struct Describe<model::ManualMeasurementMetricsCircle> {
   using R = model::ManualMeasurementMetricsCircle;
   static constexpr std::string_view name = "ManualMeasurementMetrics::Circle";
   static constexpr auto members =
-      std::tuple{required("centerX", &R::center_x),
+      MemberList{required("centerX", &R::center_x),
                  required("centerY", &R::center_y),
                  required("radiusPixels", &R::radius_pixels),
                  required("radiusMillimeters", &R::radius_millimeters),
@@ -123,7 +122,7 @@ template <>
 struct Describe<model::ManualMeasurementMetricsPolygon> {
   using R = model::ManualMeasurementMetricsPolygon;
   static constexpr std::string_view name = "ManualMeasurementMetrics::Polygon";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("pointCount", &R::point_count), required("perimeterPixels", &R::perimeter_pixels),
       required("areaPixelsSquared", &R::area_pixels_squared),
       required("perimeterMillimeters", &R::perimeter_millimeters),
@@ -143,7 +142,7 @@ template <>
 struct Describe<model::ManualMeasurementDefinition> {
   using R = model::ManualMeasurementDefinition;
   static constexpr std::string_view name = "ManualMeasurementDefinition";
-  static constexpr auto members = std::tuple{required("id", &R::id), required("label", &R::label),
+  static constexpr auto members = MemberList{required("id", &R::id), required("label", &R::label),
                                              required("geometry", &R::geometry)};
 };
 
@@ -152,7 +151,7 @@ struct Describe<model::CalibrationRequest> {
   using R = model::CalibrationRequest;
   static constexpr std::string_view name = "CalibrationRequest";
   static constexpr auto members =
-      std::tuple{required("evidenceId", &R::evidence_id),
+      MemberList{required("evidenceId", &R::evidence_id),
                  required("point1", &R::point1),
                  required("point2", &R::point2),
                  required("realDistanceMillimeters", &R::real_distance_millimeters),
@@ -165,7 +164,7 @@ struct Describe<model::CalibrationInfo> {
   using R = model::CalibrationInfo;
   static constexpr std::string_view name = "CalibrationInfo";
   static constexpr auto members =
-      std::tuple{required("point1", &R::point1),
+      MemberList{required("point1", &R::point1),
                  required("point2", &R::point2),
                  required("millimetersPerPixel", &R::millimeters_per_pixel),
                  required("realDistanceMillimeters", &R::real_distance_millimeters),
@@ -179,7 +178,7 @@ struct Describe<model::ManualMeasurementEvaluationRequest> {
   using R = model::ManualMeasurementEvaluationRequest;
   static constexpr std::string_view name = "ManualMeasurementEvaluationRequest";
   static constexpr auto members =
-      std::tuple{required("evidenceId", &R::evidence_id), required("definition", &R::definition),
+      MemberList{required("evidenceId", &R::evidence_id), required("definition", &R::definition),
                  none_able("calibration", &R::calibration), required("frameSize", &R::frame_size)};
 };
 
@@ -189,7 +188,7 @@ template <>
 struct Describe<model::ManualMeasurementResult> {
   using R = model::ManualMeasurementResult;
   static constexpr std::string_view name = "ManualMeasurementResult";
-  static constexpr auto members = std::tuple{required("measurementId", &R::measurement_id),
+  static constexpr auto members = MemberList{required("measurementId", &R::measurement_id),
                                              required("label", &R::label),
                                              required("geometry", &R::geometry),
                                              required("metrics", &R::metrics),
@@ -206,7 +205,7 @@ struct Describe<model::CalibrationQualityResult> {
   using R = model::CalibrationQualityResult;
   static constexpr std::string_view name = "CalibrationQualityResult";
   static constexpr auto members =
-      std::tuple{required("quality", &R::quality),
+      MemberList{required("quality", &R::quality),
                  required("message", &R::message),
                  required("reason", &R::reason),
                  none_able("pixelDistance", &R::pixel_distance),
@@ -215,5 +214,25 @@ struct Describe<model::CalibrationQualityResult> {
                  none_able("currentFrameSize", &R::current_frame_size),
                  required("isFrameSizeMatched", &R::is_frame_size_matched)};
 };
+
+// Compiled once, in records/instantiate/manual_measurement.cpp.
+extern template struct RecordForms<model::ManualMeasurementGeometryLine>;
+extern template struct RecordForms<model::ManualMeasurementGeometryRectangle>;
+extern template struct RecordForms<model::ManualMeasurementGeometryAngle>;
+extern template struct RecordForms<model::ManualMeasurementGeometryCircle>;
+extern template struct RecordForms<model::ManualMeasurementGeometryPolygon>;
+extern template struct RecordForms<model::ManualMeasurementGeometry>;
+extern template struct RecordForms<model::ManualMeasurementMetricsLine>;
+extern template struct RecordForms<model::ManualMeasurementMetricsRectangle>;
+extern template struct RecordForms<model::ManualMeasurementMetricsAngle>;
+extern template struct RecordForms<model::ManualMeasurementMetricsCircle>;
+extern template struct RecordForms<model::ManualMeasurementMetricsPolygon>;
+extern template struct RecordForms<model::ManualMeasurementMetrics>;
+extern template struct RecordForms<model::ManualMeasurementDefinition>;
+extern template struct RecordForms<model::CalibrationRequest>;
+extern template struct RecordForms<model::CalibrationInfo>;
+extern template struct RecordForms<model::ManualMeasurementEvaluationRequest>;
+extern template struct RecordForms<model::ManualMeasurementResult>;
+extern template struct RecordForms<model::CalibrationQualityResult>;
 
 }  // namespace kestrum::records

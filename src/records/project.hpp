@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string_view>
-#include <tuple>
 
 #include "model/project.hpp"
 #include "records/basic.hpp"
@@ -19,7 +18,7 @@ template <>
 struct Describe<model::ProjectDraft> {
   using R = model::ProjectDraft;
   static constexpr std::string_view name = "ProjectDraft";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("name", &R::name),
       required("mode", &R::mode),
       required("requestedResolution", &R::requested_resolution),
@@ -39,7 +38,7 @@ template <>
 struct Describe<model::ProjectDocument> {
   using R = model::ProjectDocument;
   static constexpr std::string_view name = "ProjectDocument";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("schemaVersion", &R::schema_version),
       required("projectId", &R::project_id),
       required("revision", &R::revision),
@@ -53,7 +52,7 @@ struct Describe<model::ProjectSaveRequest> {
   using R = model::ProjectSaveRequest;
   static constexpr std::string_view name = "ProjectSaveRequest";
   static constexpr auto members =
-      std::tuple{none_able("projectId", &R::project_id),
+      MemberList{none_able("projectId", &R::project_id),
                  none_able("expectedRevision", &R::expected_revision), required("draft", &R::draft)};
 };
 
@@ -61,7 +60,7 @@ template <>
 struct Describe<model::ProjectSummary> {
   using R = model::ProjectSummary;
   static constexpr std::string_view name = "ProjectSummary";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("projectId", &R::project_id),
       required("name", &R::name),
       required("mode", &R::mode),
@@ -74,5 +73,11 @@ struct Describe<model::ProjectSummary> {
       required("manualMeasurementCount", &R::manual_measurement_count),
       required("unreadable", &R::unreadable)};
 };
+
+// Compiled once, in records/instantiate/project.cpp.
+extern template struct RecordForms<model::ProjectDraft>;
+extern template struct RecordForms<model::ProjectDocument>;
+extern template struct RecordForms<model::ProjectSaveRequest>;
+extern template struct RecordForms<model::ProjectSummary>;
 
 }  // namespace kestrum::records

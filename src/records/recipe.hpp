@@ -10,7 +10,6 @@
 #pragma once
 
 #include <string_view>
-#include <tuple>
 
 #include "model/recipe.hpp"
 #include "records/auto_measurement_tool.hpp"
@@ -26,7 +25,7 @@ struct Describe<model::CaptureDefinition> {
   using R = model::CaptureDefinition;
   static constexpr std::string_view name = "CaptureDefinition";
   static constexpr auto members =
-      std::tuple{required("enabled", &R::enabled),
+      MemberList{required("enabled", &R::enabled),
                  required("requestedResolution", &R::requested_resolution),
                  required("frameSize", &R::frame_size)};
 };
@@ -36,7 +35,7 @@ struct Describe<model::ManualMeasurementConfiguration> {
   using R = model::ManualMeasurementConfiguration;
   static constexpr std::string_view name = "ManualMeasurementConfiguration";
   static constexpr auto members =
-      std::tuple{required("enabled", &R::enabled), required("measurements", &R::measurements),
+      MemberList{required("enabled", &R::enabled), required("measurements", &R::measurements),
                  none_able("calibration", &R::calibration)};
 };
 
@@ -44,7 +43,7 @@ template <>
 struct Describe<model::AutoMeasurementConfiguration> {
   using R = model::AutoMeasurementConfiguration;
   static constexpr std::string_view name = "AutoMeasurementConfiguration";
-  static constexpr auto members = std::tuple{required("tools", &R::tools),
+  static constexpr auto members = MemberList{required("tools", &R::tools),
                                              none_able("selectedToolId", &R::selected_tool_id)};
 };
 
@@ -53,7 +52,7 @@ struct Describe<model::ReportDefinition> {
   using R = model::ReportDefinition;
   static constexpr std::string_view name = "ReportDefinition";
   static constexpr auto members =
-      std::tuple{required("enabled", &R::enabled), required("includePdf", &R::include_pdf),
+      MemberList{required("enabled", &R::enabled), required("includePdf", &R::include_pdf),
                  required("includeCsv", &R::include_csv),
                  required("includeAnnotatedImage", &R::include_annotated_image)};
 };
@@ -62,7 +61,7 @@ template <>
 struct Describe<model::RecipeDraft> {
   using R = model::RecipeDraft;
   static constexpr std::string_view name = "RecipeDraft";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("name", &R::name),
       required("mode", &R::mode),
       required("description", &R::description),
@@ -79,7 +78,7 @@ template <>
 struct Describe<model::RecipeDocument> {
   using R = model::RecipeDocument;
   static constexpr std::string_view name = "RecipeDocument";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("schemaVersion", &R::schema_version),
       required("recipeId", &R::recipe_id),
       required("revision", &R::revision),
@@ -94,7 +93,7 @@ struct Describe<model::RecipeSaveRequest> {
   using R = model::RecipeSaveRequest;
   static constexpr std::string_view name = "RecipeSaveRequest";
   static constexpr auto members =
-      std::tuple{none_able("recipeId", &R::recipe_id),
+      MemberList{none_able("recipeId", &R::recipe_id),
                  none_able("expectedRevision", &R::expected_revision), required("draft", &R::draft)};
 };
 
@@ -102,7 +101,7 @@ template <>
 struct Describe<model::RecipeSummary> {
   using R = model::RecipeSummary;
   static constexpr std::string_view name = "RecipeSummary";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("recipeId", &R::recipe_id),
       required("name", &R::name),
       required("mode", &R::mode),
@@ -116,5 +115,15 @@ struct Describe<model::RecipeSummary> {
       required("autoMeasurementToolCount", &R::auto_measurement_tool_count),
       required("unreadable", &R::unreadable)};
 };
+
+// Compiled once, in records/instantiate/recipe.cpp.
+extern template struct RecordForms<model::CaptureDefinition>;
+extern template struct RecordForms<model::ManualMeasurementConfiguration>;
+extern template struct RecordForms<model::AutoMeasurementConfiguration>;
+extern template struct RecordForms<model::ReportDefinition>;
+extern template struct RecordForms<model::RecipeDraft>;
+extern template struct RecordForms<model::RecipeDocument>;
+extern template struct RecordForms<model::RecipeSaveRequest>;
+extern template struct RecordForms<model::RecipeSummary>;
 
 }  // namespace kestrum::records

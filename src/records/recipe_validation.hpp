@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string_view>
-#include <tuple>
 
 #include "model/recipe_validation.hpp"
 #include "records/describe.hpp"
@@ -16,7 +15,7 @@ struct Describe<model::RecipeValidationIssue> {
   using R = model::RecipeValidationIssue;
   static constexpr std::string_view name = "RecipeValidationIssue";
   static constexpr auto members =
-      std::tuple{required("severity", &R::severity), required("category", &R::category),
+      MemberList{required("severity", &R::severity), required("category", &R::category),
                  required("code", &R::code), required("message", &R::message),
                  none_able("nextAction", &R::next_action)};
 };
@@ -26,7 +25,7 @@ struct Describe<model::RecipeValidationResult> {
   using R = model::RecipeValidationResult;
   static constexpr std::string_view name = "RecipeValidationResult";
   static constexpr auto members =
-      std::tuple{required("severity", &R::severity), required("issues", &R::issues),
+      MemberList{required("severity", &R::severity), required("issues", &R::issues),
                  required("summaryLines", &R::summary_lines)};
 };
 
@@ -35,7 +34,7 @@ struct Describe<model::RecipeExecutionPreviewStep> {
   using R = model::RecipeExecutionPreviewStep;
   static constexpr std::string_view name = "RecipeExecutionPreviewStep";
   static constexpr auto members =
-      std::tuple{required("stepIndex", &R::step_index), required("stepType", &R::step_type),
+      MemberList{required("stepIndex", &R::step_index), required("stepType", &R::step_type),
                  required("title", &R::title), required("detailLines", &R::detail_lines),
                  required("severity", &R::severity), required("statusText", &R::status_text)};
 };
@@ -45,8 +44,14 @@ struct Describe<model::RecipeExecutionPreview> {
   using R = model::RecipeExecutionPreview;
   static constexpr std::string_view name = "RecipeExecutionPreview";
   static constexpr auto members =
-      std::tuple{required("severity", &R::severity), required("steps", &R::steps),
+      MemberList{required("severity", &R::severity), required("steps", &R::steps),
                  required("summaryLines", &R::summary_lines)};
 };
+
+// Compiled once, in records/instantiate/recipe_validation.cpp.
+extern template struct RecordForms<model::RecipeValidationIssue>;
+extern template struct RecordForms<model::RecipeValidationResult>;
+extern template struct RecordForms<model::RecipeExecutionPreviewStep>;
+extern template struct RecordForms<model::RecipeExecutionPreview>;
 
 }  // namespace kestrum::records

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <string_view>
-#include <tuple>
 
 #include "model/reference.hpp"
 #include "records/basic.hpp"
@@ -18,7 +17,7 @@ template <>
 struct Describe<model::ReferenceAsset> {
   using R = model::ReferenceAsset;
   static constexpr std::string_view name = "ReferenceAsset";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("id", &R::id),
       required("createdAtMs", &R::created_at_ms),
       defaulted("cameraName", &R::camera_name),
@@ -36,9 +35,13 @@ struct Describe<model::ReferenceCaptureRequest> {
   using R = model::ReferenceCaptureRequest;
   static constexpr std::string_view name = "ReferenceCaptureRequest";
   static constexpr auto members =
-      std::tuple{required("cameraName", &R::camera_name),
+      MemberList{required("cameraName", &R::camera_name),
                  required("requestedResolution", &R::requested_resolution),
                  required("rois", &R::rois)};
 };
+
+// Compiled once, in records/instantiate/reference.cpp.
+extern template struct RecordForms<model::ReferenceAsset>;
+extern template struct RecordForms<model::ReferenceCaptureRequest>;
 
 }  // namespace kestrum::records

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <string_view>
-#include <tuple>
 
 #include "model/report.hpp"
 #include "records/auto_measurement_results.hpp"
@@ -22,7 +21,7 @@ template <>
 struct Describe<model::InspectionReportExportRequest> {
   using R = model::InspectionReportExportRequest;
   static constexpr std::string_view name = "InspectionReportExportRequest";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("projectName", &R::project_name),
       required("frameSource", &R::frame_source),
       required("reference", &R::reference),
@@ -36,7 +35,7 @@ template <>
 struct Describe<model::ManualMeasurementReportExportRequest> {
   using R = model::ManualMeasurementReportExportRequest;
   static constexpr std::string_view name = "ManualMeasurementReportExportRequest";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("projectName", &R::project_name),
       required("frameSource", &R::frame_source),
       required("frameSize", &R::frame_size),
@@ -53,7 +52,7 @@ struct Describe<model::JobWorkflowResultSummary> {
   static constexpr std::string_view name = "JobWorkflowResultSummary";
   // reportId may also be left off the end of the array form.
   static constexpr auto members =
-      std::tuple{required("runId", &R::run_id), required("recipeName", &R::recipe_name),
+      MemberList{required("runId", &R::run_id), required("recipeName", &R::recipe_name),
                  required("overallStatus", &R::overall_status),
                  required("outputFolder", &R::output_folder),
                  none_able_defaulted("reportId", &R::report_id)};
@@ -63,7 +62,7 @@ template <>
 struct Describe<model::JobReportExportRequest> {
   using R = model::JobReportExportRequest;
   static constexpr std::string_view name = "JobReportExportRequest";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("projectName", &R::project_name),
       required("frameSource", &R::frame_source),
       none_able("inspectionResult", &R::inspection_result),
@@ -80,7 +79,7 @@ template <>
 struct Describe<model::InspectionResultDocument> {
   using R = model::InspectionResultDocument;
   static constexpr std::string_view name = "InspectionResultDocument";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("schemaVersion", &R::schema_version),
       required("reportId", &R::report_id),
       required("createdAtMs", &R::created_at_ms),
@@ -95,7 +94,7 @@ template <>
 struct Describe<model::MeasurementResultDocument> {
   using R = model::MeasurementResultDocument;
   static constexpr std::string_view name = "MeasurementResultDocument";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("schemaVersion", &R::schema_version),
       required("reportId", &R::report_id),
       required("createdAtMs", &R::created_at_ms),
@@ -112,9 +111,18 @@ struct Describe<model::JobReportDocument> {
   using R = model::JobReportDocument;
   static constexpr std::string_view name = "JobReportDocument";
   static constexpr auto members =
-      std::tuple{required("schemaVersion", &R::schema_version), required("reportId", &R::report_id),
+      MemberList{required("schemaVersion", &R::schema_version), required("reportId", &R::report_id),
                  required("createdAtMs", &R::created_at_ms), required("request", &R::request),
                  required("artifacts", &R::artifacts)};
 };
+
+// Compiled once, in records/instantiate/report.cpp.
+extern template struct RecordForms<model::InspectionReportExportRequest>;
+extern template struct RecordForms<model::ManualMeasurementReportExportRequest>;
+extern template struct RecordForms<model::JobWorkflowResultSummary>;
+extern template struct RecordForms<model::JobReportExportRequest>;
+extern template struct RecordForms<model::InspectionResultDocument>;
+extern template struct RecordForms<model::MeasurementResultDocument>;
+extern template struct RecordForms<model::JobReportDocument>;
 
 }  // namespace kestrum::records

@@ -11,7 +11,6 @@
 
 #include <expected>
 #include <string_view>
-#include <tuple>
 
 #include "model/command_error.hpp"
 #include "model/report.hpp"
@@ -23,7 +22,7 @@ template <>
 struct Describe<model::ReportArtifactReceipt> {
   using R = model::ReportArtifactReceipt;
   static constexpr std::string_view name = "ReportArtifactReceipt";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("schemaVersion", &R::schema_version),
       required("reportId", &R::report_id),
       required("createdAtMs", &R::created_at_ms),
@@ -41,7 +40,7 @@ template <>
 struct Describe<model::HistoricalArchiveEntry> {
   using R = model::HistoricalArchiveEntry;
   static constexpr std::string_view name = "HistoricalArchiveEntry";
-  static constexpr auto members = std::tuple{required("kind", &R::kind), required("id", &R::id),
+  static constexpr auto members = MemberList{required("kind", &R::kind), required("id", &R::id),
                                              required("createdAtMs", &R::created_at_ms)};
 };
 
@@ -49,9 +48,14 @@ template <>
 struct Describe<model::HistoricalArchiveReceipt> {
   using R = model::HistoricalArchiveReceipt;
   static constexpr std::string_view name = "HistoricalArchiveReceipt";
-  static constexpr auto members = std::tuple{required("outputFolder", &R::output_folder),
+  static constexpr auto members = MemberList{required("outputFolder", &R::output_folder),
                                              required("fileCount", &R::file_count)};
 };
+
+// Compiled once, in records/instantiate/report_receipt.cpp.
+extern template struct RecordForms<model::ReportArtifactReceipt>;
+extern template struct RecordForms<model::HistoricalArchiveEntry>;
+extern template struct RecordForms<model::HistoricalArchiveReceipt>;
 
 inline constexpr std::string_view kReportIdInvalidCode = "report_id_invalid";
 inline constexpr std::string_view kReportIdInvalidMessage =

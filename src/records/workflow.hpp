@@ -14,7 +14,6 @@
 #include <expected>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "model/command_error.hpp"
@@ -31,7 +30,7 @@ template <>
 struct Describe<model::WorkflowStepRunResult> {
   using R = model::WorkflowStepRunResult;
   static constexpr std::string_view name = "WorkflowStepRunResult";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("stepIndex", &R::step_index),
       required("stepName", &R::step_name),
       required("status", &R::status),
@@ -46,7 +45,7 @@ template <>
 struct Describe<model::WorkflowRunResult> {
   using R = model::WorkflowRunResult;
   static constexpr std::string_view name = "WorkflowRunResult";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("schemaVersion", &R::schema_version),
       defaulted("operationId", &R::operation_id),
       required("runId", &R::run_id),
@@ -77,7 +76,7 @@ template <>
 struct Describe<model::WorkflowOperationIntent> {
   using R = model::WorkflowOperationIntent;
   static constexpr std::string_view name = "WorkflowOperationIntent";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("schemaVersion", &R::schema_version),
       required("operationId", &R::operation_id),
       required("recipeId", &R::recipe_id),
@@ -95,7 +94,7 @@ template <>
 struct Describe<model::WorkflowCommitJournal> {
   using R = model::WorkflowCommitJournal;
   static constexpr std::string_view name = "WorkflowCommitJournal";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("schemaVersion", &R::schema_version), required("result", &R::result),
       required("outputFolder", &R::output_folder),
       none_able("activeBatchId", &R::active_batch_id)};
@@ -105,7 +104,7 @@ template <>
 struct Describe<model::WorkflowReconciliationReceipt> {
   using R = model::WorkflowReconciliationReceipt;
   static constexpr std::string_view name = "WorkflowReconciliationReceipt";
-  static constexpr auto members = std::tuple{required("operationId", &R::operation_id),
+  static constexpr auto members = MemberList{required("operationId", &R::operation_id),
                                              required("reconciledAtMs", &R::reconciled_at_ms)};
 };
 
@@ -113,7 +112,7 @@ template <>
 struct Describe<model::WorkflowRunHistoryItem> {
   using R = model::WorkflowRunHistoryItem;
   static constexpr std::string_view name = "WorkflowRunHistoryItem";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       defaulted("operationId", &R::operation_id),
       required("runId", &R::run_id),
       required("startedAtMs", &R::started_at_ms),
@@ -135,7 +134,7 @@ template <>
 struct Describe<model::WorkflowOverviewNode> {
   using R = model::WorkflowOverviewNode;
   static constexpr std::string_view name = "WorkflowOverviewNode";
-  static constexpr auto members = std::tuple{
+  static constexpr auto members = MemberList{
       required("nodeId", &R::node_id),         required("title", &R::title),
       required("status", &R::status),          required("description", &R::description),
       required("message", &R::message),        required("parameters", &R::parameters),
@@ -146,7 +145,7 @@ template <>
 struct Describe<model::WorkflowOverviewTree> {
   using R = model::WorkflowOverviewTree;
   static constexpr std::string_view name = "WorkflowOverviewTree";
-  static constexpr auto members = std::tuple{required("roots", &R::roots),
+  static constexpr auto members = MemberList{required("roots", &R::roots),
                                              none_able("selectedNodeId", &R::selected_node_id)};
 };
 
@@ -155,7 +154,7 @@ struct Describe<model::SetupReadiness> {
   using R = model::SetupReadiness;
   static constexpr std::string_view name = "SetupReadiness";
   static constexpr auto members =
-      std::tuple{required("status", &R::status), required("nextAction", &R::next_action),
+      MemberList{required("status", &R::status), required("nextAction", &R::next_action),
                  required("summary", &R::summary)};
 };
 
@@ -164,9 +163,21 @@ struct Describe<model::WorkflowOverview> {
   using R = model::WorkflowOverview;
   static constexpr std::string_view name = "WorkflowOverview";
   static constexpr auto members =
-      std::tuple{required("validation", &R::validation), required("preview", &R::preview),
+      MemberList{required("validation", &R::validation), required("preview", &R::preview),
                  required("tree", &R::tree), required("readiness", &R::readiness)};
 };
+
+// Compiled once, in records/instantiate/workflow.cpp.
+extern template struct RecordForms<model::WorkflowStepRunResult>;
+extern template struct RecordForms<model::WorkflowRunResult>;
+extern template struct RecordForms<model::WorkflowOperationIntent>;
+extern template struct RecordForms<model::WorkflowCommitJournal>;
+extern template struct RecordForms<model::WorkflowReconciliationReceipt>;
+extern template struct RecordForms<model::WorkflowRunHistoryItem>;
+extern template struct RecordForms<model::WorkflowOverviewNode>;
+extern template struct RecordForms<model::WorkflowOverviewTree>;
+extern template struct RecordForms<model::SetupReadiness>;
+extern template struct RecordForms<model::WorkflowOverview>;
 
 // ---- Files of the WorkflowRuns root ------------------------------------------------------
 

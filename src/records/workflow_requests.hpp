@@ -5,7 +5,6 @@
 #pragma once
 
 #include <string_view>
-#include <tuple>
 
 #include "model/batch.hpp"
 #include "model/workflow.hpp"
@@ -19,7 +18,7 @@ struct Describe<model::WorkflowRunRequest> {
   using R = model::WorkflowRunRequest;
   static constexpr std::string_view name = "WorkflowRunRequest";
   static constexpr auto members =
-      std::tuple{required("operationId", &R::operation_id), required("recipe", &R::recipe),
+      MemberList{required("operationId", &R::operation_id), required("recipe", &R::recipe),
                  defaulted("recoverOnly", &R::recover_only)};
 };
 
@@ -28,7 +27,7 @@ struct Describe<model::WorkflowRunRequest> {
 template <class R>
 struct OperationRequestMembers {
   static constexpr auto members =
-      std::tuple{required("operationId", &R::operation_id), required("recipe", &R::recipe)};
+      MemberList{required("operationId", &R::operation_id), required("recipe", &R::recipe)};
 };
 
 template <>
@@ -47,7 +46,13 @@ template <>
 struct Describe<model::BatchStartRequest> {
   using R = model::BatchStartRequest;
   static constexpr std::string_view name = "BatchStartRequest";
-  static constexpr auto members = std::tuple{required("recipe", &R::recipe)};
+  static constexpr auto members = MemberList{required("recipe", &R::recipe)};
 };
+
+// Compiled once, in records/instantiate/workflow_requests.cpp.
+extern template struct RecordForms<model::WorkflowRunRequest>;
+extern template struct RecordForms<model::WorkflowOperationAcknowledgementRequest>;
+extern template struct RecordForms<model::WorkflowOperationReconciliationRequest>;
+extern template struct RecordForms<model::BatchStartRequest>;
 
 }  // namespace kestrum::records
