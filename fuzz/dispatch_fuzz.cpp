@@ -6,11 +6,62 @@
 // sanitizer report; decoding is deterministic; every decoded record writes and reads back
 // equal.
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
-#include "fuzz/dispatch_decode.hpp"
+#include "fuzz/dispatch_arguments.hpp"
 #include "json/parse.hpp"
+#include "records/describe.hpp"
+
+namespace kestrum::fuzz {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+template <typename T>
+void check_round_trip(const T& value) {
+  if constexpr (records::Record<T> || records::Tagged<T> || records::TextEnum<T>) {
+    // Through the value form, whose reader is the one the arguments are decoded with.
+    const json::Value written = records::to_value(value);
+    auto again = records::from_borrowed_value<T>(written);
+    check(again.has_value());
+    check(records::to_value(*again) == written);
+  } else if constexpr (requires { value.has_value(); *value; }) {
+    if (value) check_round_trip(*value);
+  }
+}
+
+// The refusal names the command and a key the command declares.
+template <typename List>
+void check_refusal(const std::string& text, std::string_view command, const List& list) {
+  const std::string tail = "` for command `" + std::string(command) + "`: ";
+  bool named = false;
+  std::apply(
+      [&](const auto&... item) {
+        ((named = named || text.starts_with("invalid args `" + std::string(item.key) + tail)), ...);
+      },
+      list.items);
+  check(named);
+}
+
+template <typename Entry>
+void decode(const Entry& entry, const json::Value& payload) {
+  auto first = app::decode_arguments(entry.list, entry.name, payload);
+  auto second = app::decode_arguments(entry.list, entry.name, payload);
+  check(first.has_value() == second.has_value());
+  if (!first) {
+    check(first.error() == second.error());
+    check_refusal(first.error(), entry.name, entry.list);
+    return;
+  }
+  std::apply([](const auto&... value) { (check_round_trip(value), ...); }, *first);
+}
+
+}  // namespace kestrum::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kestrum;
@@ -27,8 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!parsed) return 0;
     payload = std::move(*parsed);
   }
-  [&]<std::size_t... P>(std::index_sequence<P...>) {
-    (fuzz::decode_in_part<P>(name, payload), ...);
-  }(std::make_index_sequence<fuzz::kDecodeParts>{});
+  std::apply([&](const auto&... entry) { ((entry.name == name ? fuzz::decode(entry, payload) : void()), ...); },
+             fuzz::kCommandArguments);
   return 0;
 }

@@ -8,9 +8,12 @@ FUZZ_SOURCES := $(wildcard src/json/*.cpp) src/records/describe.cpp src/records/
   src/records/instantiate/basic.cpp
 FUZZ_HEADERS := $(wildcard src/base/*.hpp src/json/*.hpp src/records/*.hpp src/model/*.hpp)
 FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_BUILD)/objects/%.o,$(FUZZ_SOURCES))
-DISPATCH_FUZZ_OBJECTS := $(FUZZ_OBJECTS) $(FUZZ_BUILD)/objects/records/command_args.o \
-  $(foreach part,0 1 2 3,$(FUZZ_BUILD)/dispatch_part$(part).o)
-DISPATCH_FUZZ_HEADERS := $(FUZZ_HEADERS) src/app/dispatch/command_arguments.hpp $(wildcard fuzz/dispatch_*.hpp)
+# The readers and writers of every argument record, each family compiled once in its own file
+# (unoptimised: at -O1 these take several minutes of make test, for a few more executions).
+DISPATCH_FUZZ_SOURCES := src/records/command_args.cpp \
+  $(filter-out $(FUZZ_SOURCES),$(wildcard src/records/instantiate/*.cpp))
+DISPATCH_FUZZ_OBJECTS := $(FUZZ_OBJECTS) $(patsubst src/%.cpp,$(FUZZ_BUILD)/objects-O0/%.o,$(DISPATCH_FUZZ_SOURCES))
+DISPATCH_FUZZ_HEADERS := $(FUZZ_HEADERS) src/app/dispatch/command_arguments.hpp fuzz/dispatch_arguments.hpp
 # clang 14 with libstdc++ 12 cannot reach std::expected; fuzz/compat supplies the part the
 # JSON core uses.
 FUZZ_FLAGS := -std=c++2b -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
@@ -26,15 +29,23 @@ $(FUZZ_BUILD)/objects/%.o: src/%.cpp $(FUZZ_HEADERS)
 	@mkdir -p $(@D)
 	$(FUZZ_CXX) $(FUZZ_FLAGS) -c -o $@ $<
 
-$(FUZZ_BUILD)/json_fuzz: fuzz/json_fuzz.cpp $(FUZZ_OBJECTS) $(FUZZ_HEADERS)
-	$(FUZZ_CXX) $(FUZZ_FLAGS) -o $@ fuzz/json_fuzz.cpp $(FUZZ_OBJECTS)
+$(FUZZ_BUILD)/objects-O0/%.o: src/%.cpp $(FUZZ_HEADERS)
+	@mkdir -p $(@D)
+	$(FUZZ_CXX) $(FUZZ_FLAGS) -O0 -c -o $@ $<
 
-$(FUZZ_BUILD)/dispatch_part%.o: fuzz/dispatch_decode_part.cpp $(DISPATCH_FUZZ_HEADERS)
-	@mkdir -p $(FUZZ_BUILD)
-	$(FUZZ_CXX) $(FUZZ_FLAGS) -DKESTRUM_FUZZ_PART=$* -c -o $@ fuzz/dispatch_decode_part.cpp
+$(FUZZ_BUILD)/json_fuzz.o: fuzz/json_fuzz.cpp $(FUZZ_HEADERS)
+	@mkdir -p $(@D)
+	$(FUZZ_CXX) $(FUZZ_FLAGS) -c -o $@ fuzz/json_fuzz.cpp
 
-$(FUZZ_BUILD)/dispatch_fuzz: fuzz/dispatch_fuzz.cpp $(DISPATCH_FUZZ_OBJECTS) $(DISPATCH_FUZZ_HEADERS)
-	$(FUZZ_CXX) $(FUZZ_FLAGS) -o $@ fuzz/dispatch_fuzz.cpp $(DISPATCH_FUZZ_OBJECTS)
+$(FUZZ_BUILD)/dispatch_fuzz.o: fuzz/dispatch_fuzz.cpp $(DISPATCH_FUZZ_HEADERS)
+	@mkdir -p $(@D)
+	$(FUZZ_CXX) $(FUZZ_FLAGS) -c -o $@ fuzz/dispatch_fuzz.cpp
+
+$(FUZZ_BUILD)/json_fuzz: $(FUZZ_BUILD)/json_fuzz.o $(FUZZ_OBJECTS)
+	$(FUZZ_CXX) $(FUZZ_FLAGS) -o $@ $^
+
+$(FUZZ_BUILD)/dispatch_fuzz: $(FUZZ_BUILD)/dispatch_fuzz.o $(DISPATCH_FUZZ_OBJECTS)
+	$(FUZZ_CXX) $(FUZZ_FLAGS) -o $@ $^
 
 # The JSON tokens and, from the list the target decodes, every command name (ending its line,
 # as the input format wants it) and every argument key.
@@ -47,8 +58,7 @@ $(FUZZ_BUILD)/dispatch.dict: fuzz/json.dict fuzz/dispatch_arguments.hpp
 
 fuzz-targets: $(FUZZ_BUILD)/json_fuzz $(FUZZ_BUILD)/dispatch_fuzz $(FUZZ_BUILD)/dispatch.dict
 
-# The sources and the parts of the dispatch target compile side by side even when make was
-# started without -j.
+# The sources compile side by side even when make was started without -j.
 fuzz-build:
 	$(MAKE) -j $(JOBS) fuzz-targets
 
