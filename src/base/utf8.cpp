@@ -43,4 +43,23 @@ std::string to_utf8_lossy(std::string_view bytes) {
   return out;
 }
 
+std::u32string utf8_code_points_lossy(std::string_view bytes) {
+  std::u32string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t n = well_formed_utf8_length(bytes.data() + i, bytes.size() - i);
+    if (n == 0) {
+      out.push_back(U'\uFFFD');
+      i += maximal_invalid_length(bytes, i);
+      continue;
+    }
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    char32_t cp = n == 1 ? lead : n == 2 ? (lead & 0x1F) : n == 3 ? (lead & 0x0F) : (lead & 0x07);
+    for (std::size_t j = 1; j < n; ++j) cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + j]) & 0x3F);
+    out.push_back(cp);
+    i += n;
+  }
+  return out;
+}
+
 }  // namespace kestrum::base

@@ -56,4 +56,28 @@ constexpr std::size_t well_formed_utf8_length(const char* p, std::size_t n) {
 bool is_valid_utf8(std::string_view bytes);
 std::string to_utf8_lossy(std::string_view bytes);
 
+// The code points of the text, each maximal invalid subsequence read as one U+FFFD (the
+// same rule as to_utf8_lossy), so that whatever is measured or drawn is what reads back.
+std::u32string utf8_code_points_lossy(std::string_view bytes);
+
+// Appends the UTF-8 form of a Unicode scalar value (no surrogates, at most U+10FFFF). Inline:
+// the JSON reader's escapes call it for every character.
+inline void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
 }  // namespace kestrum::base
