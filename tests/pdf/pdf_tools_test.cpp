@@ -11,6 +11,7 @@
 #include "camera_backend/jpeg/jpeg_codec.hpp"
 #include "pdf/write_pdf_report.hpp"
 #include "pdf_tools.hpp"
+#include "platform/durable_test_support.hpp"
 #include "pdf_fixture.hpp"
 
 namespace kestrum::pdf {
@@ -42,7 +43,7 @@ TEST(PdfTools, ReadEveryReportWithoutFaultOrWarning) {
       {"59 lines and an image", 59, true, 2},
       {"60 lines and an image", 60, true, 3},
   };
-  testing::ScratchFolder folder;
+  platform::testing::TempDir folder;
   const std::string jpeg = test_jpeg(1280, 720);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
