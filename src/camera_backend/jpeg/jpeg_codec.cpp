@@ -3,11 +3,9 @@
 // objects, so no destructor is skipped, and answer the codec's message as the error.
 #include "camera_backend/jpeg/jpeg_codec.hpp"
 
-#include <csetjmp>
 #include <cstdio>
-#include <limits>
 
-#include <jpeglib.h>
+#include "camera_backend/jpeg/jpeg_errors.hpp"
 
 namespace kestrum::camera_backend {
 namespace {
@@ -15,21 +13,7 @@ namespace {
 // A decode never allocates more than 1 GiB: a forged header cannot exhaust memory.
 constexpr std::size_t kMaxDecodedBytes = std::size_t{1} << 30;
 
-struct ErrorManager {
-  jpeg_error_mgr base;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
-void on_error_exit(j_common_ptr info) {
-  auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-  (*info->err->format_message)(info, errors->message);
-  std::longjmp(errors->jump, 1);
-}
-
-// Warnings (for example a corrupt-data warning on a truncated stream) are kept silent; the
-// decoder still answers what it could read, as the libjpeg tools do.
-void on_output_message(j_common_ptr) {}
+using jpeg_detail::ErrorManager;
 
 // Destination that writes into a std::vector, doubling it when full.
 struct VectorDestination {
@@ -61,9 +45,7 @@ void destination_term(j_compress_ptr info) {
 bool run_decode(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out, JpegSize& dims,
                 ErrorManager& errors) {
   jpeg_decompress_struct info;
-  info.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = on_error_exit;
-  errors.base.output_message = on_output_message;
+  info.err = jpeg_detail::install_error_manager(errors);
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&info);
     return false;
@@ -100,9 +82,7 @@ bool run_encode(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t heig
                 std::vector<std::uint8_t>& out, ErrorManager& errors) {
   jpeg_compress_struct info;
   VectorDestination dest;
-  info.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = on_error_exit;
-  errors.base.output_message = on_output_message;
+  info.err = jpeg_detail::install_error_manager(errors);
   if (setjmp(errors.jump)) {
     jpeg_destroy_compress(&info);
     return false;
@@ -138,8 +118,7 @@ bool run_encode(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t heig
 
 std::expected<JpegSize, std::string> decode_jpeg_rgb_into(std::span<const std::uint8_t> jpeg,
                                                           std::vector<std::uint8_t>& out) {
-  if (jpeg.empty()) return std::unexpected(std::string("Empty input file"));
-  if (jpeg.size() > std::numeric_limits<unsigned long>::max()) return std::unexpected(std::string("JPEG data too large"));
+  if (auto refused = jpeg_detail::unreadable_jpeg_input(jpeg)) return std::unexpected(std::move(*refused));
   ErrorManager errors{};
   JpegSize dims;
   if (!run_decode(jpeg.data(), jpeg.size(), out, dims, errors)) {
