@@ -52,6 +52,8 @@ enum class FileStep { create, write, sync, close, sync_folder };
 struct FileFailure {
   FileStep step;
   IoError error;
+  // The call made the file (it may hold part of its bytes).
+  bool created() const { return step != FileStep::create; }
 };
 
 // Creates `path` (never over an existing name), writes it whole, flushes it, closes it and
@@ -134,8 +136,13 @@ std::expected<void, ErrorRecord> FileReferenceStore::write(const model::Referenc
   // The new folder's entry (and any parent made for it) is flushed before a file goes in.
   auto created = platform::create_directories(file_system, folder);
   if (!created) return std::unexpected(step_error("reference_directory_failed", "create reference directory", folder, created.error()));
-  for (const Path& made : *created) {
-    if (auto synced = file_system.sync_directory(made.parent_path()); !synced) {
+  // The root is flushed even when the folder already existed: an earlier write may have made
+  // it and failed before its flush.
+  std::vector<Path> holders;
+  for (const Path& made : *created) holders.push_back(made.parent_path());
+  if (created->empty()) holders.push_back(folder.parent_path());
+  for (const Path& holder : holders) {
+    if (auto synced = file_system.sync_directory(holder); !synced) {
       return std::unexpected(step_error("reference_directory_failed", "create reference directory", folder, synced.error()));
     }
   }
@@ -153,6 +160,8 @@ std::expected<void, ErrorRecord> FileReferenceStore::write(const model::Referenc
     auto annotated = annotate_reference_image(raw_jpeg, asset.rois);
     if (!annotated) return std::unexpected(ErrorRecord{annotated.error().code, annotated.error().message});
     if (auto written = write_new_file(file_system, *annotated_path, as_text(*annotated)); !written) {
+      // The half-written file goes too, or the same asset could never be written again.
+      if (written.error().created()) (void)file_system.unlink(*annotated_path);
       (void)file_system.unlink(*raw_path);
       return std::unexpected(step_error("reference_write_failed", "write annotated reference image", *annotated_path,
                                         written.error().error));
@@ -166,6 +175,7 @@ std::expected<void, ErrorRecord> FileReferenceStore::write(const model::Referenc
   }
   metadata->push_back('\n');
   if (auto written = write_new_file(file_system, *metadata_path, *metadata); !written) {
+    if (written.error().created()) (void)file_system.unlink(*metadata_path);
     (void)file_system.unlink(*raw_path);
     if (annotated_path) (void)file_system.unlink(*annotated_path);
     return std::unexpected(
