@@ -1,6 +1,7 @@
-// libjpeg's error hooks for our codec calls: an error formats the codec's message and
-// longjmps back to the frame that called setjmp on `jump`; warnings stay silent (the decoder
-// still answers what it could read, as the libjpeg tools do). Internal to the JPEG folder.
+// Internal to the JPEG folder: libjpeg's error hooks for our codec calls (an error formats
+// the codec's message and longjmps back to the frame that called setjmp on `jump`; warnings
+// stay silent, so the decoder still answers what it could read, as the libjpeg tools do), and
+// the one decoding run that both the decoder and the header-only size read use.
 #pragma once
 
 #include <csetjmp>
@@ -10,6 +11,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "camera_backend/jpeg/jpeg_codec.hpp"
 
 #include <jpeglib.h>
 
@@ -43,5 +47,9 @@ inline std::optional<std::string> unreadable_jpeg_input(std::span<const std::uin
   if (jpeg.size() > std::numeric_limits<unsigned long>::max()) return std::string("JPEG data too large");
   return std::nullopt;
 }
+
+// Reads the header and, given `pixels`, decodes the image into it as RGB; without, stops
+// after the header and allocates nothing for the image.
+std::expected<JpegSize, std::string> read_jpeg(std::span<const std::uint8_t> jpeg, std::vector<std::uint8_t>* pixels);
 
 }  // namespace kestrum::camera_backend::jpeg_detail

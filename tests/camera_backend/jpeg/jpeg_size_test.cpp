@@ -1,5 +1,5 @@
-// The header-only size read: the size a stream declares, without decoding, and the refusals
-// of data that is no JPEG header.
+// The sizes a JPEG declares: the header-only read answers them without decoding, and the
+// decoder refuses a claim beyond its limit before it allocates for it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,6 +41,13 @@ TEST(ReadJpegSize, RefusesWhatIsNoJpegHeader) {
     ASSERT_FALSE(size);
     EXPECT_FALSE(size.error().empty());
   }
+}
+
+TEST(DecodeJpeg, RefusesAForgedHugeHeaderBeforeAllocatingForIt) {
+  // 60000 × 60000 × 3 bytes would be about 10 GiB; the sanitizer build fails any such request.
+  auto refused = decode_jpeg_rgb(testing::with_claimed_size(testing::gradient_jpeg(16, 16), 60000, 60000));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Image of 60000x60000 pixels is too large to decode");
 }
 
 }  // namespace
