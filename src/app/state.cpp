@@ -7,7 +7,7 @@
 // interrupted portable copy is repaired by the next load of its document.
 #include "app/state.hpp"
 
-#include <iterator>
+#include <algorithm>
 #include <string_view>
 
 #include "application/references/file_reference_store.hpp"
@@ -86,6 +86,12 @@ constexpr StartupStep kStartupSteps[] = {
     {"reference_store", stops_start, create_reference_store},
     {"synthetic_frames", stops_start, render_synthetic_frames},
 };
+
+static_assert(std::ranges::all_of(kStartupSteps,
+                                  [](const StartupStep& step) {
+                                    return step.on_failure == stops_start || step.outcome != nullptr;
+                                  }),
+              "a step whose failure is an outcome names the field that keeps it");
 
 }  // namespace
 
