@@ -5,7 +5,7 @@
 // after the camera, the project, recipe and reference stores.
 #include "app/state.hpp"
 
-#include <iterator>
+#include <algorithm>
 #include <string_view>
 
 #include "platform/durable_directory.hpp"
@@ -75,6 +75,12 @@ constexpr StartupStep kStartupSteps[] = {
     {"camera", stops_start, create_camera_service},
     {"synthetic_frames", stops_start, render_synthetic_frames},
 };
+
+static_assert(std::ranges::all_of(kStartupSteps,
+                                  [](const StartupStep& step) {
+                                    return step.on_failure == stops_start || step.outcome != nullptr;
+                                  }),
+              "a step whose failure is an outcome names the field that keeps it");
 
 }  // namespace
 
