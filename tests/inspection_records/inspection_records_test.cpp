@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "inspection_records/read_cases.hpp"
+#include "support/record_forms.hpp"
 #include "records/inspection.hpp"
 
 namespace kestrum::records {

@@ -1,7 +1,7 @@
 // Report receipts, archive records and the report folder check of open_report_output.
 #include <gtest/gtest.h>
 
-#include "inspection_records/read_cases.hpp"
+#include "support/record_forms.hpp"
 #include "records/report_receipt.hpp"
 
 namespace kestrum::records {

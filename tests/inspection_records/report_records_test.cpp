@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "inspection_records/read_cases.hpp"
+#include "support/record_forms.hpp"
 #include "inspection_records/sample_documents.hpp"
 #include "records/document.hpp"
 #include "records/report.hpp"

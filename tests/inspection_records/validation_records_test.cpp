@@ -2,7 +2,7 @@
 // the array forms and the severity sets that differ between the two families.
 #include <gtest/gtest.h>
 
-#include "inspection_records/read_cases.hpp"
+#include "support/record_forms.hpp"
 #include "records/recipe_validation.hpp"
 
 namespace kestrum::records {

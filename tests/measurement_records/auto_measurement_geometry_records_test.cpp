@@ -2,7 +2,7 @@
 // and candidate lines, the edge lines left out when absent, and the three reading forms.
 #include <gtest/gtest.h>
 
-#include "measurement_records/read_write_cases.hpp"
+#include "support/record_forms.hpp"
 #include "records/auto_measurement_geometry.hpp"
 
 namespace kestrum::records {

@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "measurement_records/read_write_cases.hpp"
+#include "support/record_forms.hpp"
 #include "records/auto_measurement_quality.hpp"
 
 namespace kestrum::records {

@@ -3,7 +3,7 @@
 // diagnostic status texts for its grade.
 #include <gtest/gtest.h>
 
-#include "measurement_records/read_write_cases.hpp"
+#include "support/record_forms.hpp"
 #include "records/auto_measurement_repeatability.hpp"
 
 namespace kestrum::records {

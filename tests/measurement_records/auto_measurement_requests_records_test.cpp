@@ -2,7 +2,7 @@
 // of the answers only those commands give: export receipt, edge preview, repeatability result.
 #include <gtest/gtest.h>
 
-#include "measurement_records/read_write_cases.hpp"
+#include "support/record_forms.hpp"
 #include "records/auto_measurement_requests.hpp"
 
 namespace kestrum::records {

@@ -2,7 +2,7 @@
 // verdicts, counts, and the positional forms, in text and parsed-value forms alike.
 #include <gtest/gtest.h>
 
-#include "measurement_records/read_write_cases.hpp"
+#include "support/record_forms.hpp"
 #include "records/auto_measurement_results.hpp"
 
 namespace kestrum::records {

@@ -2,7 +2,7 @@
 // ROI, edge settings and tolerances, with none-able members and enumeration texts.
 #include <gtest/gtest.h>
 
-#include "measurement_records/read_write_cases.hpp"
+#include "support/record_forms.hpp"
 #include "records/auto_measurement_tool.hpp"
 
 namespace kestrum::records {

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "measurement_records/read_write_cases.hpp"
+#include "support/record_forms.hpp"
 #include "records/manual_measurement.hpp"
 
 namespace kestrum::records {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "measurement_records/read_write_cases.hpp"
+#include "support/record_forms.hpp"
 #include "records/auto_measurement.hpp"
 #include "records/manual_measurement.hpp"
 

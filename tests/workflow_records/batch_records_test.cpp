@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
-#include "measurement_records/read_write_cases.hpp"
+#include "support/record_forms.hpp"
 #include "records/batch.hpp"
 #include "records/batch_checks.hpp"
 #include "records/batch_statistics.hpp"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fixtures.hpp"
-#include "measurement_records/read_write_cases.hpp"
+#include "support/record_forms.hpp"
 #include "records/workflow.hpp"
 #include "records/workflow_history.hpp"
 

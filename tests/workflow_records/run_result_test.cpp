@@ -5,7 +5,7 @@
 
 #include "fixtures.hpp"
 #include "json/write.hpp"
-#include "measurement_records/read_write_cases.hpp"
+#include "support/record_forms.hpp"
 #include "records/workflow.hpp"
 
 namespace kestrum::records::testing {

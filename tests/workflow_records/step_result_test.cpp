@@ -3,7 +3,7 @@
 // eight-element array form.
 #include <gtest/gtest.h>
 
-#include "measurement_records/read_write_cases.hpp"
+#include "support/record_forms.hpp"
 #include "records/workflow.hpp"
 
 namespace kestrum::records::testing {
