@@ -8,7 +8,7 @@
 #include "domain/reference_inspection/match_template_pyramid.hpp"
 #include "domain/reference_inspection/plan_template_pyramid.hpp"
 #include "domain/reference_inspection/rival_match_score.hpp"
-#include "support/synthetic_planes.hpp"
+#include "synthetic_planes.hpp"
 
 namespace kestrum::domain {
 namespace {

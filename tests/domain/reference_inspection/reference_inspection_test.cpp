@@ -8,7 +8,7 @@
 #include "domain/reference_inspection/compare_roi.hpp"
 #include "domain/reference_inspection/extract_roi_block.hpp"
 #include "domain/reference_inspection/run_reference_inspection.hpp"
-#include "support/synthetic_planes.hpp"
+#include "synthetic_planes.hpp"
 
 namespace kestrum::domain {
 namespace {
