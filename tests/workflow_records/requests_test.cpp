@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "inspection_records/sample_documents.hpp"
+#include "records/inspection/sample_documents.hpp"
 #include "json/parse.hpp"
 #include "records/workflow_requests.hpp"
 

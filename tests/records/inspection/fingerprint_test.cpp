@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "inspection_records/sample_documents.hpp"
+#include "sample_documents.hpp"
 #include "json/parse.hpp"
 #include "records/recipe.hpp"
 #include "records/recipe_fingerprint.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "support/record_forms.hpp"
-#include "inspection_records/sample_documents.hpp"
+#include "sample_documents.hpp"
 #include "records/document.hpp"
 #include "records/report.hpp"
 

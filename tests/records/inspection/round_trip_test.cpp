@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-#include "inspection_records/sample_documents.hpp"
+#include "sample_documents.hpp"
 #include "json/parse.hpp"
 #include "records/document.hpp"
 #include "records/project.hpp"
