@@ -7,7 +7,7 @@
 #include "app/frame_source/camera_source.hpp"
 #include "app/frame_source/frame_evidence.hpp"
 #include "app/frame_source/preview_frame.hpp"
-#include "camera_fixture.hpp"
+#include "application/camera/camera_fixture.hpp"
 #include "platform/clock.hpp"
 
 namespace kestrum::camera_test {
