@@ -10,7 +10,7 @@
 
 #include "json/parse.hpp"
 #include "json/write.hpp"
-#include "measurement_host/generated_part.hpp"
+#include "generated_part.hpp"
 #include "shell/host_process.hpp"
 
 namespace kestrum::testing {
