@@ -6,20 +6,16 @@
 #include <fstream>
 
 #include "app/commands/command_helpers.hpp"
+#include "platform/durable_test_support.hpp"
 
 namespace kestrum::app {
 namespace {
 
+// A folder of its own (mkdtemp): test programs of several builds run at once on one machine.
 class OpenerRefusals : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kestrum-helpers-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
+  platform::testing::TempDir temp_;
+  const std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(OpenerRefusals, AFileOrMissingPathIsNotAnOutputFolder) {
