@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "application/reports/write_report_file_atomically.hpp"
+#include "platform/crash/kill_round.hpp"
 #include "platform/durable_test_support.hpp"
 #include "platform/posix_file_system.hpp"
 
@@ -53,13 +54,12 @@ std::uint64_t seed() {
   return std::random_device{}();
 }
 
-// Replaces the target with content first, first + 1, … and writes "ack n\n" after each.
-[[noreturn]] void run_writer(int out, const Path& target, std::uint64_t first) {
+// Replaces the target with content first, first + 1, … and reports "ack n" after each.
+void run_writer(int out, const Path& target, std::uint64_t first) {
   const platform::DurablePorts ports = platform::default_durable_ports();
   for (std::uint64_t n = first;; ++n) {
     const auto done = write_report_file_atomically(ports, target, std::string_view(content(n)), kKind);
-    const std::string line = done ? "ack " + std::to_string(n) + "\n" : "fail " + done.error().message + "\n";
-    (void)!::write(out, line.data(), line.size());
+    platform::testing::report_line(out, done ? "ack " + std::to_string(n) : "fail " + done.error().message);
     if (!done) ::_exit(3);
   }
 }
@@ -71,33 +71,11 @@ struct Round {
 };
 
 Round run_round(const Path& target, std::uint64_t first, std::chrono::microseconds kill_after) {
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) std::abort();
-  const pid_t child = ::fork();
-  if (child < 0) std::abort();
-  if (child == 0) {
-    ::close(ends[0]);
-    run_writer(ends[1], target, first);
-  }
-  ::close(ends[1]);
-  std::this_thread::sleep_for(kill_after);
-  ::kill(child, SIGKILL);
+  const platform::testing::KillRound killed =
+      platform::testing::run_until_killed([&](int out) { run_writer(out, target, first); }, kill_after);
   Round round;
-  std::string output;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(ends[0], buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    output.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(ends[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  round.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-  for (std::size_t at = 0, end; (end = output.find('\n', at)) != std::string::npos; at = end + 1) {
-    const std::string line = output.substr(at, end - at);
+  round.killed = killed.killed;
+  for (const std::string& line : killed.lines) {
     if (line.starts_with("ack ")) round.last_ack = std::stoull(line.substr(4));
     if (line.starts_with("fail ")) round.failure = line.substr(5);
   }
