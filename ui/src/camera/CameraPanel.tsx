@@ -1,43 +1,24 @@
 // The camera tab's inspector: live input (discover, formats, connect, reconnect, return to the
 // synthetic source) and, while a native camera is the source, the software and hardware controls.
-import type { CameraControlDescriptor, CameraDescriptor, CameraFormat, CameraStatus } from "../gateway/records";
+import type { CameraControlDescriptor, CameraStatus } from "../gateway/records";
+import type { CameraActions } from "./cameraActions";
+import type { CameraState } from "./cameraState";
 import { useLocale } from "../i18n/LocaleProvider";
-import type { DeferredMessage } from "../i18n/messages";
 import { cameraFormatKey, formatChangePending } from "./cameraRules";
 import { CameraControlField } from "./CameraControlField";
 
 export interface CameraPanelProps {
   cameraStatus: CameraStatus | null;
   usingCamera: boolean;
-  cameras: CameraDescriptor[];
-  selectedCameraId: string;
-  formats: CameraFormat[];
-  selectedFormatKey: string;
-  cameraBusy: boolean;
+  state: CameraState;
   sourceOperationBusy: boolean;
   activeBatch: boolean;
-  cameraMessage: DeferredMessage | null;
-  controls: CameraControlDescriptor[];
-  controlsError: DeferredMessage | null;
-  controlDrafts: Record<string, number>;
-  controlBusyId: string | null;
-  softwareExpanded: boolean;
-  hardwareExpanded: boolean;
-  onDiscover: () => void;
-  onSelectCamera: (id: string) => void;
-  onSelectFormat: (key: string) => void;
-  onConnectToggle: () => void;
-  onApplyFormat: () => void;
-  onReturnToSynthetic: () => void;
-  onRefreshControls: () => void;
-  onToggleSoftware: () => void;
-  onToggleHardware: () => void;
-  onControlDraft: (id: string, value: number) => void;
-  onControlApply: (control: CameraControlDescriptor) => void;
+  actions: CameraActions;
 }
 
-export function CameraPanel(p: CameraPanelProps) {
+export function CameraPanel({ cameraStatus, usingCamera, state, sourceOperationBusy, activeBatch, actions }: CameraPanelProps) {
   const { t, show } = useLocale();
+  const p = { cameraStatus, usingCamera, sourceOperationBusy, activeBatch, ...state, cameraBusy: state.busy, cameraMessage: state.message, controlDrafts: state.drafts };
   const busy = p.cameraBusy || p.sourceOperationBusy || p.activeBatch;
   const lifecycle = p.cameraStatus?.lifecycle ?? "idle";
   const badge =
@@ -110,8 +91,8 @@ export function CameraPanel(p: CameraPanelProps) {
                 control={control}
                 draft={p.controlDrafts[control.id]}
                 busyId={busyId}
-                onDraft={p.onControlDraft}
-                onApply={p.onControlApply}
+                onDraft={actions.setDraft}
+                onApply={actions.askConfirmation}
               />
             ))}
           </div>
@@ -135,7 +116,7 @@ export function CameraPanel(p: CameraPanelProps) {
             id="camera-device"
             value={p.selectedCameraId}
             disabled={busy || p.usingCamera || p.cameras.length === 0}
-            onChange={(e) => p.onSelectCamera(e.target.value)}
+            onChange={(e) => void actions.selectCamera(e.target.value)}
           >
             {p.cameras.length === 0 ? (
               <option value="">{t("No camera discovered")}</option>
@@ -154,7 +135,7 @@ export function CameraPanel(p: CameraPanelProps) {
             id="camera-format"
             value={p.selectedFormatKey}
             disabled={busy || p.formats.length === 0}
-            onChange={(e) => p.onSelectFormat(e.target.value)}
+            onChange={(e) => actions.selectFormat(e.target.value)}
           >
             {p.formats.length === 0 ? (
               <option value="">{t("Select a camera to enumerate formats")}</option>
@@ -167,19 +148,19 @@ export function CameraPanel(p: CameraPanelProps) {
             )}
           </select>
           <div className="camera-actions">
-            <button type="button" className="secondary-button" disabled={busy || p.usingCamera} onClick={p.onDiscover}>
+            <button type="button" className="secondary-button" disabled={busy || p.usingCamera} onClick={() => void actions.discover()}>
               {t(working ?? "Discover")}
             </button>
             <button
               type="button"
               className="primary-button"
               disabled={busy || (!p.usingCamera && (!p.selectedCameraId || !selectedFormat))}
-              onClick={p.onConnectToggle}
+              onClick={() => void (usingCamera ? actions.disconnect() : actions.connect())}
             >
               {t(working ?? (p.usingCamera ? "Disconnect" : "Connect"))}
             </button>
             {pending ? (
-              <button type="button" className="secondary-button" disabled={busy} onClick={p.onApplyFormat}>
+              <button type="button" className="secondary-button" disabled={busy} onClick={() => void actions.applyFormat()}>
                 {t("Apply format")}
               </button>
             ) : null}
@@ -193,7 +174,7 @@ export function CameraPanel(p: CameraPanelProps) {
                     : "Choose another supported format to reconnect without leaving Camera Setup.",
                 )}
               </p>
-              <button type="button" className="text-button" disabled={busy} onClick={p.onReturnToSynthetic}>
+              <button type="button" className="text-button" disabled={busy} onClick={() => void actions.returnToSynthetic()}>
                 {t("Return to synthetic source")}
               </button>
             </>
@@ -211,7 +192,7 @@ export function CameraPanel(p: CameraPanelProps) {
               type="button"
               className="text-button"
               disabled={p.cameraBusy || p.controlBusyId !== null || p.sourceOperationBusy || p.activeBatch}
-              onClick={p.onRefreshControls}
+              onClick={() => void actions.refreshControls()}
             >
               {t("Refresh")}
             </button>
@@ -222,8 +203,8 @@ export function CameraPanel(p: CameraPanelProps) {
             </p>
           ) : (
             <>
-              {group("software", software, p.softwareExpanded, p.onToggleSoftware)}
-              {group("hardware", hardware, p.hardwareExpanded, p.onToggleHardware)}
+              {group("software", software, p.softwareExpanded, () => actions.toggleGroup("software"))}
+              {group("hardware", hardware, p.hardwareExpanded, () => actions.toggleGroup("hardware"))}
             </>
           )}
         </section>

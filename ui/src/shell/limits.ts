@@ -1,0 +1,10 @@
+// Limits a typed number into its range; a value that is not a finite number takes the lower bound,
+// so an emptied field never sends NaN to the core.
+export function limitTo(value: number, minimum: number, maximum: number): number {
+  if (!Number.isFinite(value)) return minimum;
+  return Math.min(maximum, Math.max(minimum, value));
+}
+
+export function limitToWhole(value: number, minimum: number, maximum: number): number {
+  return limitTo(Number.isFinite(value) ? Math.round(value) : value, minimum, maximum);
+}
