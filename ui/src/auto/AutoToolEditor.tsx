@@ -3,6 +3,7 @@
 import type { AutoMeasurementTool } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
 import { NumberField } from "../shell/NumberField";
+import { SelectField } from "../shell/SelectField";
 import type { AutoActions } from "./autoActions";
 import { autoKindLabel, edgeFieldEditable, edgeNumberFields, isEdgePairKind, offeredAutoKinds, toleranceSlots } from "./autoTools";
 import { ToleranceEditor } from "./ToleranceEditor";
@@ -55,16 +56,13 @@ export function AutoToolEditor({
           <span className="field-label">{t("NAME")}</span>
           <input type="text" value={tool.name} disabled={busy} onChange={(e) => actions.rename(e.target.value)} />
         </label>
-        <label>
-          <span className="field-label">{t("TYPE")}</span>
-          <select value={kind} disabled={busy} onChange={(e) => actions.changeKind(e.target.value)}>
-            {kinds.map((k) => (
-              <option key={k.kind} value={k.kind}>
-                {t(k.label)}
-              </option>
-            ))}
-          </select>
-        </label>
+        <SelectField label="TYPE" value={kind} disabled={busy} onChange={actions.changeKind}>
+          {kinds.map((k) => (
+            <option key={k.kind} value={k.kind}>
+              {t(k.label)}
+            </option>
+          ))}
+        </SelectField>
         <label className="check-field">
           <span className="field-label">{t("STATE")}</span>
           <input type="checkbox" checked={tool.enabled} disabled={busy} onChange={(e) => actions.setEnabled(e.target.checked)} />
@@ -73,26 +71,20 @@ export function AutoToolEditor({
       </div>
       {edgePair ? (
         <div className="auto-field-grid">
-          <label>
-            <span className="field-label">{t("DIRECTION")}</span>
-            <select value={tool.direction} disabled={busy} onChange={(e) => actions.changeDirection(e.target.value)}>
-              {directions.map(([value, label]) => (
-                <option key={value} value={value}>
-                  {t(label)}
-                </option>
-              ))}
-            </select>
-          </label>
-          <label>
-            <span className="field-label">{t("POLARITY")}</span>
-            <select value={tool.polarity} disabled={busy} onChange={(e) => actions.changePolarity(e.target.value)}>
-              {polarities.map(([value, label]) => (
-                <option key={value} value={value}>
-                  {t(label)}
-                </option>
-              ))}
-            </select>
-          </label>
+          <SelectField label="DIRECTION" value={tool.direction} disabled={busy} onChange={actions.changeDirection}>
+            {directions.map(([value, label]) => (
+              <option key={value} value={value}>
+                {t(label)}
+              </option>
+            ))}
+          </SelectField>
+          <SelectField label="POLARITY" value={tool.polarity} disabled={busy} onChange={actions.changePolarity}>
+            {polarities.map(([value, label]) => (
+              <option key={value} value={value}>
+                {t(label)}
+              </option>
+            ))}
+          </SelectField>
         </div>
       ) : null}
       <div className="auto-number-grid">
@@ -131,19 +123,15 @@ export function AutoToolEditor({
           )}
         </p>
       )}
-      <label>
-        <span className="field-label">{t("EVALUATION")}</span>
-        <select value={tool.evaluationMode} disabled={busy} onChange={(e) => actions.changeEvaluationMode(e.target.value)}>
-          <option value="measure-only">{t("Measure Only")}</option>
-          <option value="tolerance-check">{t("Check OK / NG")}</option>
-        </select>
-      </label>
+      <SelectField label="EVALUATION" value={tool.evaluationMode} disabled={busy} onChange={actions.changeEvaluationMode}>
+        <option value="measure-only">{t("Measure Only")}</option>
+        <option value="tolerance-check">{t("Check OK / NG")}</option>
+      </SelectField>
       {tool.evaluationMode === "tolerance-check"
         ? toleranceSlots(kind).map((slot) => (
             <ToleranceEditor
               key={slot}
               title={toleranceTitles[slot]}
-              idPrefix={`${tool.id}-${slot}`}
               tolerance={tool[slot]}
               busy={busy}
               onChange={(changes) => actions.changeTolerance(slot, changes)}

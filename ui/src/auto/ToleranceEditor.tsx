@@ -2,6 +2,7 @@
 import type { AutoMeasurementTolerance } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
 import { NumberField } from "../shell/NumberField";
+import { SelectField } from "../shell/SelectField";
 import { defaultAutoTolerance } from "./autoTools";
 
 type ValueKey = "targetValue" | "tolerancePlus" | "toleranceMinus" | "minimumValue" | "maximumValue";
@@ -20,14 +21,12 @@ const valueFields: Record<string, readonly [ValueKey, string][]> = {
 
 export function ToleranceEditor({
   title,
-  idPrefix,
   tolerance,
   busy,
   onChange,
   onUnit,
 }: {
   title: string;
-  idPrefix: string;
   tolerance: AutoMeasurementTolerance | null;
   busy: boolean;
   onChange: (changes: Partial<AutoMeasurementTolerance>) => void;
@@ -44,20 +43,14 @@ export function ToleranceEditor({
         {t("Enabled")}
       </label>
       <div className="auto-field-grid">
-        <label>
-          <span className="field-label">{t("MODE")}</span>
-          <select id={`${idPrefix}-mode`} value={shown.mode} disabled={off} onChange={(e) => onChange({ mode: e.target.value })}>
-            <option value="target-plus-minus">{t("Target +/-")}</option>
-            <option value="min-max">{t("Min / Max")}</option>
-          </select>
-        </label>
-        <label>
-          <span className="field-label">{t("UNIT")}</span>
-          <select id={`${idPrefix}-unit`} value={shown.unit} disabled={off} onChange={(e) => onUnit(e.target.value)}>
-            <option value="mm">mm</option>
-            <option value="px">px</option>
-          </select>
-        </label>
+        <SelectField label="MODE" value={shown.mode} disabled={off} onChange={(mode) => onChange({ mode })}>
+          <option value="target-plus-minus">{t("Target +/-")}</option>
+          <option value="min-max">{t("Min / Max")}</option>
+        </SelectField>
+        <SelectField label="UNIT" value={shown.unit} disabled={off} onChange={onUnit}>
+          <option value="mm">mm</option>
+          <option value="px">px</option>
+        </SelectField>
       </div>
       <p className="camera-detail">{t("Changing the unit clears tolerance values. Enter new values in the selected unit.")}</p>
       <div className="auto-tolerance-values">
