@@ -191,9 +191,7 @@ export function changeToleranceUnit(tool: AutoMeasurementTool, slot: ToleranceSl
   });
 }
 
-export function newRunId(
-  randomUuid: (() => string) | undefined = globalThis.crypto?.randomUUID?.bind(globalThis.crypto),
-  now: () => number = Date.now,
-): string {
-  return randomUuid ? randomUuid() : `auto-${now()}`;
+// Pages outside a secure context have no randomUUID.
+export function newRunId(random: { randomUUID?: () => string } = globalThis.crypto ?? {}, now: () => number = Date.now): string {
+  return typeof random.randomUUID === "function" ? random.randomUUID() : `auto-${now()}`;
 }

@@ -3,7 +3,6 @@
 // lives in their hooks, called here; the shell changes a panel only through its transitions.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { AutoMeasurementPanel } from "../auto/AutoMeasurementPanel";
-import type { AutoLinks } from "../auto/autoActions";
 import { useAutoMeasurement, type AutoHook } from "../auto/useAutoMeasurement";
 import type { CameraLinks } from "../camera/cameraActions";
 import { CameraPanel } from "../camera/CameraPanel";
@@ -20,7 +19,6 @@ import { InspectionDashboard } from "../inspection/InspectionDashboard";
 import { InspectionPanel } from "../inspection/InspectionPanel";
 import { RunInspectionButton } from "../inspection/RunInspectionButton";
 import { useInspection, type InspectionHook } from "../inspection/useInspection";
-import type { ManualLinks } from "../measurement/measurementActions";
 import { buildMeasurementDashboard } from "../measurement/measurementDashboard";
 import { MeasurementDashboard } from "../measurement/MeasurementDashboard";
 import { MeasurementPanel } from "../measurement/MeasurementPanel";
@@ -29,20 +27,18 @@ import { InspectionCanvas } from "../stage/InspectionCanvas";
 import { sourceOperationBusy as anySourceOperation } from "./busyFlags";
 import { ConfigurationLayerControls } from "./ConfigurationLayerControls";
 import { ContextDashboard } from "./ContextDashboard";
-import { createShellCounters } from "./counters";
-import { allTabs, defaultLayerVisibility, defaultReportDefinition, type LayerVisibility, type TabId } from "./defaults";
+import { createPanelLinks, panelsFingerprint } from "./panelLinks";
+import { createShellCounters, invalidateFrameCounters, notePaintedFrame } from "./counters";
+import { allTabs, defaultLayerVisibility, type LayerVisibility, type TabId } from "./defaults";
 import { OrientationConfirmationDialog } from "./dialogs";
 import { fixed } from "./format";
 import { BootScreen, Rail, StageFooter, StatusBar, TopBar } from "./ShellParts";
-import type { FrameFacts, ReportNames, ShellPort } from "./shellPort";
+import { noReportNames, type FrameFacts, type ShellPort } from "./shellPort";
 import { refreshAfterSourceChange } from "./sourceChange";
 import { interactionModeFor, stageHintFor, visibleLayers } from "./stageView";
 import { WorkflowStatusSection } from "./WorkflowStatusSection";
-import { emptyRecipeTexts, workspaceFingerprint } from "./workspaceFingerprint";
 
 const pullErrorText = "Unable to read the preview frame.";
-// The recipe and project panels supply these once they exist.
-const noReportNames: ReportNames = { loadedProjectName: null, loadedRecipeName: null, projectNameField: "", recipeNameField: "" };
 
 interface Panels {
   inspection: InspectionHook;
@@ -92,58 +88,22 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
         frameSourceName: camera ?? (synthetic ? "Synthetic camera" : "Native camera"),
       };
     };
-    const fingerprint = () => {
-      const p = panels();
-      const i = p.inspection.store.getState();
-      const m = p.manual.store.getState();
-      return workspaceFingerprint({
-        recipeTexts: emptyRecipeTexts,
-        frameSize: sizeOf(latest.current.systemStatus),
-        rois: i.rois,
-        reference: i.reference,
-        comparison: i.comparison,
-        brightnessRule: i.brightnessRule,
-        alignment: i.alignment,
-        calibration: m.calibration,
-        manualMeasurements: m.definitions,
-        autoMeasurementTools: p.auto.store.getState().tools,
-        reportDefinition: defaultReportDefinition,
-      });
-    };
+    const fingerprint = () => panelsFingerprint(panels(), sizeOf(latest.current.systemStatus));
     return { gateway, counters, fingerprint, setGlobalError, setSnapshotMessage, facts, reportNames: () => noReportNames, now: Date.now };
   }, [gateway, counters]);
 
-  const raisePullGeneration = useCallback(() => {
-    counters.pullGeneration += 1;
-    setPullGeneration(counters.pullGeneration);
-  }, [counters]);
-
   const invalidateFrames = useCallback(
     (forgetDisplayed: boolean, forgetFrozen: boolean = forgetDisplayed) => {
-      counters.workspaceEpoch += 1;
-      raisePullGeneration();
-      counters.frameGeneration += 1;
+      invalidateFrameCounters(counters, forgetDisplayed, forgetFrozen);
+      setPullGeneration(counters.pullGeneration);
       setFrameGeneration(counters.frameGeneration);
-      if (forgetDisplayed) {
-        counters.latestEvidenceId = null;
-        counters.resumedFrame = false;
-        setResumedFrameAvailable(false);
-      }
-      if (forgetFrozen) {
-        counters.frozenEvidenceId = null;
-        counters.pendingRestore = null;
-      }
+      if (forgetDisplayed) setResumedFrameAvailable(false);
     },
-    [counters, raisePullGeneration],
+    [counters],
   );
 
   const links = useMemo(() => {
-    const manual: ManualLinks = {
-      calibrationApplied: () => panels().auto.actions.resultsInvalidated(),
-      sharedCalibrationCleared: () => panels().auto.actions.sharedCalibrationCleared(),
-      externallyBusy: () => false,
-    };
-    const auto: AutoLinks = { calibration: () => panels().manual.store.getState().calibration };
+    const shared = createPanelLinks(panels, counters, () => false);
     const camera: CameraLinks = {
       cameraStatus: () => latest.current.cameraStatus,
       setCameraStatus,
@@ -159,32 +119,22 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
           {
             systemStatus: () => latest.current.systemStatus,
             setSystemStatus,
-            rois: () => panels().inspection.store.getState().rois,
-            reference: () => panels().inspection.store.getState().reference,
+            ...shared.sourceChange,
             resetFrameCounter: () => {
               counters.frameCount = 0;
               counters.frameCountShownAt = 0;
               setFrameCounter(0);
             },
-            inspectionChanged: (rois, clearReference) => panels().inspection.actions.sourceChanged(rois, clearReference),
-            autoChanged: () => panels().auto.actions.sourceChanged(),
-            manualChanged: (preserve) => panels().manual.actions.sourceChanged(preserve),
           },
           options,
           knownControls,
         ),
       sourceOperationBusy: () => sourceBusyRef.current,
       activeBatch: () => false,
-      controlChanged: (clearCalibration, manualMessage) => {
-        counters.frozenEvidenceId = null;
-        counters.pendingRestore = null;
-        panels().inspection.actions.controlChanged();
-        panels().auto.actions.resultsInvalidated();
-        panels().manual.actions.controlChanged(clearCalibration, manualMessage);
-      },
+      controlChanged: shared.controlChanged,
       setInspectionBusy: (busy) => panels().inspection.actions.setBusy(busy),
     };
-    return { manual, auto, camera };
+    return { manual: shared.manual, auto: shared.auto, camera };
   }, [gateway, counters, port, invalidateFrames]);
 
   const inspection = useInspection(port);
@@ -262,8 +212,10 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
     const wish = !counters.previewRunning;
     if (wish) invalidateFrames(true, false);
     else {
+      // Pausing keeps the frame on screen as evidence: only the epoch and the pull move on.
       counters.workspaceEpoch += 1;
-      raisePullGeneration();
+      counters.pullGeneration += 1;
+      setPullGeneration(counters.pullGeneration);
     }
     setPreviewToggleInFlight(true);
     setGlobalError(null);
@@ -309,14 +261,9 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
 
   const handlePaintedFrame = useCallback(
     (evidenceId: string, generation: number) => {
-      if (generation !== counters.frameGeneration) return;
-      counters.latestEvidenceId = evidenceId;
-      if (counters.previewRunning && !counters.resumedFrame) {
-        counters.resumedFrame = true;
-        setResumedFrameAvailable(true);
-      }
+      if (!notePaintedFrame(counters, evidenceId, generation)) return;
+      setResumedFrameAvailable(counters.resumedFrame);
       if (counters.pendingRestore) void panels().manual.actions.restorePendingOnFrame();
-      counters.frameCount += 1;
       const now = performance.now();
       if (counters.frameCount === 1 || now - counters.frameCountShownAt >= 1000) {
         counters.frameCountShownAt = now;

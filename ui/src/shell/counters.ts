@@ -49,3 +49,29 @@ export function createShellCounters(): ShellCounters {
 export function currentFrameReady(counters: ShellCounters): boolean {
   return counters.previewRunning && counters.resumedFrame;
 }
+
+// Invalidation: the epoch and both generations rise; forgetting the displayed frame also drops
+// the resumed flag, and forgetting the frozen evidence drops a restore still waiting for a frame.
+export function invalidateFrameCounters(c: ShellCounters, forgetDisplayed: boolean, forgetFrozen: boolean = forgetDisplayed): void {
+  c.workspaceEpoch += 1;
+  c.pullGeneration += 1;
+  c.frameGeneration += 1;
+  if (forgetDisplayed) {
+    c.latestEvidenceId = null;
+    c.resumedFrame = false;
+  }
+  if (forgetFrozen) {
+    c.frozenEvidenceId = null;
+    c.pendingRestore = null;
+  }
+}
+
+// A frame the stage painted under `generation`: it becomes the frame on screen unless a newer
+// generation began meanwhile. Answers whether it counted.
+export function notePaintedFrame(c: ShellCounters, evidenceId: string, generation: number): boolean {
+  if (generation !== c.frameGeneration) return false;
+  c.latestEvidenceId = evidenceId;
+  if (c.previewRunning) c.resumedFrame = true;
+  c.frameCount += 1;
+  return true;
+}

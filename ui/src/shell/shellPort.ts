@@ -21,6 +21,8 @@ export interface ReportNames {
   recipeNameField: string;
 }
 
+export const noReportNames: ReportNames = { loadedProjectName: null, loadedRecipeName: null, projectNameField: "", recipeNameField: "" };
+
 export interface ShellPort {
   gateway: CommandGateway;
   counters: ShellCounters;
