@@ -3,12 +3,10 @@
 // its named steps and at its end, kept in the artifacts folder; any failed expectation ends the
 // run with status 1. A journey needing a command the program does not serve fails, except one
 // marked pending: written ahead of its commands, it waits (and says so) until they are served.
-import { execFileSync } from "node:child_process";
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
 import { browserJpegFrames, writeAlternatingFrames, writePpmFrames } from "./fixtures.mjs";
 import { accessJourneys } from "./journeys/access.mjs";
 import { autoJourneys } from "./journeys/auto.mjs";
@@ -17,7 +15,7 @@ import { measureJourneys } from "./journeys/measure.mjs";
 import { shellJourneys } from "./journeys/shell.mjs";
 import { startMockServer } from "./mock-server.mjs";
 import { commandProbes } from "./probes.mjs";
-import { programEnvironment, startServe, unservedCommands } from "./program.mjs";
+import { launchChromium, programEnvironment, startServe, unservedCommands } from "./program.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
@@ -31,17 +29,6 @@ const useMock = args.includes("--mock");
 const givenUrl = option("--url", null);
 const artifacts = resolve(option("--artifacts", join(here, "..", "..", "build", "e2e-artifacts")));
 const only = option("--only", null);
-
-function findChromium() {
-  for (const name of ["chromium", "chromium-browser"]) {
-    try {
-      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
-    } catch {
-      // try the next name
-    }
-  }
-  throw new Error("Chromium was not found on PATH.");
-}
 
 function startProgram(programPath, home, cameraFolder, binFolder) {
   const env = programEnvironment(home, {
@@ -97,22 +84,7 @@ async function main() {
   };
   const userDataDir = join(work, "chromium-profile");
   mkdirSync(userDataDir);
-  const context = await chromium.launchPersistentContext(userDataDir, {
-    executablePath: findChromium(),
-    headless: true,
-    // A loaded CI machine can take a while to start the browser.
-    timeout: 120000,
-    viewport: { width: 1440, height: 900 },
-    args: [
-      "--headless",
-      "--disable-gpu",
-      "--disable-quic",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-    ],
-  });
+  const context = await launchChromium(userDataDir);
   let failures = 0;
   // Each journey gets a fresh program (or stand-in), so that one journey's camera state cannot
   // leak into the next; the temporary HOME stays, as it would between two starts of a station.

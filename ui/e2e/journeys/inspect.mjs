@@ -1,6 +1,6 @@
 // The inspect tab on the fake camera: ROIs by drag and by coordinates, edit and delete, the
-// alignment ROI, add mode and Escape, the brightness diagnostic; and, once the reference and
-// report commands are served, capture, inspection, alternating decisions and the export.
+// alignment ROI, add mode and Escape, the brightness diagnostic; reference capture, inspection and
+// alternating decisions; and, once the report commands are served, the export.
 import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { alternatingPatch } from "../fixtures.mjs";
 import { connectFakeCamera, dragFrame, expect, openPage, openTab, setNumber, stagePoint, waitFor } from "../helpers.mjs";
@@ -111,7 +111,6 @@ export const inspectJourneys = {
   },
 
   "reference-inspection": {
-    pending: true,
     needs: [...cameraCommands, "capture_reference", "inspect_reference"],
     async run({ page, url, step }) {
       await openPage(page, url);
@@ -132,7 +131,6 @@ export const inspectJourneys = {
   },
 
   "alternating-decisions": {
-    pending: true,
     camera: "alternating",
     needs: [...cameraCommands, "capture_reference", "inspect_reference"],
     async run({ page, url, step }) {
