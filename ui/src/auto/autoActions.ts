@@ -12,7 +12,7 @@ import { mapCommandError } from "../i18n/commandErrors";
 import { deferred, type DeferredMessage } from "../i18n/messages";
 import { currentFrameReady } from "../shell/counters";
 import type { PanelStore } from "../shell/panelStore";
-import { autoExportRecipeName, noteWorkspace, type ShellPort } from "../shell/shellPort";
+import { autoExportRecipeName, noteWorkspace, whileBusy, type ShellPort } from "../shell/shellPort";
 import { mergeAutoMeasurementResults, repeatabilityRangeText } from "./autoResults";
 import { selectedTool, type AutoAction, type AutoState } from "./autoState";
 import {
@@ -61,19 +61,17 @@ export function createAutoActions(port: ShellPort, store: AutoStore, links: Auto
     }
     return false;
   };
-  const runBusy = async (progress: DeferredMessage, work: (stillCurrent: () => boolean) => Promise<void>) => {
-    dispatch({ type: "busyChanged", busy: true });
-    port.setGlobalError(null);
-    say(progress);
-    const stillCurrent = noteWorkspace(port);
-    try {
-      await work(stillCurrent);
-    } catch (error) {
-      if (stillCurrent()) fail(error);
-    } finally {
-      dispatch({ type: "busyChanged", busy: false });
-    }
-  };
+  const setBusy = (busy: boolean) => dispatch({ type: "busyChanged", busy });
+  const runBusy = (progress: DeferredMessage, work: (stillCurrent: () => boolean) => Promise<void>) =>
+    whileBusy(setBusy, port, async () => {
+      say(progress);
+      const stillCurrent = noteWorkspace(port);
+      try {
+        await work(stillCurrent);
+      } catch (error) {
+        if (stillCurrent()) fail(error);
+      }
+    });
   const edit = (change: (tool: AutoMeasurementTool) => AutoMeasurementTool) => {
     const tool = selectedTool(state());
     if (tool) dispatch({ type: "toolChanged", tool: change(tool) });
@@ -248,21 +246,19 @@ export function createAutoActions(port: ShellPort, store: AutoStore, links: Auto
         return;
       }
       const label = format.toUpperCase();
-      dispatch({ type: "busyChanged", busy: true });
-      port.setGlobalError(null);
-      say(deferred("Exporting Auto Measurement {format}…", { format: label }));
-      try {
-        const receipt = await port.gateway.exportAutoMeasurement(
-          { recipeName: autoExportRecipeName(port.reportNames()), frameSource: port.facts().frameSourceName, result },
-          format,
-        );
-        dispatch({ type: "exported", receipt });
-        say(deferred("{format} exported · {path}", { format: label, path: receipt.path }));
-      } catch (error) {
-        fail(error);
-      } finally {
-        dispatch({ type: "busyChanged", busy: false });
-      }
+      await whileBusy(setBusy, port, async () => {
+        say(deferred("Exporting Auto Measurement {format}…", { format: label }));
+        try {
+          const receipt = await port.gateway.exportAutoMeasurement(
+            { recipeName: autoExportRecipeName(port.reportNames()), frameSource: port.facts().frameSourceName, result },
+            format,
+          );
+          dispatch({ type: "exported", receipt });
+          say(deferred("{format} exported · {path}", { format: label, path: receipt.path }));
+        } catch (error) {
+          fail(error);
+        }
+      });
     },
 
     async openOutput() {

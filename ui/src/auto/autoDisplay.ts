@@ -63,7 +63,7 @@ export function trustGuidance(result: AutoMeasurementToolResult): DeferredMessag
 
 export function edgePreviewLines(p: AutoMeasurementEdgePreview): DeferredMessage[] {
   return [
-    deferred("{title} · {status}", { title: deferred("EDGE PREVIEW", {}), status: upper(p.status) }),
+    joinMessages([deferred("EDGE PREVIEW", {}), upper(p.status)], " · "),
     deferred("{roi} · {direction} · {polarity} · threshold {threshold}", {
       roi: p.roiName,
       direction: upper(p.direction),

@@ -7,7 +7,7 @@ import type {
   AutoMeasurementTool,
   Roi,
 } from "../gateway/records";
-import { limitTo, limitToWhole } from "../shell/limits";
+import { limitField, type LimitedField } from "../shell/limits";
 
 export const offeredAutoKinds: readonly { kind: string; label: string }[] = [
   { kind: "edge-distance", label: "Edge Distance" },
@@ -127,13 +127,7 @@ export function changePolarity(tool: AutoMeasurementTool, polarity: string): Aut
 
 export type EdgeNumberKey = "threshold" | "edgeBandRatio" | "minimumEdgePointsPerBand" | "maximumEdgePoints";
 
-export interface EdgeNumberField {
-  key: EdgeNumberKey;
-  label: string;
-  min: number;
-  max: number;
-  step: number;
-  whole: boolean;
+export interface EdgeNumberField extends LimitedField<EdgeNumberKey> {
   edgePairOnly: boolean;
 }
 
@@ -150,9 +144,8 @@ export function edgeFieldEditable(field: EdgeNumberField, kind: string): boolean
 }
 
 export function setEdgeNumber(tool: AutoMeasurementTool, key: EdgeNumberKey, value: number): AutoMeasurementTool {
-  const f = edgeNumberFields.find((x) => x.key === key) as EdgeNumberField;
-  const limited = f.whole ? limitToWhole(value, f.min, f.max) : limitTo(value, f.min, f.max);
-  return { ...tool, edgeSettings: { ...tool.edgeSettings, [key]: limited } };
+  const field = edgeNumberFields.find((x) => x.key === key) as EdgeNumberField;
+  return { ...tool, edgeSettings: { ...tool.edgeSettings, [key]: limitField(field, value) } };
 }
 
 export type ToleranceSlot = "tolerance" | "widthTolerance" | "heightTolerance";

@@ -6,7 +6,7 @@ import { commandErrorCode, mapCommandError } from "../i18n/commandErrors";
 import { deferred, type DeferredMessage } from "../i18n/messages";
 import { currentFrameReady } from "../shell/counters";
 import type { PanelStore } from "../shell/panelStore";
-import type { ShellPort } from "../shell/shellPort";
+import { whileBusy, type ShellPort } from "../shell/shellPort";
 import type { SourceChangeOptions } from "../shell/sourceChange";
 import {
   cameraFormatKey,
@@ -70,15 +70,7 @@ export function createCameraActions(port: ShellPort, store: CameraStore, links: 
       return false;
     }
   };
-  const runCameraOperation = async (work: () => Promise<void>) => {
-    dispatch({ type: "busyChanged", busy: true });
-    port.setGlobalError(null);
-    try {
-      await work();
-    } finally {
-      dispatch({ type: "busyChanged", busy: false });
-    }
-  };
+  const runCameraOperation = (work: () => Promise<void>) => whileBusy((busy) => dispatch({ type: "busyChanged", busy }), port, work);
   const loadFormats = async (cameraId: string): Promise<CameraFormat[]> => {
     const list = await port.gateway.listCameraFormats(cameraId);
     const chosen = defaultFormat(list);

@@ -3,6 +3,7 @@
 import type { ReferenceComparisonSettings, ReferenceInspectionResult, ReportArtifactReceipt } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
 import { fixed } from "../shell/format";
+import { ReportActions } from "../shell/ReportActions";
 import type { InspectionActions } from "./inspectionActions";
 import { failureReasons, highestRoiDifference, resultThreshold, roiPlacementText, thresholdTrackPercent } from "./resultDetails";
 
@@ -58,14 +59,13 @@ export function ResultDetails({
               </li>
             ))}
           </ul>
-          <div className="report-actions">
-            <button type="button" className="secondary-button" disabled={busy} onClick={() => void actions.exportReport()}>
-              {t("Export evidence / report")}
-            </button>
-            <button type="button" className="secondary-button" disabled={busy || !receipt} onClick={() => void actions.openOutput()}>
-              {t("Open output")}
-            </button>
-          </div>
+          <ReportActions
+            exportLabel="Export evidence / report"
+            canExport={!busy}
+            canOpen={!busy && receipt !== null}
+            onExport={() => void actions.exportReport()}
+            onOpen={() => void actions.openOutput()}
+          />
           {receipt ? (
             <p className="camera-detail mono">{t("{reportId} · raw/reference/annotated JPEG · JSON · CSV · PDF", { reportId: receipt.reportId })}</p>
           ) : null}

@@ -98,7 +98,7 @@ export function RoiSection({
                 <div key={key}>
                   <dt>{["X", "Y", "W", "H"][i]}</dt>
                   <dd>
-                    {selected.rect[key]} {t("px")}
+                    {selected.rect[key]} px
                   </dd>
                 </div>
               ))}

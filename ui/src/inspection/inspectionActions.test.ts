@@ -98,6 +98,15 @@ describe("reference capture", () => {
   });
 });
 
+async function inspected() {
+  const h = readyHarness();
+  await withReference(h);
+  const run = h.inspection.actions.runInspection();
+  h.double.take("inspect_reference").resolve(inspectionResult());
+  await run;
+  return h;
+}
+
 describe("reference inspection", () => {
   it("keeps an answer for the current setup and drops one that started under another", async () => {
     const h = readyHarness();
@@ -129,11 +138,7 @@ describe("reference inspection", () => {
 
 describe("the inspection report", () => {
   it("is exported with the frame source and opened by its report id", async () => {
-    const h = readyHarness();
-    await withReference(h);
-    const run = h.inspection.actions.runInspection();
-    h.double.take("inspect_reference").resolve(inspectionResult());
-    await run;
+    const h = await inspected();
     const exported = h.inspection.actions.exportReport();
     const call = h.double.take("export_inspection_report");
     expect(call.args.request).toMatchObject({ projectName: "Unsaved Project", frameSource: "Synthetic camera", includePdf: true, includeCsv: true, includeAnnotatedImage: true });
@@ -148,11 +153,7 @@ describe("the inspection report", () => {
   });
 
   it("refused shows the text in both lines and keeps the result", async () => {
-    const h = readyHarness();
-    await withReference(h);
-    const run = h.inspection.actions.runInspection();
-    h.double.take("inspect_reference").resolve(inspectionResult());
-    await run;
+    const h = await inspected();
     const exported = h.inspection.actions.exportReport();
     h.double.take("export_inspection_report").reject(notServed("export_inspection_report"));
     await exported;

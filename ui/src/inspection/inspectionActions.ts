@@ -8,7 +8,7 @@ import { currentFrameReady } from "../shell/counters";
 import { defaultBrightnessRule } from "../shell/defaults";
 import { fixed } from "../shell/format";
 import type { PanelStore } from "../shell/panelStore";
-import { exportProjectName, noteEpoch, noteWorkspace, type ShellPort } from "../shell/shellPort";
+import { exportProjectName, noteEpoch, noteWorkspace, whileBusy, type ShellPort } from "../shell/shellPort";
 import { limitAlignmentField, type AlignmentNumberKey } from "./inspectionSettings";
 import type { InspectionAction, InspectionState } from "./inspectionState";
 import { defaultRoiForFrame } from "./roiRules";
@@ -27,15 +27,7 @@ export function createInspectionActions(port: ShellPort, store: InspectionStore)
     if (hadReference) port.setSnapshotMessage("ROI changed. The previous reference was cleared; capture a new reference.");
   };
 
-  const runBusy = async (work: () => Promise<void>) => {
-    dispatch({ type: "busyChanged", busy: true });
-    port.setGlobalError(null);
-    try {
-      await work();
-    } finally {
-      dispatch({ type: "busyChanged", busy: false });
-    }
-  };
+  const runBusy = (work: () => Promise<void>) => whileBusy((busy) => dispatch({ type: "busyChanged", busy }), port, work);
 
   const selectedRoi = () => state().rois.find((r) => r.id === state().selectedRoiId) ?? null;
 

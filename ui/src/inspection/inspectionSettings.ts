@@ -1,17 +1,11 @@
 // The number fields of alignment with their ranges: typed values are limited (and rounded where
 // the setting counts pixels) before they are stored.
 import type { AlignmentSettings } from "../gateway/records";
-import { limitTo, limitToWhole } from "../shell/limits";
+import { limitField, type LimitedField } from "../shell/limits";
 
 export type AlignmentNumberKey = "maximumSearchRangePixels" | "minimumScore" | "localSearchRangePixels" | "minimumLocalMatchScore";
 
-export interface AlignmentNumberField {
-  key: AlignmentNumberKey;
-  label: string;
-  min: number;
-  max: number;
-  step: number;
-  whole: boolean;
+export interface AlignmentNumberField extends LimitedField<AlignmentNumberKey> {
   local: boolean;
 }
 
@@ -24,5 +18,5 @@ export const alignmentNumberFields: readonly AlignmentNumberField[] = [
 
 export function limitAlignmentField(key: AlignmentNumberKey, value: number): Partial<AlignmentSettings> {
   const field = alignmentNumberFields.find((f) => f.key === key) as AlignmentNumberField;
-  return { [key]: field.whole ? limitToWhole(value, field.min, field.max) : limitTo(value, field.min, field.max) };
+  return { [key]: limitField(field, value) };
 }

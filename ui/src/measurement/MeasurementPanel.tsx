@@ -4,6 +4,7 @@ import type { Size } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
 import { fixed } from "../shell/format";
 import { NumberField } from "../shell/NumberField";
+import { ReportActions } from "../shell/ReportActions";
 import { ManualCoordinateForm } from "./ManualCoordinateForm";
 import { MeasurementList } from "./MeasurementList";
 import type { ManualActions } from "./measurementActions";
@@ -118,14 +119,13 @@ export function MeasurementPanel({
         busy={busy}
         onRemove={actions.removeMeasurement}
       />
-      <div className="report-actions">
-        <button type="button" className="secondary-button" disabled={busy || state.results.length === 0} onClick={() => void actions.exportReport()}>
-          {t("Export JSON / CSV / PDF")}
-        </button>
-        <button type="button" className="secondary-button" disabled={busy || !receipt} onClick={() => void actions.openOutput()}>
-          {t("Open output")}
-        </button>
-      </div>
+      <ReportActions
+        exportLabel="Export JSON / CSV / PDF"
+        canExport={!busy && state.results.length > 0}
+        canOpen={!busy && receipt !== null}
+        onExport={() => void actions.exportReport()}
+        onOpen={() => void actions.openOutput()}
+      />
       {receipt ? (
         <p className="camera-detail mono">
           {t("{reportId} · evidence JPEG · JSON", { reportId: receipt.reportId })}

@@ -14,7 +14,7 @@ import { commandErrorCode, mapCommandError } from "../i18n/commandErrors";
 import { deferred, type DeferredMessage } from "../i18n/messages";
 import { fixed } from "../shell/format";
 import type { PanelStore } from "../shell/panelStore";
-import { exportProjectName, noteEpoch, noteWorkspace, type ShellPort } from "../shell/shellPort";
+import { exportProjectName, noteEpoch, noteWorkspace, whileBusy, type ShellPort } from "../shell/shellPort";
 import {
   geometryFromPoints,
   knownDistanceApplied,
@@ -157,25 +157,23 @@ export function createManualActions(port: ShellPort, store: ManualStore, links: 
     const configurationEpoch = c.configurationEpoch;
     const evidence = pickEvidence();
     const stillValid = () => c.configurationEpoch === configurationEpoch && (evidence === null || evidenceValid(evidence, generation));
-    setBusy(true);
-    port.setGlobalError(null);
-    say(progress);
-    try {
-      if (!evidence) throw new Error(noEvidenceText);
-      const calibration = await port.gateway.calibrateMeasurement({
-        evidenceId: evidence,
-        point1: request.point1,
-        point2: request.point2,
-        realDistanceMillimeters: request.distance,
-        frameSize: request.frameSize,
-        createdAtMs: port.now(),
-      });
-      if (await applyCalibration(calibration, evidence, generation, configurationEpoch)) say(done(calibration));
-    } catch (error) {
-      if (stillValid()) fail(error);
-    } finally {
-      setBusy(false);
-    }
+    await whileBusy(setBusy, port, async () => {
+      say(progress);
+      try {
+        if (!evidence) throw new Error(noEvidenceText);
+        const calibration = await port.gateway.calibrateMeasurement({
+          evidenceId: evidence,
+          point1: request.point1,
+          point2: request.point2,
+          realDistanceMillimeters: request.distance,
+          frameSize: request.frameSize,
+          createdAtMs: port.now(),
+        });
+        if (await applyCalibration(calibration, evidence, generation, configurationEpoch)) say(done(calibration));
+      } catch (error) {
+        if (stillValid()) fail(error);
+      }
+    });
   }
 
   function calibrate(point1: ImagePoint, point2: ImagePoint) {
@@ -210,27 +208,25 @@ export function createManualActions(port: ShellPort, store: ManualStore, links: 
     const frozeNow = c.frozenEvidenceId === null;
     c.frozenEvidenceId = evidence;
     const definition = newDefinition(state().definitions, tool, geometry);
-    setBusy(true);
-    port.setGlobalError(null);
-    say(deferred("Evaluating {tool}…", { tool: toolName(tool) }));
-    try {
-      const result = await port.gateway.evaluateManualMeasurement({
-        evidenceId: evidence,
-        definition,
-        calibration: state().calibration,
-        frameSize,
-      });
-      if (stillCurrent() && evidenceValid(evidence, generation)) {
-        dispatch({ type: "measured", definition, result });
-        say(deferred("{label} added · {metrics}.", { label: definition.label, metrics: manualMetricsText(result) }));
+    await whileBusy(setBusy, port, async () => {
+      say(deferred("Evaluating {tool}…", { tool: toolName(tool) }));
+      try {
+        const result = await port.gateway.evaluateManualMeasurement({
+          evidenceId: evidence,
+          definition,
+          calibration: state().calibration,
+          frameSize,
+        });
+        if (stillCurrent() && evidenceValid(evidence, generation)) {
+          dispatch({ type: "measured", definition, result });
+          say(deferred("{label} added · {metrics}.", { label: definition.label, metrics: manualMetricsText(result) }));
+        }
+      } catch (error) {
+        // A first measurement that failed must not leave its frame as the bound evidence.
+        if (frozeNow && c.frozenEvidenceId === evidence) c.frozenEvidenceId = null;
+        if (evidenceValid(evidence, generation)) fail(error);
       }
-    } catch (error) {
-      // A first measurement that failed must not leave its frame as the bound evidence.
-      if (frozeNow && c.frozenEvidenceId === evidence) c.frozenEvidenceId = null;
-      if (evidenceValid(evidence, generation)) fail(error);
-    } finally {
-      setBusy(false);
-    }
+    });
   }
 
   function measurePoints(tool: ManualTool, points: readonly ImagePoint[]) {
@@ -383,28 +379,26 @@ export function createManualActions(port: ShellPort, store: ManualStore, links: 
         return;
       }
       const stillCurrent = noteEpoch(port);
-      setBusy(true);
-      port.setGlobalError(null);
-      say("Writing measurement evidence, JSON, CSV, and PDF…");
-      try {
-        const receipt = await port.gateway.exportManualMeasurementReport({
-          projectName: exportProjectName(port.reportNames()),
-          frameSource: port.facts().frameSourceName,
-          frameSize,
-          calibration: s.calibration,
-          results: s.results,
-          includePdf: true,
-          includeCsv: true,
-          includeAnnotatedImage: true,
-        });
-        if (!stillCurrent()) return;
-        dispatch({ type: "reportSaved", receipt });
-        say(deferred("Measurement report saved · {path}", { path: receipt.outputFolder }));
-      } catch (error) {
-        if (stillCurrent()) fail(error);
-      } finally {
-        setBusy(false);
-      }
+      await whileBusy(setBusy, port, async () => {
+        say("Writing measurement evidence, JSON, CSV, and PDF…");
+        try {
+          const receipt = await port.gateway.exportManualMeasurementReport({
+            projectName: exportProjectName(port.reportNames()),
+            frameSource: port.facts().frameSourceName,
+            frameSize,
+            calibration: s.calibration,
+            results: s.results,
+            includePdf: true,
+            includeCsv: true,
+            includeAnnotatedImage: true,
+          });
+          if (!stillCurrent()) return;
+          dispatch({ type: "reportSaved", receipt });
+          say(deferred("Measurement report saved · {path}", { path: receipt.outputFolder }));
+        } catch (error) {
+          if (stillCurrent()) fail(error);
+        }
+      });
     },
 
     async openOutput() {

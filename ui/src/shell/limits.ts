@@ -8,3 +8,18 @@ export function limitTo(value: number, minimum: number, maximum: number): number
 export function limitToWhole(value: number, minimum: number, maximum: number): number {
   return limitTo(Number.isFinite(value) ? Math.round(value) : value, minimum, maximum);
 }
+
+// A number field whose typed value is limited into its range (and rounded when it counts whole
+// things) before it is stored.
+export interface LimitedField<K extends string> {
+  key: K;
+  label: string;
+  min: number;
+  max: number;
+  step: number;
+  whole: boolean;
+}
+
+export function limitField<K extends string>(field: LimitedField<K>, value: number): number {
+  return field.whole ? limitToWhole(value, field.min, field.max) : limitTo(value, field.min, field.max);
+}

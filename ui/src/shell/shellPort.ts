@@ -53,3 +53,15 @@ export function exportProjectName(names: ReportNames): string {
 export function autoExportRecipeName(names: ReportNames): string {
   return names.recipeNameField.trim() || names.loadedRecipeName || "Ad hoc Auto Measurement";
 }
+
+// An operation of a panel: its busy flag is up and the global error cleared while it runs, and
+// the flag comes down whatever happened.
+export async function whileBusy(setBusy: (busy: boolean) => void, port: ShellPort, work: () => Promise<void>): Promise<void> {
+  setBusy(true);
+  port.setGlobalError(null);
+  try {
+    await work();
+  } finally {
+    setBusy(false);
+  }
+}

@@ -4,25 +4,11 @@ import { cameraReducer, initialCameraState } from "../camera/cameraState";
 import type { CameraControlDescriptor, CameraStatus } from "../gateway/records";
 import { settle } from "../testing/gatewayDouble";
 import { createPanelHarness, statusOf, type PanelHarness } from "../testing/panelHarness";
-import { batchResult, calibration, inspectionResult, lineResult, referenceAsset, toolResult } from "../testing/records";
+import { batchResult, calibration, cameraControl, inspectionResult, lineResult, referenceAsset, toolResult } from "../testing/records";
 import { createPanelStore } from "./panelStore";
 import { referenceOutlivesSourceChange, refreshAfterSourceChange } from "./sourceChange";
 
-const control = (id: string, scope: string, value = 0): CameraControlDescriptor => ({
-  id,
-  name: id,
-  scope,
-  valueKind: "integer",
-  value,
-  minimum: 0,
-  maximum: 10,
-  step: 1,
-  bounded: true,
-  readOnly: false,
-  readOnlyReason: null,
-  automatic: false,
-  allowedValues: [],
-});
+const control = (id: string, scope: string, value = 0) => cameraControl({ id, name: id, scope, valueKind: "integer", value, minimum: 0, maximum: 10 });
 
 // A workspace with a reference, an inspection result, a calibration with one line and an
 // automatic result, all on the frame on screen.

@@ -1,6 +1,7 @@
 // Small complete records for the tests, each overridable field by field.
 import type {
   AutoMeasurementBatchResult,
+  CameraControlDescriptor,
   AutoMeasurementRepeatabilitySummary,
   AutoMeasurementToolResult,
   CalibrationInfo,
@@ -198,5 +199,24 @@ export function batchResult(runId: string, results: AutoMeasurementToolResult[])
     warningCount: count(["warning"]),
     errorCount: count(["error", "not-supported"]),
     results,
+  };
+}
+
+export function cameraControl(changes: Partial<CameraControlDescriptor> = {}): CameraControlDescriptor {
+  return {
+    id: "software:brightness",
+    name: "Software Brightness",
+    scope: "software",
+    valueKind: "float",
+    value: 0,
+    minimum: -100,
+    maximum: 100,
+    step: 1,
+    bounded: true,
+    readOnly: false,
+    readOnlyReason: null,
+    automatic: false,
+    allowedValues: [],
+    ...changes,
   };
 }
