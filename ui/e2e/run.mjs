@@ -109,6 +109,8 @@ async function main() {
     }
     for (const [name, journey] of Object.entries(journeys)) {
       if (only && only !== name) continue;
+      // The stand-in answers the shell's commands only.
+      if (useMock && !(name in shellJourneys)) continue;
       const unserved = journey.needs.filter((command) => missing.has(command));
       if (unserved.length > 0) {
         const answers = unserved.map((command) => `${command} (${missing.get(command)})`).join(", ");
