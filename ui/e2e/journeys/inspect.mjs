@@ -159,7 +159,6 @@ export const inspectJourneys = {
   },
 
   "inspection-export": {
-    pending: true,
     needs: [...cameraCommands, "capture_reference", "inspect_reference", "export_inspection_report", "open_report_output"],
     async run({ page, url, home, openLog, step }) {
       await openPage(page, url);

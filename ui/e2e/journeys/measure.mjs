@@ -88,7 +88,6 @@ export const measureJourneys = {
   },
 
   "measurement-export": {
-    pending: true,
     needs: [...cameraCommands, "calibrate_measurement", "evaluate_manual_measurement", "export_manual_measurement_report", "open_report_output"],
     async run({ page, url, home, openLog, step }) {
       await openPage(page, url);
