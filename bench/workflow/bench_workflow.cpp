@@ -11,18 +11,16 @@
 #include <cstdio>
 #include <future>
 
-#include "app/dispatch/dispatcher.hpp"
 #include "application/workflow/build_recipe_execution_preview.hpp"
 #include "application/workflow/build_workflow_overview.hpp"
 #include "application/workflow/check_recipe_setup.hpp"
 #include "application/workflow/recipes.hpp"
 #include "application/workflow/run_recipe_workflow.hpp"
-#include "camera_backend/fake/fake_backend.hpp"
 #include "domain/auto_measurement/runner.hpp"
+#include "in_process_dispatcher.hpp"
 #include "measurement_host/generated_part.hpp"
 #include "records/auto_measurement_tool.hpp"
 #include "records/recipe.hpp"
-#include "shell/host_process.hpp"
 
 namespace {
 
@@ -69,45 +67,12 @@ model::RecipeDocument large_recipe() {
   return recipe;
 }
 
-struct InProcess {
-  testing::TempHome home;
-  std::unique_ptr<app::AppState> state;
-  std::unique_ptr<app::CommandRuntime> runtime;
-  std::unique_ptr<app::Dispatcher> dispatcher;
-
-  InProcess() {
-    const auto root = home.path();
-    auto created = app::AppState::create({root / "projects", root / "recipes", root / "references",
-                                          root / "Batches", root / "WorkflowRuns"},
-                                         std::make_shared<camera_backend::FakeBackend>(
-                                             std::make_shared<camera_backend::FakeScript>()));
-    if (!created) {
-      std::fprintf(stderr, "state: %s\n", created.error().message.c_str());
-      std::exit(1);
-    }
-    state = std::move(*created);
-    runtime = std::make_unique<app::CommandRuntime>(2, 2);
-    dispatcher = std::make_unique<app::Dispatcher>(*state, *runtime, app::ApplicationHandle{});
-  }
-  // Quick commands answer before the dispatcher returns.
-  std::string call(std::string_view command, const std::string& args) {
-    std::string body;
-    dispatcher->invoke_handler(command, args,
-                               [&body](app::CommandAnswer a) { body = std::move(a.body); });
-    return body;
-  }
-  static InProcess& get() {
-    static InProcess instance;
-    return instance;
-  }
-};
-
 void quick_command(benchmark::State& bench, std::string_view command, const std::string& extra) {
-  auto& process = InProcess::get();
+  auto& process = testing::InProcessDispatcher::get();
   const std::string args = R"({"recipe":)" + records::to_json(large_recipe()) + extra + "}";
   std::size_t bytes = 0;
   for (auto _ : bench) {
-    std::string answer = process.call(command, args);
+    std::string answer = process.call_quick(command, args);
     if (!answer.starts_with(R"({")") || answer.starts_with(R"({"code")")) {
       bench.SkipWithError(answer.substr(0, 200).c_str());
       return;

@@ -138,20 +138,8 @@ TEST_F(RecipeCheckHostTest, EachBrokenPartGivesItsFindings) {
 
 TEST_F(RecipeCheckHostTest, ValidationErrorsAndUnreadableArgumentsAreRefused) {
   start_synthetic();
-  struct Case {
-    const char* code;
-    std::function<void(model::RecipeDraft&)> change;
-  };
-  const std::vector<Case> invalid{
-      {"recipe_name_too_long", [](auto& d) { d.name = std::string(121, 'x'); }},
-      {"roi_out_of_bounds",
-       [](auto& d) {
-         d.inspection.rois[0].rect = {1200, 100, 200, 50};
-       }},
-      {"recipe_edge_settings_invalid",
-       [](auto& d) { d.auto_measurement.tools[0].edge_settings.maximum_edge_points = 0; }},
-  };
-  for (const Case& c : invalid) {
+  for (const application::testing::RefusedDraft& c :
+       application::testing::drafts_refused_by_content_validation()) {
     model::RecipeDocument recipe = complete_recipe();
     c.change(recipe.draft);
     for (const char* command :

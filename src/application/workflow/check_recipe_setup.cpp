@@ -8,7 +8,9 @@
 #include "application/workflow/describe_auto_tool_setup.hpp"
 #include "application/workflow/recipe_setup_facts.hpp"
 #include "base/ascii_case.hpp"
+#include "base/hex.hpp"
 #include "base/trim_white_space.hpp"
+#include "domain/auto_measurement/runner.hpp"
 #include "domain/manual_measurement/assess_calibration_quality.hpp"
 #include "domain/text/format_number.hpp"
 #include "domain/validation/validate_recipe.hpp"
@@ -149,12 +151,6 @@ std::string workflow_text(const model::RecipeDraft& draft) {
   return text;
 }
 
-bool is_sha256_text(std::string_view text) {
-  return text.size() == 64 && std::ranges::all_of(text, [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-         });
-}
-
 void check_capture(const model::RecipeDraft& draft, const std::optional<model::Size>& current,
                    SetupReport& report) {
   const model::CaptureDefinition& capture = draft.capture;
@@ -196,7 +192,7 @@ void check_inspection(const model::InspectionDefinition& inspection, SetupReport
   } else if (base::is_blank(inspection.reference->raw_image_relative_path)) {
     report.issue(kInspectionReferenceAssetMissing,
                  "Reference metadata exists, but its raw image asset is missing.");
-  } else if (!is_sha256_text(inspection.reference->raw_image_sha256)) {
+  } else if (!base::is_sha256_hex(inspection.reference->raw_image_sha256)) {
     report.issue(kInspectionReferenceHashInvalid,
                  "Reference image content identity is missing or invalid.");
   } else {
@@ -226,20 +222,6 @@ void describe_measurement(const model::RecipeDraft& draft,
   report.line("Calibration available in recipe: " +
               std::string(yes_no(manual.calibration.has_value())));
   report.line("Calibration quality: " + calibration_quality_text(draft, current));
-}
-
-// The Search ROI type each tool type measures in.
-model::AutoMeasurementSearchRoiType expected_roi_type(AutoMeasurementToolType type) {
-  switch (type) {
-    case AutoMeasurementToolType::CircleDiameter:
-      return model::AutoMeasurementSearchRoiType::Circle;
-    case AutoMeasurementToolType::RectangleWidthHeight:
-      return model::AutoMeasurementSearchRoiType::RectangleWidthHeight;
-    case AutoMeasurementToolType::EdgeAngle:
-      return model::AutoMeasurementSearchRoiType::EdgeAngle;
-    default:
-      return model::AutoMeasurementSearchRoiType::EdgeDistance;
-  }
 }
 
 // "mm" in any letter case, and nothing else: " mm" is not millimetres.
@@ -285,7 +267,7 @@ void check_enabled_tool(const model::AutoMeasurementTool& tool, const model::Rec
     report.issue(kAutoDirectionRequired,
                  "Auto Measurement tool '" + name + "' requires Horizontal or Vertical direction.");
   }
-  if (roi.roi_type != expected_roi_type(tool.tool_type)) {
+  if (roi.roi_type != domain::auto_measurement::expected_search_roi_type(tool.tool_type)) {
     report.issue(kAutoSearchRoiTypeMismatch,
                  "Auto Measurement tool '" + name + "' Search ROI type does not match the tool.");
   }

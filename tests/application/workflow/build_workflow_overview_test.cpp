@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "Setup is ready; latest result is stale."},
         ReadinessCase{"Ready", unchanged, kFrame, false, SetupReadinessStatus::Ready,
                       "Run Workflow", "Setup is ready to run."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 struct NodeView {
   std::string id;

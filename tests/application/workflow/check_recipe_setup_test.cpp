@@ -60,7 +60,7 @@ TEST_P(RecipeSetupFindings, GiveTheirCodesInOrder) {
   for (const auto& issue : result->issues) EXPECT_TRUE(issue.next_action) << issue.code;
 }
 
-const auto kCaseName = [](const auto& info) { return std::string(info.param.name); };
+const auto kCaseName = [](const auto& param_info) { return std::string(param_info.param.name); };
 
 INSTANTIATE_TEST_SUITE_P(OnePerCode, RecipeSetupFindings,
                          ::testing::ValuesIn(one_draft_per_issue_code()), kCaseName);
@@ -176,7 +176,9 @@ TEST(RecipeSetupCheck, EmptyDraftWithoutFrameGivesItsWarningsInOrder) {
 TEST(RecipeSetupCheck, FrameMismatchIsAWarningWithBothSizes) {
   auto result = check_recipe_setup(complete_recipe().draft, model::Size{1920, 1080});
   ASSERT_TRUE(result);
-  ASSERT_EQ(codes_of(*result), std::vector<std::string>{"capture_frame_mismatch"});
+  // The calibration was made for the recipe's size too.
+  ASSERT_EQ(codes_of(*result),
+            (std::vector<std::string>{"capture_frame_mismatch", "auto_calibration_quality_check"}));
   EXPECT_EQ(result->issues[0].message,
             "Current frame 1920 \u00d7 1080 differs from recipe capture 1280 \u00d7 720.");
   EXPECT_EQ(result->issues[0].next_action,
@@ -316,23 +318,7 @@ TEST(RecipeSetupCheck, ManualMeasurementsAreListedOnceByKind) {
 }
 
 TEST(RecipeSetupCheck, ContentValidationAnswersFirstAndAlone) {
-  struct Case {
-    const char* code;
-    std::function<void(model::RecipeDraft&)> change;
-  };
-  const std::vector<Case> cases{
-      {"recipe_name_too_long", [](auto& d) { d.name = std::string(121, 'n'); }},
-      {"roi_out_of_bounds",
-       [](auto& d) {
-         d.inspection.rois[0].rect = {1200, 100, 200, 50};
-       }},
-      {"recipe_edge_settings_invalid",
-       [](auto& d) { d.auto_measurement.tools[0].edge_settings.edge_band_ratio = 0.5; }},
-      // The content gate refuses a bad hash before the setup check could report it.
-      {"recipe_reference_hash_invalid",
-       [](auto& d) { d.inspection.reference->raw_image_sha256.pop_back(); }},
-  };
-  for (const Case& c : cases) {
+  for (const RefusedDraft& c : drafts_refused_by_content_validation()) {
     model::RecipeDocument recipe = complete_recipe();
     recipe.draft.capture.enabled = false;  // would be a finding
     c.change(recipe.draft);

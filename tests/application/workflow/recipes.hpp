@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/auto_measurement/runner.hpp"
 #include "model/recipe.hpp"
 #include "model/recipe_validation.hpp"
 
@@ -45,19 +46,6 @@ inline model::CalibrationInfo calibration(double pixel_distance = 200.0,
                                 frame,      1'700'000'000'000};
 }
 
-inline model::AutoMeasurementSearchRoiType roi_type_for(AutoMeasurementToolType type) {
-  switch (type) {
-    case AutoMeasurementToolType::CircleDiameter:
-      return model::AutoMeasurementSearchRoiType::Circle;
-    case AutoMeasurementToolType::RectangleWidthHeight:
-      return model::AutoMeasurementSearchRoiType::RectangleWidthHeight;
-    case AutoMeasurementToolType::EdgeAngle:
-      return model::AutoMeasurementSearchRoiType::EdgeAngle;
-    default:
-      return model::AutoMeasurementSearchRoiType::EdgeDistance;
-  }
-}
-
 // An enabled, measure-only tool with an enabled Search ROI of the type it needs and edge
 // settings the engine uses as they are.
 inline model::AutoMeasurementTool tool(std::string id, std::string name,
@@ -70,7 +58,7 @@ inline model::AutoMeasurementTool tool(std::string id, std::string name,
   model::AutoMeasurementSearchRoi roi;
   roi.id = "search-" + id;
   roi.name = "Search " + id;
-  roi.roi_type = roi_type_for(type);
+  roi.roi_type = domain::auto_measurement::expected_search_roi_type(type);
   roi.rect = rect;
   roi.direction = model::AutoMeasurementDirection::Horizontal;
   roi.polarity = model::AutoMeasurementEdgePolarity::Any;
@@ -255,6 +243,28 @@ inline std::vector<DraftCase> one_draft_per_issue_code() {
          d.workflow_steps = {WorkflowStepType::Capture};
        },
        {"recipe_definition_empty"}},
+  };
+}
+
+// Drafts that content validation refuses, each with the code of the rule that refuses it.
+struct RefusedDraft {
+  const char* code;
+  std::function<void(model::RecipeDraft&)> change;
+};
+
+inline std::vector<RefusedDraft> drafts_refused_by_content_validation() {
+  return {
+      {"recipe_name_too_long", [](auto& d) { d.name = std::string(121, 'n'); }},
+      // A ROI outside its own capture size, whatever the current frame.
+      {"roi_out_of_bounds",
+       [](auto& d) {
+         d.inspection.rois[0].rect = {1200, 100, 200, 50};
+       }},
+      {"recipe_edge_settings_invalid",
+       [](auto& d) { d.auto_measurement.tools[0].edge_settings.edge_band_ratio = 0.5; }},
+      // The content gate refuses a bad hash before the setup check could report it.
+      {"recipe_reference_hash_invalid",
+       [](auto& d) { d.inspection.reference->raw_image_sha256.pop_back(); }},
   };
 }
 

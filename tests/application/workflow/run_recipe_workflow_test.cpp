@@ -128,6 +128,8 @@ const model::WorkflowStepRunResult& step_named(const model::WorkflowRunResult& r
   return kNone;
 }
 
+const auto kCaseName = [](const auto& param_info) { return std::string(param_info.param.name); };
+
 struct ReferenceCase {
   const char* name;
   std::function<std::vector<std::uint8_t>()> reference;
@@ -186,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReferenceCase{"OfTheWrongSize",
                       [] { return std::vector<std::uint8_t>(std::size_t{640} * 480 * 3, 40); },
                       WorkflowStepStatus::Error, WorkflowRunStatus::Error, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    kCaseName);
 
 TEST(WorkflowRunner, MissingReferenceImageIsAnInspectionError) {
   auto outcome =
@@ -243,9 +245,10 @@ std::vector<std::string> head_and(std::vector<std::string> rest) {
 INSTANTIATE_TEST_SUITE_P(
     Workflows, WorkflowSteps,
     ::testing::Values(
-        StepsCase{"CaptureOnly",
+        // Capture alone runs no branch: only a setup warning lets it through.
+        StepsCase{"CaptureOnlyWithAWarning",
                   {WorkflowStepType::Capture},
-                  nullptr,
+                  [](model::RecipeDraft& d) { d.mode = model::RecipeMode::Draft; },
                   head_and({"Save Workflow Result"})},
         StepsCase{"InspectAloneStillCaptures",
                   {WorkflowStepType::Inspect},
@@ -282,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {WorkflowStepType::Inspect, WorkflowStepType::Measure},
                   [](model::RecipeDraft& d) { d.auto_measurement.tools.front().enabled = false; },
                   head_and({"Inspect / Compare", "Measurement Branch", "Save Workflow Result"})}),
-    [](const auto& info) { return std::string(info.param.name); });
+    kCaseName);
 
 TEST(WorkflowRunner, SkippedBranchesSayWhy) {
   model::RecipeDocument manual =
@@ -371,30 +374,31 @@ INSTANTIATE_TEST_SUITE_P(
     Outcomes, OverallStatus,
     ::testing::Values(OverallCase{"Measured", nullptr, false, WorkflowStepStatus::Passed,
                                   WorkflowRunStatus::Passed},
-                      OverallCase{"InsideTolerance", [](auto& t) { judged(t, 55.0, 65.0); }, false,
+                      OverallCase{"InsideTolerance", [](auto& w) { judged(w, 55.0, 65.0); }, false,
                                   WorkflowStepStatus::Passed, WorkflowRunStatus::Passed},
-                      OverallCase{"OutsideTolerance", [](auto& t) { judged(t, 10.0, 20.0); }, false,
+                      OverallCase{"OutsideTolerance", [](auto& w) { judged(w, 10.0, 20.0); }, false,
                                   WorkflowStepStatus::Failed, WorkflowRunStatus::Failed},
                       // A setup warning too: the overall status starts at warning.
                       OverallCase{"SearchRoiOfAnotherType",
-                                  [](auto& t) {
-                                    t.search_roi->roi_type =
+                                  [](auto& w) {
+                                    w.search_roi->roi_type =
                                         model::AutoMeasurementSearchRoiType::Circle;
                                   },
                                   false, WorkflowStepStatus::Warning, WorkflowRunStatus::Warning},
+                      // The engine warns when it finds no edge pair.
                       OverallCase{"NoEdgesToFind",
-                                  [](auto& t) {
-                                    t.search_roi->rect = {900, 500, 100, 40};
+                                  [](auto& w) {
+                                    w.search_roi->rect = {900, 500, 100, 40};
                                   },
-                                  false, WorkflowStepStatus::Error, WorkflowRunStatus::Error},
+                                  false, WorkflowStepStatus::Warning, WorkflowRunStatus::Warning},
                       OverallCase{"NgInspectionBesideMeasured", nullptr, true,
                                   WorkflowStepStatus::Passed, WorkflowRunStatus::Failed},
-                      OverallCase{"NgInspectionBesideAToolError",
-                                  [](auto& t) {
-                                    t.search_roi->rect = {900, 500, 100, 40};
+                      OverallCase{"NgInspectionOutranksAToolWarning",
+                                  [](auto& w) {
+                                    w.search_roi->rect = {900, 500, 100, 40};
                                   },
-                                  true, WorkflowStepStatus::Error, WorkflowRunStatus::Error}),
-    [](const auto& info) { return std::string(info.param.name); });
+                                  true, WorkflowStepStatus::Warning, WorkflowRunStatus::Failed}),
+    kCaseName);
 
 TEST(WorkflowRunner, AutoBranchReportsTheBatchResult) {
   model::RecipeDocument recipe = part_recipe({WorkflowStepType::Measure, WorkflowStepType::Report});
