@@ -133,13 +133,11 @@ std::expected<WorkflowRunOutcome, model::CommandError> run_recipe_workflow(
 
   model::WorkflowRunResult result;
   std::vector<model::WorkflowStepRunResult>& steps = result.step_results;
-  WorkflowRunStatus overall =
-      overview->validation.severity == model::RecipeValidationSeverity::Warning
-          ? WorkflowRunStatus::Warning
-          : WorkflowRunStatus::Passed;
-
+  // The admission test let no failed validation through: passed or warning is left.
   const bool validation_warns =
       overview->validation.severity == model::RecipeValidationSeverity::Warning;
+  WorkflowRunStatus overall =
+      validation_warns ? WorkflowRunStatus::Warning : WorkflowRunStatus::Passed;
   push_workflow_step(steps, kValidateRecipeStep,
                      validation_warns ? WorkflowStepStatus::Warning : WorkflowStepStatus::Passed,
                      std::string(records::display_name(overview->validation.severity)),
