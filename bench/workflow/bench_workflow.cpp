@@ -18,7 +18,7 @@
 #include "application/workflow/run_recipe_workflow.hpp"
 #include "domain/auto_measurement/runner.hpp"
 #include "in_process_dispatcher.hpp"
-#include "measurement_host/generated_part.hpp"
+#include "shell/measurement_host/generated_part.hpp"
 #include "records/auto_measurement_tool.hpp"
 #include "records/recipe.hpp"
 

@@ -13,7 +13,7 @@
 
 #include "application/workflow/build_workflow_overview.hpp"
 #include "application/workflow/recipes.hpp"
-#include "measurement_host/generated_part.hpp"
+#include "shell/measurement_host/generated_part.hpp"
 #include "records/auto_measurement_tool.hpp"
 #include "records/recipe_fingerprint.hpp"
 
