@@ -294,7 +294,7 @@ void BM_ExportThousandAutoMeasurementCsvs(benchmark::State& state) {
                                                       benchmark::Counter::kIsIterationInvariantRate);
   fs::remove_all(root);
 }
-BENCHMARK(BM_ExportThousandAutoMeasurementCsvs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ExportThousandAutoMeasurementCsvs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The CSV building alone of the same 1,000 runs: its share of the export above.
 void BM_BuildThousandAutoMeasurementCsvs(benchmark::State& state) {
