@@ -2,8 +2,10 @@
 // references, or saves a stand-in document with references R0, R1, … (mirror, document
 // commit, stage commit; every fourth save rolled back; recovery before each save, so kills
 // land in recovery too), reporting each acknowledged step; the parent kills it with SIGKILL
-// at random moments and, through the stopping port, at every file-system step in turn. The
-// same work then runs over the power-cut model, cut at every step and at random ones. After
+// at random moments. The stopping port then stops the work at every file-system step in
+// turn (a capture in a forked writer it kills there; a save in this process, where no call
+// reaches the disk after the stop). The same work then runs over the power-cut model, cut
+// at every step and at random ones. After
 // each crash the parent checks:
 // - capture: every acknowledged reference loads with exactly its frame's pixels and its
 //   metadata file reads back as the asset; the one in flight loads its own frame or fails
@@ -485,27 +487,19 @@ Acknowledged learn(const std::vector<std::string>& lines, Acknowledged known) {
   return known;
 }
 
-// With `die_after_mirror`, the child kills itself as soon as its first mirror is published.
-crash::ChildRound run_copy_round(const CopyWorld& world, std::uint64_t first, std::uint64_t count, int stop_step,
-                                 std::optional<std::chrono::microseconds> kill_after, bool die_after_mirror = false) {
+crash::ChildRound run_copy_round(const CopyWorld& world, std::uint64_t first, std::uint64_t count,
+                                 std::optional<std::chrono::microseconds> kill_after) {
   return crash::run_child_round(
       [&](int out) {
-        auto file_system = crash::stopping_file_system(stop_step);
-        const platform::DurablePorts ports{*file_system, platform::random_uuid_source()};
+        const platform::DurablePorts ports{platform::posix_file_system(), platform::random_uuid_source()};
         for (std::uint64_t n = first; count == 0 || n < first + count; ++n) {
-          auto saved = save_once(
-              ports, world, n, [&] { crash::report(out, "saving"); },
-              [&] {
-                crash::report(out, "mirrored " + std::to_string(file_system->log().size()));
-                if (die_after_mirror) ::raise(SIGKILL);
-              });
+          auto saved = save_once(ports, world, n, [&] { crash::report(out, "saving"); });
           if (!saved) {
             crash::report(out, "fail " + saved.error());
             ::_exit(3);
           }
           crash::report(out, (saved->first == SaveEnd::saved ? "saved " : "rolled_back ") + std::to_string(saved->second));
         }
-        crash::report(out, "steps " + std::to_string(file_system->log().size()));
       },
       kill_after);
 }
@@ -550,7 +544,7 @@ TEST_F(CopyCrash, SurvivesSigkillAtRandomMoments) {
   SCOPED_TRACE("KESTRUM_CRASH_SEED=" + std::to_string(seed));
   std::mt19937_64 random(seed);
   const auto started = Clock::now();
-  const crash::ChildRound warm = run_copy_round(world, saves, 8, 0, std::nullopt);
+  const crash::ChildRound warm = run_copy_round(world, saves, 8, std::nullopt);
   ASSERT_TRUE(warm.finished);
   saves += 8;
   after_round(warm);
@@ -562,7 +556,7 @@ TEST_F(CopyCrash, SurvivesSigkillAtRandomMoments) {
   while (budget.more(kills)) {
     const std::chrono::microseconds delay(std::uniform_int_distribution<std::int64_t>(0, window)(random));
     // Each round starts its numbering anew, so the rollback turns fall at every place.
-    const crash::ChildRound round = run_copy_round(world, saves++, 0, 0, delay);
+    const crash::ChildRound round = run_copy_round(world, saves++, 0, delay);
     ASSERT_TRUE(round.killed);
     after_round(round);
     if (HasFatalFailure()) return;
@@ -574,32 +568,48 @@ TEST_F(CopyCrash, SurvivesSigkillAtRandomMoments) {
   EXPECT_GE(kills, 200);
 }
 
+// The stops run in this process: once the port stops, no call reaches the disk any more, as
+// if the writer had died there (a forked writer per step costs too much under the sanitizer).
 TEST_F(CopyCrash, SurvivesAStopAtEveryStepOfASaveAndOfARollback) {
   Budget budget(5000, std::chrono::seconds(20));
   int stops = 0;
   int steps_of_save = 0;
+  // Runs save n over a port that stops at `step` (or, with `after_mirror`, at the first call
+  // after the mirror); answers what was acknowledged and whether the port stopped.
+  auto save_stopped_at = [&](std::uint64_t n, int step, bool after_mirror) {
+    platform::FaultInjectingFileSystem stopping(platform::posix_file_system());
+    if (step > 0) stopping.stop_at(std::nullopt, step);
+    bool began = false;
+    auto saved = save_once(
+        platform::DurablePorts{stopping, platform::random_uuid_source()}, world, n, [&] { began = true; },
+        [&] {
+          if (after_mirror) stopping.stop_at(std::nullopt, 1);
+        });
+    Acknowledged now{known.document, false, began};
+    if (saved && (saved->first == SaveEnd::saved || !stopping.stopped())) now = Acknowledged{saved->second, true, false};
+    steps_of_save = std::max(steps_of_save, static_cast<int>(stopping.log().size()));
+    return std::pair{now, stopping.stopped()};
+  };
   // A save (n = 0) and a rollback (n = 3), each first from a settled folder, then from one
-  // that a kill just after the mirror left, so the stops land in a recovery with work to do.
+  // that a stop just after the mirror left, so the stops land in a recovery with work to do.
   for (const bool interrupted : {false, true}) {
     for (const std::uint64_t n : {std::uint64_t{0}, std::uint64_t{3}}) {
       for (int step = 1; budget.more(stops); ++step) {
+        SCOPED_TRACE("save " + std::to_string(n) + (interrupted ? " after an interrupted one" : "") + ", stop at step " +
+                     std::to_string(step));
         if (interrupted) {
-          const crash::ChildRound cut = run_copy_round(world, 1, 1, 0, std::nullopt, true);
-          ASSERT_TRUE(cut.killed);
-          for (const std::string& line : cut.lines) ASSERT_FALSE(line.starts_with("fail ")) << line;
+          save_stopped_at(1, 0, true);
           // The document settles (its own recovery); its copy stays out of step.
           ASSERT_TRUE(platform::recover_interrupted_commit(ports, world.document, kDocumentKind));
           known = Acknowledged{read_document(ports.file_system, world.document).value(), false, false};
         }
-        const crash::ChildRound round = run_copy_round(world, n, 1, step, std::nullopt);
-        for (const std::string& line : round.lines) {
-          if (line.starts_with("steps ")) steps_of_save = std::max(steps_of_save, std::stoi(line.substr(6)));
-        }
-        after_round(round);
+        const auto [now, stopped] = save_stopped_at(n, step, false);
+        known = now;
+        CopyCheck{ports, world}.after_crash(known);
         if (HasFatalFailure()) return;
+        known = Acknowledged{read_document(ports.file_system, world.document).value(), false, false};
         prune_leftovers();
-        if (round.finished) break;
-        ASSERT_TRUE(round.killed) << "step " << step;
+        if (!stopped) break;
         ++stops;
       }
     }
