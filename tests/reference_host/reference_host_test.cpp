@@ -14,6 +14,7 @@
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "reference_host/reference_scene.hpp"
+#include "shell/host_answers.hpp"
 #include "shell/host_process.hpp"
 
 namespace kestrum::testing {
@@ -303,14 +304,8 @@ TEST_F(ReferenceHostTest, ASourceChangeWhileTheWorkIsHeldRefusesBothCommands) {
     process_->write(std::string(R"({"id":"held","command":")") + c.command + R"(","args":)" + args + "}\n");
     wait_for_latch(c.command);
     process_->write(R"({"id":"switch","command":"use_synthetic_source","args":{}})" "\n");
-    std::map<std::string, json::Value> answers;
-    for (int k = 0; k < 2; ++k) {
-      auto line = process_->read_line(std::chrono::seconds(30));
-      ASSERT_TRUE(line);
-      auto value = json::parse(*line);
-      ASSERT_TRUE(value) << *line;
-      answers[at(*value, "id").as_string()] = *value;
-    }
+    auto answers = read_answers_by_id(*process_, 2);
+    ASSERT_EQ(answers.size(), 2u);
     EXPECT_NE(ok(answers["switch"]), nullptr) << text(answers["switch"]);
     EXPECT_EQ(error_text(answers["held"]), c.error);
     EXPECT_EQ(reference_count(), before) << "a reference folder was written";
