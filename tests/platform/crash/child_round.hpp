@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -88,6 +89,19 @@ inline ChildRound run_child_round(const std::function<void(int out)>& body,
   }
   return round;
 }
+
+// Random moments to kill a writer at: within four times one write's duration, capped so that a
+// slow, busy disk bounds a loop's time, not its number of kills.
+class KillMoments {
+ public:
+  KillMoments(std::uint64_t seed, std::chrono::microseconds per_write, std::int64_t cap_us)
+      : random_(seed), window_(0, std::clamp<std::int64_t>(per_write.count() * 4, 400, cap_us)) {}
+  std::chrono::microseconds next() { return std::chrono::microseconds(window_(random_)); }
+
+ private:
+  std::mt19937_64 random_;
+  std::uniform_int_distribution<std::int64_t> window_;
+};
 
 // KESTRUM_CRASH_SEED fixes the random moments of a run (printed by each loop).
 inline std::uint64_t crash_seed() {

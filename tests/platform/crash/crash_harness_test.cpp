@@ -121,7 +121,6 @@ class CrashHarness : public ::testing::Test {
 TEST_F(CrashHarness, SurvivesSigkillAtRandomMoments) {
   const std::uint64_t round_seed = seed();
   SCOPED_TRACE("KESTRUM_CRASH_SEED=" + std::to_string(round_seed));
-  std::mt19937_64 random(round_seed);
 
   // One commit's duration sets the window the kills fall into.
   const auto started = std::chrono::steady_clock::now();
@@ -129,15 +128,13 @@ TEST_F(CrashHarness, SurvivesSigkillAtRandomMoments) {
   for (int i = 0; i < kWarmCommits; ++i) ASSERT_TRUE(commit_file_durably(target, make_payload(++current), kKind));
   const auto per_commit = std::chrono::duration_cast<std::chrono::microseconds>(
                               std::chrono::steady_clock::now() - started) / kWarmCommits;
-  // Capped so that a slow, busy disk bounds the run's time, not the number of kills.
-  const auto window = std::clamp<std::int64_t>(per_commit.count() * 4, 400, 25000);
+  crash::KillMoments moments(round_seed, per_commit, 25000);
 
   constexpr int kKills = 220;
   int survived = 0;
   for (int round = 0; round < kKills; ++round) {
-    const std::chrono::microseconds delay(std::uniform_int_distribution<std::int64_t>(0, window)(random));
     const std::uint64_t before = current;
-    const Round result = run_writer_round(target, before + 1, 0, 0, delay);
+    const Round result = run_writer_round(target, before + 1, 0, 0, moments.next());
     ASSERT_TRUE(result.failure.empty()) << result.failure;
     ASSERT_TRUE(result.killed);
     check_after_kill(result.last_ack.value_or(before));

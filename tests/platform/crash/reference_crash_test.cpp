@@ -210,20 +210,18 @@ class CaptureCrash : public ::testing::Test {
 TEST_F(CaptureCrash, SurvivesSigkillAtRandomMoments) {
   const std::uint64_t seed = crash::crash_seed();
   SCOPED_TRACE("KESTRUM_CRASH_SEED=" + std::to_string(seed));
-  std::mt19937_64 random(seed);
   const auto started = Clock::now();
   const crash::ChildRound warm = run_capture_round(root, next, 5, 0, std::nullopt);
   ASSERT_TRUE(warm.finished);
   after_round(warm);
   next -= 1;  // nothing was in flight
   const auto per_capture = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started) / 5;
-  const auto window = std::clamp<std::int64_t>(per_capture.count() * 4, 400, 20000);
+  crash::KillMoments moments(seed, per_capture, 20000);
 
   Budget budget(220, std::chrono::seconds(15));
   int kills = 0;
   while (budget.more(kills)) {
-    const std::chrono::microseconds delay(std::uniform_int_distribution<std::int64_t>(0, window)(random));
-    const crash::ChildRound round = run_capture_round(root, next, 0, 0, delay);
+    const crash::ChildRound round = run_capture_round(root, next, 0, 0, moments.next());
     ASSERT_TRUE(round.killed);
     after_round(round);
     if (HasFatalFailure()) return;
@@ -542,21 +540,19 @@ class CopyCrash : public ::testing::Test {
 TEST_F(CopyCrash, SurvivesSigkillAtRandomMoments) {
   const std::uint64_t seed = crash::crash_seed();
   SCOPED_TRACE("KESTRUM_CRASH_SEED=" + std::to_string(seed));
-  std::mt19937_64 random(seed);
   const auto started = Clock::now();
   const crash::ChildRound warm = run_copy_round(world, saves, 8, std::nullopt);
   ASSERT_TRUE(warm.finished);
   saves += 8;
   after_round(warm);
   const auto per_save = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started) / 8;
-  const auto window = std::clamp<std::int64_t>(per_save.count() * 4, 400, 20000);
+  crash::KillMoments moments(seed, per_save, 20000);
 
   Budget budget(220, std::chrono::seconds(15));
   int kills = 0;
   while (budget.more(kills)) {
-    const std::chrono::microseconds delay(std::uniform_int_distribution<std::int64_t>(0, window)(random));
     // Each round starts its numbering anew, so the rollback turns fall at every place.
-    const crash::ChildRound round = run_copy_round(world, saves++, 0, delay);
+    const crash::ChildRound round = run_copy_round(world, saves++, 0, moments.next());
     ASSERT_TRUE(round.killed);
     after_round(round);
     if (HasFatalFailure()) return;

@@ -43,13 +43,7 @@ class MeasurementHostTest : public ::testing::Test {
   void start_synthetic() { process_.emplace(std::vector<std::string>{"--headless"}, home_.path()); }
 
   json::Value call(const std::string& command, const std::string& args) {
-    process_->write(R"({"id":)" + std::to_string(++id_) + R"(,"command":")" + command + R"(","args":)" + args + "}\n");
-    auto line = process_->read_line(std::chrono::seconds(30));
-    EXPECT_TRUE(line) << command << " did not answer";
-    if (!line) return {};
-    auto value = json::parse(*line);
-    EXPECT_TRUE(value) << *line;
-    return value ? *value : json::Value();
+    return call_headless(*process_, id_, command, args);
   }
   // The evidence identity of a freshly served preview frame (waits for the camera's first frame).
   std::string displayed_frame() {

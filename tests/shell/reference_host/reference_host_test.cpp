@@ -58,13 +58,7 @@ class ReferenceHostTest : public ::testing::Test {
     FAIL() << "no camera frame";
   }
   json::Value call(const std::string& command, const std::string& args) {
-    process_->write(R"({"id":)" + std::to_string(++id_) + R"(,"command":")" + command + R"(","args":)" + args + "}\n");
-    auto line = process_->read_line(std::chrono::seconds(30));
-    EXPECT_TRUE(line) << command << " did not answer";
-    if (!line) return {};
-    auto value = json::parse(*line);
-    EXPECT_TRUE(value) << *line;
-    return value ? *value : json::Value();
+    return call_headless(*process_, id_, command, args);
   }
   void finish() {
     process_->close_input();
