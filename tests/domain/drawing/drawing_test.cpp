@@ -1,8 +1,10 @@
 // Thick lines and ROI outlines on a small image, checked pixel by pixel against the painted
-// set each rule gives: brush sizes, clipping at the image edges, zero-sized rectangles, and
-// coordinates far outside the image.
+// set each rule gives: brush sizes, clipping at the image edges, zero-sized rectangles,
+// coordinates far outside the image, and the bounded drawing against the plain walk.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <random>
 #include <set>
 #include <utility>
 
@@ -69,6 +71,81 @@ TEST(ThickLine, BrushSideFollowsTheThicknessAndClipsAtTheEdges) {
     SCOPED_TRACE(c.name);
     ReportImage image = blank(10, 8);
     draw_thick_line(image, c.x0, c.y0, c.x1, c.y1, kInk, c.thickness);
+    EXPECT_EQ(painted(image), c.expected);
+  }
+}
+
+// The rule as written: walk every point of the line, paint the whole brush at each, skip
+// what falls outside. Kept here to hold the bounded drawing to the same pixels.
+Pixels plain_walk(int width, int height, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                  std::uint32_t thickness) {
+  Pixels out;
+  const std::int64_t r = thickness == 0 ? 0 : (std::int64_t{thickness} - 1) / 2;
+  const std::int64_t dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+  const std::int64_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  std::int64_t e = dx - dy, x = x0, y = y0;
+  for (;;) {
+    for (std::int64_t oy = -r; oy <= r; ++oy) {
+      for (std::int64_t ox = -r; ox <= r; ++ox) {
+        if (x + ox >= 0 && y + oy >= 0 && x + ox < width && y + oy < height) {
+          out.insert({static_cast<int>(x + ox), static_cast<int>(y + oy)});
+        }
+      }
+    }
+    if (x == x1 && y == y1) break;
+    const std::int64_t e2 = 2 * e;
+    if (e2 >= -dy) e -= dy, x += sx;
+    if (e2 <= dx) e += dx, y += sy;
+  }
+  return out;
+}
+
+TEST(ThickLine, PaintsExactlyThePixelsOfThePlainWalk) {
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<int> coordinate(-40, 50);
+  std::uniform_int_distribution<std::uint32_t> thickness(0, 11);
+  for (int round = 0; round < 3000; ++round) {
+    const int x0 = coordinate(random), y0 = coordinate(random), x1 = coordinate(random), y1 = coordinate(random);
+    const std::uint32_t t = thickness(random);
+    ReportImage image = blank(23, 17);
+    draw_thick_line(image, x0, y0, x1, y1, kInk, t);
+    ASSERT_EQ(painted(image), plain_walk(23, 17, x0, y0, x1, y1, t))
+        << "(" << x0 << "," << y0 << ") to (" << x1 << "," << y1 << ") thickness " << t;
+  }
+}
+
+// Ends at the limits of the coordinates and brushes wider than anything on screen cost what a
+// line across the image costs; the pixels are those the walk gives there.
+TEST(ThickLine, FarEndsAndHugeBrushesFinishWithinTheImagesBound) {
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  const std::uint32_t huge = 200'000'001;  // a brush radius of 10^8
+  Pixels all = square(0, 0, 11, 8);
+  Pixels diagonal;
+  for (int i = 0; i < 9; ++i) diagonal.insert({i, i});
+  // From kMin to kMax in x the walk has its halfway step at x = 0: y is 3 left of it, 4 from it.
+  Pixels row_four;
+  for (int x = 0; x < 12; ++x) row_four.insert({x, 4});
+  struct Case {
+    const char* name;
+    std::int32_t x0, y0, x1, y1;
+    std::uint32_t thickness;
+    Pixels expected;
+  };
+  const Case cases[] = {
+      {"a huge brush across the image", -5, 4, 20, 4, huge, all},
+      {"a huge brush far away", kMin, kMin, kMin + 10, kMin, huge, {}},
+      {"a huge brush whose edge just reaches", -100'000'000, 4, -100'000'000, 4, huge, square(0, 0, 0, 8)},
+      {"the full diagonal of the coordinates", kMin, kMin, kMax, kMax, 1, diagonal},
+      {"the full width at a shallow slope", kMin, 3, kMax, 4, 1, row_four},
+      {"the full height, one column", 5, kMin, 5, kMax, 3, square(4, 0, 6, 8)},
+      {"the widest brush of all", kMax, kMax, kMin, kMin, std::numeric_limits<std::uint32_t>::max(), all},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportImage image = blank(12, 9);
+    const std::uint64_t work = draw_thick_line(image, c.x0, c.y0, c.x1, c.y1, kInk, c.thickness);
+    EXPECT_LE(work, 9u * (12u + 1u));
     EXPECT_EQ(painted(image), c.expected);
   }
 }
