@@ -10,42 +10,19 @@
 
 #include "domain/drawing/draw_rect_outline.hpp"
 #include "domain/drawing/draw_thick_line.hpp"
+#include "domain/drawing/drawing_fixture.hpp"
 
 namespace kestrum::domain {
 namespace {
 
 constexpr RgbColour kInk{30, 221, 190};
 
-ReportImage blank(std::uint32_t width, std::uint32_t height) {
-  return ReportImage{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 3, 7)};
-}
+using testing::blank;
+using testing::Pixels;
+using testing::plain_walk;
+using testing::square;
 
-using Pixels = std::set<std::pair<int, int>>;
-
-// Every pixel painted in ink; any other change to the image fails the test.
-Pixels painted(const ReportImage& image) {
-  Pixels out;
-  for (std::uint32_t y = 0; y < image.height; ++y) {
-    for (std::uint32_t x = 0; x < image.width; ++x) {
-      const std::size_t at = (std::size_t{y} * image.width + x) * 3;
-      const RgbColour pixel{image.bytes[at], image.bytes[at + 1], image.bytes[at + 2]};
-      if (pixel == kInk) {
-        out.insert({static_cast<int>(x), static_cast<int>(y)});
-      } else {
-        EXPECT_EQ(pixel, (RgbColour{7, 7, 7})) << x << "," << y;
-      }
-    }
-  }
-  return out;
-}
-
-Pixels square(int x0, int y0, int x1, int y1) {
-  Pixels out;
-  for (int y = y0; y <= y1; ++y) {
-    for (int x = x0; x <= x1; ++x) out.insert({x, y});
-  }
-  return out;
-}
+Pixels painted(const ReportImage& image) { return testing::painted(image, kInk); }
 
 TEST(ThickLine, BrushSideFollowsTheThicknessAndClipsAtTheEdges) {
   struct Case {
@@ -73,31 +50,6 @@ TEST(ThickLine, BrushSideFollowsTheThicknessAndClipsAtTheEdges) {
     draw_thick_line(image, c.x0, c.y0, c.x1, c.y1, kInk, c.thickness);
     EXPECT_EQ(painted(image), c.expected);
   }
-}
-
-// The rule as written: walk every point of the line, paint the whole brush at each, skip
-// what falls outside. Kept here to hold the bounded drawing to the same pixels.
-Pixels plain_walk(int width, int height, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
-                  std::uint32_t thickness) {
-  Pixels out;
-  const std::int64_t r = thickness == 0 ? 0 : (std::int64_t{thickness} - 1) / 2;
-  const std::int64_t dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
-  const std::int64_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-  std::int64_t e = dx - dy, x = x0, y = y0;
-  for (;;) {
-    for (std::int64_t oy = -r; oy <= r; ++oy) {
-      for (std::int64_t ox = -r; ox <= r; ++ox) {
-        if (x + ox >= 0 && y + oy >= 0 && x + ox < width && y + oy < height) {
-          out.insert({static_cast<int>(x + ox), static_cast<int>(y + oy)});
-        }
-      }
-    }
-    if (x == x1 && y == y1) break;
-    const std::int64_t e2 = 2 * e;
-    if (e2 >= -dy) e -= dy, x += sx;
-    if (e2 <= dx) e += dx, y += sy;
-  }
-  return out;
 }
 
 TEST(ThickLine, PaintsExactlyThePixelsOfThePlainWalk) {
