@@ -16,9 +16,9 @@ namespace kestrum::testing {
 // One call under the next number of `last_id`; a missing or unparsable answer fails the test
 // and gives a null value, so that a script goes on to its own, more telling, expectations.
 inline json::Value call_headless(HostProcess& process, int& last_id, const std::string& command,
-                                 const std::string& args) {
+                                 const std::string& args, std::chrono::seconds limit = std::chrono::seconds(30)) {
   process.write(R"({"id":)" + std::to_string(++last_id) + R"(,"command":")" + command + R"(","args":)" + args + "}\n");
-  auto line = process.read_line(std::chrono::seconds(30));
+  auto line = process.read_line(limit);
   EXPECT_TRUE(line) << command << " did not answer";
   if (!line) return {};
   auto value = json::parse(*line);
