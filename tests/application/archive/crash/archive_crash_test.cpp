@@ -20,7 +20,7 @@
 #include "application/reports/write_result_manifest.hpp"
 #include "base/sha256.hpp"
 #include "platform/clock.hpp"
-#include "platform/crash/kill_round.hpp"
+#include "platform/crash/child_round.hpp"
 #include "platform/durable_test_support.hpp"
 
 namespace kestrum::application {
@@ -46,7 +46,7 @@ void run_archiver(int out, const Path& source, const Path& archives, const model
   const platform::DurablePorts ports = platform::default_durable_ports();
   for (;;) {
     auto receipt = archive_result_artifacts(ports, platform::system_clock(), source, archives, manifest);
-    platform::testing::report_line(out, receipt ? "ack " + receipt->output_folder : "fail " + receipt.error().message);
+    crash::report(out, receipt ? "ack " + receipt->output_folder : "fail " + receipt.error().message);
     if (!receipt) ::_exit(3);
   }
 }
@@ -82,7 +82,7 @@ TEST(ArchiveCrash, ArchivesAreWholeOrHiddenAfterEverySigkill) {
   int survived = 0, archived = 0, staging_left = 0, acknowledged = 0;
   while (survived < kKills && std::chrono::steady_clock::now() < deadline) {
     const std::chrono::microseconds delay(std::uniform_int_distribution<std::int64_t>(0, window)(random));
-    const platform::testing::KillRound round = platform::testing::run_until_killed(
+    const crash::ChildRound round = crash::run_child_round(
         [&](int out) { run_archiver(out, source, archives, *manifest); }, delay);
     ASSERT_TRUE(round.killed);
     ASSERT_EQ(contents(source), original) << "the source changed after kill " << survived;

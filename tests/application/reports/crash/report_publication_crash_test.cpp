@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "application/reports/write_report_file_atomically.hpp"
-#include "platform/crash/kill_round.hpp"
+#include "platform/crash/child_round.hpp"
 #include "platform/durable_test_support.hpp"
 #include "platform/posix_file_system.hpp"
 
@@ -59,7 +59,7 @@ void run_writer(int out, const Path& target, std::uint64_t first) {
   const platform::DurablePorts ports = platform::default_durable_ports();
   for (std::uint64_t n = first;; ++n) {
     const auto done = write_report_file_atomically(ports, target, std::string_view(content(n)), kKind);
-    platform::testing::report_line(out, done ? "ack " + std::to_string(n) : "fail " + done.error().message);
+    crash::report(out, done ? "ack " + std::to_string(n) : "fail " + done.error().message);
     if (!done) ::_exit(3);
   }
 }
@@ -71,8 +71,8 @@ struct Round {
 };
 
 Round run_round(const Path& target, std::uint64_t first, std::chrono::microseconds kill_after) {
-  const platform::testing::KillRound killed =
-      platform::testing::run_until_killed([&](int out) { run_writer(out, target, first); }, kill_after);
+  const crash::ChildRound killed =
+      crash::run_child_round([&](int out) { run_writer(out, target, first); }, kill_after);
   Round round;
   round.killed = killed.killed;
   for (const std::string& line : killed.lines) {
