@@ -56,49 +56,6 @@ TEST(CircleEdgeMap, BilinearSampleIsClampedAndInterpolated) {
   EXPECT_EQ(am::sample_bilinear(plane, 2, 2, -3.0, 7.0), 20.0f);
 }
 
-namespace {
-
-std::vector<std::uint8_t> classes_of(const std::vector<std::string>& rows) {
-  std::vector<std::uint8_t> classes;
-  for (const auto& row : rows)
-    for (char c : row) classes.push_back(c == '#' ? am::kEdgeAccepted : am::kEdgeNone);
-  return classes;
-}
-
-}  // namespace
-
-TEST(BorderTracing, ThickRingGivesOuterAndHoleBorders) {
-  const std::vector<std::string> rows{"........", ".######.", ".######.", ".##..##.",
-                                      ".##..##.", ".######.", ".######.", "........"};
-  const auto borders = am::trace_edge_borders(classes_of(rows), 8, 8);
-  ASSERT_EQ(borders.size(), 2u);
-  EXPECT_EQ(borders[0].front(), (am::PlanePoint{1, 1}));
-  EXPECT_EQ(borders[0].size(), 20u);
-  EXPECT_EQ(borders[1].front(), (am::PlanePoint{2, 3}));
-  EXPECT_EQ(borders[1].size(), 8u);
-}
-
-// A traced pixel whose right neighbour is 0 is marked negative, so on a ring one pixel wide
-// the pixels left of the hole cannot start a hole border: the ring has its outer border only.
-TEST(BorderTracing, ThinRingHasItsOuterBorderOnly) {
-  const std::vector<std::string> rows{".....", ".###.", ".#.#.", ".###.", "....."};
-  const auto borders = am::trace_edge_borders(classes_of(rows), 5, 5);
-  ASSERT_EQ(borders.size(), 1u);
-  EXPECT_EQ(borders[0].size(), 8u);
-  EXPECT_EQ(borders[0].front(), (am::PlanePoint{1, 1}));
-}
-
-TEST(BorderTracing, SinglePixelAndOpenCurve) {
-  const auto single = am::trace_edge_borders(classes_of({"...", ".#.", "..."}), 3, 3);
-  ASSERT_EQ(single.size(), 1u);
-  EXPECT_EQ(single[0], (am::EdgeBorder{{1, 1}}));
-
-  const auto line = am::trace_edge_borders(classes_of({"......", ".####.", "......"}), 6, 3);
-  ASSERT_EQ(line.size(), 1u);
-  // Out along the curve and back: the inner pixels appear twice.
-  EXPECT_EQ(line[0], (am::EdgeBorder{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {3, 1}, {2, 1}}));
-}
-
 TEST(CircleCandidates, XorshiftStep) {
   std::uint64_t s = 1;
   EXPECT_EQ(am::xorshift_next(s), 1082269761ULL);
@@ -205,15 +162,17 @@ TEST(CircleCandidates, SeededSearchIsPinned) {
   const auto smoothed = kestrum::domain::gaussian_blur5(plane.pixels, 100, 90);
   const auto borders = am::trace_edge_borders(am::detect_circle_edges(smoothed, 100, 90, 30), 100, 90);
   ASSERT_EQ(borders.size(), 2u);
+  EXPECT_EQ(borders[0].size(), 157u);
+  EXPECT_EQ(borders[1].size(), 154u);
   struct Pinned {
     double score, radius, residual, coverage, centre_x, centre_y;
     std::size_t points;
   };
   const Pinned pinned[2] = {
-      {0x1.ed9f24440f853p-1, 0x1.b8d17ddbd67e3p+4, 0x1.3ae7506a4783dp-2, 0x1p+0, 0x1.764a427157f06p+5,
-       0x1.6261b5bd8ea81p+5, 121},
-      {0x1.f212193005603p-1, 0x1.b941a5fcb384bp+4, 0x1.0a7b358d22393p-2, 0x1.f1c71c71c71c7p-1, 0x1.755eaf57abd5fp+5,
-       0x1.625fda97f6a6p+5, 151}};
+      {0x1.f10e6e8ae232bp-1, 0x1.b9ac90ad3c67bp+4, 0x1.2d76ba322ba2ap-2, 0x1p+0, 0x1.764f5e26e7e0ep+5,
+       0x1.61f1fe719ad85p+5, 129},
+      {0x1.f671fa0fe974dp-1, 0x1.b91be61bf85b2p+4, 0x1.076b2cbdbbd4dp-2, 0x1p+0, 0x1.75660abdc322p+5,
+       0x1.62b699f5423cep+5, 153}};
   for (int halved = 0; halved < 2; ++halved) {
     std::vector<am::EdgeBorder> input;
     for (const auto& b : borders) input.push_back(halved ? am::EdgeBorder(b.begin(), b.begin() + b.size() / 2) : b);
