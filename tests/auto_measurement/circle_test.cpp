@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <functional>
 #include <cmath>
 #include <compare>
 #include <numbers>
@@ -327,49 +329,102 @@ std::optional<CircleCandidate> search(const std::vector<am::EdgeBorder>& borders
 
 }  // namespace
 
-// Noisy rims, partial arcs, repeated and retraced pixels and several circles per input: the
-// cases where a shortcut in the inlier test or in the skipping of draws could change a result.
-TEST(CircleCandidates, SearchMatchesTheDirectDefinition) {
-  std::uint64_t state = 0x9b05688c2b3e6c1fULL;
-  const auto uniform = [&state] { return static_cast<double>(am::xorshift_next(state) >> 11) * 0x1p-53; };
-  int sampled_wins = 0;
-  for (int trial = 0; trial < 40; ++trial) {
-    const double w = 40.0 + std::floor(uniform() * 100.0);
-    const double h = 40.0 + std::floor(uniform() * 100.0);
-    std::vector<am::EdgeBorder> borders(1 + static_cast<std::size_t>(uniform() * 4.0));
-    for (auto& border : borders) {
-      const double cx = uniform() * w;
-      const double cy = uniform() * h;
-      const double r = 3.0 + uniform() * 0.6 * std::min(w, h);
-      const double noise = uniform() * 2.5;
-      const double arc = uniform() < 0.5 ? 2.0 * std::numbers::pi : uniform() * 6.3;
-      const int count = 5 + static_cast<int>(uniform() * 400.0);
-      for (int i = 0; i < count; ++i) {
-        const double angle = arc * i / count + (uniform() < 0.1 ? uniform() : 0.0);
-        const double rim = r + (uniform() - 0.5) * 2.0 * noise;
-        border.push_back({std::round(cx + rim * std::cos(angle)), std::round(cy + rim * std::sin(angle))});
-        if (uniform() < 0.2) border.push_back(border.back());
-      }
-      if (uniform() < 0.3) {  // out and back, as the trace of an open curve runs
-        const am::EdgeBorder back(border.rbegin(), border.rend());
-        border.insert(border.end(), back.begin(), back.end());
+namespace {
+
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+bool same_points(const std::vector<am::PlanePoint>& a, const std::vector<am::PlanePoint>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!same_bits(a[i].x, b[i].x) || !same_bits(a[i].y, b[i].y)) return false;
+  }
+  return true;
+}
+
+using Uniform = std::function<double()>;
+
+// Noisy rims, partial arcs, repeated pixels and retraced curves, several circles per input.
+std::vector<am::EdgeBorder> noisy_arcs(const Uniform& uniform, double w, double h) {
+  std::vector<am::EdgeBorder> borders(1 + static_cast<std::size_t>(uniform() * 4.0));
+  for (auto& border : borders) {
+    const double cx = uniform() * w;
+    const double cy = uniform() * h;
+    const double r = 3.0 + uniform() * 0.6 * std::min(w, h);
+    const double noise = uniform() * 2.5;
+    const double arc = uniform() < 0.5 ? 2.0 * std::numbers::pi : uniform() * 6.3;
+    const int count = 5 + static_cast<int>(uniform() * 400.0);
+    for (int i = 0; i < count; ++i) {
+      const double angle = arc * i / count + (uniform() < 0.1 ? uniform() : 0.0);
+      const double rim = r + (uniform() - 0.5) * 2.0 * noise;
+      border.push_back({std::round(cx + rim * std::cos(angle)), std::round(cy + rim * std::sin(angle))});
+      if (uniform() < 0.2) border.push_back(border.back());
+    }
+    if (uniform() < 0.3) {  // out and back, as the trace of an open curve runs
+      const am::EdgeBorder back(border.rbegin(), border.rend());
+      border.insert(border.end(), back.begin(), back.end());
+    }
+  }
+  return borders;
+}
+
+// Annuli one to three pixels wide about integer and half-integer centres, each pixel listed
+// twice (a circle traced twice): many draws then meet their centre exactly, with several
+// repeated pixels on one ray from it, where the angle sort can split the copies of a pixel.
+// Pixels on the zero row and column are written as −0, which compares equal to +0.
+std::vector<am::EdgeBorder> annuli_traced_twice(const Uniform& uniform, double w, double h) {
+  std::vector<am::EdgeBorder> borders(1 + static_cast<std::size_t>(uniform() * 2.0));
+  for (auto& border : borders) {
+    const double cx = std::floor(uniform() * w) + (uniform() < 0.5 ? 0.0 : 0.5);
+    const double cy = std::floor(uniform() * h) + (uniform() < 0.5 ? 0.0 : 0.5);
+    const double r = 4.0 + std::floor(uniform() * 0.5 * std::min(w, h));
+    const double width = 1.0 + std::floor(uniform() * 3.0);
+    for (double y = 0; y < h; ++y) {
+      for (double x = 0; x < w; ++x) {
+        const double d = std::hypot(x - cx, y - cy);
+        if (d >= r - width / 2.0 && d < r + width / 2.0) {
+          border.push_back({x == 0.0 && uniform() < 0.5 ? -0.0 : x, y == 0.0 && uniform() < 0.5 ? -0.0 : y});
+        }
       }
     }
-    const auto engine = am::search_circle_candidates(borders, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
-    const auto expected = direct::search(borders, w, h);
-    ASSERT_EQ(engine.has_value(), expected.has_value()) << trial;
-    if (!engine) continue;
-    sampled_wins += engine->sampled ? 1 : 0;
-    EXPECT_EQ(engine->sampled, expected->sampled) << trial;
-    EXPECT_EQ(engine->centre_x, expected->centre_x) << trial;
-    EXPECT_EQ(engine->centre_y, expected->centre_y) << trial;
-    EXPECT_EQ(engine->radius, expected->radius) << trial;
-    EXPECT_EQ(engine->residual, expected->residual) << trial;
-    EXPECT_EQ(engine->coverage, expected->coverage) << trial;
-    EXPECT_EQ(engine->circularity, expected->circularity) << trial;
-    EXPECT_EQ(engine->score, expected->score) << trial;
-    EXPECT_EQ(engine->inside, expected->inside) << trial;
-    EXPECT_TRUE(engine->points == expected->points) << trial;
+    const am::EdgeBorder again = border;
+    border.insert(border.end(), again.begin(), again.end());
   }
-  EXPECT_GT(sampled_wins, 5);  // the sampling stage, where the shortcuts live, decides often
+  return borders;
+}
+
+}  // namespace
+
+// Every SIMD level of the engine against the direct definition, to the bit: the cases where a
+// shortcut in the inlier test, in the skipping of draws or in counting repeated positions
+// could change a result.
+TEST(CircleCandidates, SearchMatchesTheDirectDefinition) {
+  std::uint64_t state = 0x9b05688c2b3e6c1fULL;
+  const Uniform uniform = [&state] { return static_cast<double>(am::xorshift_next(state) >> 11) * 0x1p-53; };
+  int sampled_wins = 0;
+  for (int trial = 0; trial < 160; ++trial) {
+    const double w = 40.0 + std::floor(uniform() * 100.0);
+    const double h = 40.0 + std::floor(uniform() * 100.0);
+    const auto borders = trial % 4 == 3 ? annuli_traced_twice(uniform, w, h) : noisy_arcs(uniform, w, h);
+    const auto expected = direct::search(borders, w, h);
+    for (const auto level : {kestrum::domain::SimdLevel::best, kestrum::domain::SimdLevel::sse2,
+                             kestrum::domain::SimdLevel::scalar}) {
+      const auto engine = am::search_circle_candidates(borders, static_cast<std::uint32_t>(w),
+                                                       static_cast<std::uint32_t>(h), level);
+      const auto where = ::testing::Message() << "trial " << trial << ", level " << static_cast<int>(level);
+      ASSERT_EQ(engine.has_value(), expected.has_value()) << where;
+      if (!engine) continue;
+      if (level == kestrum::domain::SimdLevel::best) sampled_wins += engine->sampled ? 1 : 0;
+      EXPECT_EQ(engine->sampled, expected->sampled) << where;
+      EXPECT_TRUE(same_bits(engine->centre_x, expected->centre_x)) << where;
+      EXPECT_TRUE(same_bits(engine->centre_y, expected->centre_y)) << where;
+      EXPECT_TRUE(same_bits(engine->radius, expected->radius)) << where;
+      EXPECT_TRUE(same_bits(engine->residual, expected->residual)) << where;
+      EXPECT_TRUE(same_bits(engine->coverage, expected->coverage)) << where;
+      EXPECT_TRUE(same_bits(engine->circularity, expected->circularity)) << where;
+      EXPECT_TRUE(same_bits(engine->score, expected->score)) << where;
+      EXPECT_EQ(engine->inside, expected->inside) << where;
+      EXPECT_TRUE(same_points(engine->points, expected->points)) << where;
+    }
+  }
+  EXPECT_GT(sampled_wins, 20);  // the sampling stage, where the shortcuts live, decides often
 }
