@@ -14,6 +14,7 @@
 #include "domain/auto_measurement/circle_diameter_tool.hpp"
 #include "domain/auto_measurement/circle_edge_map.hpp"
 #include "domain/image/gaussian_blur5.hpp"
+#include "domain/image/sobel.hpp"
 #include "synthetic.hpp"
 
 namespace am = kestrum::domain::auto_measurement;
@@ -56,6 +57,83 @@ TEST(CircleEdgeMap, BilinearSampleIsClampedAndInterpolated) {
   const std::vector<float> plane{0.0f, 10.0f, 20.0f, 30.0f};
   EXPECT_EQ(am::sample_bilinear(plane, 2, 2, 0.5, 0.5), 15.0f);
   EXPECT_EQ(am::sample_bilinear(plane, 2, 2, -3.0, 7.0), 20.0f);
+}
+
+namespace {
+
+// The edge map as defined, step by step: the Sobel operators with mirrored borders, a thin
+// plane of its own, classification of every pixel, hysteresis from strong pixels.
+std::vector<std::uint8_t> plain_edge_map(const std::vector<std::uint8_t>& plane, std::uint32_t w, std::uint32_t h,
+                                         double low) {
+  std::vector<std::uint8_t> classes(plane.size(), am::kEdgeNone);
+  if (w < 3 || h < 3) return classes;
+  const double high = std::min(3.0 * low, 255.0);
+  std::vector<float> magnitude(plane.size(), 0.0f), thin(plane.size(), 0.0f);
+  for (std::uint32_t y = 1; y + 1 < h; ++y)
+    for (std::uint32_t x = 1; x + 1 < w; ++x)
+      magnitude[y * w + x] = static_cast<float>(std::fabs(kestrum::domain::sobel_x(plane, w, h, x, y)) +
+                                                std::fabs(kestrum::domain::sobel_y(plane, w, h, x, y)));
+  for (std::uint32_t y = 1; y + 1 < h; ++y) {
+    for (std::uint32_t x = 1; x + 1 < w; ++x) {
+      const float m = magnitude[y * w + x];
+      if (m < low) continue;
+      const double gx = kestrum::domain::sobel_x(plane, w, h, x, y);
+      const double gy = kestrum::domain::sobel_y(plane, w, h, x, y);
+      const double n = std::hypot(gx, gy);
+      if (n <= 2.220446049250313e-16) continue;
+      const float behind = am::sample_bilinear(magnitude, w, h, x - gx / n, y - gy / n);
+      const float ahead = am::sample_bilinear(magnitude, w, h, x + gx / n, y + gy / n);
+      if (m >= behind && m >= ahead) thin[y * w + x] = m;
+    }
+  }
+  for (std::size_t i = 0; i < plane.size(); ++i) {
+    classes[i] = thin[i] >= high ? am::kEdgeStrong : thin[i] >= low ? am::kEdgeWeak : am::kEdgeNone;
+  }
+  for (std::size_t start = 0; start < plane.size(); ++start) {
+    if (classes[start] != am::kEdgeStrong) continue;
+    classes[start] = am::kEdgeAccepted;
+    std::vector<std::size_t> stack{start};
+    while (!stack.empty()) {
+      const std::size_t i = stack.back();
+      stack.pop_back();
+      const auto px = static_cast<std::int64_t>(i % w), py = static_cast<std::int64_t>(i / w);
+      for (std::int64_t ny = py - 1; ny <= py + 1; ++ny) {
+        for (std::int64_t nx = px - 1; nx <= px + 1; ++nx) {
+          if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+          auto& c = classes[static_cast<std::size_t>(ny * w + nx)];
+          if (c == am::kEdgeWeak || c == am::kEdgeStrong) {
+            c = am::kEdgeAccepted;
+            stack.push_back(static_cast<std::size_t>(ny * w + nx));
+          }
+        }
+      }
+    }
+  }
+  return classes;
+}
+
+}  // namespace
+
+// Smoothed discs, rings and noise on planes from 1 × 1 up, at several thresholds: the edge
+// map equals the plain one pixel for pixel.
+TEST(CircleEdgeMap, MatchesThePlainDefinition) {
+  std::uint64_t state = 0x8c3f1d2e4b5a6978ULL;
+  const auto next = [&state](std::uint32_t n) { return static_cast<std::uint32_t>(am::xorshift_next(state) % n); };
+  std::size_t edge_pixels = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    const std::uint32_t w = 1 + next(trial < 50 ? 6 : 90), h = 1 + next(trial < 50 ? 6 : 70);
+    const double cx = next(w * 10) / 10.0, cy = next(h * 10) / 10.0, r = 1.0 + next(400) / 10.0;
+    const std::uint32_t noise = next(60);
+    const auto inside = static_cast<std::uint8_t>(next(256)), outside = static_cast<std::uint8_t>(next(256));
+    auto plane = kestrum::test::disc_plane(w, h, cx, cy, r, inside, outside);
+    for (auto& v : plane.pixels) v = static_cast<std::uint8_t>(std::clamp<int>(v + static_cast<int>(next(noise + 1)) - static_cast<int>(noise / 2), 0, 255));
+    const auto smoothed = kestrum::domain::gaussian_blur5(plane.pixels, w, h);
+    const double low = trial % 5 == 0 ? 10.0 : trial % 5 == 1 ? 180.0 : 10.0 + next(171);
+    const auto engine = am::detect_circle_edges(smoothed, w, h, low);
+    ASSERT_EQ(engine, plain_edge_map(smoothed, w, h, low)) << "trial " << trial << ", " << w << " x " << h;
+    edge_pixels += static_cast<std::size_t>(std::count(engine.begin(), engine.end(), am::kEdgeAccepted));
+  }
+  EXPECT_GT(edge_pixels, 10000u);
 }
 
 TEST(CircleCandidates, XorshiftStep) {
