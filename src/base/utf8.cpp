@@ -28,6 +28,12 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
+std::size_t utf8_character_length(std::string_view bytes) {
+  if (bytes.empty()) return 0;
+  if (const std::size_t n = well_formed_utf8_length(bytes.data(), bytes.size())) return n;
+  return maximal_invalid_length(bytes, 0);
+}
+
 std::string to_utf8_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

@@ -54,6 +54,11 @@ constexpr std::size_t well_formed_utf8_length(const char* p, std::size_t n) {
 }
 
 bool is_valid_utf8(std::string_view bytes);
+
+// The bytes of the first character of `bytes`: its well-formed sequence, or the maximal invalid
+// subsequence that the lossy conversion turns into one U+FFFD (1 at least, 0 for no bytes).
+std::size_t utf8_character_length(std::string_view bytes);
+
 std::string to_utf8_lossy(std::string_view bytes);
 
 }  // namespace kestrum::base

@@ -54,6 +54,22 @@ TEST(Utf8, ValidatesAndReplacesEachMaximalInvalidSubsequence) {
   }
 }
 
+// Stepping by characters counts what the repair gives: each well-formed sequence and each
+// maximal invalid subsequence once.
+TEST(Utf8, CharacterLengthStepsAsTheRepairReplaces) {
+  const auto steps = [](std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count) {
+      const std::size_t n = utf8_character_length(text.substr(i));
+      if (n == 0) return std::string::npos;
+      i += n;
+    }
+    return count;
+  };
+  for (const Case& c : kCases) EXPECT_EQ(steps(c.bytes), steps(c.lossy)) << c.what;
+  EXPECT_EQ(utf8_character_length(""), 0u);
+}
+
 TEST(Utf8, WellFormedLengthIsTheWholeSequenceOrNothing) {
   struct LengthCase {
     std::string bytes;

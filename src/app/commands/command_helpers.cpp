@@ -1,4 +1,4 @@
-// Folder and manual openers over the process launcher, and two pure text helpers.
+// Folder and manual openers over the process launcher and the Pictures-folder error.
 #include "app/commands/command_helpers.hpp"
 
 #include <system_error>
@@ -66,18 +66,6 @@ std::expected<std::filesystem::path, CommandError> map_pictures_dir_error(
   return std::unexpected(CommandError::make_recoverable(
       "pictures_directory_unavailable",
       "Unable to locate the Pictures directory: " + pictures_dir.error()));
-}
-
-std::string sanitize_identifier(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if ((byte & 0xC0) == 0x80) continue;  // continuation of a character already replaced
-    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
-    out += keep ? c : '_';
-  }
-  return out;
 }
 
 }  // namespace kestrum::app
