@@ -11,7 +11,6 @@
 #include <cmath>
 #include <vector>
 
-#include "domain/simd/cpu_features.hpp"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -42,8 +41,8 @@ __attribute__((target("avx2"))) void square_roots_avx2(double* values, std::size
 
 void square_roots(double* values, std::size_t count, SimdLevel level) {
 #if defined(__x86_64__)
-  if (level == SimdLevel::best && cpu_has_avx2()) return square_roots_avx2(values, count);
-  if (level != SimdLevel::scalar) return square_roots_sse2(values, count);
+  if (allows_avx2(level)) return square_roots_avx2(values, count);
+  if (allows_sse2(level)) return square_roots_sse2(values, count);
 #else
   (void)level;
 #endif

@@ -20,7 +20,6 @@
 
 #include "domain/auto_measurement/circle_measures.hpp"
 #include "domain/auto_measurement/common.hpp"
-#include "domain/simd/cpu_features.hpp"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -248,8 +247,8 @@ __attribute__((target("avx2"))) void tally_avx2(const PoolArrays& pool, const Ba
 // Tallies the pool points [begin, end); both are multiples of four.
 void tally(const PoolArrays& pool, const Band& b, std::size_t begin, std::size_t end, SimdLevel level, Tally& t) {
 #if defined(__x86_64__)
-  if (level == SimdLevel::best && cpu_has_avx2()) return tally_avx2(pool, b, begin, end, t);
-  if (level != SimdLevel::scalar) return tally_sse2(pool, b, begin, end, t);
+  if (allows_avx2(level)) return tally_avx2(pool, b, begin, end, t);
+  if (allows_sse2(level)) return tally_sse2(pool, b, begin, end, t);
 #else
   (void)level;
 #endif
