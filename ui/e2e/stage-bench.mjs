@@ -25,25 +25,55 @@ const cameraFps = 30;
 const targetShare = 0.98;
 
 // Runs in the page before its own script: counts decodes and first draws of each decoded image.
+// The core answers every pull with its latest frame, so a pull that came before the camera's next
+// frame brings the same picture again under a new evidence id: such a repeat is decoded and drawn
+// like any other, and is counted apart so that the figure is camera frames shown, not pulls.
 function instrumentPage() {
   const decoded = new WeakSet();
+  const repeats = new WeakSet();
   const drawn = new WeakSet();
-  const counts = { decoded: 0, drawn: 0 };
+  const counts = { decoded: 0, drawn: 0, repeatsDrawn: 0 };
   const longTasks = [];
-  window.__stageBench = { counts, longTasks, reset() { counts.decoded = 0; counts.drawn = 0; longTasks.length = 0; } };
+  window.__stageBench = {
+    counts,
+    longTasks,
+    reset() {
+      counts.decoded = 0;
+      counts.drawn = 0;
+      counts.repeatsDrawn = 0;
+      longTasks.length = 0;
+    },
+  };
+  // Two pictures of different sizes differ; only pictures of one size are read and compared, so
+  // that telling them apart costs the page next to nothing.
+  let previous = null;
+  const samePicture = async (a, b) => {
+    if (a === null || a.size !== b.size) return false;
+    const [x, y] = await Promise.all([a.arrayBuffer(), b.arrayBuffer()]).then((v) => v.map((u) => new Uint8Array(u)));
+    for (let i = 0; i < x.length; i += 1) if (x[i] !== y[i]) return false;
+    return true;
+  };
   const decode = window.createImageBitmap.bind(window);
   window.createImageBitmap = async (...a) => {
+    const picture = a[0] instanceof Blob ? a[0] : null;
+    const repeat = picture !== null && (await samePicture(previous, picture));
+    if (picture !== null) previous = picture;
     const bitmap = await decode(...a);
     decoded.add(bitmap);
     counts.decoded += 1;
+    if (repeat) repeats.add(bitmap);
     return bitmap;
   };
   const draw = CanvasRenderingContext2D.prototype.drawImage;
   CanvasRenderingContext2D.prototype.drawImage = function (image, ...rest) {
     if (decoded.has(image) && !drawn.has(image)) {
       drawn.add(image);
-      counts.drawn += 1;
-      performance.mark("stage-frame-drawn");
+      if (repeats.has(image)) {
+        counts.repeatsDrawn += 1;
+      } else {
+        counts.drawn += 1;
+        performance.mark("stage-frame-drawn");
+      }
     }
     return draw.call(this, image, ...rest);
   };
@@ -103,10 +133,11 @@ async function main() {
     const perSecond = counts.drawn / elapsed;
     const longest = longTasks.length > 0 ? Math.max(...longTasks) : 0;
     // The frame in flight at the end may be decoded and not yet drawn.
-    const undrawn = Math.max(0, counts.decoded - counts.drawn - 1);
+    const undrawn = Math.max(0, counts.decoded - counts.drawn - counts.repeatsDrawn - 1);
     console.log(
-      `stage: ${counts.drawn} frames drawn in ${elapsed.toFixed(1)} s = ${perSecond.toFixed(2)} per second ` +
+      `stage: ${counts.drawn} camera frames drawn in ${elapsed.toFixed(1)} s = ${perSecond.toFixed(2)} per second ` +
         `(camera ${cameraFps} fps, target ${(cameraFps * targetShare).toFixed(1)}); ` +
+        `${counts.repeatsDrawn} repeats of the frame shown before also drawn; ` +
         `${counts.decoded} decoded, ${undrawn} decoded but not drawn; ` +
         `${longTasks.length} long tasks, longest ${longest.toFixed(0)} ms; 16 Search ROIs, Run all results and an edge preview drawn`,
     );
