@@ -73,8 +73,11 @@ TEST(Runner, EmptyOrDisabledToolsGiveAnEmptyBatch) {
   EXPECT_TRUE(batch->results.empty());
 }
 
-TEST(Runner, RunsEnabledToolsInOrderAndCountsThem) {
-  Scene scene;
+namespace {
+
+// Over the bar: a height that measures, then one tool of each kind that cannot run (disabled,
+// edge angle, no Search ROI, a ROI of the wrong type, outside the frame, full frame).
+std::vector<AutoMeasurementTool> bar_tools_mostly_unrunnable() {
   auto height = named(kestrum::test::make_tool(AutoMeasurementToolType::Height, kBarRoi), "a");
   auto disabled = named(height, "b");
   disabled.enabled = false;
@@ -87,9 +90,14 @@ TEST(Runner, RunsEnabledToolsInOrderAndCountsThem) {
   outside.search_roi->rect = Roi{300, 50, 50, 100};
   auto full_frame = named(height, "g");
   full_frame.search_roi->search_area_mode = kestrum::model::AutoMeasurementSearchAreaMode::FullFrame;
+  return {height, disabled, angle, missing, wrong_type, outside, full_frame};
+}
 
-  const auto batch =
-      am::run_enabled_auto_tools(scene.rgb, 320, 240, request_of({height, disabled, angle, missing, wrong_type, outside, full_frame}));
+}  // namespace
+
+TEST(Runner, RunsEnabledToolsInOrderAndCountsThem) {
+  Scene scene;
+  const auto batch = am::run_enabled_auto_tools(scene.rgb, 320, 240, request_of(bar_tools_mostly_unrunnable()));
   ASSERT_TRUE(batch);
   ASSERT_EQ(batch->results.size(), 6u);
   const auto& r = batch->results;
@@ -242,17 +250,9 @@ TEST(Runner, ToolsOnThreadsGiveTheSequentialBatch) {
   }
   {
     Scene scene;
-    auto height = named(kestrum::test::make_tool(AutoMeasurementToolType::Height, kBarRoi), "a");
-    auto disabled = named(height, "b");
-    disabled.enabled = false;
-    auto angle = named(kestrum::test::make_tool(AutoMeasurementToolType::EdgeAngle, kBarRoi), "c");
-    auto missing = named(height, "d");
-    missing.search_roi.reset();
-    auto outside = named(height, "f");
-    outside.search_roi->rect = Roi{300, 50, 50, 100};
-    auto circle = named(kestrum::test::make_tool(AutoMeasurementToolType::CircleDiameter, {90, 40, 70, 120}), "g");
-    cases.push_back(
-        {"bar with tools that cannot run", scene.rgb, 320, 240, {height, disabled, angle, missing, outside, circle}, 2});
+    auto tools = bar_tools_mostly_unrunnable();
+    tools.push_back(named(kestrum::test::make_tool(AutoMeasurementToolType::CircleDiameter, {90, 40, 70, 120}), "h"));
+    cases.push_back({"bar with tools that cannot run", scene.rgb, 320, 240, std::move(tools), 2});
   }
   for (const auto& [grey, roi] : std::vector<std::pair<std::uint8_t, Roi>>{{0, {10, 10, 5, 5}}, {255, {0, 0, 320, 240}}}) {
     std::vector<AutoMeasurementTool> tools;
