@@ -27,6 +27,7 @@
 #include "platform/fault_injecting_file_system.hpp"
 #include "platform/posix_file_system.hpp"
 #include "platform/durable_test_support.hpp"
+#include "crash/child_round.hpp"
 
 namespace kestrum::platform {
 namespace {
@@ -85,51 +86,19 @@ struct Round {
   ::_exit(0);
 }
 
-Round read_round(int in, pid_t child) {
-  Round round;
-  std::string output;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(in, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    output.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(in);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  round.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-  round.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  std::size_t at = 0;
-  while (at < output.size()) {
-    const std::size_t end = output.find('\n', at);
-    if (end == std::string::npos) break;  // a line cut by the kill
-    const std::string line = output.substr(at, end - at);
-    if (line.starts_with("ack ")) round.last_ack = std::stoull(line.substr(4));
-    if (line.starts_with("fail ")) round.failure = line.substr(5);
-    at = end + 1;
-  }
-  return round;
-}
-
 // Starts a writer; with a delay, kills it after that long.
 Round run_writer_round(const Path& target, std::uint64_t first, std::uint64_t count, int stop_step,
                        std::optional<std::chrono::microseconds> kill_after) {
-  int pipe_ends[2];
-  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) std::abort();
-  const pid_t child = ::fork();
-  if (child < 0) std::abort();
-  if (child == 0) {
-    ::close(pipe_ends[0]);
-    run_writer(pipe_ends[1], target, first, count, stop_step);
+  const auto child = kestrum::testing::run_child_round(
+      [&](int out) { run_writer(out, target, first, count, stop_step); }, kill_after);
+  Round round;
+  round.killed = child.killed;
+  round.finished = child.finished;
+  for (const std::string& line : child.lines) {
+    if (line.starts_with("ack ")) round.last_ack = std::stoull(line.substr(4));
+    if (line.starts_with("fail ")) round.failure = line.substr(5);
   }
-  ::close(pipe_ends[1]);
-  if (kill_after) {
-    std::this_thread::sleep_for(*kill_after);
-    ::kill(child, SIGKILL);
-  }
-  return read_round(pipe_ends[0], child);
+  return round;
 }
 
 class CrashHarness : public ::testing::Test {

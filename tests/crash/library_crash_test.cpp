@@ -30,6 +30,7 @@
 #include "application/library/recipe_documents.hpp"
 #include "application/references/create_reference_asset.hpp"
 #include "application/references/file_reference_store.hpp"
+#include "crash/child_round.hpp"
 #include "camera_backend/jpeg/forged_jpeg.hpp"
 #include "domain/library/derive_project_mode.hpp"
 #include "domain/library/normalize_recipe_draft.hpp"
@@ -370,42 +371,10 @@ struct Round {
 };
 
 Round run_child(const std::function<void(int)>& body, std::optional<std::chrono::microseconds> kill_after) {
-  int pipe_ends[2];
-  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) std::abort();
-  const pid_t child = ::fork();
-  if (child < 0) std::abort();
-  if (child == 0) {
-    ::close(pipe_ends[0]);
-    body(pipe_ends[1]);
-    ::_exit(0);
-  }
-  ::close(pipe_ends[1]);
-  if (kill_after) {
-    std::this_thread::sleep_for(*kill_after);
-    ::kill(child, SIGKILL);
-  }
-  Round round;
-  std::string output;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(pipe_ends[0], buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    output.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(pipe_ends[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  round.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-  round.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  for (std::size_t at = 0; at < output.size();) {
-    const std::size_t end = output.find('\n', at);
-    if (end == std::string::npos) break;  // a line cut by the kill
-    std::string line = output.substr(at, end - at);
+  auto child = kestrum::testing::run_child_round(body, kill_after);
+  Round round{std::move(child.lines), child.killed, child.finished, {}};
+  for (const std::string& line : round.lines) {
     if (line.starts_with("fail ")) round.failure = line.substr(5);
-    round.lines.push_back(std::move(line));
-    at = end + 1;
   }
   return round;
 }
@@ -448,10 +417,7 @@ class LibraryCrash : public ::testing::Test {
       }
       Writer writer{file_system, platform::random_uuid_source(), platform::system_clock(), recipes_root, projects_root};
       std::string failure;
-      const auto report = [out](const std::string& line) {
-        const std::string text = line + "\n";
-        (void)!::write(out, text.data(), text.size());
-      };
+      const auto report = [out](const std::string& line) { kestrum::testing::report_line(out, line); };
       if (!writer.run(first, operations, report, &failure, plan)) {
         report("fail " + failure);
         ::_exit(3);

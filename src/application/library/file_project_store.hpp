@@ -3,16 +3,14 @@
 // the library in the process, file access included.
 #pragma once
 
-#include <mutex>
-
 #include "application/library/library_files.hpp"
 #include "application/library/project_store.hpp"
 
 namespace kestrum::application {
 
-class FileProjectStore final : public ProjectStore {
+class FileProjectStore final : public ProjectStore, public LockedLibraryFiles {
  public:
-  explicit FileProjectStore(LibraryFiles files) : files_(std::move(files)) {}
+  explicit FileProjectStore(LibraryFiles files) : LockedLibraryFiles(std::move(files)) {}
 
   std::expected<std::vector<model::ProjectSummary>, model::ErrorRecord> list() override;
   std::expected<model::ProjectDocument, model::ErrorRecord> load(std::string_view project_id) override;
@@ -20,17 +18,6 @@ class FileProjectStore final : public ProjectStore {
   // is refused as on load, never overwritten) at the expected revision.
   std::expected<void, model::ErrorRecord> save(const model::ProjectDocument& document,
                                                std::optional<std::uint64_t> expected_revision) override;
-
-  // Runs `work(files)` holding the store's lock (the import shares it).
-  template <class Work>
-  auto with_lock(Work&& work) {
-    std::lock_guard lock(mutex_);
-    return work(files_);
-  }
-
- private:
-  LibraryFiles files_;
-  std::mutex mutex_;
 };
 
 // Whether a project file stands at `place`: the file can be read (links followed) and its

@@ -3,33 +3,19 @@
 // the process, file access included, so a revision check and its write are never split.
 #pragma once
 
-#include <mutex>
-
 #include "application/library/library_files.hpp"
 #include "application/library/recipe_store.hpp"
 
 namespace kestrum::application {
 
-class FileRecipeStore final : public RecipeStore {
+class FileRecipeStore final : public RecipeStore, public LockedLibraryFiles {
  public:
-  explicit FileRecipeStore(LibraryFiles files) : files_(std::move(files)) {}
+  explicit FileRecipeStore(LibraryFiles files) : LockedLibraryFiles(std::move(files)) {}
 
   std::expected<std::vector<model::RecipeSummary>, model::ErrorRecord> list() override;
   std::expected<model::RecipeDocument, model::ErrorRecord> load(std::string_view recipe_id) override;
   std::expected<void, model::ErrorRecord> save(const model::RecipeDocument& document,
                                                std::optional<std::uint64_t> expected_revision) override;
-
-  // Runs `work(files)` holding the store's lock: the operations beyond list, load and save
-  // (locating a folder, importing a file) share it.
-  template <class Work>
-  auto with_lock(Work&& work) {
-    std::lock_guard lock(mutex_);
-    return work(files_);
-  }
-
- private:
-  LibraryFiles files_;
-  std::mutex mutex_;
 };
 
 // The folder of a stored recipe, for showing it in the file manager.

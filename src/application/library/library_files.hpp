@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/command_error.hpp"
@@ -30,6 +32,25 @@ struct LibraryFiles {
   std::function<void(const std::string&)> report_unreadable = write_standard_error_line;
 
   platform::FileSystem& file_system() const { return ports.file_system; }
+};
+
+// The files of one library behind its one lock: every operation of the library, file access
+// included, runs holding it, so a revision check and its write are never split. A lock left by
+// an operation that ended abnormally is released by its unwinding and taken as normal.
+class LockedLibraryFiles {
+ public:
+  explicit LockedLibraryFiles(LibraryFiles files) : files_(std::move(files)) {}
+
+  // Runs `work(files)` holding the lock.
+  template <class Work>
+  auto with_lock(Work&& work) {
+    std::lock_guard lock(mutex_);
+    return work(std::as_const(files_));
+  }
+
+ private:
+  LibraryFiles files_;
+  std::mutex mutex_;
 };
 
 // The words of one library: "recipe.json" with "Recipe"/"recipe" in its texts and codes,

@@ -11,11 +11,6 @@
 namespace kestrum::application {
 namespace {
 
-namespace fs = std::filesystem;
-using testing::list_names;
-using testing::read_file;
-using testing::write_file;
-
 using testing::LibraryFixture;
 using testing::stored_project;
 using testing::stored_recipe;

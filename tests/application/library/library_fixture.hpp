@@ -93,4 +93,19 @@ class LibraryFixture : public ::testing::Test {
   ProjectLibrary project_library{projects, &clock, &uuids};
 };
 
+// The folder a lookup found, or none; a lookup that fails fails the test.
+inline std::optional<fs::path> found(const std::expected<std::optional<fs::path>, model::ErrorRecord>& lookup) {
+  EXPECT_TRUE(lookup) << lookup.error().code << " " << lookup.error().message;
+  return lookup ? *lookup : std::nullopt;
+}
+
 }  // namespace kestrum::application::testing
+
+// The test files of the libraries speak of these by their short names.
+namespace kestrum::application {
+namespace fs = std::filesystem;
+using testing::found;
+using testing::list_names;
+using testing::read_file;
+using testing::write_file;
+}  // namespace kestrum::application

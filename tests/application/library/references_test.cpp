@@ -12,11 +12,6 @@
 namespace kestrum::application {
 namespace {
 
-namespace fs = std::filesystem;
-using testing::list_names;
-using testing::read_file;
-using testing::write_file;
-
 constexpr model::Size kFrame{64, 48};
 
 class LibraryReferences : public testing::LibraryFixture {

@@ -11,17 +11,6 @@
 namespace kestrum::application {
 namespace {
 
-namespace fs = std::filesystem;
-using testing::list_names;
-using testing::read_file;
-using testing::write_file;
-
-// The folder a lookup found, or none; a lookup that fails fails the test.
-std::optional<fs::path> found(const std::expected<std::optional<fs::path>, model::ErrorRecord>& lookup) {
-  EXPECT_TRUE(lookup) << lookup.error().code << " " << lookup.error().message;
-  return lookup ? *lookup : std::nullopt;
-}
-
 using platform::FsOperation;
 using testing::LibraryFixture;
 
