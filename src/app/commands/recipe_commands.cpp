@@ -7,7 +7,6 @@
 #include "app/commands/command_families.hpp"
 #include "app/commands/command_helpers.hpp"
 #include "app/commands/run_library_task.hpp"
-#include "app/dispatch/command_outcome.hpp"
 #include "app/dispatch/work_unit_latch.hpp"
 #include "application/library/file_recipe_store.hpp"
 #include "application/library/import_document_file.hpp"
@@ -27,10 +26,10 @@ auto run_recipe_task(const CommandContext& ctx, std::shared_ptr<Handle> handle, 
 }
 
 asio::awaitable<CommandAnswer> list_recipes(const CommandContext& ctx) {
-  auto unit = run_recipe_task(ctx, ctx.state().recipe_library,
-                              [](application::RecipeLibrary& library) { return library.store->list(); });
-  auto outcome = co_await std::move(unit);
-  co_return encode_outcome(outcome);
+  auto unit =
+      run_recipe_task(ctx, ctx.state().recipe_library,
+                      [](application::RecipeLibrary& library) { return library.store->list(); });
+  co_return co_await answer_library_task(std::move(unit));
 }
 
 asio::awaitable<CommandAnswer> load_recipe(const CommandContext& ctx, std::string recipe_id) {
@@ -38,42 +37,42 @@ asio::awaitable<CommandAnswer> load_recipe(const CommandContext& ctx, std::strin
                               [id = std::move(recipe_id)](application::RecipeLibrary& library) {
                                 return application::load_recipe_document(library, id);
                               });
-  auto outcome = co_await std::move(unit);
-  co_return encode_outcome(outcome);
+  co_return co_await answer_library_task(std::move(unit));
 }
 
-asio::awaitable<CommandAnswer> save_recipe(const CommandContext& ctx, model::RecipeSaveRequest request) {
+asio::awaitable<CommandAnswer> save_recipe(const CommandContext& ctx,
+                                           model::RecipeSaveRequest request) {
   PreviewSource* preview = ctx.state().preview.get();
   const std::uint64_t generation = preview->state->generation();
   auto unit = run_recipe_task(
       ctx, ctx.state().recipe_library,
-      [state = preview->state, clock = preview->clock, command = std::string(ctx.command()), generation,
-       request = std::move(request)](application::RecipeLibrary& library) mutable {
+      [state = preview->state, clock = preview->clock, command = std::string(ctx.command()),
+       generation, request = std::move(request)](application::RecipeLibrary& library) mutable {
         hold_work_unit_until_source_changes(command, *state, generation, *clock);
-        return state->with_lock(
-            [&](PreviewState::Snapshot now) -> std::expected<model::RecipeDocument, model::ErrorRecord> {
-              if (now.generation != generation) return std::unexpected(recipe_source_changed_error());
-              return application::save_recipe_document(library, std::move(request));
-            });
+        return state->with_lock([&](PreviewState::Snapshot now)
+                                    -> std::expected<model::RecipeDocument, model::ErrorRecord> {
+          if (now.generation != generation) return std::unexpected(recipe_source_changed_error());
+          return application::save_recipe_document(library, std::move(request));
+        });
       });
-  auto outcome = co_await std::move(unit);
-  co_return encode_outcome(outcome);
+  co_return co_await answer_library_task(std::move(unit));
 }
 
-asio::awaitable<CommandAnswer> import_recipe_file(const CommandContext& ctx, std::string recipe_path) {
+asio::awaitable<CommandAnswer> import_recipe_file(const CommandContext& ctx,
+                                                  std::string recipe_path) {
   auto unit = run_recipe_task(ctx, ctx.state().recipe_files,
                               [path = std::move(recipe_path)](application::FileRecipeStore& store) {
                                 return application::import_recipe_file_into_library(store, path);
                               });
-  auto outcome = co_await std::move(unit);
-  co_return encode_outcome(outcome);
+  co_return co_await answer_library_task(std::move(unit));
 }
 
-asio::awaitable<CommandAnswer> open_recipe_folder(const CommandContext& ctx, std::string recipe_id) {
-  auto unit =
-      run_recipe_task(ctx, ctx.state().recipe_files, [id = std::move(recipe_id)](application::FileRecipeStore& store) {
-        return application::locate_recipe_folder(store, id);
-      });
+asio::awaitable<CommandAnswer> open_recipe_folder(const CommandContext& ctx,
+                                                  std::string recipe_id) {
+  auto unit = run_recipe_task(ctx, ctx.state().recipe_files,
+                              [id = std::move(recipe_id)](application::FileRecipeStore& store) {
+                                return application::locate_recipe_folder(store, id);
+                              });
   auto folder = co_await std::move(unit);
   if (!folder) co_return error_answer(folder.error());
   // On the command task, after the store's lock is released.
@@ -85,16 +84,18 @@ asio::awaitable<CommandAnswer> open_recipe_folder(const CommandContext& ctx, std
 
 std::vector<CommandRow> recipe_command_rows() {
   using enum CommandLock;
-  constexpr TaskFailure kRecipeFailure{"recipe_task_failed", "The recipe task stopped unexpectedly: "};
+  constexpr TaskFailure kRecipeFailure{"recipe_task_failed",
+                                       "The recipe task stopped unexpectedly: "};
   return {
       task_command("list_recipes", none, {kRecipeFailure}, arguments(), list_recipes),
-      task_command("load_recipe", none, {kRecipeFailure}, arguments(argument<std::string>("recipeId")), load_recipe),
-      task_command("save_recipe", none, {kRecipeFailure}, arguments(argument<model::RecipeSaveRequest>("request")),
-                   save_recipe),
-      task_command("import_recipe_file", none, {kRecipeFailure}, arguments(argument<std::string>("recipePath")),
-                   import_recipe_file),
-      task_command("open_recipe_folder", none, {kRecipeFailure}, arguments(argument<std::string>("recipeId")),
-                   open_recipe_folder),
+      task_command("load_recipe", none, {kRecipeFailure},
+                   arguments(argument<std::string>("recipeId")), load_recipe),
+      task_command("save_recipe", none, {kRecipeFailure},
+                   arguments(argument<model::RecipeSaveRequest>("request")), save_recipe),
+      task_command("import_recipe_file", none, {kRecipeFailure},
+                   arguments(argument<std::string>("recipePath")), import_recipe_file),
+      task_command("open_recipe_folder", none, {kRecipeFailure},
+                   arguments(argument<std::string>("recipeId")), open_recipe_folder),
   };
 }
 
