@@ -4,21 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <filesystem>
 #include <future>
 #include <mutex>
 
-#include "app/dispatch/dispatcher.hpp"
+#include "app/commands/in_process_commands.hpp"
 #include "application/library/recipe_store.hpp"
-#include "camera_backend/fake/fake_backend.hpp"
 #include "domain/support/valid_documents.hpp"
-#include "json/parse.hpp"
 #include "records/recipe.hpp"
 
 namespace kestrum::app {
 namespace {
-
-namespace fs = std::filesystem;
 
 // A recipe store whose save waits until the test lets it go.
 class BlockingRecipeStore final : public application::RecipeStore {
@@ -51,27 +46,9 @@ class BlockingRecipeStore final : public application::RecipeStore {
   bool released_ = false;
 };
 
-class LibraryCommandsTest : public ::testing::Test {
+class LibraryCommandsTest : public testing::InProcessCommands {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / ("kestrum-library-commands-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    auto script = std::make_shared<camera_backend::FakeScript>();
-    auto state = AppState::create(
-        {root_ / "projects", root_ / "recipes", root_ / "references", root_ / "Batches", root_ / "WorkflowRuns"},
-        std::make_shared<camera_backend::FakeBackend>(script));
-    ASSERT_TRUE(state) << state.error().message;
-    state_ = std::move(*state);
-    runtime_ = std::make_unique<CommandRuntime>(2, 2);
-    dispatcher_ = std::make_unique<Dispatcher>(*state_, *runtime_, ApplicationHandle{});
-  }
-  void TearDown() override {
-    dispatcher_.reset();
-    runtime_.reset();
-    state_.reset();
-    fs::remove_all(root_);
-  }
-
+  // Dispatches without waiting for the answer.
   std::future<CommandAnswer> dispatch(std::string_view name, std::string body) {
     auto promise = std::make_shared<std::promise<CommandAnswer>>();
     auto future = promise->get_future();
@@ -80,17 +57,13 @@ class LibraryCommandsTest : public ::testing::Test {
     })) << name;
     return future;
   }
-
-  fs::path root_;
-  std::unique_ptr<AppState> state_;
-  std::unique_ptr<CommandRuntime> runtime_;
-  std::unique_ptr<Dispatcher> dispatcher_;
 };
 
 TEST_F(LibraryCommandsTest, AControlChangeWaitsForTheSaveThatHoldsThePreviewLock) {
   auto store = std::make_shared<BlockingRecipeStore>();
   state_->recipe_library->store = store;
-  model::RecipeSaveRequest request{std::nullopt, std::nullopt, testing::valid_recipe_draft()};
+  start();
+  model::RecipeSaveRequest request{std::nullopt, std::nullopt, kestrum::testing::valid_recipe_draft()};
   request.draft.inspection.reference.reset();
   auto saved = dispatch("save_recipe", R"({"request":)" + records::to_json(request) + "}");
   ASSERT_TRUE(store->wait_until_entered());
