@@ -54,6 +54,24 @@ std::uint64_t seed() {
   return std::random_device{}();
 }
 
+// A sanitizer build runs the loops several times slower, on a machine it shares with other
+// builds: there a loop that meets its time bound ends with the figures it reached, and a sweep
+// visits every fourth step from a seeded start, so that runs together still reach every step.
+// The plain build must reach the counts and visit every step.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+constexpr int kSweepStride = kSanitized ? 4 : 1;
+
+int first_sweep_step(std::uint64_t round_seed) {
+  return 1 + static_cast<int>(round_seed % kSweepStride);
+}
+const char* sweep_text() {
+  return kSweepStride == 1 ? "at every step" : "at every fourth step";
+}
+
 enum class Kind { recipe, project };
 const char* word(Kind kind) {
   return kind == Kind::recipe ? "recipe" : "project";
@@ -495,14 +513,17 @@ TEST_F(LibraryCrash, SigkillAtRandomMoments) {
       "library crash test: %d SIGKILLs at random moments survived (a save ~%lld us); %d found the "
       "unanswered save in place\n",
       kills, static_cast<long long>(per_save.count()), checker.in_flight_found);
-  EXPECT_GE(kills, 400) << "too few kills before the time bound";
+  if (!kSanitized) EXPECT_GE(kills, 400) << "too few kills before the time bound";
 }
 
 TEST_F(LibraryCrash, AStopAtEveryStepOfAnUpdateAndACreationOfEachLibrary) {
+  const std::uint64_t round_seed = seed();
+  SCOPED_TRACE("KESTRUM_CRASH_SEED=" + std::to_string(round_seed));
   const auto deadline = Clock::now() + std::chrono::seconds(25);
   int stops = 0;
+  int step = first_sweep_step(round_seed);
   bool finished = false;
-  for (int step = 1; !finished && Clock::now() < deadline; ++step) {
+  for (; !finished && Clock::now() < deadline; step += kSweepStride) {
     reset_to_stale_backups();
     if (HasFatalFailure()) return;
     checker.check(states);  // takes note of the stale backups
@@ -517,9 +538,12 @@ TEST_F(LibraryCrash, AStopAtEveryStepOfAnUpdateAndACreationOfEachLibrary) {
       ++stops;
     }
   }
-  std::printf("library crash test: %d stops at every step survived\n", stops);
-  EXPECT_TRUE(finished) << "the time bound came before the last step (" << stops << " stops)";
-  EXPECT_GT(stops, 100) << "four saves make more calls than that";
+  std::printf("library crash test: %d stops survived, %s up to step %d%s\n", stops, sweep_text(),
+              step - kSweepStride, finished ? ", the last" : " (the time bound came first)");
+  if (!kSanitized) {
+    EXPECT_TRUE(finished) << "the time bound came before the last step (" << stops << " stops)";
+    EXPECT_GT(stops, 100) << "four saves make more calls than that";
+  }
 }
 
 // ---- Power cuts over the model ------------------------------------------------------------------
@@ -569,10 +593,13 @@ class LibraryPowerCut : public ::testing::Test {
 };
 
 TEST_F(LibraryPowerCut, AtEveryStepOfAnUpdateAndACreationOfEachLibrary) {
+  const std::uint64_t round_seed = seed();
+  SCOPED_TRACE("KESTRUM_CRASH_SEED=" + std::to_string(round_seed));
   const auto deadline = Clock::now() + std::chrono::seconds(20);
   int cuts = 0;
+  int step = first_sweep_step(round_seed);
   bool finished = false;
-  for (int step = 1; !finished && Clock::now() < deadline; ++step) {
+  for (; !finished && Clock::now() < deadline; step += kSweepStride) {
     reset_to_stale_backups();
     if (HasFatalFailure()) return;
     checker->check(states);
@@ -585,9 +612,12 @@ TEST_F(LibraryPowerCut, AtEveryStepOfAnUpdateAndACreationOfEachLibrary) {
     if (HasFatalFailure()) return;
     if (!finished) ++cuts;
   }
-  std::printf("library crash test: %d power cuts at every step survived\n", cuts);
-  EXPECT_TRUE(finished) << "the time bound came before the last step (" << cuts << " cuts)";
-  EXPECT_GT(cuts, 100);
+  std::printf("library crash test: %d power cuts survived, %s up to step %d%s\n", cuts, sweep_text(),
+              step - kSweepStride, finished ? ", the last" : " (the time bound came first)");
+  if (!kSanitized) {
+    EXPECT_TRUE(finished) << "the time bound came before the last step (" << cuts << " cuts)";
+    EXPECT_GT(cuts, 100);
+  }
 }
 
 TEST_F(LibraryPowerCut, AtRandomStepsWithASecondCutInTheRecoveryAfterIt) {
@@ -619,7 +649,7 @@ TEST_F(LibraryPowerCut, AtRandomStepsWithASecondCutInTheRecoveryAfterIt) {
       "library crash test: %d power cuts at random steps survived, each with a second cut in the recovery "
       "after it; %d found the unanswered save in place\n",
       cuts, checker->in_flight_found);
-  EXPECT_GE(cuts, 300) << "too few cuts before the time bound";
+  if (!kSanitized) EXPECT_GE(cuts, 300) << "too few cuts before the time bound";
 }
 
 }  // namespace
