@@ -1,6 +1,7 @@
-// One round of a crash loop: a forked child runs a writer that reports on a pipe, one line a
-// step; the parent may SIGKILL it after a delay, then collects the whole lines it wrote (a line
-// cut by the kill is dropped) and how it ended.
+// Forked writers for the crash loops: the child runs a body that reports each acknowledged
+// step as a line on a pipe, and dies by SIGKILL at a random moment (the parent kills it) or
+// at a chosen file-system call (the stopping port kills it there, so the disk holds exactly
+// what the calls before made of it). The parent reads back the whole lines the child wrote.
 #pragma once
 
 #include <fcntl.h>
@@ -8,30 +9,47 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-namespace kestrum::testing {
+#include "platform/fault_injecting_file_system.hpp"
+#include "platform/posix_file_system.hpp"
+
+namespace kestrum::crash {
 
 struct ChildRound {
-  std::vector<std::string> lines;
-  bool killed = false;    // ended by SIGKILL
-  bool finished = false;  // exited on its own with status 0
+  std::vector<std::string> lines;  // whole lines only: a line cut by the kill is dropped
+  bool killed = false;             // ended by SIGKILL
+  bool finished = false;           // exited with status 0
 };
 
-// Writes one whole line to the pipe in a single write, so a kill cuts lines, not their order.
-inline void report_line(int out, const std::string& line) {
+// One line to the parent.
+inline void report(int out, const std::string& line) {
   const std::string text = line + "\n";
   (void)!::write(out, text.data(), text.size());
 }
 
-// `body(out)` runs in the child and may end it with _exit; returning ends it with status 0.
+// The real file system behind a port that, with a step, kills the process at that call.
+inline std::unique_ptr<platform::FaultInjectingFileSystem> stopping_file_system(int stop_step) {
+  auto file_system = std::make_unique<platform::FaultInjectingFileSystem>(platform::posix_file_system());
+  if (stop_step > 0) {
+    file_system->stop_at(std::nullopt, stop_step);
+    file_system->set_on_stop([] { ::raise(SIGKILL); });
+  }
+  return file_system;
+}
+
+// Runs `body(out)` in a forked child that exits 0 when the body returns; with a delay, the
+// parent kills it after that long.
 inline ChildRound run_child_round(const std::function<void(int out)>& body,
                                   std::optional<std::chrono::microseconds> kill_after) {
   int pipe_ends[2];
@@ -72,4 +90,23 @@ inline ChildRound run_child_round(const std::function<void(int out)>& body,
   return round;
 }
 
-}  // namespace kestrum::testing
+// Random moments to kill a writer at: within four times one write's duration, capped so that a
+// slow, busy disk bounds a loop's time, not its number of kills.
+class KillMoments {
+ public:
+  KillMoments(std::uint64_t seed, std::chrono::microseconds per_write, std::int64_t cap_us)
+      : random_(seed), window_(0, std::clamp<std::int64_t>(per_write.count() * 4, 400, cap_us)) {}
+  std::chrono::microseconds next() { return std::chrono::microseconds(window_(random_)); }
+
+ private:
+  std::mt19937_64 random_;
+  std::uniform_int_distribution<std::int64_t> window_;
+};
+
+// KESTRUM_CRASH_SEED fixes the random moments of a run (printed by each loop).
+inline std::uint64_t crash_seed() {
+  if (const char* fixed = std::getenv("KESTRUM_CRASH_SEED")) return std::strtoull(fixed, nullptr, 10);
+  return std::random_device{}();
+}
+
+}  // namespace kestrum::crash

@@ -4,12 +4,6 @@
 // the file holds exactly the last acknowledged payload or the next one, byte for byte, and that
 // no backup remains. The same loops run over the power-cut model, where a cut also drops every
 // write and rename not yet made durable.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,12 +16,12 @@
 #include <string>
 #include <thread>
 
+#include "platform/crash/child_round.hpp"
 #include "platform/crash_model_file_system.hpp"
 #include "platform/durable_file.hpp"
 #include "platform/fault_injecting_file_system.hpp"
 #include "platform/posix_file_system.hpp"
 #include "platform/durable_test_support.hpp"
-#include "platform/crash/child_round.hpp"
 
 namespace kestrum::platform {
 namespace {
@@ -54,10 +48,7 @@ std::optional<std::uint64_t> payload_index(const std::string& content) {
   return n;
 }
 
-std::uint64_t seed() {
-  if (const char* fixed = std::getenv("KESTRUM_CRASH_SEED")) return std::strtoull(fixed, nullptr, 10);
-  return std::random_device{}();
-}
+std::uint64_t seed() { return crash::crash_seed(); }
 
 // What the parent learned from one killed writer.
 struct Round {
@@ -68,29 +59,21 @@ struct Round {
 };
 
 // The writer: commits `first`, `first`+1, … (at most `count`, 0 for no end) and writes
-// "ack n\n" after each success. With a stop step, the fault port kills the writer with SIGKILL
-// at that call, so the disk holds exactly what the earlier calls made of it.
-[[noreturn]] void run_writer(int out, const Path& target, std::uint64_t first, std::uint64_t count, int stop_step) {
-  FaultInjectingFileSystem file_system(posix_file_system());
-  if (stop_step > 0) {
-    file_system.stop_at(std::nullopt, stop_step);
-    file_system.set_on_stop([] { ::raise(SIGKILL); });
-  }
-  const DurablePorts ports{file_system, random_uuid_source()};
-  for (std::uint64_t n = first; count == 0 || n < first + count; ++n) {
-    const auto done = commit_file_durably(ports, target, make_payload(n), kKind);
-    const std::string line = done ? "ack " + std::to_string(n) + "\n" : "fail " + done.error().message + "\n";
-    (void)!::write(out, line.data(), line.size());
-    if (!done) ::_exit(3);
-  }
-  ::_exit(0);
-}
-
-// Starts a writer; with a delay, kills it after that long.
+// "ack n" after each success. With a stop step, the fault port kills the writer with SIGKILL
+// at that call; with a delay, the parent kills it after that long.
 Round run_writer_round(const Path& target, std::uint64_t first, std::uint64_t count, int stop_step,
                        std::optional<std::chrono::microseconds> kill_after) {
-  const auto child = kestrum::testing::run_child_round(
-      [&](int out) { run_writer(out, target, first, count, stop_step); }, kill_after);
+  const crash::ChildRound child = crash::run_child_round(
+      [&](int out) {
+        auto file_system = crash::stopping_file_system(stop_step);
+        const DurablePorts ports{*file_system, random_uuid_source()};
+        for (std::uint64_t n = first; count == 0 || n < first + count; ++n) {
+          const auto done = commit_file_durably(ports, target, make_payload(n), kKind);
+          crash::report(out, done ? "ack " + std::to_string(n) : "fail " + done.error().message);
+          if (!done) ::_exit(3);
+        }
+      },
+      kill_after);
   Round round;
   round.killed = child.killed;
   round.finished = child.finished;
@@ -138,7 +121,6 @@ class CrashHarness : public ::testing::Test {
 TEST_F(CrashHarness, SurvivesSigkillAtRandomMoments) {
   const std::uint64_t round_seed = seed();
   SCOPED_TRACE("KESTRUM_CRASH_SEED=" + std::to_string(round_seed));
-  std::mt19937_64 random(round_seed);
 
   // One commit's duration sets the window the kills fall into.
   const auto started = std::chrono::steady_clock::now();
@@ -146,15 +128,13 @@ TEST_F(CrashHarness, SurvivesSigkillAtRandomMoments) {
   for (int i = 0; i < kWarmCommits; ++i) ASSERT_TRUE(commit_file_durably(target, make_payload(++current), kKind));
   const auto per_commit = std::chrono::duration_cast<std::chrono::microseconds>(
                               std::chrono::steady_clock::now() - started) / kWarmCommits;
-  // Capped so that a slow, busy disk bounds the run's time, not the number of kills.
-  const auto window = std::clamp<std::int64_t>(per_commit.count() * 4, 400, 25000);
+  crash::KillMoments moments(round_seed, per_commit, 25000);
 
   constexpr int kKills = 220;
   int survived = 0;
   for (int round = 0; round < kKills; ++round) {
-    const std::chrono::microseconds delay(std::uniform_int_distribution<std::int64_t>(0, window)(random));
     const std::uint64_t before = current;
-    const Round result = run_writer_round(target, before + 1, 0, 0, delay);
+    const Round result = run_writer_round(target, before + 1, 0, 0, moments.next());
     ASSERT_TRUE(result.failure.empty()) << result.failure;
     ASSERT_TRUE(result.killed);
     check_after_kill(result.last_ack.value_or(before));

@@ -49,11 +49,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kDocumentsPerLibrary = 3;
 
-std::uint64_t seed() {
-  if (const char* fixed = std::getenv("KESTRUM_CRASH_SEED")) return std::strtoull(fixed, nullptr, 10);
-  return std::random_device{}();
-}
-
 // A sanitizer build runs the loops several times slower, on a machine it shares with other
 // builds: there a loop that meets its time bound ends with the figures it reached, and a sweep
 // visits every fourth step from a seeded start, so that runs together still reach every step.
@@ -389,7 +384,7 @@ struct Round {
 };
 
 Round run_child(const std::function<void(int)>& body, std::optional<std::chrono::microseconds> kill_after) {
-  auto child = kestrum::testing::run_child_round(body, kill_after);
+  auto child = crash::run_child_round(body, kill_after);
   Round round{std::move(child.lines), child.killed, child.finished, {}};
   for (const std::string& line : round.lines) {
     if (line.starts_with("fail ")) round.failure = line.substr(5);
@@ -435,7 +430,7 @@ class LibraryCrash : public ::testing::Test {
       }
       Writer writer{file_system, platform::random_uuid_source(), platform::system_clock(), recipes_root, projects_root};
       std::string failure;
-      const auto report = [out](const std::string& line) { kestrum::testing::report_line(out, line); };
+      const auto report = [out](const std::string& line) { crash::report(out, line); };
       if (!writer.run(first, operations, report, &failure, plan)) {
         report("fail " + failure);
         ::_exit(3);
@@ -484,7 +479,7 @@ class LibraryCrash : public ::testing::Test {
 };
 
 TEST_F(LibraryCrash, SigkillAtRandomMoments) {
-  const std::uint64_t round_seed = seed();
+  const std::uint64_t round_seed = crash::crash_seed();
   SCOPED_TRACE("KESTRUM_CRASH_SEED=" + std::to_string(round_seed));
   std::mt19937_64 random(round_seed);
   const auto deadline = Clock::now() + std::chrono::seconds(25);
@@ -517,7 +512,7 @@ TEST_F(LibraryCrash, SigkillAtRandomMoments) {
 }
 
 TEST_F(LibraryCrash, AStopAtEveryStepOfAnUpdateAndACreationOfEachLibrary) {
-  const std::uint64_t round_seed = seed();
+  const std::uint64_t round_seed = crash::crash_seed();
   SCOPED_TRACE("KESTRUM_CRASH_SEED=" + std::to_string(round_seed));
   const auto deadline = Clock::now() + std::chrono::seconds(25);
   int stops = 0;
@@ -593,7 +588,7 @@ class LibraryPowerCut : public ::testing::Test {
 };
 
 TEST_F(LibraryPowerCut, AtEveryStepOfAnUpdateAndACreationOfEachLibrary) {
-  const std::uint64_t round_seed = seed();
+  const std::uint64_t round_seed = crash::crash_seed();
   SCOPED_TRACE("KESTRUM_CRASH_SEED=" + std::to_string(round_seed));
   const auto deadline = Clock::now() + std::chrono::seconds(20);
   int cuts = 0;
@@ -621,7 +616,7 @@ TEST_F(LibraryPowerCut, AtEveryStepOfAnUpdateAndACreationOfEachLibrary) {
 }
 
 TEST_F(LibraryPowerCut, AtRandomStepsWithASecondCutInTheRecoveryAfterIt) {
-  const std::uint64_t round_seed = seed();
+  const std::uint64_t round_seed = crash::crash_seed();
   SCOPED_TRACE("KESTRUM_CRASH_SEED=" + std::to_string(round_seed));
   std::mt19937_64 random(round_seed);
   const auto deadline = Clock::now() + std::chrono::seconds(20);
