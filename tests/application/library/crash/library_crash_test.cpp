@@ -508,7 +508,9 @@ TEST_F(LibraryCrash, SigkillAtRandomMoments) {
       "library crash test: %d SIGKILLs at random moments survived (a save ~%lld us); %d found the "
       "unanswered save in place\n",
       kills, static_cast<long long>(per_save.count()), checker.in_flight_found);
-  if (!kSanitized) EXPECT_GE(kills, 400) << "too few kills before the time bound";
+  if (!kSanitized) {
+    EXPECT_GE(kills, 400) << "too few kills before the time bound";
+  }
 }
 
 TEST_F(LibraryCrash, AStopAtEveryStepOfAnUpdateAndACreationOfEachLibrary) {
@@ -644,7 +646,9 @@ TEST_F(LibraryPowerCut, AtRandomStepsWithASecondCutInTheRecoveryAfterIt) {
       "library crash test: %d power cuts at random steps survived, each with a second cut in the recovery "
       "after it; %d found the unanswered save in place\n",
       cuts, checker->in_flight_found);
-  if (!kSanitized) EXPECT_GE(cuts, 300) << "too few cuts before the time bound";
+  if (!kSanitized) {
+    EXPECT_GE(cuts, 300) << "too few cuts before the time bound";
+  }
 }
 
 }  // namespace
