@@ -1,6 +1,6 @@
 // Building the AppState: the start-up steps as one ordered table, each with what its failure
 // does and the operation of the library that carries it out; then the parts take their
-// initial values. Steps still to come, in their place: after the batch workspace, the
+// initial values. Steps still to come, in their place: after the Batch recovery, the
 // workflow commit journal recovery (its failure stored as `workflow_recovery_outcome`);
 // after the camera, the project, recipe and reference stores.
 #include "app/state.hpp"
@@ -25,7 +25,7 @@ struct StartupBuild {
   std::shared_ptr<camera_backend::CameraBackend> camera_backend;
   std::shared_ptr<application::CameraService> camera;
   SyntheticFrames synthetic_frames;
-  std::shared_ptr<LockedBatchWorkspace> batch_workspace;
+  std::shared_ptr<application::LockedBatchWorkspace> batch_workspace;
 };
 
 struct StartupStep {
@@ -40,9 +40,11 @@ std::expected<void, model::CommandError> create_root(StartupBuild& build, const 
   return platform::create_directory_durably(build.ports.durable.file_system, root, kind);
 }
 
-// Until the Batch recovery is built in there is nothing to recover: an empty workspace.
-std::expected<void, model::CommandError> open_batch_workspace(StartupBuild& build) {
-  build.batch_workspace = std::make_shared<LockedBatchWorkspace>(build.roots.batches);
+// Never fails: what the recovery cannot repair is stored in the workspace and answered by the
+// first Batch operation.
+std::expected<void, model::CommandError> recover_batch_initialization(StartupBuild& build) {
+  build.batch_workspace = std::make_shared<application::LockedBatchWorkspace>(
+      application::recover_batch_initialization(build.ports.durable, build.roots.batches));
   return {};
 }
 
@@ -71,7 +73,7 @@ constexpr StartupStep kStartupSteps[] = {
      [](StartupBuild& b) { return create_root(b, b.roots.references, "references_root"); }},
     {"batches_root", stops_start, [](StartupBuild& b) { return create_root(b, b.roots.batches, "batches_root"); }},
     {"workflow_root", stops_start, [](StartupBuild& b) { return create_root(b, b.roots.workflow, "workflow_root"); }},
-    {"batch_workspace", stops_start, open_batch_workspace},
+    {"batch_recovery", stops_start, recover_batch_initialization},
     {"camera", stops_start, create_camera_service},
     {"synthetic_frames", stops_start, render_synthetic_frames},
 };
@@ -94,6 +96,7 @@ std::expected<std::unique_ptr<AppState>, model::CommandError> AppState::create(
   state->projects_root = roots.projects;
   state->recipes_root = roots.recipes;
   state->workflow_root = roots.workflow;
+  state->pictures_dir = roots.pictures;
   state->batch_workspace = std::move(build.batch_workspace);
   state->preview = assemble_preview_source(std::move(build.camera), std::move(build.synthetic_frames), ports.clock,
                                            ports.durable.uuids);

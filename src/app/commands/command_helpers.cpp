@@ -68,6 +68,13 @@ std::expected<std::filesystem::path, CommandError> map_pictures_dir_error(
       "Unable to locate the Pictures directory: " + pictures_dir.error()));
 }
 
+std::expected<std::filesystem::path, CommandError> pictures_folder(const ApplicationHandle& application) {
+  if (!application.pictures_dir) {
+    return map_pictures_dir_error(std::unexpected(std::string("the Pictures folder is not available to this host")));
+  }
+  return map_pictures_dir_error(application.pictures_dir());
+}
+
 std::string sanitize_identifier(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/dispatch/application_handle.hpp"
 #include "model/command_error.hpp"
 
 namespace kestrum::app {
@@ -24,6 +25,9 @@ std::expected<void, model::CommandError> open_bundled_manual(
 
 std::expected<std::filesystem::path, model::CommandError> map_pictures_dir_error(
     std::expected<std::filesystem::path, std::string> pictures_dir);
+
+// The Pictures folder the shell resolved at start-up, or "pictures_directory_unavailable".
+std::expected<std::filesystem::path, model::CommandError> pictures_folder(const ApplicationHandle& application);
 
 // Every character that is not an ASCII letter, digit or "-" becomes one "_", whatever its
 // encoded length; nothing is trimmed or shortened.
