@@ -30,6 +30,19 @@ std::expected<void, CommandError> check_workflow_operations_allow_batch_change(c
 }
 // ---- End of the stand-ins --------------------------------------------------------------------
 
+// A Batch change under the workflow state lock, then the workspace lock, once no workflow
+// operation holds it back.
+template <class Change>
+auto change_batch(std::mutex& workflow_lock, const std::filesystem::path& workflow_root,
+                  application::LockedBatchWorkspace& locked, Change change) -> decltype(change(locked.workspace)) {
+  std::lock_guard workflow(workflow_lock);
+  if (auto allowed = check_workflow_operations_allow_batch_change(workflow_root); !allowed) {
+    return std::unexpected(std::move(allowed.error()));
+  }
+  std::lock_guard batch(locked.mutex);
+  return change(locked.workspace);
+}
+
 constexpr const char* kStudioFolder = "KESTRUM Studio";
 constexpr const char* kWorkflowRunsFolder = "WorkflowRuns";
 
@@ -57,12 +70,9 @@ asio::awaitable<CommandAnswer> start_batch(const CommandContext& ctx, model::Bat
     // lock takes no lock beyond a store's.
     return preview->with_lock([&](PreviewState::Snapshot now) -> std::expected<model::BatchSessionInfo, CommandError> {
       if (now.generation != generation) return std::unexpected(frame_source_changed_error());
-      std::lock_guard workflow(*workflow_lock);
-      if (auto allowed = check_workflow_operations_allow_batch_change(workflow_root); !allowed) {
-        return std::unexpected(std::move(allowed.error()));
-      }
-      std::lock_guard batch(workspace->mutex);
-      return application::start_batch_session(workspace->workspace, candidate, recipe, started_at_ms);
+      return change_batch(*workflow_lock, workflow_root, *workspace, [&](application::BatchWorkspace& w) {
+        return application::start_batch_session(w, candidate, recipe, started_at_ms);
+      });
     });
   });
   auto outcome = co_await std::move(unit);
@@ -74,14 +84,10 @@ asio::awaitable<CommandAnswer> end_batch(const CommandContext& ctx) {
   AppState& state = ctx.state();
   if (auto pending = recover_pending_workflow_commit(state); !pending) co_return error_answer(pending.error());
   auto unit = ctx.run_work_unit([workflow_lock = state.workflow_lock, workspace = state.batch_workspace,
-                                 workflow_root = state.workflow_root, clock = &state.ports.clock]()
-                                    -> std::expected<std::optional<model::BatchSessionInfo>, CommandError> {
-    std::lock_guard workflow(*workflow_lock);
-    if (auto allowed = check_workflow_operations_allow_batch_change(workflow_root); !allowed) {
-      return std::unexpected(std::move(allowed.error()));
-    }
-    std::lock_guard batch(workspace->mutex);
-    return application::end_active_batch(workspace->workspace, clock->wall_clock_ms());
+                                 workflow_root = state.workflow_root, clock = &state.ports.clock] {
+    return change_batch(*workflow_lock, workflow_root, *workspace, [&](application::BatchWorkspace& w) {
+      return application::end_active_batch(w, clock->wall_clock_ms());
+    });
   });
   auto outcome = co_await std::move(unit);
   co_return session_answer(outcome);

@@ -104,6 +104,12 @@ inline constexpr std::string_view kLegacyBatchOutputDirectory = "legacy batch ou
 // "batch_directory_failed": "Unable to create {what} '{folder}': {error}".
 CommandError batch_directory_failed(std::string_view what, const Path& folder, const platform::IoError& error);
 
+// The projections every Batch has, legacy ones included: "batch_session.json",
+// "batch_summary.json" and "batch_summary.csv" of `folder`, in this order.
+std::expected<void, CommandError> write_batch_session_and_summary(const platform::DurablePorts& ports,
+                                                                  const Path& folder,
+                                                                  const model::BatchSessionInfo& session);
+
 // What the name itself is (links are not followed); none when it cannot be told.
 std::optional<platform::FileType> entry_type(platform::FileSystem& file_system, const Path& path);
 

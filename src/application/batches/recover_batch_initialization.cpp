@@ -6,7 +6,6 @@
 // blocks the workspace; nothing here stops the program. Links are never followed: a linked
 // folder or marker belongs to no Batch of this root.
 #include <cerrno>
-#include <variant>
 
 #include "application/batches/batch_files.hpp"
 #include "application/batches/batch_workspace.hpp"
@@ -28,19 +27,24 @@ std::string quoted(const Path& path) { return "'" + platform::display_path(path)
 
 inline constexpr std::string_view kHeldByAnotherProcess = "held by another running process";
 
+struct FolderLock {
+  BatchesFolderLock lock;
+  bool held_elsewhere = false;
+};
+
 // A lock file of its own, so that a second process sharing the Pictures folder neither adopts
-// the active Batch nor rewrites its ledger. A missing root has nothing to guard yet.
-std::variant<BatchesFolderLock, bool> lock_batches_folder(platform::FileSystem& fs, const Path& root) {
+// the active Batch nor rewrites its ledger. A missing root has nothing to guard yet, and a lock
+// the system cannot give is no proof of another process.
+FolderLock lock_batches_folder(platform::FileSystem& fs, const Path& root) {
   const Path path = root / std::string(kBatchesFolderLockFileName);
   auto file = fs.create_exclusive(path);
   if (!file && file.error().code == EEXIST) file = fs.open(path);
-  if (!file) return BatchesFolderLock{};
+  if (!file) return {};
   if (auto locked = fs.flock(*file); !locked) {
     (void)fs.close(*file);
-    if (locked.error().code == EWOULDBLOCK) return true;
-    return BatchesFolderLock{};
+    return {{}, locked.error().code == EWOULDBLOCK};
   }
-  return BatchesFolderLock(fs, *file);
+  return {BatchesFolderLock(fs, *file), false};
 }
 
 // Phase 1. The claim is removed only when nobody holds it and the name still leads to the file
@@ -292,13 +296,13 @@ std::expected<Ownership, CommandError> recover_phases(const platform::DurablePor
 
 BatchWorkspace recover_batch_initialization(platform::DurablePorts ports, const Path& batches_root) {
   BatchWorkspace workspace(ports, batches_root);
-  auto lock = lock_batches_folder(ports.file_system, batches_root);
-  if (std::holds_alternative<bool>(lock)) {
+  FolderLock lock = lock_batches_folder(ports.file_system, batches_root);
+  if (lock.held_elsewhere) {
     workspace.folder_busy = true;
     workspace.unresolved_error = batch_workspace_busy_error();
     return workspace;
   }
-  workspace.folder_lock = std::move(std::get<BatchesFolderLock>(lock));
+  workspace.folder_lock = std::move(lock.lock);
 
   auto ownership = recover_phases(ports, batches_root);
   auto recent = scan_recent_batches(ports, batches_root);

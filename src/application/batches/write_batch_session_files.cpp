@@ -6,13 +6,9 @@
 
 namespace kestrum::application {
 
-std::expected<void, CommandError> write_batch_session_files(const platform::DurablePorts& ports,
-                                                            const model::BatchLedger& ledger) {
-  const model::BatchSessionInfo& session = ledger.session;
-  const Path folder(session.output_folder);
-  if (auto made = create_batch_folder(ports.file_system, folder); !made) {
-    return std::unexpected(batch_directory_failed(kBatchOutputDirectory, folder, made.error()));
-  }
+std::expected<void, CommandError> write_batch_session_and_summary(const platform::DurablePorts& ports,
+                                                                  const Path& folder,
+                                                                  const model::BatchSessionInfo& session) {
   if (auto done = write_batch_json_file(ports, folder / records::kBatchSessionFileName, session,
                                         records::kBatchSessionCommitKind);
       !done) {
@@ -21,11 +17,18 @@ std::expected<void, CommandError> write_batch_session_files(const platform::Dura
   if (auto done = write_batch_summary_json(ports, folder / records::kBatchSummaryFileName, session); !done) {
     return done;
   }
-  if (auto done = write_batch_csv_file(ports, folder / records::kBatchSummaryCsvFileName,
-                                       build_batch_summary_csv(session), "batch_summary_csv");
-      !done) {
-    return done;
+  return write_batch_csv_file(ports, folder / records::kBatchSummaryCsvFileName, build_batch_summary_csv(session),
+                              "batch_summary_csv");
+}
+
+std::expected<void, CommandError> write_batch_session_files(const platform::DurablePorts& ports,
+                                                            const model::BatchLedger& ledger) {
+  const model::BatchSessionInfo& session = ledger.session;
+  const Path folder(session.output_folder);
+  if (auto made = create_batch_folder(ports.file_system, folder); !made) {
+    return std::unexpected(batch_directory_failed(kBatchOutputDirectory, folder, made.error()));
   }
+  if (auto done = write_batch_session_and_summary(ports, folder, session); !done) return done;
   if (auto done = write_batch_csv_file(ports, folder / records::kBatchRunsCsvFileName, build_batch_runs_csv(ledger),
                                        "batch_runs_csv");
       !done) {

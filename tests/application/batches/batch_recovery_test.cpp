@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <span>
 
 #include "application/batches/batch_csv.hpp"
 #include "batch_fixture.hpp"
@@ -64,12 +65,31 @@ void expect_outcome(const BatchWorkspace& w, const Outcome& expected, const fs::
   }
 }
 
+struct RecoveryCase {
+  const char* name;
+  std::function<void(BatchRecovery&)> arrange;
+  Outcome outcome;
+};
+
+// Lays each case out in an emptied root and recovers it.
+void check_cases(BatchRecovery& t, std::span<const RecoveryCase> cases) {
+  for (const RecoveryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(t.root);
+    fs::remove_all(t.temp.path() / "moved");
+    fs::create_directories(t.root);
+    c.arrange(t);
+    const BatchWorkspace w = t.recover();
+    expect_outcome(w, c.outcome, t.marker());
+    if (w.active_batch) {
+      EXPECT_EQ(t.session_file(t.marker()), w.active_batch->session);  // rewritten from the ledger
+      EXPECT_EQ(w.last_batch, w.active_batch->session);
+    }
+  }
+}
+
 TEST_F(BatchRecovery, TheMarkerIsJudgedByItsLedger) {
-  struct Case {
-    const char* name;
-    std::function<void(BatchRecovery&)> arrange;
-    Outcome outcome;
-  };
+  using Case = RecoveryCase;
   using S = BatchSessionStatus;
   const Case cases[] = {
       {"active marker, active ledger (a recording stopped before the marker)",
@@ -130,26 +150,11 @@ TEST_F(BatchRecovery, TheMarkerIsJudgedByItsLedger) {
        },
        {{}, {}, {}, false}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove_all(root);
-    fs::create_directories(root);
-    c.arrange(*this);
-    const BatchWorkspace w = recover();
-    expect_outcome(w, {c.outcome.active, c.outcome.legacy, c.outcome.error, c.outcome.marker}, marker());
-    if (w.active_batch) {
-      EXPECT_EQ(session_file(marker()), w.active_batch->session);  // rewritten from the ledger
-      EXPECT_EQ(w.last_batch, w.active_batch->session);
-    }
-  }
+  check_cases(*this, cases);
 }
 
 TEST_F(BatchRecovery, WithoutAMarkerTheActiveLedgersOfTheRootAreTheCandidates) {
-  struct Case {
-    const char* name;
-    std::function<void(BatchRecovery&)> arrange;
-    Outcome outcome;
-  };
+  using Case = RecoveryCase;
   using S = BatchSessionStatus;
   const Case cases[] = {
       {"nothing", [](BatchRecovery&) {}, {{}, {}, {}, false}},
@@ -193,15 +198,7 @@ TEST_F(BatchRecovery, WithoutAMarkerTheActiveLedgersOfTheRootAreTheCandidates) {
        },
        {{}, {}, {}, false}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove_all(root);
-    fs::remove_all(temp.path() / "moved");
-    fs::create_directories(root);
-    c.arrange(*this);
-    const BatchWorkspace w = recover();
-    expect_outcome(w, c.outcome, marker());
-  }
+  check_cases(*this, cases);
 }
 
 TEST_F(BatchRecovery, ALedgerThatCannotBeReadBlocksTheStartUpWhateverItsBatch) {
