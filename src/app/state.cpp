@@ -2,12 +2,15 @@
 // does and the operation of the library that carries it out; then the parts take their
 // initial values. Steps still to come, in their place: after the Batch recovery, the
 // workflow commit journal recovery (its failure stored as `workflow_recovery_outcome`);
-// after the camera, the project, recipe and reference stores.
+// after the camera, the project and recipe stores, before the reference store. References
+// need nothing at start-up: an interrupted capture leaves a folder no id names again, and an
+// interrupted portable copy is repaired by the next load of its document.
 #include "app/state.hpp"
 
-#include <iterator>
+#include <algorithm>
 #include <string_view>
 
+#include "application/references/file_reference_store.hpp"
 #include "platform/durable_directory.hpp"
 
 namespace kestrum::app {
@@ -26,6 +29,7 @@ struct StartupBuild {
   std::shared_ptr<application::CameraService> camera;
   SyntheticFrames synthetic_frames;
   std::shared_ptr<application::LockedBatchWorkspace> batch_workspace;
+  std::shared_ptr<application::ReferenceStore> reference_store;
 };
 
 struct StartupStep {
@@ -54,6 +58,12 @@ std::expected<void, model::CommandError> create_camera_service(StartupBuild& bui
   return {};
 }
 
+std::expected<void, model::CommandError> create_reference_store(StartupBuild& build) {
+  build.reference_store =
+      std::make_shared<application::FileReferenceStore>(build.roots.references, build.ports.durable, build.ports.clock);
+  return {};
+}
+
 std::expected<void, model::CommandError> render_synthetic_frames(StartupBuild& build) {
   auto frames = build_synthetic_frames(0, kSyntheticFrameCount);
   if (!frames) {
@@ -75,8 +85,15 @@ constexpr StartupStep kStartupSteps[] = {
     {"workflow_root", stops_start, [](StartupBuild& b) { return create_root(b, b.roots.workflow, "workflow_root"); }},
     {"batch_recovery", stops_start, recover_batch_initialization},
     {"camera", stops_start, create_camera_service},
+    {"reference_store", stops_start, create_reference_store},
     {"synthetic_frames", stops_start, render_synthetic_frames},
 };
+
+static_assert(std::ranges::all_of(kStartupSteps,
+                                  [](const StartupStep& step) {
+                                    return step.on_failure == stops_start || step.outcome != nullptr;
+                                  }),
+              "a step whose failure is an outcome names the field that keeps it");
 
 }  // namespace
 
@@ -85,7 +102,7 @@ AppPorts default_app_ports() { return AppPorts{platform::default_durable_ports()
 std::expected<std::unique_ptr<AppState>, model::CommandError> AppState::create(
     StorageRoots roots, std::shared_ptr<camera_backend::CameraBackend> camera_backend, AppPorts ports) {
   std::unique_ptr<AppState> state(new AppState(ports));
-  StartupBuild build{roots, ports, std::move(camera_backend), nullptr, {}, nullptr};
+  StartupBuild build{roots, ports, std::move(camera_backend), nullptr, {}, nullptr, nullptr};
   for (const StartupStep& step : kStartupSteps) {
     auto done = step.run(build);
     if (done) continue;
@@ -98,6 +115,7 @@ std::expected<std::unique_ptr<AppState>, model::CommandError> AppState::create(
   state->workflow_root = roots.workflow;
   state->pictures_dir = roots.pictures;
   state->batch_workspace = std::move(build.batch_workspace);
+  state->reference_library = std::move(build.reference_store);
   state->preview = assemble_preview_source(std::move(build.camera), std::move(build.synthetic_frames), ports.clock,
                                            ports.durable.uuids);
   return state;

@@ -17,6 +17,7 @@
 #include "app/frame_source/frame_evidence.hpp"
 #include "app/frame_source/preview_source.hpp"
 #include "application/batches/batch_workspace.hpp"
+#include "application/references/reference_store.hpp"
 #include "model/command_error.hpp"
 #include "platform/clock.hpp"
 #include "platform/durable_ports.hpp"
@@ -76,6 +77,12 @@ class AppState {
   // The frozen frames of calibrations and manual measurements, for the report exports.
   std::shared_ptr<RecentManualMeasurements> recent_manual_measurements =
       std::make_shared<RecentManualMeasurements>();
+  // The latest reference inspection results with both frames, for the report exports.
+  std::shared_ptr<RecentInspectionResults> recent_inspection_results = std::make_shared<RecentInspectionResults>();
+
+  // The reference store over the references root (one for the process). Its lock is taken
+  // after the preview state lock, never before.
+  std::shared_ptr<application::ReferenceStore> reference_library;
 
   // Batches and workflows.
   std::shared_ptr<application::LockedBatchWorkspace> batch_workspace;

@@ -23,4 +23,13 @@ constexpr int hex_digit_value(int c) {
   return -1;
 }
 
+// Exactly 64 hex digits of either case: the text form of a SHA-256 content identity.
+constexpr bool is_sha256_hex(std::string_view text) {
+  if (text.size() != 64) return false;
+  for (const char c : text) {
+    if (hex_digit_value(static_cast<unsigned char>(c)) < 0) return false;
+  }
+  return true;
+}
+
 }  // namespace kestrum::base

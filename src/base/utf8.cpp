@@ -19,6 +19,25 @@ std::size_t maximal_invalid_length(std::string_view s, std::size_t i) {
 
 }  // namespace
 
+Utf8CodePoint decode_utf8_front(std::string_view text) {
+  const std::size_t length = well_formed_utf8_length(text.data(), text.size());
+  if (length == 0) return {kReplacementCharacter, maximal_invalid_length(text, 0)};
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (length == 1) return {lead, 1};
+  char32_t value = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) value = (value << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+  return {value, length};
+}
+
+std::size_t count_code_points(std::string_view text) {
+  std::size_t count = 0;
+  while (!text.empty()) {
+    text.remove_prefix(decode_utf8_front(text).length);
+    ++count;
+  }
+  return count;
+}
+
 bool is_valid_utf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
     const std::size_t n = well_formed_utf8_length(bytes.data() + i, bytes.size() - i);
@@ -26,6 +45,12 @@ bool is_valid_utf8(std::string_view bytes) {
     i += n;
   }
   return true;
+}
+
+std::size_t utf8_character_length(std::string_view bytes) {
+  if (bytes.empty()) return 0;
+  if (const std::size_t n = well_formed_utf8_length(bytes.data(), bytes.size())) return n;
+  return maximal_invalid_length(bytes, 0);
 }
 
 std::string to_utf8_lossy(std::string_view bytes) {

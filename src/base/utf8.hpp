@@ -54,6 +54,26 @@ constexpr std::size_t well_formed_utf8_length(const char* p, std::size_t n) {
 }
 
 bool is_valid_utf8(std::string_view bytes);
+
+// The bytes of the first character of `bytes`: its well-formed sequence, or the maximal invalid
+// subsequence that the lossy conversion turns into one U+FFFD (1 at least, 0 for no bytes).
+std::size_t utf8_character_length(std::string_view bytes);
+
 std::string to_utf8_lossy(std::string_view bytes);
+
+// One code point read at the front of a text: its value and its length in bytes. An ill-formed
+// sequence reads as U+FFFD over its maximal invalid subsequence, as the lossy conversion
+// replaces it.
+struct Utf8CodePoint {
+  char32_t value;
+  std::size_t length;
+};
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// `text` must not be empty.
+Utf8CodePoint decode_utf8_front(std::string_view text);
+
+// Characters, not bytes: what a rule like "120 characters or fewer" counts.
+std::size_t count_code_points(std::string_view text);
 
 }  // namespace kestrum::base

@@ -3,6 +3,7 @@
 // ledger whose runs and run items disagree is refused whole.
 #include "records/batch_checks.hpp"
 
+#include "base/sanitize_identifier.hpp"
 #include "base/trim_white_space.hpp"
 #include "records/batch.hpp"
 #include "records/batch_statistics.hpp"
@@ -11,14 +12,6 @@
 namespace kestrum::records {
 
 namespace {
-
-// Bytes of the UTF-8 sequence that starts with `lead` (1 for a stray byte).
-std::size_t sequence_length(unsigned char lead) {
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
-  if (lead >= 0xC2) return 2;
-  return 1;
-}
 
 model::CommandError recoverable(std::string code, std::string message) {
   return model::CommandError::make_recoverable(std::move(code), std::move(message));
@@ -31,25 +24,7 @@ bool bound_to(const model::WorkflowRunResult& run, std::string_view batch_id) {
 }  // namespace
 
 std::string sanitize_batch_id(std::string_view proposed) {
-  std::string_view text = base::trim_white_space(proposed);
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    auto c = static_cast<unsigned char>(text[i]);
-    bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
-    if (kept) {
-      out.push_back(static_cast<char>(c));
-      ++i;
-      continue;
-    }
-    std::size_t n = sequence_length(c);
-    bool whole = i + n <= text.size();
-    for (std::size_t k = 1; whole && k < n; ++k) {
-      whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-    }
-    out.push_back('_');
-    i += whole ? n : 1;
-  }
+  std::string out = base::sanitize_identifier(base::trim_white_space(proposed));
   if (out.empty()) out = "Batch";
   return out;
 }

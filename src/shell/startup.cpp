@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/dispatch/fault_switches.hpp"
 #include "camera_backend/backend_factory.hpp"
 #include "platform/durable_directory.hpp"
 #include "platform/xdg_paths.hpp"
@@ -96,9 +97,7 @@ std::expected<std::unique_ptr<RunningApplication>, std::string> setup_app() {
 
   unsigned cores = std::max(2u, std::thread::hardware_concurrency());
   running->runtime = std::make_unique<app::CommandRuntime>(std::min(cores, 4u), std::min(cores, 8u));
-  if (const char* fault = std::getenv("KESTRUM_FAULT_WORK_UNIT"); fault != nullptr) {
-    running->runtime->inject_work_unit_fault(fault);
-  }
+  app::apply_fault_switches(*running->runtime);
 
   app::ApplicationHandle handle;
   handle.resource_dir = [] () -> std::expected<std::filesystem::path, std::string> {

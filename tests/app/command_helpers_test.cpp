@@ -1,5 +1,5 @@
-// The shared command helpers: safe identifiers, and the refusals of the
-// folder and manual openers (which never start the opener when they refuse).
+// The shared command helpers: the refusals of the folder and manual openers, which never
+// start the opener when they refuse.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,19 +9,6 @@
 
 namespace kestrum::app {
 namespace {
-
-TEST(SanitizeIdentifier, ReplacesEveryOtherCharacterByOneUnderscore) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"Line-7 #2", "Line-7__2"},   // a blank then a number sign: two underscores
-      {"a/b", "a_b"},
-      {"Größe", "Gr__e"},           // ö and ß take two bytes each but give one underscore
-      {"", ""},
-      {"UPPER-lower-09", "UPPER-lower-09"},
-      {"  x  ", "__x__"},           // no trimming
-      {"日本", "__"},               // three-byte characters
-  };
-  for (const auto& [input, expected] : cases) EXPECT_EQ(sanitize_identifier(input), expected) << input;
-}
 
 class OpenerRefusals : public ::testing::Test {
  protected:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace kestrum::base {
 namespace {
@@ -54,6 +55,22 @@ TEST(Utf8, ValidatesAndReplacesEachMaximalInvalidSubsequence) {
   }
 }
 
+// Stepping by characters counts what the repair gives: each well-formed sequence and each
+// maximal invalid subsequence once.
+TEST(Utf8, CharacterLengthStepsAsTheRepairReplaces) {
+  const auto steps = [](std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count) {
+      const std::size_t n = utf8_character_length(text.substr(i));
+      if (n == 0) return std::string::npos;
+      i += n;
+    }
+    return count;
+  };
+  for (const Case& c : kCases) EXPECT_EQ(steps(c.bytes), steps(c.lossy)) << c.what;
+  EXPECT_EQ(utf8_character_length(""), 0u);
+}
+
 TEST(Utf8, WellFormedLengthIsTheWholeSequenceOrNothing) {
   struct LengthCase {
     std::string bytes;
@@ -66,6 +83,32 @@ TEST(Utf8, WellFormedLengthIsTheWholeSequenceOrNothing) {
   };
   for (const LengthCase& c : cases) {
     EXPECT_EQ(well_formed_utf8_length(c.bytes.data(), c.bytes.size()), c.length) << c.bytes;
+  }
+}
+
+// Reading code points agrees with the lossy conversion: one U+FFFD per maximal invalid
+// subsequence, so a name counts as many characters as its repaired form shows.
+TEST(Utf8, DecodesCodePointsAsTheLossyConversionReadsThem) {
+  for (const Case& c : kCases) {
+    EXPECT_EQ(count_code_points(c.bytes), count_code_points(c.lossy)) << c.what;
+  }
+  const struct {
+    std::string bytes;
+    std::vector<char32_t> values;
+  } cases[] = {
+      {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", {U'a', 0xE9, 0x20AC, 0x1F600}},
+      {"\xE0\x80\x80" "b", {0xFFFD, 0xFFFD, 0xFFFD, U'b'}},
+      {"\xE2\x82x", {0xFFFD, U'x'}},
+      {"\xF4\x8F\xBF\xBF", {0x10FFFF}},
+  };
+  for (const auto& c : cases) {
+    std::vector<char32_t> values;
+    for (std::string_view rest = c.bytes; !rest.empty();) {
+      const Utf8CodePoint point = decode_utf8_front(rest);
+      values.push_back(point.value);
+      rest.remove_prefix(point.length);
+    }
+    EXPECT_EQ(values, c.values) << c.bytes;
   }
 }
 

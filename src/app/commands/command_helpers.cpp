@@ -1,4 +1,4 @@
-// Folder and manual openers over the process launcher, and two pure text helpers.
+// Folder and manual openers over the process launcher and the Pictures-folder error.
 #include "app/commands/command_helpers.hpp"
 
 #include <system_error>
@@ -73,18 +73,6 @@ std::expected<std::filesystem::path, CommandError> pictures_folder(const Applica
     return map_pictures_dir_error(std::unexpected(std::string("the Pictures folder is not available to this host")));
   }
   return map_pictures_dir_error(application.pictures_dir());
-}
-
-std::string sanitize_identifier(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if ((byte & 0xC0) == 0x80) continue;  // continuation of a character already replaced
-    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
-    out += keep ? c : '_';
-  }
-  return out;
 }
 
 }  // namespace kestrum::app

@@ -1,6 +1,6 @@
 // Helpers shared by command handlers: opening a folder or the bundled manual with the
-// desktop's opener (xdg-open, started without a shell), the Pictures-folder error and safe
-// identifiers. They keep no state.
+// desktop's opener (xdg-open, started without a shell) and the Pictures-folder error.
+// They keep no state.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +28,5 @@ std::expected<std::filesystem::path, model::CommandError> map_pictures_dir_error
 
 // The Pictures folder the shell resolved at start-up, or "pictures_directory_unavailable".
 std::expected<std::filesystem::path, model::CommandError> pictures_folder(const ApplicationHandle& application);
-
-// Every character that is not an ASCII letter, digit or "-" becomes one "_", whatever its
-// encoded length; nothing is trimmed or shortened.
-std::string sanitize_identifier(std::string_view text);
 
 }  // namespace kestrum::app

@@ -13,6 +13,7 @@
 #include "app/dispatch/command_outcome.hpp"
 #include "app/frame_source/frame_evidence.hpp"
 #include "base/utf8.hpp"
+#include "platform/create_directories.hpp"
 #include "platform/durable_ports.hpp"
 #include "records/camera.hpp"
 
@@ -32,35 +33,6 @@ constexpr std::uint32_t kSnapshotFileMode = 0644;
 // The system's own description of the failure, without the port's "(os error N)".
 std::string system_description(const platform::IoError& error) {
   return error.code != 0 ? std::generic_category().message(error.code) : error.message;
-}
-
-// Creates `folder` with its missing parents, as `mkdir -p` would; nothing is flushed. A name
-// on the way that is no directory fails with ENOTDIR.
-std::expected<void, platform::IoError> create_folders(platform::FileSystem& file_system,
-                                                      const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> missing;  // the folder first, then its missing parents upwards
-  for (std::filesystem::path current = folder;;) {
-    auto status = file_system.stat(current);
-    if (status) {
-      if (status->type != platform::FileType::directory) return std::unexpected(platform::io_error_from_errno(ENOTDIR));
-      break;
-    }
-    if (status.error().code != ENOENT && status.error().code != ENOTDIR) return std::unexpected(status.error());
-    missing.push_back(current);
-    std::filesystem::path parent = current.parent_path();
-    if (parent.empty() || parent == current) break;
-    current = std::move(parent);
-  }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    auto made = file_system.mkdir(*it);
-    if (made) continue;
-    // Made by another writer meanwhile.
-    if (made.error().code == EEXIST) {
-      if (auto status = file_system.stat(*it); status && status->type == platform::FileType::directory) continue;
-    }
-    return std::unexpected(made.error());
-  }
-  return {};
 }
 
 asio::awaitable<CommandAnswer> save_snapshot(const CommandContext& ctx) {
@@ -108,7 +80,7 @@ std::expected<void, CommandError> write_snapshot_file(platform::FileSystem& file
     return std::unexpected(
         CommandError::make_unrecoverable("invalid_snapshot_path", "The snapshot path has no parent directory."));
   }
-  if (auto created = create_folders(file_system, folder); !created) {
+  if (auto created = platform::create_directories(file_system, folder); !created) {
     return std::unexpected(CommandError::make_recoverable(
         "snapshot_directory_failed",
         "Unable to create snapshot directory '" + folder.string() + "': " + system_description(created.error())));

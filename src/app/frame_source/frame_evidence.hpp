@@ -17,7 +17,9 @@
 #include "model/command_error.hpp"
 #include "model/frame.hpp"
 #include "model/geometry.hpp"
+#include "model/inspection.hpp"
 #include "model/manual_measurement.hpp"
+#include "model/reference.hpp"
 
 namespace kestrum::app {
 
@@ -52,6 +54,10 @@ bool is_evidence_identity(std::string_view identity);
 
 // The frozen frames of calibrations and manual measurements (held by the AppState).
 using RecentManualMeasurements = RecentManualMeasurementsOf<FrameEvidence, model::ManualMeasurementResult>;
+
+// The newest reference inspection results with both frames, for their reports (held by the
+// AppState).
+using RecentInspectionResults = RecentInspectionResultsOf<model::ReferenceInspectionResult, model::ReferenceAsset>;
 
 // Fills the evidence fields of a manual measurement result (`evidence_id`, `frame_source`,
 // `frame_sequence`, `captured_at_ms`, `frame_hash`).

@@ -3,11 +3,9 @@
 // objects, so no destructor is skipped, and answer the codec's message as the error.
 #include "camera_backend/jpeg/jpeg_codec.hpp"
 
-#include <csetjmp>
 #include <cstdio>
-#include <limits>
 
-#include <jpeglib.h>
+#include "camera_backend/jpeg/jpeg_internal.hpp"
 
 namespace kestrum::camera_backend {
 namespace {
@@ -15,21 +13,7 @@ namespace {
 // A decode never allocates more than 1 GiB: a forged header cannot exhaust memory.
 constexpr std::size_t kMaxDecodedBytes = std::size_t{1} << 30;
 
-struct ErrorManager {
-  jpeg_error_mgr base;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
-void on_error_exit(j_common_ptr info) {
-  auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-  (*info->err->format_message)(info, errors->message);
-  std::longjmp(errors->jump, 1);
-}
-
-// Warnings (for example a corrupt-data warning on a truncated stream) are kept silent; the
-// decoder still answers what it could read, as the libjpeg tools do.
-void on_output_message(j_common_ptr) {}
+using jpeg_detail::ErrorManager;
 
 // Destination that writes into a std::vector, doubling it when full.
 struct VectorDestination {
@@ -57,22 +41,30 @@ void destination_term(j_compress_ptr info) {
   dest->out->resize(dest->out->size() - dest->base.free_in_buffer);
 }
 
-// Runs the whole decode; `out` lives in the caller's frame so a longjmp skips no destructor.
-bool run_decode(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out, JpegSize& dims,
+// Runs the whole decode (or, without `out`, the header read alone); `out` lives in the
+// caller's frame so a longjmp skips no destructor.
+bool run_decode(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>* out, JpegSize& dims,
                 ErrorManager& errors) {
   jpeg_decompress_struct info;
-  info.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = on_error_exit;
-  errors.base.output_message = on_output_message;
+  info.err = jpeg_detail::install_error_manager(errors);
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&info);
     return false;
   }
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+  // TRUE: a tables-only stream is an error, not an image of no size.
   jpeg_read_header(&info, TRUE);
+  if (out == nullptr) {
+    dims.width = info.image_width;
+    dims.height = info.image_height;
+    jpeg_destroy_decompress(&info);
+    return true;
+  }
   info.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&info);
+  // The size check comes before jpeg_start_decompress, which already allocates for the
+  // whole image (a progressive stream's coefficients): a forged header is refused unpaid.
+  jpeg_calc_output_dimensions(&info);
   const std::size_t row_bytes = static_cast<std::size_t>(info.output_width) * 3;
   if (row_bytes * info.output_height > kMaxDecodedBytes) {
     std::snprintf(errors.message, sizeof errors.message, "Image of %ux%u pixels is too large to decode",
@@ -80,12 +72,13 @@ bool run_decode(const std::uint8_t* data, std::size_t size, std::vector<std::uin
     jpeg_destroy_decompress(&info);
     return false;
   }
-  out.resize(row_bytes * info.output_height);
+  jpeg_start_decompress(&info);
+  out->resize(row_bytes * info.output_height);
   while (info.output_scanline < info.output_height) {
     JSAMPROW rows[4];
     int count = 0;
     for (; count < 4 && info.output_scanline + count < info.output_height; ++count) {
-      rows[count] = out.data() + row_bytes * (info.output_scanline + count);
+      rows[count] = out->data() + row_bytes * (info.output_scanline + count);
     }
     jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(count));
   }
@@ -100,9 +93,7 @@ bool run_encode(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t heig
                 std::vector<std::uint8_t>& out, ErrorManager& errors) {
   jpeg_compress_struct info;
   VectorDestination dest;
-  info.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = on_error_exit;
-  errors.base.output_message = on_output_message;
+  info.err = jpeg_detail::install_error_manager(errors);
   if (setjmp(errors.jump)) {
     jpeg_destroy_compress(&info);
     return false;
@@ -136,17 +127,21 @@ bool run_encode(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t heig
 
 }  // namespace
 
-std::expected<JpegSize, std::string> decode_jpeg_rgb_into(std::span<const std::uint8_t> jpeg,
-                                                          std::vector<std::uint8_t>& out) {
-  if (jpeg.empty()) return std::unexpected(std::string("Empty input file"));
-  if (jpeg.size() > std::numeric_limits<unsigned long>::max()) return std::unexpected(std::string("JPEG data too large"));
+std::expected<JpegSize, std::string> jpeg_detail::read_jpeg(std::span<const std::uint8_t> jpeg,
+                                                            std::vector<std::uint8_t>* pixels) {
+  if (auto refused = jpeg_detail::unreadable_jpeg_input(jpeg)) return std::unexpected(std::move(*refused));
   ErrorManager errors{};
   JpegSize dims;
-  if (!run_decode(jpeg.data(), jpeg.size(), out, dims, errors)) {
-    out.clear();
+  if (!run_decode(jpeg.data(), jpeg.size(), pixels, dims, errors)) {
+    if (pixels != nullptr) pixels->clear();
     return std::unexpected(std::string(errors.message));
   }
   return dims;
+}
+
+std::expected<JpegSize, std::string> decode_jpeg_rgb_into(std::span<const std::uint8_t> jpeg,
+                                                          std::vector<std::uint8_t>& out) {
+  return jpeg_detail::read_jpeg(jpeg, &out);
 }
 
 std::expected<model::RgbFrame, std::string> decode_jpeg_rgb(std::span<const std::uint8_t> jpeg) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii_case.hpp"
 #include "domain/auto_measurement/common.hpp"
 #include "domain/auto_measurement/repeatability.hpp"
 
@@ -31,7 +32,7 @@ model::AutoMeasurementRepeatabilitySummary build_repeatability_summary(
     if (sample.quality.level != Level::Good && sample.quality.level != Level::Fair) continue;
     if (sample.values.empty()) continue;
     const auto& first = sample.values.front();
-    if (!equals_ignoring_ascii_case(first.unit, unit) || !std::isfinite(first.value)) continue;
+    if (!base::equals_ignoring_ascii_case(first.unit, unit) || !std::isfinite(first.value)) continue;
     values.push_back(first.value);
   }
   const auto statistics = compute_sample_statistics(values);

@@ -30,11 +30,9 @@ inline double double_of_total_order_key(std::int64_t key) {
   return std::bit_cast<double>(key ^ static_cast<std::int64_t>(static_cast<std::uint64_t>(key >> 63) >> 1));
 }
 
-using base::equals_ignoring_ascii_case;
-
 // "px" in any letter case means pixels; every other unit text, the empty one too, millimetres.
-inline bool is_pixel_unit(std::string_view unit) { return equals_ignoring_ascii_case(unit, "px"); }
-inline bool is_millimetre_unit(std::string_view unit) { return equals_ignoring_ascii_case(unit, "mm"); }
+inline bool is_pixel_unit(std::string_view unit) { return base::equals_ignoring_ascii_case(unit, "px"); }
+inline bool is_millimetre_unit(std::string_view unit) { return base::equals_ignoring_ascii_case(unit, "mm"); }
 
 inline std::uint32_t saturate_u32(std::uint64_t count) {
   return count > 0xffffffffULL ? 0xffffffffU : static_cast<std::uint32_t>(count);

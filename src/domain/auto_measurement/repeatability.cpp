@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/ascii_case.hpp"
 #include "domain/auto_measurement/common.hpp"
 
 namespace kestrum::domain::auto_measurement {
@@ -41,13 +42,13 @@ constexpr SummaryTexts kSummaryTexts[] = {
 const model::AutoMeasurementValue* first_labelled(const model::AutoMeasurementToolResult& result,
                                                   std::string_view label) {
   for (const auto& value : result.values) {
-    if (equals_ignoring_ascii_case(value.label, label)) return &value;
+    if (base::equals_ignoring_ascii_case(value.label, label)) return &value;
   }
   return nullptr;
 }
 
 bool usable_sample(const model::AutoMeasurementValue* value, std::string_view unit) {
-  return value && equals_ignoring_ascii_case(value->unit, unit) && value->pixels > 0.0 && std::isfinite(value->value);
+  return value && base::equals_ignoring_ascii_case(value->unit, unit) && value->pixels > 0.0 && std::isfinite(value->value);
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+// Mirroring at save: the reference's global files are checked and copied into a staging
+// folder beside the document, which then replaces the folder "reference" by renames, the
+// previous copy set aside as a backup until the stage is committed or rolled back. Every
+// failure but the last rename removes the staging folder; that one puts the previous copy
+// back instead.
+#include "application/references/mirror_support.hpp"
+#include "application/references/reference_mirror.hpp"
+#include "platform/create_directories.hpp"
+
+namespace kestrum::application {
+
+using mirror_detail::EntryKind;
+using mirror_detail::quoted;
+
+std::expected<PortableReferenceStage, std::string> mirror_portable_reference(
+    const platform::DurablePorts& ports, const std::optional<model::ReferenceAsset>& reference,
+    const Path& document_folder, const std::optional<Path>& references_root) {
+  if (!reference || !references_root) return PortableReferenceStage();
+  platform::FileSystem& file_system = ports.file_system;
+
+  const Path staging = document_folder / (".reference." + mirror_detail::new_token(ports.uuids) + ".tmp");
+  auto created = platform::create_directories(file_system, staging);
+  if (!created) {
+    return std::unexpected("Unable to create portable reference directory " + quoted(staging) + ": " +
+                           created.error().message);
+  }
+  const auto abandon = [&](std::string message) {
+    mirror_detail::remove_tree(file_system, staging);
+    return std::unexpected(std::move(message));
+  };
+
+  for (const ReferenceFile file : kReferenceFiles) {
+    if (reference_file_relative_path(*reference, file) == nullptr) continue;
+    auto global = reference_asset_file_path(*references_root, *reference, file);
+    if (!global) return abandon(std::move(global.error()));
+    if (!mirror_detail::is_regular(file_system, *global)) {
+      return abandon("Reference asset " + quoted(*global) + " is missing and cannot be copied into the document.");
+    }
+    if (file == ReferenceFile::raw) {
+      if (auto matches = verify_reference_asset_hash(file_system, *global, reference->raw_image_sha256); !matches) {
+        return abandon(std::move(matches.error()));
+      }
+    }
+    if (auto copied = write_reference_asset(ports, *global, staging / std::string(portable_file_name(file))); !copied) {
+      return abandon(std::move(copied.error()));
+    }
+  }
+
+  const Path portable = mirror_detail::portable_folder(document_folder);
+  std::optional<Path> backup;
+  if (mirror_detail::entry_kind(file_system, portable) == EntryKind::missing) {
+    if (auto renamed = file_system.rename(staging, portable); !renamed) {
+      return abandon("Unable to publish portable reference directory " + quoted(portable) + ": " +
+                     renamed.error().message);
+    }
+  } else {
+    backup = document_folder / (".reference." + mirror_detail::new_token(ports.uuids) + ".bak");
+    if (auto staged = file_system.rename(portable, *backup); !staged) {
+      return abandon("Unable to stage portable reference directory " + quoted(portable) + ": " +
+                     staged.error().message);
+    }
+    if (auto renamed = file_system.rename(staging, portable); !renamed) {
+      auto restored = file_system.rename(*backup, portable);
+      const std::string restore = restored ? "" : " Restore also failed: " + restored.error().message + ".";
+      if (restored) (void)file_system.sync_directory(document_folder);
+      return std::unexpected("Unable to publish portable reference directory " + quoted(portable) + ": " +
+                             renamed.error().message + "." + restore);
+    }
+  }
+  PortableReferenceStage stage(file_system, portable, std::move(backup));
+  // Until the document folder is flushed the new copy may not outlive a power cut; a save
+  // must not go on as if it would (dropping the stage rolls it back).
+  if (auto synced = file_system.sync_directory(document_folder); !synced) {
+    return std::unexpected("Unable to publish portable reference directory " + quoted(portable) + ": " +
+                           synced.error().message);
+  }
+  return stage;
+}
+
+}  // namespace kestrum::application

@@ -1,0 +1,28 @@
+// The content identity check of a stored reference image: the identity, trimmed, must be 64
+// hex digits ("reference_hash_missing" otherwise), and the lower-case SHA-256 of the bytes
+// must equal it ignoring case ("reference_hash_mismatch" otherwise).
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "model/command_error.hpp"
+
+namespace kestrum::application {
+
+inline constexpr std::string_view kReferenceHashMissingMessage =
+    "Reference metadata does not contain a valid SHA-256 content identity.";
+
+// Exactly 64 characters, each 0-9, a-f or A-F.
+bool is_sha256_identity(std::string_view text);
+
+// The lower-case hex SHA-256 of `bytes`; libcrypto's refusal is answered as its text.
+std::expected<std::string, std::string> content_identity(std::span<const std::uint8_t> bytes);
+
+std::expected<void, model::ErrorRecord> verify_reference_image_hash(std::string_view identity,
+                                                                    std::span<const std::uint8_t> bytes);
+
+}  // namespace kestrum::application
