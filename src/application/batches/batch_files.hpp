@@ -96,9 +96,6 @@ std::expected<std::vector<model::BatchSessionInfo>, CommandError> scan_recent_ba
 // A path as the records hold it: UTF-8, invalid bytes as U+FFFD.
 std::string batch_path_text(const Path& path);
 
-// Creates `folder` and its missing parents, plainly (not durably).
-std::expected<void, platform::IoError> create_batch_folder(platform::FileSystem& file_system, const Path& folder);
-
 inline constexpr std::string_view kBatchOutputDirectory = "batch output directory";
 inline constexpr std::string_view kLegacyBatchOutputDirectory = "legacy batch output directory";
 // "batch_directory_failed": "Unable to create {what} '{folder}': {error}".

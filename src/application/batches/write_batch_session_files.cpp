@@ -2,6 +2,7 @@
 // is written; the first failure stops the pass and the files before it keep their new text.
 #include "application/batches/batch_csv.hpp"
 #include "application/batches/batch_files.hpp"
+#include "platform/create_directories.hpp"
 #include "records/batch.hpp"
 
 namespace kestrum::application {
@@ -25,7 +26,7 @@ std::expected<void, CommandError> write_batch_session_files(const platform::Dura
                                                             const model::BatchLedger& ledger) {
   const model::BatchSessionInfo& session = ledger.session;
   const Path folder(session.output_folder);
-  if (auto made = create_batch_folder(ports.file_system, folder); !made) {
+  if (auto made = platform::create_directories(ports.file_system, folder); !made) {
     return std::unexpected(batch_directory_failed(kBatchOutputDirectory, folder, made.error()));
   }
   if (auto done = write_batch_session_and_summary(ports, folder, session); !done) return done;
