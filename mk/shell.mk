@@ -3,4 +3,4 @@ TEST_STEPS += test-window
 
 .PHONY: test-window
 test-window: build
-	tests/window/smoke.sh $(BUILD)/kestrum-studio
+	tests/shell/window/smoke.sh $(BUILD)/kestrum-studio

@@ -17,7 +17,7 @@
 #include "host_process.hpp"
 #include "served_host.hpp"
 #include "json/parse.hpp"
-#include "measurement_host/generated_part.hpp"
+#include "shell/measurement_host/generated_part.hpp"
 #include "records/auto_measurement.hpp"
 #include "records/command_args.hpp"
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "forms.hpp"
+#include "support/record_forms.hpp"
 
 namespace kestrum::records {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "forms.hpp"
+#include "support/record_forms.hpp"
 #include "records/basic.hpp"
 #include "records/command_args.hpp"
 #include "records/describe.hpp"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "forms.hpp"
+#include "support/record_forms.hpp"
 #include "records/describe.hpp"
 #include "records/enum_texts.hpp"
 

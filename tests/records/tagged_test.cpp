@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "forms.hpp"
+#include "support/record_forms.hpp"
 #include "records/basic.hpp"
 #include "records/describe.hpp"
 
