@@ -124,7 +124,7 @@ asio::awaitable<CommandAnswer> open_batch_output(const CommandContext& ctx, std:
 
 asio::awaitable<CommandAnswer> open_batch_run_output(const CommandContext& ctx, std::string batch_id,
                                                      std::string run_id) {
-  auto pictures_dir = pictures_folder(ctx.application());
+  auto pictures_dir = resolve_pictures_dir(ctx.application());
   if (!pictures_dir) co_return error_answer(pictures_dir.error());
   const std::filesystem::path workflow_runs = *pictures_dir / kStudioFolder / kWorkflowRunsFolder;
 

@@ -26,7 +26,8 @@ std::expected<void, model::CommandError> open_bundled_manual(
 std::expected<std::filesystem::path, model::CommandError> map_pictures_dir_error(
     std::expected<std::filesystem::path, std::string> pictures_dir);
 
-// The Pictures folder the shell resolved at start-up, or "pictures_directory_unavailable".
-std::expected<std::filesystem::path, model::CommandError> pictures_folder(const ApplicationHandle& application);
+// The Pictures folder the shell resolved once at start-up, or "pictures_directory_unavailable"
+// (also for a host that offers none).
+std::expected<std::filesystem::path, model::CommandError> resolve_pictures_dir(const ApplicationHandle& application);
 
 }  // namespace kestrum::app
