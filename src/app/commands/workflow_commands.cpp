@@ -1,7 +1,7 @@
-// The workflow commands: the overview of a recipe's steps, the run, the acknowledgement and
-// reconciliation of its operation, the run history and the opening of a run's folder. All
-// but the overview hold the asynchronous command lock. Declared here; their handlers come
-// with the workflow runner.
+// The workflow commands: the run, the acknowledgement and reconciliation of its operation,
+// the run history and the opening of a run's folder. All hold the asynchronous command lock.
+// Declared here; their handlers come with the run command. The overview of a recipe's
+// workflow is one of the recipe checks.
 #include "app/commands/command_families.hpp"
 #include "records/recipe.hpp"
 #include "records/workflow_requests.hpp"
@@ -18,8 +18,6 @@ std::vector<CommandRow> workflow_command_rows() {
       {"workflow_report_task_failed", "Workflow report generation stopped unexpectedly: ", false, "report"},
   };
   return {
-      quick_command("get_workflow_overview", arguments(argument<model::RecipeDocument>("recipe"),
-                                                       argument<bool>("latestResultIsStale"))),
       task_command("run_workflow", held, run_stages, arguments(argument<model::WorkflowRunRequest>("request"))),
       // Neither runs a work unit, so neither has a task failure.
       task_command("acknowledge_workflow_operation", held, {},
