@@ -34,6 +34,8 @@ std::expected<void, model::CommandError> build_batch_tool_result_row(
 void build_batch_csv_line(std::span<const std::string_view> cells, std::string& out);
 
 // One line appended to `out` cell by cell, so that number cells need no text of their own.
+// Numbers have six decimals, then trailing zeros and a trailing point dropped; they are empty
+// when absent or not finite ("-0" keeps its sign).
 class BatchCsvLine {
  public:
   explicit BatchCsvLine(std::string& out) : out_(out) {}
@@ -48,9 +50,5 @@ class BatchCsvLine {
   std::string& out_;
   bool first_ = true;
 };
-std::string quote_batch_csv_cell(std::string_view cell);
-// Six decimals, then trailing zeros and a trailing point dropped; empty when absent or not
-// finite ("-0" keeps its sign).
-std::string format_batch_csv_number(std::optional<double> value);
 
 }  // namespace kestrum::application

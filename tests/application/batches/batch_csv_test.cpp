@@ -20,6 +20,18 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
+std::string text_cell(std::string_view cell) {
+  std::string out;
+  BatchCsvLine(out).text(cell).end();
+  return out.substr(0, out.size() - 1);
+}
+
+std::string number_cell(std::optional<double> value) {
+  std::string out;
+  BatchCsvLine(out).number(value).end();
+  return out.substr(0, out.size() - 1);
+}
+
 TEST(BatchCsvCell, IsQuotedOnlyForALineBreakAQuoteOrAComma) {
   struct Case {
     std::string_view cell;
@@ -39,7 +51,7 @@ TEST(BatchCsvCell, IsQuotedOnlyForALineBreakAQuoteOrAComma) {
       {"=SUM(A1)", "=SUM(A1)"},  // the operator's own text, kept as written
       {"\xE5\x88\x80,\xE5\x88\x80", "\"\xE5\x88\x80,\xE5\x88\x80\""},
   };
-  for (const Case& c : cases) EXPECT_EQ(quote_batch_csv_cell(c.cell), c.written) << c.cell;
+  for (const Case& c : cases) EXPECT_EQ(text_cell(c.cell), c.written) << c.cell;
 }
 
 TEST(BatchCsvNumber, HasAtMostSixDecimalsWithoutTrailingZerosAndIsEmptyWhenAbsentOrNotFinite) {
@@ -62,9 +74,9 @@ TEST(BatchCsvNumber, HasAtMostSixDecimalsWithoutTrailingZerosAndIsEmptyWhenAbsen
       {-std::numeric_limits<double>::infinity(), ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(format_batch_csv_number(c.value), c.written) << (c.value ? std::to_string(*c.value) : "none");
+    EXPECT_EQ(number_cell(c.value), c.written) << (c.value ? std::to_string(*c.value) : "none");
   }
-  EXPECT_EQ(format_batch_csv_number(std::numeric_limits<double>::max()).size(), 309u);
+  EXPECT_EQ(number_cell(std::numeric_limits<double>::max()).size(), 309u);
 }
 
 model::BatchLedger ledger_of(int runs) {
