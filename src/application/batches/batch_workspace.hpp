@@ -31,7 +31,8 @@ using model::CommandError;
 
 // The lock this process holds on its Batches folder for its whole life, so that two processes
 // sharing one Pictures folder never both adopt the active Batch and rewrite one ledger from
-// two memories. Empty when no lock file could be opened (the folder is then unowned).
+// two memories. Empty when no lock file could be opened (the folder is then unowned), and
+// while the folder does not exist, until a start creates it.
 class BatchesFolderLock {
  public:
   BatchesFolderLock() = default;
@@ -69,6 +70,18 @@ struct BatchWorkspace {
   // Another process held the Batches folder at start-up: this one reads and writes nothing there.
   bool folder_busy = false;
 };
+
+struct BatchesFolderLockOutcome {
+  BatchesFolderLock lock;
+  bool held_elsewhere = false;
+};
+// Takes the lock file of `root` when another process does not hold it; nothing is held where
+// the root is missing or the system gives no lock.
+BatchesFolderLockOutcome lock_batches_folder(platform::FileSystem& file_system, const std::filesystem::path& root);
+// Before a start writes anything: creates the Batches folder and takes its lock where the
+// process found no folder at start-up; "batch_workspace_busy" from then on when another
+// process took it meanwhile.
+std::expected<void, CommandError> lock_created_batches_folder(BatchWorkspace& workspace);
 
 // "batch_workspace_busy": another process uses the Batches folder (recoverable).
 CommandError batch_workspace_busy_error();

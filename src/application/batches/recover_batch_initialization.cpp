@@ -27,26 +27,6 @@ std::string quoted(const Path& path) { return "'" + platform::display_path(path)
 
 inline constexpr std::string_view kHeldByAnotherProcess = "held by another running process";
 
-struct FolderLock {
-  BatchesFolderLock lock;
-  bool held_elsewhere = false;
-};
-
-// A lock file of its own, so that a second process sharing the Pictures folder neither adopts
-// the active Batch nor rewrites its ledger. A missing root has nothing to guard yet, and a lock
-// the system cannot give is no proof of another process.
-FolderLock lock_batches_folder(platform::FileSystem& fs, const Path& root) {
-  const Path path = root / std::string(kBatchesFolderLockFileName);
-  auto file = fs.create_exclusive(path);
-  if (!file && file.error().code == EEXIST) file = fs.open(path);
-  if (!file) return {};
-  if (auto locked = fs.flock(*file); !locked) {
-    (void)fs.close(*file);
-    return {{}, locked.error().code == EWOULDBLOCK};
-  }
-  return {BatchesFolderLock(fs, *file), false};
-}
-
 // Phase 1. The claim is removed only when nobody holds it and the name still leads to the file
 // that was found unlocked; a live claim is another process's start in progress.
 std::expected<void, CommandError> clear_abandoned_claim(platform::FileSystem& fs, const Path& root) {
@@ -296,7 +276,7 @@ std::expected<Ownership, CommandError> recover_phases(const platform::DurablePor
 
 BatchWorkspace recover_batch_initialization(platform::DurablePorts ports, const Path& batches_root) {
   BatchWorkspace workspace(ports, batches_root);
-  FolderLock lock = lock_batches_folder(ports.file_system, batches_root);
+  BatchesFolderLockOutcome lock = lock_batches_folder(ports.file_system, batches_root);
   if (lock.held_elsewhere) {
     workspace.folder_busy = true;
     workspace.unresolved_error = batch_workspace_busy_error();

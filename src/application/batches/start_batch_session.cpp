@@ -68,6 +68,7 @@ std::expected<model::BatchSessionInfo, CommandError> start_batch_session(BatchWo
   model::BatchLedger ledger;
   ledger.session = records::new_batch_session(recipe, *fingerprint, batch_id, batch_path_text(folder), started_at_ms);
 
+  if (auto locked = lock_created_batches_folder(workspace); !locked) return std::unexpected(std::move(locked.error()));
   auto claim = claim_batch_initialization(ports, root);
   if (!claim) return std::unexpected(std::move(claim.error()));
   const Path marker = root / records::kActiveBatchFileName;

@@ -170,6 +170,31 @@ TEST_F(BatchStartEnd, AFolderNameTheFileSystemRefusesAsTooLongWasNeverCreated) {
   EXPECT_FALSE(exists(root / "batch_initializing.lock"));
 }
 
+// A process that found no Batches folder must not stay unowned once another owns the folder.
+TEST_F(BatchStartEnd, AFolderMissingAtStartUpIsLockedByTheFirstStartUnlessAnotherProcessTookItMeanwhile) {
+  const CommandError busy = CommandError::make_recoverable(
+      "batch_workspace_busy", "Another KESTRUM Studio process is using this Batches folder.");
+  {
+    fs::remove_all(root);
+    BatchWorkspace first = recover();
+    EXPECT_FALSE(first.folder_lock.held());
+    ASSERT_TRUE(start(first));
+    EXPECT_TRUE(first.folder_lock.held());
+    EXPECT_EQ(recover().unresolved_error, busy);  // a process started after the first start
+  }
+  fs::remove_all(root);
+  BatchWorkspace first = recover();
+  fs::create_directories(root);
+  const BatchWorkspace other = recover();  // started after the folder appeared, so it owns it
+  ASSERT_TRUE(other.folder_lock.held());
+  EXPECT_EQ(start(first).error(), busy);
+  EXPECT_FALSE(exists(folder_of(kId)));
+  EXPECT_FALSE(exists(marker()));
+  EXPECT_FALSE(exists(root / "batch_initializing.lock"));
+  EXPECT_EQ(load_batch_workspace(first).error(), busy);
+  EXPECT_EQ(end_active_batch(first, kStartedAtMs).error(), busy);
+}
+
 TEST_F(BatchStartEnd, ARecipeNameOfAnyLengthGivesAnIdOfAtMost120NameCharacters) {
   const std::string long_name(10'000, 'x');
   EXPECT_EQ(make_batch_id_candidate(kStartedAtMs, long_name, "abcdef0123"),
