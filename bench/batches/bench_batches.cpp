@@ -121,6 +121,9 @@ class TimedFileSystem final : public platform::FileSystem {
   std::expected<platform::FileStatus, platform::IoError> fstat(platform::FileHandle f) override {
     return timed(path_of(f), [&] { return inner_.fstat(f); });
   }
+  std::expected<platform::Path, platform::IoError> canonical(const platform::Path& p) override {
+    return timed(p, [&] { return inner_.canonical(p); });
+  }
 
  private:
   platform::FileSystem& inner_ = platform::posix_file_system();

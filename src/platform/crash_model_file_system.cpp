@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/durable_names.hpp"
+
 namespace kestrum::platform {
 
 namespace {
@@ -286,6 +288,16 @@ std::expected<FileStatus, IoError> CrashModelFileSystem::fstat(FileHandle file) 
   auto open = open_file(file);
   if (!open) return std::unexpected(open.error());
   return status_of((*open)->inode);
+}
+
+// Without links, the canonical form is the lexically normal absolute path of a name that exists.
+std::expected<Path, IoError> CrashModelFileSystem::canonical(const Path& path) {
+  const std::lock_guard lock(mutex_);
+  if (!path.is_absolute()) return fail(EINVAL);
+  Path normal = without_trailing_separator(path.lexically_normal());
+  auto inode = resolve(normal);
+  if (!inode) return std::unexpected(inode.error());
+  return normal;
 }
 
 }  // namespace kestrum::platform

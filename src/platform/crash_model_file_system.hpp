@@ -43,6 +43,7 @@ class CrashModelFileSystem final : public FileSystem {
   std::expected<void, IoError> link(FileHandle file, const Path& path) override;
   std::expected<void, IoError> flock(FileHandle file) override;
   std::expected<FileStatus, IoError> fstat(FileHandle file) override;
+  std::expected<Path, IoError> canonical(const Path& path) override;
 
  private:
   struct Inode {

@@ -222,4 +222,9 @@ std::expected<FileStatus, IoError> FaultInjectingFileSystem::fstat(FileHandle fi
   return inner_.fstat(file);
 }
 
+std::expected<Path, IoError> FaultInjectingFileSystem::canonical(const Path& path) {
+  if (auto error = intercept(FsOperation::canonical, path)) return std::unexpected(*error);
+  return inner_.canonical(path);
+}
+
 }  // namespace kestrum::platform

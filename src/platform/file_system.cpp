@@ -32,6 +32,7 @@ std::string_view fs_operation_name(FsOperation operation) {
     case FsOperation::link: return "link";
     case FsOperation::flock: return "flock";
     case FsOperation::fstat: return "fstat";
+    case FsOperation::canonical: return "canonical";
   }
   return "unknown";
 }

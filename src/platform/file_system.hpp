@@ -75,6 +75,7 @@ enum class FsOperation {
   link,
   flock,
   fstat,
+  canonical,
 };
 
 std::string_view fs_operation_name(FsOperation operation);
@@ -130,6 +131,8 @@ class FileSystem {
   virtual std::expected<void, IoError> flock(FileHandle file) = 0;
   // Status of the open file itself.
   virtual std::expected<FileStatus, IoError> fstat(FileHandle file) = 0;
+  // The absolute path with every link, "." and ".." resolved (realpath); the name must exist.
+  virtual std::expected<Path, IoError> canonical(const Path& path) = 0;
 };
 
 }  // namespace kestrum::platform

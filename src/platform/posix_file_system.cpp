@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace kestrum::platform {
@@ -209,6 +210,14 @@ std::expected<FileStatus, IoError> PosixFileSystem::fstat(FileHandle file) {
 FileSystem& posix_file_system() {
   static PosixFileSystem instance;
   return instance;
+}
+
+std::expected<Path, IoError> PosixFileSystem::canonical(const Path& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return last_error();
+  Path result(resolved);
+  std::free(resolved);
+  return result;
 }
 
 }  // namespace kestrum::platform

@@ -310,6 +310,7 @@ class ReplacingLockFileSystem final : public platform::FileSystem {
   }
   std::expected<platform::FileStatus, platform::IoError> stat(const platform::Path& p) override { return inner_.stat(p); }
   std::expected<platform::FileStatus, platform::IoError> lstat(const platform::Path& p) override { return inner_.lstat(p); }
+  std::expected<platform::Path, platform::IoError> canonical(const platform::Path& p) override { return inner_.canonical(p); }
   std::expected<std::int64_t, platform::IoError> modification_time(const platform::Path& p) override {
     return inner_.modification_time(p);
   }
