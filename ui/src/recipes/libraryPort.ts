@@ -1,0 +1,55 @@
+// What the recipe and project tabs need of the shell. Loads of both kinds share one generation so
+// that only the last load started can apply; a new load also ends the busy token of a running one.
+import type { CommandGateway } from "../gateway/commandGateway";
+import type { ProjectDocument, RecipeDocument } from "../gateway/libraryRecords";
+import type { SystemStatus } from "../gateway/records";
+import type { DeferredMessage } from "../i18n/messages";
+import type { WorkspaceSetup } from "../shell/unsavedChanges";
+
+export type LibraryGateway = Pick<
+  CommandGateway,
+  | "listRecipes"
+  | "loadRecipe"
+  | "importRecipeFile"
+  | "saveRecipe"
+  | "openRecipeFolder"
+  | "validateRecipeSetup"
+  | "previewRecipeExecution"
+  | "listProjects"
+  | "loadProject"
+  | "importProjectFile"
+  | "saveProject"
+>;
+
+export interface LibraryShared {
+  loadGeneration: number;
+  recipeSaveCounter: number;
+  projectSaveCounter: number;
+  workspaceEpoch: number;
+  runningLoadRelease: (() => void) | null;
+}
+
+export function createLibraryShared(): LibraryShared {
+  return { loadGeneration: 0, recipeSaveCounter: 0, projectSaveCounter: 0, workspaceEpoch: 0, runningLoadRelease: null };
+}
+
+export interface LibraryPort {
+  gateway: LibraryGateway;
+  shared: LibraryShared;
+  systemStatus: () => SystemStatus | null;
+  // The workspace as it is now, with the recipe and project fields of the panels.
+  workspace: () => WorkspaceSetup;
+  fingerprint: () => string;
+  setGlobalError: (message: DeferredMessage | null) => void;
+  workflowOperationRunning: () => boolean;
+  // The manual definitions re-evaluated on the current frame; false when that failed.
+  restoreManualMeasurements: (document: RecipeDocument | ProjectDocument) => Promise<boolean>;
+  applyRecipe: (recipe: RecipeDocument) => void;
+  applyProject: (project: ProjectDocument) => void;
+  // After a save answered for an unchanged setup, the workspace shows what the core stored.
+  adoptSavedRecipe: (recipe: RecipeDocument) => void;
+  adoptSavedProject: (project: ProjectDocument) => void;
+  clearForNewRecipe: () => void;
+  pendingOperationFor: (recipe: RecipeDocument) => Promise<string | null>;
+  showRecoveryPrompt: () => void;
+}
