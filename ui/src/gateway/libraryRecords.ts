@@ -151,30 +151,32 @@ export interface WorkflowInspectionRoiResult {
   failureReason: string | null;
   decision: string;
 }
-export interface AutoToolTolerance {
-  label: string;
-  lowerLimit: number | null;
-  upperLimit: number | null;
-  unit: string;
-  status: string;
-  configured: boolean;
-}
 export interface AutoToolResultLike {
-  toolId?: string;
+  toolId: string;
   toolName: string;
   status: string;
-  message?: string | null;
-  mainIssue?: string | null;
-  nextAction?: string | null;
-  trustworthiness?: { status: string } | null;
+  quality: { level: string; score: number };
+  message: string;
+  values: { label: string; value: number; unit: string }[];
+  diagnostics: {
+    roiQuality?: { status: string };
+    imageQuality?: { status: string };
+    confidence?: { level: string };
+    trustworthiness?: { status: string; mainIssue: string; nextAction: string };
+    [field: string]: unknown;
+  };
   [field: string]: unknown;
 }
 export interface AutoMeasurementBatchResultLike {
-  toolResults: AutoToolResultLike[];
-  okCount?: number;
-  ngCount?: number;
-  measuredCount?: number;
-  toolCount?: number;
+  runId: string;
+  createdAtMs: number;
+  toolCount: number;
+  measuredCount: number;
+  okCount: number;
+  ngCount: number;
+  warningCount: number;
+  errorCount: number;
+  results: AutoToolResultLike[];
   [field: string]: unknown;
 }
 export interface WorkflowRunResult {

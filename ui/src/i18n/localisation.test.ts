@@ -69,8 +69,8 @@ describe("translation and placeholders", () => {
 describe("catalogue", () => {
   const entries = Object.entries(MessageCatalogue);
 
-  it("holds 1,104 unique keys", () => {
-    expect(entries.length).toBe(1104);
+  it("holds 1,116 unique keys", () => {
+    expect(entries.length).toBe(1116);
   });
 
   it("every value keeps its key's placeholders by name", () => {
