@@ -1,6 +1,7 @@
 // The root of the interface: holds every piece of interface state, every timer and handler, and
 // reaches the core only through the gateway. Late answers are dropped by epoch and generation.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useWorkspaceDocuments } from "../recipes/useWorkspaceDocuments";
 import { cameraFormatKey, confirmedControlFailureCodes, defaultFormat, isApplicableValue, isOrientationControl, previousCameraRequest, controlValueText } from "../camera/cameraRules";
 import { CameraPanel } from "../camera/CameraPanel";
 import type { CommandGateway } from "../gateway/commandGateway";
@@ -40,27 +41,15 @@ import {
   defaultBrightnessRule,
   defaultLayerVisibility,
   defaultReferenceComparison,
-  defaultReportDefinition,
   type LayerVisibility,
   type TabId,
 } from "./defaults";
-import { OrientationConfirmationDialog } from "./dialogs";
+import { OrientationConfirmationDialog, ReplaceConfigurationDialog } from "./dialogs";
+import { DocumentDashboards, DocumentPanels } from "../recipes/DocumentPanels";
 import { BootScreen, Rail, StageFooter, StatusBar, TopBar } from "./ShellParts";
 
 const pullErrorText = "Unable to read the preview frame.";
 const manualInstruction = "Select a tool, then place points on the image.";
-
-function normalizedCalibration(c: CalibrationInfo | null) {
-  if (!c) return null;
-  return {
-    point1: c.point1,
-    point2: c.point2,
-    millimetersPerPixel: c.millimetersPerPixel,
-    realDistanceMillimeters: c.realDistanceMillimeters,
-    pixelDistance: c.pixelDistance,
-    frameSize: c.frameSize,
-  };
-}
 
 function oneDecimalOrDash(value: number | null | undefined): string {
   return typeof value === "number" && Number.isFinite(value) ? value.toFixed(1) : "—";
@@ -107,22 +96,23 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
   const [selectedRoiId, setSelectedRoiId] = useState<string | null>(null);
   const [addingRoi, setAddingRoi] = useState(false);
   const [reference, setReference] = useState<ReferenceAsset | null>(null);
-  const [comparison] = useState<ReferenceComparisonSettings>(defaultReferenceComparison);
+  const [comparison, setComparison] = useState<ReferenceComparisonSettings>(defaultReferenceComparison);
   const [alignment, setAlignment] = useState<AlignmentSettings>(defaultAlignment);
-  const [brightnessRule] = useState<BrightnessInspectionSettings>(defaultBrightnessRule);
+  const [brightnessRule, setBrightnessRule] = useState<BrightnessInspectionSettings>(defaultBrightnessRule);
   const [, setRoiEvaluationResult] = useState<unknown>(null);
   const [inspectionResult, setInspectionResult] = useState<ReferenceInspectionResult | null>(null);
-  const [, setInspectionReportReceipt] = useState<unknown>(null);
+  const [inspectionReportReceipt, setInspectionReportReceipt] = useState<unknown>(null);
   const [inspectionBusy, setInspectionBusy] = useState(false);
   const [calibration, setCalibration] = useState<CalibrationInfo | null>(null);
   const [manualDefinitions, setManualDefinitions] = useState<ManualMeasurementDefinition[]>([]);
   const [manualResults, setManualResults] = useState<ManualMeasurementResult[]>([]);
-  const [, setManualReportReceipt] = useState<unknown>(null);
+  const [manualReportReceipt, setManualReportReceipt] = useState<unknown>(null);
   const [pendingPoints, setPendingPoints] = useState<ImagePoint[]>([]);
   const [manualBusy] = useState(false);
   const [, setManualMessage] = useState<DeferredMessage>(manualInstruction);
-  const [autoTools] = useState<AutoMeasurementTool[]>([]);
-  const [, setAutoResult] = useState<unknown>(null);
+  const [autoTools, setAutoTools] = useState<AutoMeasurementTool[]>([]);
+  const [selectedToolId, setSelectedToolId] = useState<string | null>(null);
+  const [autoResult, setAutoResult] = useState<unknown>(null);
   const [, setEdgePreview] = useState<unknown>(null);
   const [, setPendingToolType] = useState<string | null>(null);
   const [, setRedrawingTool] = useState<string | null>(null);
@@ -146,33 +136,77 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
   const globalErrorRef = useRef<DeferredMessage | null>(null);
   globalErrorRef.current = globalError;
 
-  // A result that started under another setup is dropped; the record lists everything that counts.
+  // A result that started under another setup is dropped; the documents hook keeps the record.
   const workspaceFingerprintRef = useRef("");
-  workspaceFingerprintRef.current = JSON.stringify({
-    name: "",
-    description: "",
-    notes: "",
-    frameSize: systemStatus ? { width: systemStatus.frameWidth, height: systemStatus.frameHeight } : null,
-    rois,
-    reference,
-    comparison,
-    brightnessRule,
-    alignment,
-    calibration: normalizedCalibration(calibration),
-    manualMeasurements: manualDefinitions,
-    autoMeasurementTools: autoTools,
-    reportDefinition: defaultReportDefinition,
-  });
 
   const usingCamera = systemStatus?.frameSource === "native-camera";
-  const activeBatch = false;
-  const sourceOperationBusy = inspectionBusy || manualBusy || autoBusy || controlBusyId !== null;
-  const anythingBusy = previewToggleInFlight || cameraBusy || sourceOperationBusy;
   const pullHeld = previewToggleInFlight || cameraBusy || controlBusyId !== null;
   const currentFrameReady = previewRunning && resumedFrameAvailable;
   const frameSourceName =
     cameraStatus?.activeCamera?.name ??
     (systemStatus?.frameSource === "synthetic" ? "Synthetic camera" : "Native camera");
+
+  const documents = useWorkspaceDocuments({
+    gateway,
+    systemStatus,
+    frameSourceName,
+    currentFrameReady: previewRunning && resumedFrameAvailable,
+    activeTab,
+    setup: { rois, reference, comparison, brightnessRule, alignment, calibration, manualMeasurements: manualDefinitions, autoTools, selectedToolId },
+    workspaceEpoch: workspaceEpochRef,
+    setGlobalError,
+    applySetup: (setup, clear) => {
+      setRoiEvaluationResult(null);
+      setInspectionResult(null);
+      setInspectionReportReceipt(null);
+      setManualResults([]);
+      setManualReportReceipt(null);
+      setPendingToolType(null);
+      setRedrawingTool(null);
+      if (clear.autoResults) {
+        setAutoResult(null);
+        setEdgePreview(null);
+      }
+      if (setup.rois) {
+        setRois(setup.rois);
+        setSelectedRoiId(setup.rois[0]?.id ?? null);
+      }
+      if (setup.reference !== undefined) setReference(setup.reference);
+      if (setup.comparison) setComparison(setup.comparison);
+      if (setup.brightnessRule) setBrightnessRule(setup.brightnessRule);
+      if (setup.alignment) setAlignment(setup.alignment);
+      if (setup.calibration !== undefined) setCalibration(setup.calibration);
+      if (setup.manualMeasurements) setManualDefinitions(setup.manualMeasurements);
+      if (setup.autoTools) setAutoTools(setup.autoTools);
+      if (setup.selectedToolId !== undefined) setSelectedToolId(setup.selectedToolId);
+    },
+    applyWorkspaceResults: (result) => {
+      if (result.inspectionResult) setInspectionResult(result.inspectionResult);
+      if (result.autoMeasurementResult) setAutoResult(result.autoMeasurementResult);
+    },
+    jobReportInputs: () => ({
+      inspectionResult: inspectionResultRef.current,
+      manualMeasurementResults: manualResultsRef.current,
+      autoMeasurementResult: autoResultRef.current,
+      inspectionArtifacts: inspectionReceiptRef.current,
+      manualMeasurementArtifacts: manualReceiptRef.current,
+    }),
+    switchTab: (tab) => setActiveTab(tab),
+  });
+  workspaceFingerprintRef.current = documents.fingerprint;
+  const inspectionResultRef = useRef<unknown>(null);
+  inspectionResultRef.current = inspectionResult;
+  const manualResultsRef = useRef<unknown[]>([]);
+  manualResultsRef.current = manualResults;
+  const autoResultRef = useRef<unknown>(null);
+  autoResultRef.current = autoResult;
+  const inspectionReceiptRef = useRef<unknown>(null);
+  inspectionReceiptRef.current = inspectionReportReceipt;
+  const manualReceiptRef = useRef<unknown>(null);
+  manualReceiptRef.current = manualReportReceipt;
+  const activeBatch = documents.activeBatch !== null;
+  const sourceOperationBusy = inspectionBusy || manualBusy || autoBusy || controlBusyId !== null || documents.sourceOperationBusy;
+  const anythingBusy = previewToggleInFlight || cameraBusy || sourceOperationBusy;
 
   useEffect(() => {
     applyTextSize(textSize);
@@ -724,6 +758,7 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
     }
     if (tab === "autoMeasure") setAutoMessage("Add an automatic tool, select it, then drag its Search ROI.");
     setActiveTab(tab);
+    documents.tabOpened(tab);
   };
 
   // Keyboard: one window listener, by physical key.
@@ -796,6 +831,18 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
         cameraStatus={cameraStatus}
         textSize={textSize}
         onTextSize={chooseTextSize}
+        recipeName={documents.recipe.loaded?.draft.name ?? null}
+        projectName={documents.project.loaded?.draft.name ?? null}
+        mode={documents.workspaceRecipe?.draft.mode ?? "draft"}
+        modeState={
+          documents.stale
+            ? { kind: "stale" }
+            : documents.recipe.loaded && documents.unsaved.recipe
+              ? { kind: "dirty" }
+              : documents.recipe.loaded
+                ? { kind: "revision", revision: documents.recipe.loaded.revision }
+                : { kind: "none" }
+        }
       />
       <Rail activeTab={activeTab} onSelect={selectTab} onUserManual={() => gateway.openUserManual().catch((e) => setGlobalError(mapCommandError(e)))} />
       <main className="workspace has-result-dashboard">
@@ -901,6 +948,7 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
             ]}
           />
         ) : null}
+        <DocumentDashboards activeTab={activeTab} documents={documents} roiCount={rois.length} autoToolCount={autoTools.length} measurementCount={manualDefinitions.length} />
         <StageFooter activeTab={activeTab} interactionMode={interactionMode} previewRunning={previewRunning} frameCounter={frameCounter} />
         <p className="snapshot-message" role="status">
           {snapshotMessage ? show(snapshotMessage) : ""}
@@ -938,8 +986,19 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
             onControlApply={setControlAwaitingConfirmation}
           />
         ) : null}
+        <DocumentPanels
+          activeTab={activeTab}
+          documents={documents}
+          frameSize={frameSize}
+          roiCount={rois.length}
+          autoToolCount={autoTools.length}
+          measurementCount={manualDefinitions.length}
+          currentFrameReady={currentFrameReady}
+          onGoToRun={() => selectTab("workflow")}
+        />
       </aside>
       <StatusBar cameraStatus={cameraStatus} globalError={globalError} appVersion={systemStatus.appVersion} />
+      {documents.replaceDialog ? <ReplaceConfigurationDialog {...documents.replaceDialog} /> : null}
       {controlAwaitingConfirmation ? (
         <OrientationConfirmationDialog
           form={isOrientationControl(controlAwaitingConfirmation.id) ? "orientation" : "control"}
