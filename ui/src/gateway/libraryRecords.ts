@@ -13,12 +13,9 @@ import type {
   Size,
 } from "./records";
 
-export interface ReportDefinition {
-  enabled: boolean;
-  includePdf: boolean;
-  includeCsv: boolean;
-  includeAnnotatedImage: boolean;
-}
+import type { ReportDefinition } from "../shell/defaults";
+
+export type { ReportDefinition };
 export type RecipeMode = "draft" | "inspection" | "measurement" | "mixed" | string;
 export type WorkflowStepType = "capture" | "inspect" | "measure" | "report";
 export interface RecipeDraft {

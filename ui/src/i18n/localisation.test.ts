@@ -69,8 +69,10 @@ describe("translation and placeholders", () => {
 describe("catalogue", () => {
   const entries = Object.entries(MessageCatalogue);
 
-  it("holds 1,116 unique keys", () => {
-    expect(entries.length).toBe(1116);
+  // 1,104 texts of the interface and the core, 26 of the stage and the measurement panels, and 12
+  // of the recipe tab and the run station.
+  it("holds 1,142 unique keys", () => {
+    expect(entries.length).toBe(1142);
   });
 
   it("every value keeps its key's placeholders by name", () => {

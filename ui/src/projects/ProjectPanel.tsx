@@ -78,7 +78,7 @@ export function ProjectPanel({
         />
         <p className="project-current">
           {loaded ? `REV ${loaded.revision}` : t("NEW PROJECT")} · {frameSize.width} × {frameSize.height} · {roiCount}
-          {t(" ROI · ")}
+          {" ROI · "}
           {measurementCount} {t("MEASURE")}
         </p>
       </div>

@@ -4,9 +4,11 @@ import type { ProjectDocument, ProjectDraft, RecipeDocument, ProjectSaveRequest,
 import { mapCommandError } from "../i18n/commandErrors";
 import { deferred, type DeferredMessage } from "../i18n/messages";
 import type { LibraryPort } from "../recipes/libraryPort";
-import { newBusyToken, type PanelStore } from "../recipes/recipeActions";
+import { newBusyToken } from "../recipes/recipeActions";
+import type { PanelStore } from "../shell/panelStore";
 import { frameSizeDiffers, requestedResolution } from "../recipes/recipeRules";
-import { normalizedCalibration, projectUnsaved, sameCanonical, type WorkspaceSetup } from "../shell/unsavedChanges";
+import { projectUnsaved, sameCanonical, type DocumentWorkspace } from "../shell/unsavedChanges";
+import { normalizedCalibration } from "../shell/workspaceFingerprint";
 import type { Size } from "../gateway/records";
 import type { ProjectAction, ProjectState } from "./projectState";
 
@@ -14,7 +16,7 @@ export type ProjectStore = PanelStore<ProjectState, ProjectAction>;
 
 const savingMessages = ["Saving a project copy…", "Saving project…"];
 
-export function projectDraftFromWorkspace(w: WorkspaceSetup & { frameSize: Size }, loaded: ProjectDocument | null): ProjectDraft {
+export function projectDraftFromWorkspace(w: DocumentWorkspace & { frameSize: Size }, loaded: ProjectDocument | null): ProjectDraft {
   return {
     name: w.projectName,
     mode: loaded?.draft.mode ?? "basic",
@@ -38,8 +40,8 @@ export function projectSaveRequest(asNew: boolean, loaded: ProjectDocument | nul
 }
 
 // A project's calibration decides whether results measured under the current one still hold.
-export function projectCalibrationDiffers(project: ProjectDocument, w: WorkspaceSetup): boolean {
-  return !sameCanonical(normalizedCalibration(project.draft.calibration), normalizedCalibration(w.calibration));
+export function projectCalibrationDiffers(project: ProjectDocument, w: DocumentWorkspace): boolean {
+  return !sameCanonical(normalizedCalibration(project.draft.calibration ?? null), normalizedCalibration(w.calibration));
 }
 
 export function createProjectActions(port: LibraryPort, store: ProjectStore) {

@@ -1,14 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { settle } from "../testing/answerInOrder";
+import { settle } from "../testing/gatewayDouble";
 import { createLibraryHarness } from "../testing/libraryHarness";
 import { roi, storedProject } from "../testing/libraryRecords";
 
 async function loadedProject() {
   const h = createLibraryHarness();
   const load = h.project.actions.loadProject("bench-1");
-  h.double.take("loadProject").resolve(storedProject());
+  h.double.take("load_project").resolve(storedProject());
   await settle();
-  h.double.take("listProjects").resolve([]);
+  h.double.take("list_projects").resolve([]);
   await load;
   return h;
 }
@@ -21,21 +21,21 @@ describe("project tab", () => {
     h.project.actions.editFields({ name: "Bench 2" });
     expect(h.project.actions.unsaved(null)).toBe(true);
     const save = h.project.actions.save();
-    const sent = h.double.take("saveProject");
-    expect(sent.args[0]).toMatchObject({ projectId: "bench-1", expectedRevision: 1, draft: { name: "Bench 2", mode: "inspection", requestedResolution: "1280 x 720" } });
+    const sent = h.double.take("save_project");
+    expect(sent.args.request).toMatchObject({ projectId: "bench-1", expectedRevision: 1, draft: { name: "Bench 2", mode: "inspection", requestedResolution: "1280 x 720" } });
     sent.resolve(storedProject({ name: "Bench 2", revision: 2 }));
     await settle();
-    h.double.take("listProjects").resolve([]);
+    h.double.take("list_projects").resolve([]);
     await save;
     expect(h.text(h.project.store.getState().message)).toBe("Saved project · revision 2.");
     expect(h.project.actions.unsaved(null)).toBe(false);
     const copy = h.project.actions.saveAsNew();
     expect(h.text(h.project.store.getState().message)).toBe("Saving a project copy…");
-    const copied = h.double.take("saveProject");
-    expect(copied.args[0]).toMatchObject({ projectId: null, expectedRevision: null });
+    const copied = h.double.take("save_project");
+    expect(copied.args.request).toMatchObject({ projectId: null, expectedRevision: null });
     copied.resolve(storedProject({ projectId: "bench-2", name: "Bench 2" }));
     await settle();
-    h.double.take("listProjects").reject(new Error("gone"));
+    h.double.take("list_projects").reject(new Error("gone"));
     await copy;
     expect(h.text(h.project.store.getState().message)).toBe(
       "Project saved, but the library list could not refresh. Your saved file remains available; try reloading the list.",
@@ -46,17 +46,19 @@ describe("project tab", () => {
     const h = createLibraryHarness({ rois: [roi("r1")] });
     h.project.actions.editFields({ name: "  " });
     await h.project.actions.save();
-    expect(h.double.pending()).toEqual([]);
+    expect(h.double.waiting().map((c) => c.command)).toEqual([]);
     expect(h.text(h.project.store.getState().message)).toBe("Enter a project name before saving.");
     h.project.actions.editFields({ name: "P" });
     void h.project.actions.save();
-    expect(h.double.take("saveProject").args[0]).toMatchObject({ projectId: null, draft: { mode: "basic", hasAutoMeasurement: false } });
+    expect(h.double.take("save_project").args.request).toMatchObject({ projectId: null, draft: { mode: "basic", hasAutoMeasurement: false } });
   });
 
   it("a project of another frame size is a preview and Save refuses it", async () => {
     const h = createLibraryHarness();
     const load = h.project.actions.importProject();
-    h.double.take("importProjectFile").resolve(storedProject({ width: 640 }));
+    await h.pick("project", "/tmp/project.json");
+    expect(h.double.take("import_project_file").args).toEqual({ projectPath: "/tmp/project.json" });
+    h.double.take("import_project_file").resolve(storedProject({ width: 640 }));
     await load;
     expect(h.project.store.getState().loaded).toBeNull();
     expect(h.text(h.project.store.getState().message)).toBe(
@@ -69,11 +71,11 @@ describe("project tab", () => {
     const recipe = h.recipe.actions.loadRecipe("a");
     const project = h.project.actions.loadProject("bench-1");
     expect(h.recipe.store.getState().tokens).toEqual([]);
-    h.double.take("loadRecipe").resolve({});
+    h.double.take("load_recipe").resolve({});
     await recipe;
-    h.double.take("loadProject").resolve(storedProject());
+    h.double.take("load_project").resolve(storedProject());
     await settle();
-    h.double.take("listProjects").resolve([]);
+    h.double.take("list_projects").resolve([]);
     await project;
     expect(h.log).toEqual(["applied bench-1 r1"]);
   });

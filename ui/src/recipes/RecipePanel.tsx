@@ -103,7 +103,7 @@ export function RecipePanel({
         />
         <p className="recipe-current">
           {loaded
-            ? `${loaded.draft.mode.toUpperCase()} · REV ${loaded.revision} · ${autoToolCount}${t(" AUTO TOOLS")}`
+            ? `${loaded.draft.mode.toUpperCase()} · REV ${loaded.revision} · ${autoToolCount} AUTO TOOLS`
             : `${t("SETUP DRAFT")} · ${roiCount}${t(roiCount === 1 ? " ROI" : " ROIS")}`}
         </p>
       </div>

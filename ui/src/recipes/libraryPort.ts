@@ -4,7 +4,7 @@ import type { CommandGateway } from "../gateway/commandGateway";
 import type { ProjectDocument, RecipeDocument } from "../gateway/libraryRecords";
 import type { SystemStatus } from "../gateway/records";
 import type { DeferredMessage } from "../i18n/messages";
-import type { WorkspaceSetup } from "../shell/unsavedChanges";
+import type { DocumentWorkspace } from "../shell/unsavedChanges";
 
 export type LibraryGateway = Pick<
   CommandGateway,
@@ -38,7 +38,7 @@ export interface LibraryPort {
   shared: LibraryShared;
   systemStatus: () => SystemStatus | null;
   // The workspace as it is now, with the recipe and project fields of the panels.
-  workspace: () => WorkspaceSetup;
+  workspace: () => DocumentWorkspace;
   fingerprint: () => string;
   setGlobalError: (message: DeferredMessage | null) => void;
   workflowOperationRunning: () => boolean;

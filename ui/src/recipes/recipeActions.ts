@@ -10,6 +10,7 @@ import type {
 import { mapCommandError } from "../i18n/commandErrors";
 import { deferred, type DeferredMessage } from "../i18n/messages";
 import { recipeUnsaved } from "../shell/unsavedChanges";
+import type { PanelStore } from "../shell/panelStore";
 import type { LibraryPort } from "./libraryPort";
 import {
   frameSizeDiffers,
@@ -20,10 +21,6 @@ import {
 } from "./recipeRules";
 import type { RecipeAction, RecipeState } from "./recipeState";
 
-export interface PanelStore<S, A> {
-  getState: () => S;
-  dispatch: (action: A) => void;
-}
 export type RecipeStore = PanelStore<RecipeState, RecipeAction>;
 
 let nextToken = 0;

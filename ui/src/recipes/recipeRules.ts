@@ -11,18 +11,18 @@ import type {
 } from "../gateway/libraryRecords";
 import type { Size, SystemStatus } from "../gateway/records";
 import { deferred, type DeferredMessage } from "../i18n/messages";
-import type { WorkspaceSetup } from "../shell/unsavedChanges";
+import type { DocumentWorkspace } from "../shell/unsavedChanges";
 
 export const recipeNameLimit = 120;
 
-const hasInspection = (w: WorkspaceSetup) => w.rois.length > 0 || w.reference !== null;
-const hasMeasurement = (w: WorkspaceSetup) => w.manualMeasurements.length > 0 || w.autoTools.length > 0;
+const hasInspection = (w: DocumentWorkspace) => w.rois.length > 0 || w.reference !== null;
+const hasMeasurement = (w: DocumentWorkspace) => w.manualMeasurements.length > 0 || w.autoTools.length > 0;
 
 export function requestedResolution(size: Size): string {
   return `${size.width} x ${size.height}`;
 }
 
-export function recipeDraftFromWorkspace(w: WorkspaceSetup & { frameSize: Size }): RecipeDraft {
+export function recipeDraftFromWorkspace(w: DocumentWorkspace & { frameSize: Size }): RecipeDraft {
   const inspection = hasInspection(w);
   const measurement = hasMeasurement(w);
   const mode = inspection && measurement ? "mixed" : inspection ? "inspection" : measurement ? "measurement" : "draft";
@@ -61,7 +61,7 @@ export function recipeDraftFromWorkspace(w: WorkspaceSetup & { frameSize: Size }
 
 export function workspaceRecipeEnvelope(
   status: SystemStatus | null,
-  w: WorkspaceSetup,
+  w: DocumentWorkspace,
   loaded: RecipeDocument | null,
 ): RecipeDocument | null {
   if (!status || w.recipeName.trim() === "") return null;

@@ -1,13 +1,14 @@
 import { describe, expect, it } from "vitest";
 import { showMessage } from "../i18n/messages";
 import { defaultReportDefinition } from "../shell/defaults";
-import { settle } from "../testing/answerInOrder";
+import { createAutoTool } from "../auto/autoTools";
+import { settle } from "../testing/gatewayDouble";
 import { createLibraryHarness } from "../testing/libraryHarness";
 import { emptyWorkspace, roi, storedRecipe } from "../testing/libraryRecords";
 import { recipeDraftFromWorkspace, translateValidationIssue, workspaceRecipeEnvelope } from "./recipeRules";
 
 const frame = { width: 1280, height: 720 };
-const tool = { id: "t1", name: "Gap", toolType: "edge-pair", enabled: true, searchRoi: null };
+const tool = createAutoTool("gap", []);
 const measurement = { id: "m1", label: "Line", geometry: { type: "line" as const, point1: { x: 0, y: 0 }, point2: { x: 5, y: 0 } } };
 const reference = { id: "ref", createdAtMs: 1, cameraName: "", requestedResolution: "1280 x 720", frameSize: frame, rawImageRelativePath: "a.jpg", rawImageSha256: "", annotatedImageRelativePath: null, metadataRelativePath: null, rois: [] };
 
@@ -79,9 +80,9 @@ describe("validation issue texts", () => {
 async function loadedHarness(recipe = storedRecipe()) {
   const h = createLibraryHarness();
   const load = h.recipe.actions.loadRecipe(recipe.recipeId);
-  h.double.take("loadRecipe").resolve(recipe);
+  h.double.take("load_recipe").resolve(recipe);
   await settle();
-  h.double.take("listRecipes").resolve([]);
+  h.double.take("list_recipes").resolve([]);
   await load;
   return h;
 }
@@ -93,11 +94,11 @@ describe("saving a recipe", () => {
     expect(h.recipe.actions.unsaved()).toBe(false);
     const save = h.recipe.actions.save();
     await settle();
-    const sent = h.double.take("saveRecipe");
-    expect(sent.args[0]).toMatchObject({ recipeId: "line-a", expectedRevision: 1 });
+    const sent = h.double.take("save_recipe");
+    expect(sent.args.request).toMatchObject({ recipeId: "line-a", expectedRevision: 1 });
     sent.resolve(storedRecipe({ revision: 2 }));
     await settle();
-    h.double.take("listRecipes").resolve([]);
+    h.double.take("list_recipes").resolve([]);
     await save;
     expect(h.text(h.recipe.store.getState().message)).toBe("Saved recipe · inspection · revision 2.");
     expect(h.recipe.actions.unsaved()).toBe(false);
@@ -110,12 +111,12 @@ describe("saving a recipe", () => {
     h.recipe.actions.editFields({ name: "Line B" });
     const save = h.recipe.actions.save();
     await settle();
-    const sent = h.double.take("saveRecipe");
-    expect(sent.args[0]).toMatchObject({ recipeId: null, expectedRevision: null, draft: { name: "Line B" } });
+    const sent = h.double.take("save_recipe");
+    expect(sent.args.request).toMatchObject({ recipeId: null, expectedRevision: null, draft: { name: "Line B" } });
     expect(h.text(h.recipe.store.getState().message)).toBe("Saving a new recipe…");
     sent.resolve(storedRecipe({ recipeId: "line-b", name: "Line B" }));
     await settle();
-    h.double.take("listRecipes").resolve([]);
+    h.double.take("list_recipes").resolve([]);
     await save;
     expect(h.text(h.recipe.store.getState().message)).toBe("Saved new recipe · inspection · revision 1.");
   });
@@ -126,13 +127,13 @@ describe("saving a recipe", () => {
     const save = h.recipe.actions.save();
     await settle();
     h.recipe.actions.newRecipe();
-    h.double.take("saveRecipe").resolve(storedRecipe());
+    h.double.take("save_recipe").resolve(storedRecipe());
     await save;
     const s = h.recipe.store.getState();
     expect(s.loaded).toBeNull();
     expect(s.name).toBe("");
     expect(h.text(s.message)).toBe("New setup draft. Capture size, ROI, and the current inspection rule will be saved.");
-    expect(h.double.pending()).toEqual([]);
+    expect(h.double.waiting().map((c) => c.command)).toEqual([]);
   });
 
   it("an edit made while the save was on its way stays, shown as unsaved", async () => {
@@ -140,9 +141,9 @@ describe("saving a recipe", () => {
     const save = h.recipe.actions.save();
     await settle();
     h.edit({ rois: [roi("r1", 300)] });
-    h.double.take("saveRecipe").resolve(storedRecipe({ revision: 2 }));
+    h.double.take("save_recipe").resolve(storedRecipe({ revision: 2 }));
     await settle();
-    h.double.take("listRecipes").resolve([]);
+    h.double.take("list_recipes").resolve([]);
     await save;
     expect(h.recipe.store.getState().loaded?.revision).toBe(2);
     expect(h.workspace().rois[0].rect.x).toBe(300);
@@ -159,7 +160,7 @@ describe("saving a recipe", () => {
     if (pending === "fails") h.shell.pendingFails = true;
     h.recipe.actions.editFields({ name });
     await h.recipe.actions.save();
-    expect(h.double.pending()).toEqual([]);
+    expect(h.double.waiting().map((c) => c.command)).toEqual([]);
     expect(h.text(h.recipe.store.getState().message)).toBe(message);
     expect(h.shell.recoveryPrompt).toBe(pending === "pending");
   });
@@ -168,7 +169,7 @@ describe("saving a recipe", () => {
     const h = await loadedHarness();
     const save = h.recipe.actions.save();
     await settle();
-    h.double.take("saveRecipe").reject({ code: "recipe_revision_conflict", message: "revision 1 expected, found 2", recoverable: true });
+    h.double.take("save_recipe").reject({ code: "recipe_revision_conflict", message: "revision 1 expected, found 2", recoverable: true });
     await save;
     expect(h.recipe.store.getState().loaded?.revision).toBe(1);
     expect(h.text(h.shell.globalError)).toBe("Recipe was changed elsewhere. Reload it before saving again.");
@@ -182,13 +183,13 @@ describe("loading a recipe", () => {
     const first = h.recipe.actions.loadRecipe("a");
     const second = h.recipe.actions.loadRecipe("b");
     expect(h.recipe.store.getState().tokens).toHaveLength(1);
-    h.double.take("loadRecipe").resolve(storedRecipe({ recipeId: "a" }));
+    h.double.take("load_recipe").resolve(storedRecipe({ recipeId: "a" }));
     await first;
     expect(h.recipe.store.getState().loaded).toBeNull();
     expect(h.recipe.store.getState().loading).toBe(true);
-    h.double.take("loadRecipe").resolve(storedRecipe({ recipeId: "b", revision: 3 }));
+    h.double.take("load_recipe").resolve(storedRecipe({ recipeId: "b", revision: 3 }));
     await settle();
-    h.double.take("listRecipes").resolve([]);
+    h.double.take("list_recipes").resolve([]);
     await second;
     expect(h.log).toEqual(["applied b r3"]);
     expect(h.recipe.store.getState()).toMatchObject({ loading: false, tokens: [] });
@@ -198,7 +199,7 @@ describe("loading a recipe", () => {
   it("a recipe of another frame size stays a read-only preview", async () => {
     const h = createLibraryHarness();
     const load = h.recipe.actions.loadRecipe("small");
-    h.double.take("loadRecipe").resolve(storedRecipe({ width: 640 }));
+    h.double.take("load_recipe").resolve(storedRecipe({ width: 640 }));
     await load;
     const s = h.recipe.store.getState();
     expect(s.loaded).toBeNull();
@@ -213,7 +214,7 @@ describe("loading a recipe", () => {
     const h = createLibraryHarness();
     h.shell.restoreAnswers.push(false);
     const load = h.recipe.actions.loadRecipe("a");
-    h.double.take("loadRecipe").resolve(storedRecipe());
+    h.double.take("load_recipe").resolve(storedRecipe());
     await load;
     expect(h.log).toEqual([]);
     expect(h.recipe.store.getState().loaded).toBeNull();
@@ -225,9 +226,8 @@ describe("loading a recipe", () => {
   ])("an import with %s changes nothing", async (_case, answer, kind, message) => {
     const h = createLibraryHarness();
     const load = h.recipe.actions.importRecipe();
-    const call = h.double.take("importRecipeFile");
-    if (kind === "error") call.reject(answer);
-    else call.resolve(answer);
+    await h.pick("recipe", kind === "error" ? "/tmp/recipe.json" : null);
+    if (kind === "error") h.double.take("import_recipe_file").reject(answer);
     await load;
     expect(h.recipe.store.getState()).toMatchObject({ loaded: null, preview: null, loading: false, tokens: [] });
     expect(h.text(h.recipe.store.getState().message)).toBe(message);
@@ -240,11 +240,11 @@ describe("checks", () => {
     h.recipe.actions.editFields({ name: "Line A" });
     const stale = h.recipe.actions.checkSetup();
     h.edit({ rois: [roi("r1")] });
-    h.double.take("validateRecipeSetup").resolve({ severity: "ok", issues: [], summaryLines: [] });
+    h.double.take("validate_recipe_setup").resolve({ severity: "ok", issues: [], summaryLines: [] });
     await stale;
     expect(h.recipe.store.getState().setupCheck).toBeNull();
     const fresh = h.recipe.actions.checkSetup();
-    h.double.take("validateRecipeSetup").resolve({ severity: "warning", issues: [{ severity: "warning", category: "c", code: "x", message: "m" }], summaryLines: [] });
+    h.double.take("validate_recipe_setup").resolve({ severity: "warning", issues: [{ severity: "warning", category: "c", code: "x", message: "m" }], summaryLines: [] });
     await fresh;
     expect(h.text(h.recipe.store.getState().message)).toBe("Setup check: warning. Issues: 1.");
     h.recipe.actions.fingerprintChanged();
@@ -256,7 +256,7 @@ describe("checks", () => {
     h.recipe.actions.editFields({ name: "  " });
     await h.recipe.actions.previewSteps();
     expect(h.text(h.recipe.store.getState().message)).toBe("Enter a recipe name before previewing steps.");
-    expect(h.double.pending()).toEqual([]);
+    expect(h.double.waiting().map((c) => c.command)).toEqual([]);
   });
 });
 

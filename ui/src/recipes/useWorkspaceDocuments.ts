@@ -23,10 +23,23 @@ import { createOverviewTimer, createRunActions } from "../run/runActions";
 import { resultIsStale } from "../run/runRules";
 import { initialRunState, runReducer } from "../run/runState";
 import { defaultBrightnessRule, type TabId } from "../shell/defaults";
-import { goToSaveTarget, projectUnsaved, recipeUnsaved, replaceGuardStep, workspaceFingerprint, type WorkspaceSetup } from "../shell/unsavedChanges";
+import {
+  documentFingerprint,
+  goToSaveTarget,
+  projectComparedFields,
+  projectDocumentFields,
+  projectUnsaved,
+  recipeComparedFields,
+  recipeDocumentFields,
+  recipeUnsaved,
+  replaceGuardStep,
+  sameCanonical,
+  type DocumentWorkspace,
+} from "../shell/unsavedChanges";
 import { browserStoreEnvironment, createWorkflowOperationStore } from "../workflow/workflowOperationStore";
 import { createLibraryShared, type LibraryPort } from "./libraryPort";
-import { createRecipeActions, type PanelStore } from "./recipeActions";
+import { usePanelStore } from "../shell/panelStore";
+import { createRecipeActions } from "./recipeActions";
 import { workspaceRecipeEnvelope } from "./recipeRules";
 import { initialRecipeState, recipeBusy, recipeReducer } from "./recipeState";
 
@@ -53,6 +66,9 @@ export interface ShellBindings {
   setGlobalError: (message: DeferredMessage | null) => void;
   // Replaces the shell's setup with a stored one and clears the results it invalidates.
   applySetup: (setup: Partial<ShellSetup>, clear: { autoResults: boolean }) => void;
+  // The stored manual definitions measured again on the current frame; false when that failed
+  // or the load stopped being wanted.
+  restoreManual: (definitions: ManualMeasurementDefinition[], calibration: CalibrationInfo | null, isWanted: () => boolean) => Promise<boolean>;
   applyWorkspaceResults: (result: WorkflowRunResult) => void;
   jobReportInputs: () => {
     inspectionResult: unknown;
@@ -64,36 +80,15 @@ export interface ShellBindings {
   switchTab: (tab: TabId) => void;
 }
 
-function useLiveReducer<S, A>(reducer: (s: S, a: A) => S, initial: S): [S, PanelStore<S, A>] {
-  const [state, setState] = useState(initial);
-  const ref = useRef<{ current: S; store: PanelStore<S, A> } | null>(null);
-  if (ref.current === null) {
-    const holder = {
-      current: initial,
-      store: {
-        getState: () => holder.current,
-        dispatch: (action: A) => {
-          const next = reducer(holder.current, action);
-          if (next === holder.current) return;
-          holder.current = next;
-          setState(next);
-        },
-      },
-    };
-    ref.current = holder;
-  }
-  return [state, ref.current.store];
-}
-
 export function useWorkspaceDocuments(b: ShellBindings) {
   const live = useRef(b);
   live.current = b;
-  const [recipe, recipeStore] = useLiveReducer(recipeReducer, initialRecipeState);
-  const [project, projectStore] = useLiveReducer(projectReducer, initialProjectState);
-  const [run, runStore] = useLiveReducer(runReducer, initialRunState);
+  const [recipe, recipeStore] = usePanelStore(recipeReducer, () => initialRecipeState);
+  const [project, projectStore] = usePanelStore(projectReducer, () => initialProjectState);
+  const [run, runStore] = usePanelStore(runReducer, () => initialRunState);
   const [replaceAction, setReplaceAction] = useState<(() => void) | null>(null);
 
-  const workspaceOf = (): WorkspaceSetup => {
+  const workspaceOf = (): DocumentWorkspace => {
     const s = live.current.setup;
     const r = recipeStore.getState();
     const p = projectStore.getState();
@@ -152,11 +147,16 @@ export function useWorkspaceDocuments(b: ShellBindings) {
       shared,
       systemStatus: () => live.current.systemStatus,
       workspace: workspaceOf,
-      fingerprint: () => workspaceFingerprint(workspaceOf()),
+      fingerprint: () => documentFingerprint(workspaceOf()),
       setGlobalError: (m) => live.current.setGlobalError(m),
       workflowOperationRunning: () => runStore.getState().workflowTokens.length > 0,
-      // The definitions come back with the document; their results are measured again on the next frame.
-      restoreManualMeasurements: async () => true,
+      restoreManualMeasurements: (doc) => {
+        const generation = shared.loadGeneration;
+        const isWanted = () => shared.loadGeneration === generation;
+        return "capture" in doc.draft
+          ? live.current.restoreManual(doc.draft.manualMeasurement.measurements, doc.draft.manualMeasurement.calibration ?? null, isWanted)
+          : live.current.restoreManual(doc.draft.manualMeasurements, doc.draft.calibration ?? null, isWanted);
+      },
       applyRecipe: (doc) => {
         live.current.applySetup(fromRecipe(doc), { autoResults: true });
         runActions.clearResult();
@@ -166,8 +166,16 @@ export function useWorkspaceDocuments(b: ShellBindings) {
         live.current.applySetup(fromProject(doc), { autoResults: calibrationChanged });
         if (calibrationChanged) runActions.clearResult();
       },
-      adoptSavedRecipe: (doc) => live.current.applySetup(fromRecipe(doc), { autoResults: false }),
-      adoptSavedProject: (doc) => live.current.applySetup(fromProject(doc), { autoResults: false }),
+      adoptSavedRecipe: (doc) => {
+        if (!sameCanonical(recipeDocumentFields(doc), recipeComparedFields(workspaceOf()))) {
+          live.current.applySetup(fromRecipe(doc), { autoResults: false });
+        }
+      },
+      adoptSavedProject: (doc) => {
+        if (!sameCanonical(projectDocumentFields(doc), projectComparedFields(workspaceOf()))) {
+          live.current.applySetup(fromProject(doc), { autoResults: false });
+        }
+      },
       clearForNewRecipe: () => live.current.applySetup({ autoTools: [], selectedToolId: null }, { autoResults: true }),
       pendingOperationFor: (doc) => operations.findPendingWorkflowOperation(doc),
       showRecoveryPrompt: () => runStore.dispatch({ type: "changed", change: { batchRecoveryNeeded: true } }),
@@ -183,7 +191,7 @@ export function useWorkspaceDocuments(b: ShellBindings) {
         loadedRecipe: () => recipeStore.getState().loaded,
         recipeUnsaved: unsavedRecipe,
         currentFrameReady: () => live.current.currentFrameReady,
-        fingerprint: () => workspaceFingerprint(workspaceOf()),
+        fingerprint: () => documentFingerprint(workspaceOf()),
         frameSourceName: () => live.current.frameSourceName,
         setGlobalError: (m) => live.current.setGlobalError(m),
         applyWorkspaceResults: (r) => live.current.applyWorkspaceResults(r),
@@ -210,7 +218,7 @@ export function useWorkspaceDocuments(b: ShellBindings) {
   }, []);
 
   const workspace = workspaceOf();
-  const fingerprint = workspaceFingerprint(workspace);
+  const fingerprint = documentFingerprint(workspace);
   const unsaved = {
     recipe: recipeUnsaved(workspace, recipe.loaded),
     project: projectUnsaved(workspace, recipe.loaded, project.loaded),
@@ -238,6 +246,15 @@ export function useWorkspaceDocuments(b: ShellBindings) {
     project,
     run,
     fingerprint,
+    fingerprintNow: () => documentFingerprint(workspaceOf()),
+    // The mode line: a stale result outranks unsaved changes, which outrank the revision.
+    modeState: stale
+      ? ({ kind: "stale" } as const)
+      : recipe.loaded && unsaved.recipe
+        ? ({ kind: "dirty" } as const)
+        : recipe.loaded
+          ? ({ kind: "revision", revision: recipe.loaded.revision } as const)
+          : ({ kind: "none" } as const),
     // Workflow, batch and library work hold the frame source still, as analysis does.
     sourceOperationBusy: libraryBusy || runBusy,
     ...built,

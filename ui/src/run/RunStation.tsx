@@ -267,7 +267,7 @@ export function RunStation({
                 <dt>{t("INSPECTION")}</dt>
                 <dd>
                   {result.inspectionResult
-                    ? `${t(result.inspectionResult.decision.toUpperCase())} · ${result.inspectionResult.roiCount}${t(" ROI · ")}${result.inspectionResult.ngCount}${t(" NG · ")}${result.inspectionResult.failedCount}${t(" failed")}`
+                    ? `${t(result.inspectionResult.decision.toUpperCase())} · ${result.inspectionResult.roiCount} ROI · ${result.inspectionResult.ngCount} NG · ${result.inspectionResult.failedCount} failed`
                     : `${t("NOT INCLUDED")} · -`}
                 </dd>
               </div>
@@ -275,7 +275,7 @@ export function RunStation({
                 <dt>{t("AUTO MEASURE")}</dt>
                 <dd>
                   {result.autoMeasurementResult
-                    ? `${result.autoMeasurementResult.okCount}${t(" OK · ")}${result.autoMeasurementResult.ngCount}${t(" NG")} · ${t("{measured}/{total} measured", {
+                    ? `${result.autoMeasurementResult.okCount} OK · ${result.autoMeasurementResult.ngCount} NG · ${t("{measured}/{total} measured", {
                         measured: result.autoMeasurementResult.measuredCount,
                         total: result.autoMeasurementResult.toolCount,
                       })}`

@@ -2,9 +2,10 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { RecipeDocument, WorkflowRunResult } from "../gateway/libraryRecords";
 import { showMessage, type DeferredMessage } from "../i18n/messages";
 import { createWorkflowOperationStore, pendingOperationsKey } from "../workflow/workflowOperationStore";
-import { createAnsweringGateway, settle, storeOf } from "../testing/answerInOrder";
+import { createGatewayDouble, settle } from "../testing/gatewayDouble";
+import { createPanelStore } from "../shell/panelStore";
 import { storedRecipe } from "../testing/libraryRecords";
-import { createOverviewTimer, createRunActions, type RunGateway, type RunPort } from "./runActions";
+import { createOverviewTimer, createRunActions, type RunPort } from "./runActions";
 import {
   batchRunItemSummary,
   resultIsStale,
@@ -44,7 +45,7 @@ let counter = 0;
 const uuid = () => `0b9c4f9e-2f6e-4c1a-9d3e-${String(++counter).padStart(12, "0")}`;
 
 function runHarness(recipe: RecipeDocument | null = storedRecipe()) {
-  const double = createAnsweringGateway<RunGateway>();
+  const double = createGatewayDouble();
   const storage = new Map<string, string>();
   const operations = createWorkflowOperationStore({
     storage: () => ({ getItem: (k) => storage.get(k) ?? null, setItem: (k, v) => void storage.set(k, v), removeItem: (k) => void storage.delete(k) }),
@@ -52,7 +53,7 @@ function runHarness(recipe: RecipeDocument | null = storedRecipe()) {
     insideShell: true,
     crypto: { randomUUID: uuid },
   });
-  const store = storeOf(runReducer, initialRunState);
+  const store = createPanelStore(runReducer, initialRunState);
   const shell = { globalError: null as DeferredMessage | null, applied: [] as string[], fingerprint: "f1", unsaved: false };
   const port: RunPort = {
     gateway: double.gateway,
@@ -78,11 +79,11 @@ function runHarness(recipe: RecipeDocument | null = storedRecipe()) {
   // Answers the three refreshes and the acknowledgement that follow a received result.
   async function finishAfterResult() {
     await settle();
-    double.take("getWorkflowOverview").resolve({ readiness: { status: "ready", summary: "Ready", nextAction: "Run" }, validation: { severity: "ok", issues: [], summaryLines: [] }, tree: { roots: [] } });
-    double.take("listWorkflowRunHistory").resolve([]);
-    double.take("getBatchWorkspace").resolve({ activeBatch: null, lastBatch: null, recentBatches: [] });
+    double.take("get_workflow_overview").resolve({ readiness: { status: "ready", summary: "Ready", nextAction: "Run" }, validation: { severity: "ok", issues: [], summaryLines: [] }, tree: { roots: [] } });
+    double.take("list_workflow_run_history").resolve([]);
+    double.take("get_batch_workspace").resolve({ activeBatch: null, lastBatch: null, recentBatches: [] });
     await settle();
-    return double.take("acknowledgeWorkflowOperation");
+    return double.take("acknowledge_workflow_operation");
   }
   return { double, store, shell, actions, pendingIds, finishAfterResult, storage };
 }
@@ -92,13 +93,13 @@ describe("a run", () => {
     const h = runHarness();
     const run = h.actions.run();
     await settle();
-    const call = h.double.take("runWorkflow");
-    const request = call.args[0] as { operationId: string; recoverOnly: boolean };
+    const call = h.double.take("run_workflow");
+    const request = call.args.request as { operationId: string; recoverOnly: boolean };
     expect(request.recoverOnly).toBe(false);
     expect(h.pendingIds()).toEqual([request.operationId]);
     call.resolve(runResult({ operationId: request.operationId }));
     const ack = await h.finishAfterResult();
-    expect(ack.args[0]).toMatchObject({ operationId: request.operationId });
+    expect(ack.args.request).toMatchObject({ operationId: request.operationId });
     expect(h.pendingIds()).toEqual([]);
     ack.resolve(null);
     await run;
@@ -111,28 +112,28 @@ describe("a run", () => {
     const h = runHarness();
     const first = h.actions.run();
     await settle();
-    const firstCall = h.double.take("runWorkflow");
-    const firstId = (firstCall.args[0] as { operationId: string }).operationId;
+    const firstCall = h.double.take("run_workflow");
+    const firstId = (firstCall.args.request as { operationId: string }).operationId;
     firstCall.reject({ code: "workflow_internal", message: "Disk full." });
     await first;
     expect(h.pendingIds()).toEqual([firstId]);
 
     const second = h.actions.run();
     await settle();
-    const retry = h.double.take("runWorkflow");
-    expect(retry.args[0]).toMatchObject({ operationId: firstId, recoverOnly: true });
+    const retry = h.double.take("run_workflow");
+    expect(retry.args.request).toMatchObject({ operationId: firstId, recoverOnly: true });
     expect(en(h.store.getState().workflowMessage)).toBe("Checking the pending Workflow result; no new inspection is being started…");
     retry.reject({ code: "workflow_result_not_committed", message: "none" });
     await settle();
-    const fresh = h.double.take("runWorkflow");
-    const freshRequest = fresh.args[0] as { operationId: string; recoverOnly: boolean };
+    const fresh = h.double.take("run_workflow");
+    const freshRequest = fresh.args.request as { operationId: string; recoverOnly: boolean };
     expect(freshRequest.recoverOnly).toBe(false);
     expect(freshRequest.operationId).not.toBe(firstId);
     expect(h.pendingIds()).toEqual([freshRequest.operationId]);
     fresh.resolve(runResult({ operationId: freshRequest.operationId }));
     (await h.finishAfterResult()).resolve(null);
     await second;
-    expect(h.double.all.filter((c) => c.command === "runWorkflow")).toHaveLength(3);
+    expect(h.double.calls.filter((c) => c.command === "run_workflow")).toHaveLength(3);
   });
 
   it("an answer for another operation is shown as recovered, removes both ids and acknowledges the answer's", async () => {
@@ -140,10 +141,10 @@ describe("a run", () => {
     const other = "0b9c4f9e-2f6e-4c1a-9d3e-999999999999";
     const run = h.actions.run();
     await settle();
-    const call = h.double.take("runWorkflow");
+    const call = h.double.take("run_workflow");
     call.resolve(runResult({ operationId: other }));
     const ack = await h.finishAfterResult();
-    expect(ack.args[0]).toMatchObject({ operationId: other });
+    expect(ack.args.request).toMatchObject({ operationId: other });
     ack.resolve(null);
     await run;
     expect(h.pendingIds()).toEqual([]);
@@ -158,17 +159,17 @@ describe("a run", () => {
     const h = runHarness();
     const run = h.actions.run();
     await settle();
-    const call = h.double.take("runWorkflow");
+    const call = h.double.take("run_workflow");
     h.shell.fingerprint = "f2";
-    call.resolve(runResult({ operationId: (call.args[0] as { operationId: string }).operationId }));
+    call.resolve(runResult({ operationId: (call.args.request as { operationId: string }).operationId }));
     await settle();
-    const overview = h.double.take("getWorkflowOverview");
-    expect(overview.args[1]).toBe(true);
+    const overview = h.double.take("get_workflow_overview");
+    expect(overview.args.latestResultIsStale).toBe(true);
     overview.resolve(null);
-    h.double.take("listWorkflowRunHistory").resolve([]);
-    h.double.take("getBatchWorkspace").resolve(null);
+    h.double.take("list_workflow_run_history").resolve([]);
+    h.double.take("get_batch_workspace").resolve(null);
     await settle();
-    h.double.take("acknowledgeWorkflowOperation").resolve(null);
+    h.double.take("acknowledge_workflow_operation").resolve(null);
     await run;
     expect(h.shell.applied).toEqual([]);
     expect(h.store.getState().result?.runId).toBe("run-1");
@@ -178,8 +179,8 @@ describe("a run", () => {
     const h = runHarness();
     const run = h.actions.run();
     await settle();
-    const call = h.double.take("runWorkflow");
-    const id = (call.args[0] as { operationId: string }).operationId;
+    const call = h.double.take("run_workflow");
+    const id = (call.args.request as { operationId: string }).operationId;
     call.reject({ code: "workflow_operation_outcome_ambiguous", message: "The physical outcome is unknown." });
     await run;
     const s = h.store.getState();
@@ -192,12 +193,12 @@ describe("a run", () => {
     expect(runStationControls({ ...facts, reconciliationPending: false }).runDisabled).toBe(false);
 
     const reconcile = h.actions.reconcile();
-    const r = h.double.take("reconcileWorkflowOperation");
-    expect(r.args[0]).toMatchObject({ operationId: id });
+    const r = h.double.take("reconcile_workflow_operation");
+    expect(r.args.request).toMatchObject({ operationId: id });
     r.resolve({ operationId: id, reconciledAtMs: 0 });
     await settle();
     expect(h.pendingIds()).toEqual([]);
-    h.double.take("acknowledgeWorkflowOperation").resolve(null);
+    h.double.take("acknowledge_workflow_operation").resolve(null);
     await reconcile;
     expect(h.store.getState().reconciliationTarget).toBeNull();
     expect(en(h.store.getState().workflowMessage)).toBe(
@@ -213,13 +214,13 @@ describe("a run", () => {
     const h = runHarness();
     const run = h.actions.run();
     await settle();
-    const call = h.double.take("runWorkflow");
-    const id = (call.args[0] as { operationId: string }).operationId;
+    const call = h.double.take("run_workflow");
+    const id = (call.args.request as { operationId: string }).operationId;
     call.reject({ code, message: "Done." });
     await settle();
     expect(h.pendingIds()).toEqual([]);
-    const ack = h.double.take("acknowledgeWorkflowOperation");
-    expect(ack.args[0]).toMatchObject({ operationId: id });
+    const ack = h.double.take("acknowledge_workflow_operation");
+    expect(ack.args.request).toMatchObject({ operationId: id });
     if (ackError) ack.reject(ackError);
     else ack.resolve(null);
     await run;
@@ -230,8 +231,8 @@ describe("a run", () => {
     const h = runHarness();
     const recovery = h.actions.recoverPendingRun();
     await settle();
-    const call = h.double.take("runWorkflow");
-    expect(call.args[0]).toMatchObject({ recoverOnly: true });
+    const call = h.double.take("run_workflow");
+    expect(call.args.request).toMatchObject({ recoverOnly: true });
     call.reject({ code: "workflow_result_not_committed", message: "none" });
     await recovery;
     expect(h.pendingIds()).toEqual([]);
@@ -244,7 +245,7 @@ describe("a run", () => {
     const h = runHarness();
     h.storage.set(pendingOperationsKey, "{not json");
     await h.actions.run();
-    expect(h.double.pending()).toEqual([]);
+    expect(h.double.waiting().map((c) => c.command)).toEqual([]);
     expect(en(h.store.getState().workflowMessage)).toBe("Workflow retry state is invalid and requires reconciliation. No physical run was started.");
   });
 });
@@ -256,9 +257,9 @@ describe("batches", () => {
   ])("end batch answered %j", async (answer, text) => {
     const h = runHarness();
     const end = h.actions.endBatch();
-    h.double.take("endBatch").resolve(answer);
+    h.double.take("end_batch").resolve(answer);
     await settle();
-    h.double.take("getBatchWorkspace").resolve({ activeBatch: null, lastBatch: null, recentBatches: [] });
+    h.double.take("get_batch_workspace").resolve({ activeBatch: null, lastBatch: null, recentBatches: [] });
     await end;
     expect(en(h.store.getState().batchMessage)).toBe(text);
   });
@@ -266,7 +267,7 @@ describe("batches", () => {
   it("a blocked transition shows the recovery button", async () => {
     const h = runHarness();
     const start = h.actions.startBatch();
-    h.double.take("startBatch").reject({ code: "workflow_operation_blocks_batch_transition", message: "blocked" });
+    h.double.take("start_batch").reject({ code: "workflow_operation_blocks_batch_transition", message: "blocked" });
     await start;
     expect(h.store.getState().batchRecoveryNeeded).toBe(true);
     expect(en(h.store.getState().batchMessage)).toBe(

@@ -13,7 +13,7 @@ import type {
 } from "../gateway/libraryRecords";
 import { commandErrorCode, isAlreadyReconciledError, isBatchBindingError, isOutcomeAmbiguousError, mapCommandError } from "../i18n/commandErrors";
 import { deferred, type DeferredMessage } from "../i18n/messages";
-import type { PanelStore } from "../recipes/recipeActions";
+import type { PanelStore } from "../shell/panelStore";
 import { newBusyToken } from "../recipes/recipeActions";
 import type { JobReportReceipt, RunAction, RunState } from "./runState";
 import { resultIsStale } from "./runRules";

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { createAutoTool } from "../auto/autoTools";
 import { emptyWorkspace, roi, storedProject, storedRecipe } from "../testing/libraryRecords";
 import { defaultReportDefinition } from "./defaults";
 import { canonicalJson, goToSaveTarget, projectUnsaved, recipeDirty, recipeUnsaved, replaceGuardStep } from "./unsavedChanges";
@@ -35,7 +36,7 @@ describe("unsaved rules", () => {
     ["a blank recipe name", { recipeName: "   " }, false, false],
     ["a ROI", { rois: [roi("r1")] }, false, true],
     ["a project note", { projectNotes: "fixture 2" }, false, true],
-    ["an automatic tool", { autoTools: [{ id: "t", name: "t", toolType: "edge-pair", enabled: true, searchRoi: null }] }, true, false],
+    ["an automatic tool", { autoTools: [createAutoTool("gap", [])] }, true, false],
   ])("with nothing loaded, %s", (_case, change, recipe, project) => {
     const w = emptyWorkspace(change);
     expect(recipeUnsaved(w, null)).toBe(recipe);

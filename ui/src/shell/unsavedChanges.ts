@@ -13,7 +13,9 @@ import type {
   ReferenceComparisonSettings,
   Size,
 } from "../gateway/records";
-import type { ProjectDocument, RecipeDocument, ReportDefinition } from "../gateway/libraryRecords";
+import type { ProjectDocument, RecipeDocument } from "../gateway/libraryRecords";
+import type { ReportDefinition } from "./defaults";
+import { normalizedCalibration, workspaceFingerprint } from "./workspaceFingerprint";
 import type { TabId } from "./defaults";
 import { defaultAlignment, defaultBrightnessRule, defaultReferenceComparison, defaultReportDefinition } from "./defaults";
 
@@ -63,20 +65,7 @@ function canonicalValue(value: unknown): unknown {
 
 export const sameCanonical = (a: unknown, b: unknown) => canonicalJson(a) === canonicalJson(b);
 
-// The calibration without its creation time: recalibrating to the same scale is no change.
-export function normalizedCalibration(c: CalibrationInfo | null | undefined) {
-  if (!c) return null;
-  return {
-    point1: c.point1,
-    point2: c.point2,
-    millimetersPerPixel: c.millimetersPerPixel,
-    realDistanceMillimeters: c.realDistanceMillimeters,
-    pixelDistance: c.pixelDistance,
-    frameSize: c.frameSize,
-  };
-}
-
-export interface WorkspaceSetup {
+export interface DocumentWorkspace {
   recipeName: string;
   recipeDescription: string;
   recipeNotes: string;
@@ -96,7 +85,7 @@ export interface WorkspaceSetup {
 }
 
 // The fields the recipe is compared by, in the shape of the workspace fingerprint.
-export function recipeComparedFields(w: WorkspaceSetup) {
+export function recipeComparedFields(w: DocumentWorkspace) {
   return {
     name: w.recipeName,
     description: w.recipeDescription,
@@ -114,8 +103,20 @@ export function recipeComparedFields(w: WorkspaceSetup) {
   };
 }
 
-export function workspaceFingerprint(w: WorkspaceSetup): string {
-  return JSON.stringify(recipeComparedFields(w));
+export function documentFingerprint(w: DocumentWorkspace): string {
+  return workspaceFingerprint({
+    recipeTexts: { name: w.recipeName, description: w.recipeDescription, notes: w.recipeNotes },
+    frameSize: w.frameSize,
+    rois: [...w.rois],
+    reference: w.reference,
+    comparison: w.comparison,
+    brightnessRule: w.brightnessRule,
+    alignment: w.alignment,
+    calibration: w.calibration,
+    manualMeasurements: [...w.manualMeasurements],
+    autoMeasurementTools: [...w.autoTools],
+    reportDefinition: w.reportDefinition,
+  });
 }
 
 export function recipeDocumentFields(recipe: RecipeDocument) {
@@ -130,18 +131,18 @@ export function recipeDocumentFields(recipe: RecipeDocument) {
     comparison: d.inspection.comparison,
     brightnessRule: d.inspection.brightnessRule ?? defaultBrightnessRule,
     alignment: d.inspection.alignment,
-    calibration: normalizedCalibration(d.manualMeasurement.calibration),
+    calibration: normalizedCalibration(d.manualMeasurement.calibration ?? null),
     manualMeasurements: d.manualMeasurement.measurements,
     autoMeasurementTools: d.autoMeasurement.tools,
     reportDefinition: d.report,
   };
 }
 
-export function recipeDirty(w: WorkspaceSetup, loaded: RecipeDocument | null): boolean {
+export function recipeDirty(w: DocumentWorkspace, loaded: RecipeDocument | null): boolean {
   return loaded !== null && !sameCanonical(recipeComparedFields(w), recipeDocumentFields(loaded));
 }
 
-export function projectComparedFields(w: WorkspaceSetup) {
+export function projectComparedFields(w: DocumentWorkspace) {
   return {
     name: w.projectName,
     notes: w.projectNotes,
@@ -166,19 +167,19 @@ export function projectDocumentFields(project: ProjectDocument) {
     reference: d.reference ?? null,
     comparison: d.referenceComparison,
     alignment: d.alignment,
-    calibration: normalizedCalibration(d.calibration),
+    calibration: normalizedCalibration(d.calibration ?? null),
     manualMeasurements: d.manualMeasurements,
     brightnessRule: d.brightnessRule ?? defaultBrightnessRule,
   };
 }
 
-export function projectDirty(w: WorkspaceSetup, loaded: ProjectDocument | null): boolean {
+export function projectDirty(w: DocumentWorkspace, loaded: ProjectDocument | null): boolean {
   return loaded !== null && !sameCanonical(projectComparedFields(w), projectDocumentFields(loaded));
 }
 
 const blank = (text: string) => text.trim() === "";
 
-function touched(w: WorkspaceSetup, recipe: RecipeDocument | null, project: ProjectDocument | null) {
+function touched(w: DocumentWorkspace, recipe: RecipeDocument | null, project: ProjectDocument | null) {
   return setupTouched({
     projectLoaded: project !== null,
     recipeLoaded: recipe !== null,
@@ -192,12 +193,12 @@ function touched(w: WorkspaceSetup, recipe: RecipeDocument | null, project: Proj
   });
 }
 
-export function projectUnsaved(w: WorkspaceSetup, recipe: RecipeDocument | null, project: ProjectDocument | null): boolean {
+export function projectUnsaved(w: DocumentWorkspace, recipe: RecipeDocument | null, project: ProjectDocument | null): boolean {
   if (project) return projectDirty(w, project);
   return !blank(w.projectName) || !blank(w.projectNotes) || touched(w, recipe, project);
 }
 
-export function recipeUnsaved(w: WorkspaceSetup, recipe: RecipeDocument | null): boolean {
+export function recipeUnsaved(w: DocumentWorkspace, recipe: RecipeDocument | null): boolean {
   if (recipe) return recipeDirty(w, recipe);
   return (
     !blank(w.recipeName) ||

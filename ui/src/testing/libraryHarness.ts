@@ -1,5 +1,5 @@
 // The recipe and project actions over an answering gateway and a workspace the shell would own.
-import type { LibraryGateway, LibraryPort } from "../recipes/libraryPort";
+import type { LibraryPort } from "../recipes/libraryPort";
 import { createLibraryShared } from "../recipes/libraryPort";
 import { createRecipeActions } from "../recipes/recipeActions";
 import { initialRecipeState, recipeReducer } from "../recipes/recipeState";
@@ -7,18 +7,20 @@ import { createProjectActions } from "../projects/projectActions";
 import { initialProjectState, projectReducer } from "../projects/projectState";
 import type { DeferredMessage } from "../i18n/messages";
 import { showMessage } from "../i18n/messages";
-import { workspaceFingerprint, type WorkspaceSetup } from "../shell/unsavedChanges";
-import { createAnsweringGateway, storeOf } from "./answerInOrder";
+import { documentFingerprint, type DocumentWorkspace } from "../shell/unsavedChanges";
+import { createPanelStore } from "../shell/panelStore";
+import { createGatewayDouble } from "./gatewayDouble";
 import { emptyWorkspace } from "./libraryRecords";
+import { settle as settleCalls } from "./gatewayDouble";
 
-export function createLibraryHarness(setup: Partial<WorkspaceSetup> = {}) {
-  const double = createAnsweringGateway<LibraryGateway>();
-  const recipeStore = storeOf(recipeReducer, initialRecipeState);
-  const projectStore = storeOf(projectReducer, initialProjectState);
+export function createLibraryHarness(setup: Partial<DocumentWorkspace> = {}) {
+  const double = createGatewayDouble();
+  const recipeStore = createPanelStore(recipeReducer, initialRecipeState);
+  const projectStore = createPanelStore(projectReducer, initialProjectState);
   let setupState = emptyWorkspace(setup);
   const log: string[] = [];
   const shell = { globalError: null as DeferredMessage | null, restoreAnswers: [] as boolean[], pending: null as string | null, pendingFails: false, recoveryPrompt: false };
-  const workspace = (): WorkspaceSetup => {
+  const workspace = (): DocumentWorkspace => {
     const r = recipeStore.getState();
     const p = projectStore.getState();
     return { ...setupState, recipeName: r.name, recipeDescription: r.description, recipeNotes: r.notes, reportDefinition: r.reportDefinition, projectName: p.name, projectNotes: p.notes };
@@ -28,7 +30,7 @@ export function createLibraryHarness(setup: Partial<WorkspaceSetup> = {}) {
     shared: createLibraryShared(),
     systemStatus: () => ({ appVersion: "1.0.4", frameSource: "synthetic", frameWidth: 1280, frameHeight: 720, targetFps: 30 }),
     workspace,
-    fingerprint: () => workspaceFingerprint(workspace()),
+    fingerprint: () => documentFingerprint(workspace()),
     setGlobalError: (m) => {
       shell.globalError = m;
     },
@@ -59,14 +61,22 @@ export function createLibraryHarness(setup: Partial<WorkspaceSetup> = {}) {
       shell.recoveryPrompt = true;
     },
   };
+  // A file chosen in the import dialog: the picker's root, then the dialog, then the import.
+  async function pick(kind: "recipe" | "project", path: string | null) {
+    double.take(`${kind}_file_picker_root`).resolve("/library");
+    await settleCalls();
+    double.take("plugin:dialog|open").resolve(path);
+    await settleCalls();
+  }
   return {
     double,
+    pick,
     port,
     shell,
     log,
     recipe: { store: recipeStore, actions: createRecipeActions(port, recipeStore) },
     project: { store: projectStore, actions: createProjectActions(port, projectStore) },
-    edit(change: Partial<WorkspaceSetup>) {
+    edit(change: Partial<DocumentWorkspace>) {
       setupState = { ...setupState, ...change };
     },
     workspace,

@@ -1,11 +1,11 @@
 // Small documents in the form the core writes them, for the library and run tests.
 import type { ProjectDocument, RecipeDocument } from "../gateway/libraryRecords";
 import { defaultAlignment, defaultBrightnessRule, defaultReferenceComparison, defaultReportDefinition } from "../shell/defaults";
-import type { WorkspaceSetup } from "../shell/unsavedChanges";
+import type { DocumentWorkspace } from "../shell/unsavedChanges";
 
 export const roi = (id: string, x = 100) => ({ id, name: `ROI ${id}`, rect: { x, y: 100, width: 80, height: 60 }, isAlignmentRoi: false });
 
-export function emptyWorkspace(overrides: Partial<WorkspaceSetup> = {}): WorkspaceSetup {
+export function emptyWorkspace(overrides: Partial<DocumentWorkspace> = {}): DocumentWorkspace {
   return {
     recipeName: "",
     recipeDescription: "",
