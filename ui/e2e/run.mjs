@@ -10,6 +10,7 @@ import { fileURLToPath } from "node:url";
 import { browserJpegFrames, writeAlternatingFrames, writePpmFrames } from "./fixtures.mjs";
 import { accessJourneys } from "./journeys/access.mjs";
 import { autoJourneys } from "./journeys/auto.mjs";
+import { documentJourneys } from "./journeys/documents.mjs";
 import { inspectJourneys } from "./journeys/inspect.mjs";
 import { measureJourneys } from "./journeys/measure.mjs";
 import { shellJourneys } from "./journeys/shell.mjs";
@@ -65,6 +66,7 @@ const journeys = {
   ...measureJourneys,
   ...autoJourneys,
   ...accessJourneys,
+  ...documentJourneys,
 };
 
 // The fake camera's folder of frames, by the name a journey asks for.
