@@ -4,7 +4,7 @@ import type { ProjectDocument, ProjectDraft, RecipeDocument, ProjectSaveRequest,
 import { mapCommandError } from "../i18n/commandErrors";
 import { deferred, type DeferredMessage } from "../i18n/messages";
 import type { LibraryPort } from "../recipes/libraryPort";
-import { newBusyToken } from "../recipes/recipeActions";
+import { beginLoad, newBusyToken } from "../recipes/libraryPort";
 import type { PanelStore } from "../shell/panelStore";
 import { frameSizeDiffers, requestedResolution } from "../recipes/recipeRules";
 import { projectUnsaved, sameCanonical, type DocumentWorkspace } from "../shell/unsavedChanges";
@@ -64,26 +64,20 @@ export function createProjectActions(port: LibraryPort, store: ProjectStore) {
     }
   }
 
-  async function load(fetch: () => Promise<unknown>, fromFile: boolean) {
+  async function loadWith(fetch: () => Promise<unknown>, fromFile: boolean) {
     const status = port.systemStatus();
     if (!status) return;
-    port.shared.runningLoadRelease?.();
-    port.shared.loadGeneration += 1;
-    const generation = port.shared.loadGeneration;
-    const token = newBusyToken();
-    let released = false;
-    const release = () => {
-      if (released) return;
-      released = true;
-      dispatch({ type: "tokenReleased", token, loading: true });
-    };
-    port.shared.runningLoadRelease = release;
-    dispatch({ type: "tokenTaken", token, loading: true });
+    const load = beginLoad(
+      port.shared,
+      (token) => dispatch({ type: "tokenTaken", token, loading: true }),
+      (token) => dispatch({ type: "tokenReleased", token, loading: true }),
+    );
+    const generation = load.generation;
     port.setGlobalError(null);
     say("Loading project…");
     try {
       const project = (await fetch()) as ProjectDocument | null;
-      if (generation !== port.shared.loadGeneration) return;
+      if (!load.current()) return;
       if (project === null) {
         say("Project loading was cancelled.");
         return;
@@ -119,10 +113,9 @@ export function createProjectActions(port: LibraryPort, store: ProjectStore) {
       });
       await refreshLibrary();
     } catch (error) {
-      if (generation === port.shared.loadGeneration) fail(error);
+      if (load.current()) fail(error);
     } finally {
-      if (port.shared.runningLoadRelease === release) port.shared.runningLoadRelease = null;
-      release();
+      load.finish();
     }
   }
 
@@ -193,8 +186,8 @@ export function createProjectActions(port: LibraryPort, store: ProjectStore) {
     editFields(fields: { name?: string; notes?: string }) {
       dispatch({ type: "fieldsEdited", ...fields });
     },
-    loadProject: (projectId: string) => load(() => port.gateway.loadProject(projectId), false),
-    importProject: () => load(() => port.gateway.importProjectFile(), true),
+    loadProject: (projectId: string) => loadWith(() => port.gateway.loadProject(projectId), false),
+    importProject: () => loadWith(() => port.gateway.importProjectFile(), true),
     save: () => save(false),
     saveAsNew: () => save(true),
     newProject() {

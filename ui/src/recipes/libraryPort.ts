@@ -53,3 +53,31 @@ export interface LibraryPort {
   pendingOperationFor: (recipe: RecipeDocument) => Promise<string | null>;
   showRecoveryPrompt: () => void;
 }
+
+let nextToken = 0;
+export const newBusyToken = () => ++nextToken;
+
+// Starts a load of either kind: the generation moves on, a running load's busy token ends (its
+// answer will find itself stale), and this load's token is taken until `finish`.
+export function beginLoad(shared: LibraryShared, take: (token: number) => void, release: (token: number) => void) {
+  shared.runningLoadRelease?.();
+  shared.loadGeneration += 1;
+  const generation = shared.loadGeneration;
+  const token = newBusyToken();
+  let released = false;
+  const end = () => {
+    if (released) return;
+    released = true;
+    release(token);
+  };
+  shared.runningLoadRelease = end;
+  take(token);
+  return {
+    generation,
+    current: () => generation === shared.loadGeneration,
+    finish() {
+      if (shared.runningLoadRelease === end) shared.runningLoadRelease = null;
+      end();
+    },
+  };
+}

@@ -11,7 +11,7 @@ import { mapCommandError } from "../i18n/commandErrors";
 import { deferred, type DeferredMessage } from "../i18n/messages";
 import { recipeUnsaved } from "../shell/unsavedChanges";
 import type { PanelStore } from "../shell/panelStore";
-import type { LibraryPort } from "./libraryPort";
+import { beginLoad, newBusyToken, type LibraryPort } from "./libraryPort";
 import {
   frameSizeDiffers,
   recipeDraftFromWorkspace,
@@ -22,9 +22,6 @@ import {
 import type { RecipeAction, RecipeState } from "./recipeState";
 
 export type RecipeStore = PanelStore<RecipeState, RecipeAction>;
-
-let nextToken = 0;
-export const newBusyToken = () => ++nextToken;
 
 const savingMessages = ["Saving a new recipe…", "Saving recipe…"];
 
@@ -81,35 +78,28 @@ export function createRecipeActions(port: LibraryPort, store: RecipeStore) {
     return false;
   }
 
-  async function load(fetch: () => Promise<unknown>, fromFile: boolean) {
+  async function loadWith(fetch: () => Promise<unknown>, fromFile: boolean) {
     if (!port.systemStatus()) return;
-    port.shared.runningLoadRelease?.();
-    port.shared.loadGeneration += 1;
-    const generation = port.shared.loadGeneration;
-    const token = newBusyToken();
-    let released = false;
-    const release = () => {
-      if (released) return;
-      released = true;
-      dispatch({ type: "tokenReleased", token, loading: true });
-    };
-    port.shared.runningLoadRelease = release;
-    dispatch({ type: "tokenTaken", token, loading: true });
+    const load = beginLoad(
+      port.shared,
+      (token) => dispatch({ type: "tokenTaken", token, loading: true }),
+      (token) => dispatch({ type: "tokenReleased", token, loading: true }),
+    );
+    const generation = load.generation;
     port.setGlobalError(null);
     say("Loading recipe…");
     try {
       const answer = (await fetch()) as RecipeDocument | null;
-      if (generation !== port.shared.loadGeneration) return;
+      if (!load.current()) return;
       if (answer === null) {
         say("Recipe loading was cancelled.");
         return;
       }
       if (await applyLoaded(answer, generation, fromFile)) await refreshLibrary();
     } catch (error) {
-      if (generation === port.shared.loadGeneration) fail(error);
+      if (load.current()) fail(error);
     } finally {
-      if (port.shared.runningLoadRelease === release) port.shared.runningLoadRelease = null;
-      release();
+      load.finish();
     }
   }
 
@@ -254,8 +244,8 @@ export function createRecipeActions(port: LibraryPort, store: RecipeStore) {
       if (!current.enabled) return;
       dispatch({ type: "reportDefinitionSet", reportDefinition: { ...current, [field]: value } });
     },
-    loadRecipe: (recipeId: string) => load(() => port.gateway.loadRecipe(recipeId), false),
-    importRecipe: () => load(() => port.gateway.importRecipeFile(), true),
+    loadRecipe: (recipeId: string) => loadWith(() => port.gateway.loadRecipe(recipeId), false),
+    importRecipe: () => loadWith(() => port.gateway.importRecipeFile(), true),
     save: () => save(false),
     saveAsNew: () => save(true),
     checkSetup: () => check("check"),

@@ -88,6 +88,7 @@ export function recipeReducer(state: RecipeState, action: RecipeAction): RecipeS
     case "libraryListed":
       return { ...state, library: action.library };
     case "recipeApplied":
+    case "recipeSaved":
       return {
         ...state,
         ...fieldsFrom(action.recipe),
@@ -99,16 +100,6 @@ export function recipeReducer(state: RecipeState, action: RecipeAction): RecipeS
       };
     case "previewShown":
       return { ...state, preview: action.recipe, message: action.message };
-    case "recipeSaved":
-      return {
-        ...state,
-        ...fieldsFrom(action.recipe),
-        loaded: action.recipe,
-        preview: null,
-        setupCheck: null,
-        executionPreview: null,
-        message: action.message,
-      };
     case "loadedReplaced":
       return { ...state, loaded: action.recipe };
     case "setupChecked":

@@ -14,7 +14,7 @@ import type {
 import { commandErrorCode, isAlreadyReconciledError, isBatchBindingError, isOutcomeAmbiguousError, mapCommandError } from "../i18n/commandErrors";
 import { deferred, type DeferredMessage } from "../i18n/messages";
 import type { PanelStore } from "../shell/panelStore";
-import { newBusyToken } from "../recipes/recipeActions";
+import { newBusyToken } from "../recipes/libraryPort";
 import type { JobReportReceipt, RunAction, RunState } from "./runState";
 import { resultIsStale } from "./runRules";
 
