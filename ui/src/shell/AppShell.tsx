@@ -37,6 +37,7 @@ import { noReportNames, type FrameFacts, type ShellPort } from "./shellPort";
 import { refreshAfterSourceChange } from "./sourceChange";
 import { interactionModeFor, stageHintFor, visibleLayers } from "./stageView";
 import { WorkflowStatusSection } from "./WorkflowStatusSection";
+import { ActiveBatchLock } from "./ActiveBatchLock";
 import { DocumentDashboards, DocumentPanels } from "../recipes/DocumentPanels";
 import { useWorkspaceDocuments } from "../recipes/useWorkspaceDocuments";
 import type { AutoMeasurementBatchResult, ReferenceInspectionResult } from "../gateway/records";
@@ -428,6 +429,9 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
   const manualBusy = m.busy || libraryBusy || activeBatch;
   const autoBusy = a.busy || libraryBusy || activeBatch;
   const configurationView = activeTab === "recipe" || activeTab === "project";
+  const batchLock = documents.activeBatch ? (
+    <ActiveBatchLock recipeName={documents.activeBatch.recipeName} batchId={documents.activeBatch.batchId} onGoToRun={() => selectTab("workflow")} />
+  ) : null;
   const openCalibration = () => {
     manual.actions.selectTool("calibration");
     selectTab("measure");
@@ -571,6 +575,7 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
               workflowLabel={inspectionModel.workflowLabel}
               busy={inspectionModel.busy}
               steps={inspectionModel.steps}
+              batchLock={batchLock}
             />
             <InspectionPanel
               state={i}
@@ -591,6 +596,7 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
             workflowLabel={measurementModel.workflowLabel}
             busy={measurementModel.busy}
             steps={measurementModel.workflowSteps}
+            batchLock={batchLock}
           />
         ) : null}
         {activeTab === "measure" ? (
