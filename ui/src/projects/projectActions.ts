@@ -4,7 +4,7 @@ import type { ProjectDocument, ProjectDraft, RecipeDocument, ProjectSaveRequest,
 import { mapCommandError } from "../i18n/commandErrors";
 import { deferred, type DeferredMessage } from "../i18n/messages";
 import type { LibraryPort } from "../recipes/libraryPort";
-import { beginLoad, newBusyToken } from "../recipes/libraryPort";
+import { newBusyToken, runLibraryLoad } from "../recipes/libraryPort";
 import type { PanelStore } from "../shell/panelStore";
 import { frameSizeDiffers, requestedResolution } from "../recipes/recipeRules";
 import { projectUnsaved, sameCanonical, type DocumentWorkspace } from "../shell/unsavedChanges";
@@ -64,60 +64,50 @@ export function createProjectActions(port: LibraryPort, store: ProjectStore) {
     }
   }
 
-  async function loadWith(fetch: () => Promise<unknown>, fromFile: boolean) {
-    const status = port.systemStatus();
-    if (!status) return;
-    const load = beginLoad(
-      port.shared,
-      (token) => dispatch({ type: "tokenTaken", token, loading: true }),
-      (token) => dispatch({ type: "tokenReleased", token, loading: true }),
-    );
-    const generation = load.generation;
-    port.setGlobalError(null);
-    say("Loading project…");
-    try {
-      const project = (await fetch()) as ProjectDocument | null;
-      if (!load.current()) return;
-      if (project === null) {
-        say("Project loading was cancelled.");
-        return;
-      }
-      const frame = { width: status.frameWidth, height: status.frameHeight };
-      if (frameSizeDiffers(project.draft.frameSize, frame)) {
+  const loadWith = (fetch: () => Promise<unknown>, fromFile: boolean) =>
+    runLibraryLoad<ProjectDocument>(port, {
+      loadingText: "Loading project…",
+      cancelledText: "Project loading was cancelled.",
+      tokenTaken: (token) => dispatch({ type: "tokenTaken", token, loading: true }),
+      tokenReleased: (token) => dispatch({ type: "tokenReleased", token, loading: true }),
+      say,
+      fail,
+      fetch,
+      apply: async (project, isCurrent) => {
+        const status = port.systemStatus();
+        if (!status) return;
+        const frame = { width: status.frameWidth, height: status.frameHeight };
+        if (frameSizeDiffers(project.draft.frameSize, frame)) {
+          dispatch({
+            type: "previewShown",
+            project,
+            message: deferred(
+              "Loaded revision {revision}, but its {savedWidth} × {savedHeight} frame does not match the current {currentWidth} × {currentHeight} source. Settings and report identity were not applied.",
+              {
+                revision: project.revision,
+                savedWidth: project.draft.frameSize.width,
+                savedHeight: project.draft.frameSize.height,
+                currentWidth: frame.width,
+                currentHeight: frame.height,
+              },
+            ),
+          });
+          return;
+        }
+        const restored = await port.restoreManualMeasurements(project);
+        if (!restored || !isCurrent()) return;
+        port.shared.workspaceEpoch += 1;
+        port.applyProject(project);
         dispatch({
-          type: "previewShown",
+          type: "projectApplied",
           project,
-          message: deferred(
-            "Loaded revision {revision}, but its {savedWidth} × {savedHeight} frame does not match the current {currentWidth} × {currentHeight} source. Settings and report identity were not applied.",
-            {
-              revision: project.revision,
-              savedWidth: project.draft.frameSize.width,
-              savedHeight: project.draft.frameSize.height,
-              currentWidth: frame.width,
-              currentHeight: frame.height,
-            },
-          ),
+          message: fromFile
+            ? deferred("Loaded project file · {name}.", { name: project.draft.name })
+            : deferred("Loaded revision {revision}. Workspace settings applied.", { revision: project.revision }),
         });
-        return;
-      }
-      const restored = await port.restoreManualMeasurements(project);
-      if (!restored || generation !== port.shared.loadGeneration) return;
-      port.shared.workspaceEpoch += 1;
-      port.applyProject(project);
-      dispatch({
-        type: "projectApplied",
-        project,
-        message: fromFile
-          ? deferred("Loaded project file · {name}.", { name: project.draft.name })
-          : deferred("Loaded revision {revision}. Workspace settings applied.", { revision: project.revision }),
-      });
-      await refreshLibrary();
-    } catch (error) {
-      if (load.current()) fail(error);
-    } finally {
-      load.finish();
-    }
-  }
+        await refreshLibrary();
+      },
+    });
 
   async function save(asNew: boolean) {
     const status = port.systemStatus();

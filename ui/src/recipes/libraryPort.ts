@@ -81,3 +81,32 @@ export function beginLoad(shared: LibraryShared, take: (token: number) => void, 
     },
   };
 }
+
+export interface LoadSteps<D> {
+  loadingText: string;
+  cancelledText: string;
+  tokenTaken: (token: number) => void;
+  tokenReleased: (token: number) => void;
+  say: (message: string) => void;
+  fail: (error: unknown) => void;
+  fetch: () => Promise<unknown>;
+  // Applies the answer while the load is current; `isCurrent` tells it when it stopped being so.
+  apply: (document: D, isCurrent: () => boolean) => Promise<void>;
+}
+
+export async function runLibraryLoad<D>(port: LibraryPort, steps: LoadSteps<D>): Promise<void> {
+  if (!port.systemStatus()) return;
+  const load = beginLoad(port.shared, steps.tokenTaken, steps.tokenReleased);
+  port.setGlobalError(null);
+  steps.say(steps.loadingText);
+  try {
+    const answer = (await steps.fetch()) as D | null;
+    if (!load.current()) return;
+    if (answer === null) steps.say(steps.cancelledText);
+    else await steps.apply(answer, load.current);
+  } catch (error) {
+    if (load.current()) steps.fail(error);
+  } finally {
+    load.finish();
+  }
+}

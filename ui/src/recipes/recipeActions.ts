@@ -11,7 +11,7 @@ import { mapCommandError } from "../i18n/commandErrors";
 import { deferred, type DeferredMessage } from "../i18n/messages";
 import { recipeUnsaved } from "../shell/unsavedChanges";
 import type { PanelStore } from "../shell/panelStore";
-import { beginLoad, newBusyToken, type LibraryPort } from "./libraryPort";
+import { newBusyToken, runLibraryLoad, type LibraryPort } from "./libraryPort";
 import {
   frameSizeDiffers,
   recipeDraftFromWorkspace,
@@ -50,11 +50,11 @@ export function createRecipeActions(port: LibraryPort, store: RecipeStore) {
     }
   }
 
-  async function applyLoaded(recipe: RecipeDocument, generation: number, fromFile: boolean): Promise<boolean> {
+  async function applyLoaded(recipe: RecipeDocument, isCurrent: () => boolean, fromFile: boolean): Promise<boolean> {
     const frame = currentFrame();
     if (frame && !frameSizeDiffers(recipe.draft.capture.frameSize, frame)) {
       const restored = await port.restoreManualMeasurements(recipe);
-      if (!restored || generation !== port.shared.loadGeneration) return false;
+      if (!restored || !isCurrent()) return false;
       port.shared.workspaceEpoch += 1;
       port.applyRecipe(recipe);
       const message = fromFile
@@ -78,30 +78,19 @@ export function createRecipeActions(port: LibraryPort, store: RecipeStore) {
     return false;
   }
 
-  async function loadWith(fetch: () => Promise<unknown>, fromFile: boolean) {
-    if (!port.systemStatus()) return;
-    const load = beginLoad(
-      port.shared,
-      (token) => dispatch({ type: "tokenTaken", token, loading: true }),
-      (token) => dispatch({ type: "tokenReleased", token, loading: true }),
-    );
-    const generation = load.generation;
-    port.setGlobalError(null);
-    say("Loading recipe…");
-    try {
-      const answer = (await fetch()) as RecipeDocument | null;
-      if (!load.current()) return;
-      if (answer === null) {
-        say("Recipe loading was cancelled.");
-        return;
-      }
-      if (await applyLoaded(answer, generation, fromFile)) await refreshLibrary();
-    } catch (error) {
-      if (load.current()) fail(error);
-    } finally {
-      load.finish();
-    }
-  }
+  const loadWith = (fetch: () => Promise<unknown>, fromFile: boolean) =>
+    runLibraryLoad<RecipeDocument>(port, {
+      loadingText: "Loading recipe…",
+      cancelledText: "Recipe loading was cancelled.",
+      tokenTaken: (token) => dispatch({ type: "tokenTaken", token, loading: true }),
+      tokenReleased: (token) => dispatch({ type: "tokenReleased", token, loading: true }),
+      say,
+      fail,
+      fetch,
+      apply: async (recipe, isCurrent) => {
+        if (await applyLoaded(recipe, isCurrent, fromFile)) await refreshLibrary();
+      },
+    });
 
   async function withToken(work: () => Promise<void>) {
     const token = newBusyToken();
