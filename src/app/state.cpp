@@ -1,6 +1,6 @@
 // Building the AppState: the start-up steps as one ordered table, each with what its failure
 // does and the operation of the library that carries it out; then the parts take their
-// initial values. Steps still to come, in their place: after the batch workspace, the
+// initial values. Steps still to come, in their place: after the Batch recovery, the
 // workflow commit journal recovery (its failure stored as `workflow_recovery_outcome`).
 // The libraries need nothing at start-up: a folder left by an interrupted save is repaired
 // when a lookup or a listing first touches it; likewise references: an interrupted capture
@@ -30,7 +30,7 @@ struct StartupBuild {
   std::shared_ptr<camera_backend::CameraBackend> camera_backend;
   std::shared_ptr<application::CameraService> camera;
   SyntheticFrames synthetic_frames;
-  std::shared_ptr<LockedBatchWorkspace> batch_workspace;
+  std::shared_ptr<application::LockedBatchWorkspace> batch_workspace;
   std::shared_ptr<application::FileProjectStore> project_store;
   std::shared_ptr<application::FileRecipeStore> recipe_store;
   std::shared_ptr<application::ReferenceStore> reference_store;
@@ -48,9 +48,11 @@ std::expected<void, model::CommandError> create_root(StartupBuild& build, const 
   return platform::create_directory_durably(build.ports.durable.file_system, root, kind);
 }
 
-// Until the Batch recovery is built in there is nothing to recover: an empty workspace.
-std::expected<void, model::CommandError> open_batch_workspace(StartupBuild& build) {
-  build.batch_workspace = std::make_shared<LockedBatchWorkspace>(build.roots.batches);
+// Never fails: what the recovery cannot repair is stored in the workspace and answered by the
+// first Batch operation.
+std::expected<void, model::CommandError> recover_batch_initialization(StartupBuild& build) {
+  build.batch_workspace = std::make_shared<application::LockedBatchWorkspace>(
+      application::recover_batch_initialization(build.ports.durable, build.roots.batches));
   return {};
 }
 
@@ -99,7 +101,7 @@ constexpr StartupStep kStartupSteps[] = {
      [](StartupBuild& b) { return create_root(b, b.roots.references, "references_root"); }},
     {"batches_root", stops_start, [](StartupBuild& b) { return create_root(b, b.roots.batches, "batches_root"); }},
     {"workflow_root", stops_start, [](StartupBuild& b) { return create_root(b, b.roots.workflow, "workflow_root"); }},
-    {"batch_workspace", stops_start, open_batch_workspace},
+    {"batch_recovery", stops_start, recover_batch_initialization},
     {"camera", stops_start, create_camera_service},
     {"project_store", stops_start, create_project_store},
     {"recipe_store", stops_start, create_recipe_store},
@@ -131,6 +133,7 @@ std::expected<std::unique_ptr<AppState>, model::CommandError> AppState::create(
   state->projects_root = roots.projects;
   state->recipes_root = roots.recipes;
   state->workflow_root = roots.workflow;
+  state->pictures_dir = roots.pictures;
   state->batch_workspace = std::move(build.batch_workspace);
   state->project_library = std::make_shared<application::ProjectLibrary>(
       application::ProjectLibrary{build.project_store, &ports.clock, &ports.durable.uuids});
