@@ -1,7 +1,7 @@
 // The recipe and project tabs and the run station on the fake camera: save, revise and reload a
 // recipe; the replace question; a project saved, renamed and reloaded; a workflow run
 // and the stale result after an edit.
-import { connectFakeCamera, dragFrame, expect, openPage, openTab, waitFor } from "../helpers.mjs";
+import { connectFakeCamera, dragFrame, expect, openPage, openTab, waitFor, waitForPaintedFrame } from "../helpers.mjs";
 import { cameraCommands, fakeFrame } from "./inspect.mjs";
 
 const recipeCommands = [...cameraCommands, "list_recipes", "load_recipe", "save_recipe", "open_recipe_folder", "validate_recipe_setup", "preview_recipe_execution"];
@@ -57,9 +57,10 @@ export const documentJourneys = {
       await waitForText("the execution preview", recipeMessage(page), (t) => t.startsWith("Execution preview: "));
       await step("checked");
 
+      // The core keeps its camera across a page reload: the page takes it up as it runs.
       await page.reload();
       await page.locator(".statusbar").getByText("Ready", { exact: true }).waitFor();
-      await connectFakeCamera(page);
+      await waitForPaintedFrame(page);
       await openTab(page, "Recipe");
       await page.locator(".recipe-library").getByRole("button", { name: /Line A/ }).click();
       await waitForText("the library load", recipeMessage(page), (t) => t.startsWith("Loaded inspection recipe revision 2."));
@@ -92,9 +93,12 @@ export const documentJourneys = {
       await save.click();
       await waitForText("the renamed project save", projectMessage(page), (t) => t === "Saved project · revision 2.");
       await step("renamed");
-      await page.locator(".project-section").getByRole("button", { name: "New" }).click();
+      await page.locator(".project-section").getByRole("button", { name: "New", exact: true }).click();
       await waitForText("the new draft", projectMessage(page), (t) => t.startsWith("New project draft."));
+      // New keeps the ROI but no longer names a stored project, so loading one asks first.
       await page.locator(".project-library").getByRole("button", { name: /Bench 1 renamed/ }).click();
+      const dialog = page.getByRole("dialog", { name: "Replace the current setup?" });
+      await dialog.getByRole("button", { name: "Replace without saving", exact: true }).click();
       await waitForText("the project load", projectMessage(page), (t) => t === "Loaded revision 2. Workspace settings applied.");
       const entries = await page.locator(".project-library .library-entry").count();
       expect(entries === 1, `renaming kept one project (found ${entries})`);
