@@ -2,6 +2,7 @@
 // the busy tokens.
 import type { ProjectDocument, ProjectSummary } from "../gateway/libraryRecords";
 import type { DeferredMessage } from "../i18n/messages";
+import { busyTokensAfter, type BusyTokenAction } from "../recipes/libraryPort";
 
 export interface ProjectState {
   loaded: ProjectDocument | null;
@@ -27,8 +28,7 @@ export const initialProjectState: ProjectState = {
 
 export type ProjectAction =
   | { type: "fieldsEdited"; name?: string; notes?: string }
-  | { type: "tokenTaken"; token: number; loading?: boolean }
-  | { type: "tokenReleased"; token: number; loading?: boolean }
+  | BusyTokenAction
   | { type: "messageShown"; message: DeferredMessage | null }
   | { type: "libraryListed"; library: ProjectSummary[] }
   | { type: "projectApplied"; project: ProjectDocument; message: DeferredMessage }
@@ -42,10 +42,8 @@ export function projectReducer(state: ProjectState, action: ProjectAction): Proj
     case "fieldsEdited":
       return { ...state, name: action.name ?? state.name, notes: action.notes ?? state.notes };
     case "tokenTaken":
-      return { ...state, tokens: [...state.tokens, action.token], loading: action.loading ? true : state.loading };
     case "tokenReleased":
-      if (!state.tokens.includes(action.token) && !action.loading) return state;
-      return { ...state, tokens: state.tokens.filter((t) => t !== action.token), loading: action.loading ? false : state.loading };
+      return busyTokensAfter(state, action);
     case "messageShown":
       return { ...state, message: action.message };
     case "libraryListed":

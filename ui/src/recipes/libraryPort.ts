@@ -21,6 +21,17 @@ export type LibraryGateway = Pick<
   | "saveProject"
 >;
 
+// A busy token taken or released by a tab's operation; a load's token also marks it loading.
+export type BusyTokenAction = { type: "tokenTaken" | "tokenReleased"; token: number; loading?: boolean };
+
+export function busyTokensAfter<S extends { tokens: number[]; loading: boolean }>(state: S, action: BusyTokenAction): S {
+  if (action.type === "tokenTaken") {
+    return { ...state, tokens: [...state.tokens, action.token], loading: action.loading ? true : state.loading };
+  }
+  if (!state.tokens.includes(action.token) && !action.loading) return state;
+  return { ...state, tokens: state.tokens.filter((t) => t !== action.token), loading: action.loading ? false : state.loading };
+}
+
 export interface LibraryShared {
   loadGeneration: number;
   recipeSaveCounter: number;

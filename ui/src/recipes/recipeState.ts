@@ -10,6 +10,7 @@ import type {
 } from "../gateway/libraryRecords";
 import type { DeferredMessage } from "../i18n/messages";
 import { defaultReportDefinition } from "../shell/defaults";
+import { busyTokensAfter, type BusyTokenAction } from "./libraryPort";
 
 export interface RecipeState {
   loaded: RecipeDocument | null;
@@ -44,8 +45,7 @@ export const initialRecipeState: RecipeState = {
 export type RecipeAction =
   | { type: "fieldsEdited"; name?: string; description?: string; notes?: string }
   | { type: "reportDefinitionSet"; reportDefinition: ReportDefinition }
-  | { type: "tokenTaken"; token: number; loading?: boolean }
-  | { type: "tokenReleased"; token: number; loading?: boolean }
+  | BusyTokenAction
   | { type: "messageShown"; message: DeferredMessage | null }
   | { type: "libraryListed"; library: RecipeSummary[] }
   | { type: "recipeApplied"; recipe: RecipeDocument; message: DeferredMessage }
@@ -78,11 +78,8 @@ export function recipeReducer(state: RecipeState, action: RecipeAction): RecipeS
     case "reportDefinitionSet":
       return { ...state, reportDefinition: action.reportDefinition };
     case "tokenTaken":
-      return { ...state, tokens: [...state.tokens, action.token], loading: action.loading ? true : state.loading };
-    case "tokenReleased": {
-      if (!state.tokens.includes(action.token) && !action.loading) return state;
-      return { ...state, tokens: state.tokens.filter((t) => t !== action.token), loading: action.loading ? false : state.loading };
-    }
+    case "tokenReleased":
+      return busyTokensAfter(state, action);
     case "messageShown":
       return { ...state, message: action.message };
     case "libraryListed":
