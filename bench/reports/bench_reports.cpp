@@ -180,10 +180,8 @@ void BM_PdfOfTheReport(benchmark::State& state) {
 }
 BENCHMARK(BM_PdfOfTheReport)->Unit(benchmark::kMillisecond);
 
-// Seven files of a report's sizes, each published through the crash-safe writer.
-void BM_PublishSevenFiles(benchmark::State& state) {
-  const fs::path folder = fixture().root / "publish";
-  const std::vector<std::size_t> sizes{160'000, 160'000, 165'000, 170'000, 1'000, 260'000, 6'000};
+// Files of the given sizes, each published through the crash-safe writer.
+void publish_files(benchmark::State& state, const fs::path& folder, const std::vector<std::size_t>& sizes) {
   std::vector<std::string> payloads;
   for (std::size_t s : sizes) payloads.emplace_back(s, 'x');
   const auto ports = platform::default_durable_ports();
@@ -194,6 +192,11 @@ void BM_PublishSevenFiles(benchmark::State& state) {
       if (!done) std::abort();
     }
   }
+}
+
+// Seven files of an inspection report's sizes.
+void BM_PublishSevenFiles(benchmark::State& state) {
+  publish_files(state, fixture().root / "publish", {160'000, 160'000, 165'000, 170'000, 1'000, 260'000, 6'000});
 }
 BENCHMARK(BM_PublishSevenFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -422,20 +425,9 @@ void BM_WorkflowReportFontSubset(benchmark::State& state) {
 }
 BENCHMARK(BM_WorkflowReportFontSubset)->Unit(benchmark::kMillisecond);
 
-// Six files of the report's sizes (four JPEGs, the table, the PDF), each published crash-safe.
+// Six files of the workflow report's sizes (four JPEGs, the table, the PDF).
 void BM_WorkflowReportPublication(benchmark::State& state) {
-  const fs::path folder = fixture().root / "publish-workflow";
-  const std::vector<std::size_t> sizes{160'000, 150'000, 150'000, 165'000, 25'000, 330'000};
-  std::vector<std::string> payloads;
-  for (std::size_t s : sizes) payloads.emplace_back(s, 'x');
-  const auto ports = platform::default_durable_ports();
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < payloads.size(); ++i) {
-      auto done = application::write_report_file_atomically(ports, folder / ("file" + std::to_string(i)),
-                                                            std::string_view(payloads[i]), "report_image");
-      if (!done) std::abort();
-    }
-  }
+  publish_files(state, fixture().root / "publish-workflow", {160'000, 150'000, 150'000, 165'000, 25'000, 330'000});
 }
 BENCHMARK(BM_WorkflowReportPublication)->Unit(benchmark::kMillisecond)->UseRealTime();
 
