@@ -1,8 +1,6 @@
 // Building the AppState: the start-up steps as one ordered table, each with what its failure
 // does and the operation of the library that carries it out; then the parts take their
-// initial values. Steps still to come, in their place: after the batch workspace, the
-// workflow commit journal recovery (its failure stored as `workflow_recovery_outcome`);
-// after the camera, the project and recipe stores, before the reference store. References
+// initial values. Steps still to come, in their place: after the camera, the project and recipe stores, before the reference store. References
 // need nothing at start-up: an interrupted capture leaves a folder no id names again, and an
 // interrupted portable copy is repaired by the next load of its document.
 #include "app/state.hpp"
@@ -10,6 +8,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "app/workflow_runs_of_state.hpp"
 #include "application/references/file_reference_store.hpp"
 #include "platform/durable_directory.hpp"
 
@@ -50,6 +49,16 @@ std::expected<void, model::CommandError> open_batch_workspace(StartupBuild& buil
   return {};
 }
 
+// A commit cut off by a crash is finished before any command can see its half; a journal
+// that cannot be replayed stays for the guard of the first workflow or Batch command.
+std::expected<void, model::CommandError> recover_workflow_journal(StartupBuild& build) {
+  const application::WorkflowRuns runs{build.roots.workflow, build.ports.durable, build.ports.clock};
+  if (auto failure = recover_workflow_commit_journal_at_start(runs, build.batch_workspace->workspace)) {
+    return std::unexpected(std::move(*failure));
+  }
+  return {};
+}
+
 std::expected<void, model::CommandError> create_camera_service(StartupBuild& build) {
   build.camera = std::make_shared<application::CameraService>(std::move(build.camera_backend),
                                                               application::CameraTimeouts{}, build.ports.clock);
@@ -82,6 +91,7 @@ constexpr StartupStep kStartupSteps[] = {
     {"batches_root", stops_start, [](StartupBuild& b) { return create_root(b, b.roots.batches, "batches_root"); }},
     {"workflow_root", stops_start, [](StartupBuild& b) { return create_root(b, b.roots.workflow, "workflow_root"); }},
     {"batch_workspace", stops_start, open_batch_workspace},
+    {"workflow_journal", stored_as_outcome, recover_workflow_journal, &AppState::workflow_recovery_outcome},
     {"camera", stops_start, create_camera_service},
     {"reference_store", stops_start, create_reference_store},
     {"synthetic_frames", stops_start, render_synthetic_frames},

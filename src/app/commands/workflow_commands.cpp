@@ -1,12 +1,98 @@
 // The workflow commands: the overview of a recipe's steps, the run, the acknowledgement and
 // reconciliation of its operation, the run history and the opening of a run's folder. All
-// but the overview hold the asynchronous command lock. Declared here; their handlers come
-// with the workflow runner.
+// but the overview hold the asynchronous command lock, and each first finishes a commit an
+// earlier run left pending, so none of them works on state that commit would still change.
+// The run comes with the workflow runner.
+#include <mutex>
+
 #include "app/commands/command_families.hpp"
+#include "app/commands/command_helpers.hpp"
+#include "app/dispatch/command_outcome.hpp"
+#include "app/workflow_runs_of_state.hpp"
+#include "application/workflow_operations/acknowledgement.hpp"
+#include "application/workflow_operations/operation_intents.hpp"
+#include "application/workflow_operations/run_history.hpp"
 #include "records/recipe.hpp"
+#include "records/recipe_fingerprint.hpp"
+#include "records/workflow.hpp"
+#include "records/workflow_checks.hpp"
 #include "records/workflow_requests.hpp"
 
 namespace kestrum::app {
+namespace {
+
+using model::CommandError;
+
+asio::awaitable<CommandAnswer> acknowledge_workflow_operation(const CommandContext& ctx,
+                                                              model::WorkflowOperationAcknowledgementRequest request) {
+  co_await ctx.acquire_command_lock();
+  AppState& state = ctx.state();
+  auto id = application::canonical_workflow_operation_id(request.operation_id);
+  if (!id) co_return error_answer(id.error());
+  if (auto pending = recover_pending_workflow_commit(state); !pending) co_return error_answer(pending.error());
+  const application::WorkflowRuns runs = workflow_runs_of(state);
+  std::lock_guard workflow(*state.workflow_lock);
+  auto resolved = application::resolve_acknowledged_operation_id(runs, *id, request.recipe.recipe_id);
+  if (!resolved) co_return error_answer(resolved.error());
+  if (auto done = application::acknowledge_workflow_operation_intent(runs, *resolved); !done) {
+    co_return error_answer(done.error());
+  }
+  co_return json_answer("null");
+}
+
+asio::awaitable<CommandAnswer> reconcile_workflow_operation(const CommandContext& ctx,
+                                                            model::WorkflowOperationReconciliationRequest request) {
+  co_await ctx.acquire_command_lock();
+  AppState& state = ctx.state();
+  auto id = application::canonical_workflow_operation_id(request.operation_id);
+  if (!id) co_return error_answer(id.error());
+  auto fingerprint = records::fingerprint_recipe(request.recipe.draft);
+  if (!fingerprint) co_return error_answer(fingerprint.error());
+  if (auto pending = recover_pending_workflow_commit(state); !pending) co_return error_answer(pending.error());
+  const application::WorkflowRuns runs = workflow_runs_of(state);
+  std::lock_guard workflow(*state.workflow_lock);
+  auto reconciled = application::reconcile_workflow_operation_intent(runs, *id, request.recipe.recipe_id, *fingerprint,
+                                                                     state.ports.clock.wall_clock_ms());
+  if (!reconciled) co_return error_answer(reconciled.error());
+  co_return json_answer(records::to_json(model::WorkflowReconciliationReceipt{reconciled->first, reconciled->second}));
+}
+
+asio::awaitable<CommandAnswer> list_workflow_run_history(const CommandContext& ctx) {
+  co_await ctx.acquire_command_lock();
+  AppState& state = ctx.state();
+  if (auto pending = recover_pending_workflow_commit(state); !pending) co_return error_answer(pending.error());
+  auto unit = ctx.run_work_unit([runs = workflow_runs_of(state), lock = state.workflow_lock] {
+    std::lock_guard workflow(*lock);
+    return application::read_workflow_run_history(runs);
+  });
+  auto history = co_await std::move(unit);
+  co_return encode_outcome(history);
+}
+
+asio::awaitable<CommandAnswer> open_workflow_run_output(const CommandContext& ctx, std::string run_id) {
+  co_await ctx.acquire_command_lock();
+  AppState& state = ctx.state();
+  if (auto pending = recover_pending_workflow_commit(state); !pending) co_return error_answer(pending.error());
+  auto unit = ctx.run_work_unit([runs = workflow_runs_of(state), lock = state.workflow_lock,
+                                 run_id]() -> std::expected<std::string, CommandError> {
+    std::lock_guard workflow(*lock);
+    auto history = application::read_workflow_run_history(runs);
+    if (!history) return std::unexpected(std::move(history.error()));
+    for (const auto& item : *history) {
+      if (item.run_id != run_id) continue;
+      return records::validate_workflow_output_path(runs.root.string(), run_id, item.output_folder,
+                                                    item.result_json_path);
+    }
+    return std::unexpected(
+        CommandError::make_recoverable("workflow_run_not_found", "Workflow run '" + run_id + "' was not found."));
+  });
+  auto folder = co_await std::move(unit);
+  if (!folder) co_return error_answer(folder.error());
+  if (auto opened = open_in_explorer(*folder); !opened) co_return error_answer(opened.error());
+  co_return json_answer("null");
+}
+
+}  // namespace
 
 std::vector<CommandRow> workflow_command_rows() {
   using enum CommandLock;
@@ -23,14 +109,17 @@ std::vector<CommandRow> workflow_command_rows() {
       task_command("run_workflow", held, run_stages, arguments(argument<model::WorkflowRunRequest>("request"))),
       // Neither runs a work unit, so neither has a task failure.
       task_command("acknowledge_workflow_operation", held, {},
-                   arguments(argument<model::WorkflowOperationAcknowledgementRequest>("request"))),
+                   arguments(argument<model::WorkflowOperationAcknowledgementRequest>("request")),
+                   acknowledge_workflow_operation),
       task_command("reconcile_workflow_operation", held, {},
-                   arguments(argument<model::WorkflowOperationReconciliationRequest>("request"))),
+                   arguments(argument<model::WorkflowOperationReconciliationRequest>("request")),
+                   reconcile_workflow_operation),
       task_command("list_workflow_run_history", held,
-                   {{"workflow_history_task_failed", "Workflow history loading stopped unexpectedly: "}}, arguments()),
+                   {{"workflow_history_task_failed", "Workflow history loading stopped unexpectedly: "}}, arguments(),
+                   list_workflow_run_history),
       task_command("open_workflow_run_output", held,
                    {{"workflow_open_task_failed", "Workflow output lookup stopped unexpectedly: "}},
-                   arguments(argument<std::string>("runId"))),
+                   arguments(argument<std::string>("runId")), open_workflow_run_output),
   };
 }
 
