@@ -10,6 +10,12 @@
 namespace kestrum::base {
 
 inline constexpr std::string_view kLowerHexDigits = "0123456789abcdef";
+inline constexpr std::string_view kUpperHexDigits = "0123456789ABCDEF";
+
+// Exactly four upper-case digits, as PDF hex strings and CMaps write 16-bit codes.
+inline void append_hex4_upper(std::string& out, std::uint16_t value) {
+  for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kUpperHexDigits[(value >> shift) & 0xF]);
+}
 
 // Two lower-case digits per byte, high nibble first.
 void append_hex_lower(std::string& out, std::span<const std::uint8_t> bytes);

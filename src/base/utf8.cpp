@@ -68,4 +68,15 @@ std::string to_utf8_lossy(std::string_view bytes) {
   return out;
 }
 
+std::u32string utf8_code_points_lossy(std::string_view bytes) {
+  std::u32string out;
+  out.reserve(bytes.size());
+  while (!bytes.empty()) {
+    const Utf8CodePoint front = decode_utf8_front(bytes);
+    out.push_back(front.value);
+    bytes.remove_prefix(front.length);
+  }
+  return out;
+}
+
 }  // namespace kestrum::base

@@ -76,4 +76,28 @@ Utf8CodePoint decode_utf8_front(std::string_view text);
 // Characters, not bytes: what a rule like "120 characters or fewer" counts.
 std::size_t count_code_points(std::string_view text);
 
+// The code points of the text, each maximal invalid subsequence read as one U+FFFD (the
+// same rule as to_utf8_lossy), so that whatever is measured or drawn is what reads back.
+std::u32string utf8_code_points_lossy(std::string_view bytes);
+
+// Appends the UTF-8 form of a Unicode scalar value (no surrogates, at most U+10FFFF). Inline:
+// the JSON reader's escapes call it for every character.
+inline void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
 }  // namespace kestrum::base

@@ -16,24 +16,6 @@ namespace {
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Whether a float literal that did not fit lies beyond the largest float (else it is too
 // small and reads as zero).
 bool literal_overflows(std::string_view text) {
@@ -304,7 +286,7 @@ std::expected<void, ReadError> TextReader<Input>::parse_escape() {
     return std::unexpected(error(syntax::kLoneLeadingSurrogateInHexEscape));
   }
   if (*n < 0xD800 || *n > 0xDBFF) {
-    append_utf8(scratch_, *n);
+    base::append_utf8(scratch_, *n);
     return {};
   }
   // A leading surrogate must be followed by an escaped trailing one.
@@ -324,7 +306,7 @@ std::expected<void, ReadError> TextReader<Input>::parse_escape() {
   std::uint32_t cp = ((static_cast<std::uint32_t>(*n - 0xD800) << 10) |
                       static_cast<std::uint32_t>(*n2 - 0xDC00)) +
                      0x10000;
-  append_utf8(scratch_, cp);
+  base::append_utf8(scratch_, cp);
   return {};
 }
 

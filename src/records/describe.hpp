@@ -82,7 +82,8 @@
 //
 // Pretty forms refuse a record whose required float member (or an element of a list of
 // floats) is not finite: "non-finite number in member `NAME`", nothing written. The compact
-// and value forms write null there.
+// and value forms write null there, and so does to_json_pretty(rec, NonFiniteFloats::write_null)
+// for files never read back (report documents).
 #pragma once
 
 #include <array>
@@ -1292,13 +1293,19 @@ std::string to_json(const T& rec) {
 
 WriteError non_finite_error(std::string_view member);
 
+// What a pretty form does with a required float that is not finite: refuse the record (files
+// that are read back), or write null as the compact form does (files that are only read by
+// people and other programs, such as report documents).
+enum class NonFiniteFloats : std::uint8_t { refuse, write_null };
+
 // Pretty text at the writer's depth; on refusal the buffer is left as it was.
 template <class T>
-std::expected<void, WriteError> write_json_pretty(const T& rec, json::PrettyWriter& w) {
+std::expected<void, WriteError> write_json_pretty(const T& rec, json::PrettyWriter& w,
+                                                  NonFiniteFloats non_finite = NonFiniteFloats::refuse) {
   std::size_t start = w.output().buffer().size();
   w.clear_non_finite();
   write_value(w, rec);
-  if (const auto& member = w.non_finite_member()) {
+  if (const auto& member = w.non_finite_member(); member && non_finite == NonFiniteFloats::refuse) {
     w.output().buffer().resize(start);
     return std::unexpected(non_finite_error(*member));
   }
@@ -1306,12 +1313,13 @@ std::expected<void, WriteError> write_json_pretty(const T& rec, json::PrettyWrit
 }
 
 template <class T>
-std::expected<std::string, WriteError> to_json_pretty(const T& rec) {
+std::expected<std::string, WriteError> to_json_pretty(const T& rec,
+                                                      NonFiniteFloats non_finite = NonFiniteFloats::refuse) {
   std::string out;
   out.reserve(128);
   json::BufferOutput output(out);
   json::PrettyWriter w(output);
-  if (auto r = write_json_pretty(rec, w); !r) return std::unexpected(r.error());
+  if (auto r = write_json_pretty(rec, w, non_finite); !r) return std::unexpected(r.error());
   return out;
 }
 

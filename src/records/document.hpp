@@ -60,8 +60,9 @@ std::expected<T, model::ErrorRecord> read_document_text(std::string_view bytes, 
 
 // The document file's bytes in memory: pretty text and one line feed.
 template <class T>
-std::expected<std::string, WriteError> document_file_text(const T& document) {
-  auto text = to_json_pretty(document);
+std::expected<std::string, WriteError> document_file_text(const T& document,
+                                                          NonFiniteFloats non_finite = NonFiniteFloats::refuse) {
+  auto text = to_json_pretty(document, non_finite);
   if (!text) return std::unexpected(std::move(text.error()));
   text->push_back('\n');
   return std::move(*text);

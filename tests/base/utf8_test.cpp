@@ -71,6 +71,16 @@ TEST(Utf8, CharacterLengthStepsAsTheRepairReplaces) {
   EXPECT_EQ(utf8_character_length(""), 0u);
 }
 
+// The code points stand for the lossy text exactly: encoded again they give it byte for byte.
+TEST(Utf8, CodePointsEncodeBackToTheLossyText) {
+  for (const Case& c : kCases) {
+    std::string encoded;
+    for (char32_t cp : utf8_code_points_lossy(c.bytes)) append_utf8(encoded, cp);
+    EXPECT_EQ(encoded, c.lossy) << c.what;
+  }
+  EXPECT_EQ(utf8_code_points_lossy("a\xC3\xA9\xE4\xB8\x80\xF0\x9F\x98\x80"), (std::u32string{U'a', 0xE9, 0x4E00, 0x1F600}));
+}
+
 TEST(Utf8, WellFormedLengthIsTheWholeSequenceOrNothing) {
   struct LengthCase {
     std::string bytes;

@@ -266,6 +266,22 @@ TEST(RecordWriters, NonFiniteFloats) {
   EXPECT_NE(pretty->find("\"target\": null"), std::string::npos);
 }
 
+// Files never read back (report documents) take the writer's convention instead: null.
+TEST(RecordWriters, PrettyFormsMayWriteNonFiniteFloatsAsNull) {
+  Calibration c = worked_calibration();
+  c.pixel_distance = std::numeric_limits<double>::infinity();
+  auto pretty = to_json_pretty(c, NonFiniteFloats::write_null);
+  ASSERT_TRUE(pretty) << pretty.error().message;
+  EXPECT_NE(pretty->find("\"pixelDistance\": null"), std::string::npos);
+  Calibration finite = worked_calibration();
+  EXPECT_EQ(*to_json_pretty(finite, NonFiniteFloats::write_null), *to_json_pretty(finite));
+  Everything e;
+  e.values = {std::numeric_limits<double>::quiet_NaN(), 2.5};
+  auto list = to_json_pretty(e, NonFiniteFloats::write_null);
+  ASSERT_TRUE(list);
+  EXPECT_NE(list->find("null,\n"), std::string::npos);
+}
+
 TEST(RecordReaders, NoneAbleAndDefaultedMembers) {
   struct Row {
     const char* text;

@@ -68,4 +68,11 @@ std::expected<std::filesystem::path, CommandError> map_pictures_dir_error(
       "Unable to locate the Pictures directory: " + pictures_dir.error()));
 }
 
+std::expected<std::filesystem::path, CommandError> resolve_pictures_dir(const ApplicationHandle& application) {
+  if (!application.pictures_dir) {
+    return map_pictures_dir_error(std::unexpected(std::string("the Pictures folder is not available to this host")));
+  }
+  return map_pictures_dir_error(application.pictures_dir());
+}
+
 }  // namespace kestrum::app

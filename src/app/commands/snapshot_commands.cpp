@@ -42,10 +42,7 @@ asio::awaitable<CommandAnswer> save_snapshot(const CommandContext& ctx) {
   std::string source_format = kSyntheticSourceFormat;
   if (evidence->native) source_format = preview->camera->status().source_format.value_or(kNativeSourceFormat);
 
-  std::expected<std::filesystem::path, std::string> pictures =
-      std::unexpected(std::string("the Pictures folder is not available to this host"));
-  if (ctx.application().pictures_dir) pictures = ctx.application().pictures_dir();
-  auto folder = map_pictures_dir_error(std::move(pictures));
+  auto folder = resolve_pictures_dir(ctx.application());
   if (!folder) co_return error_answer(folder.error());
   const std::string filename = snapshot_file_name(preview->clock->wall_clock_ms(), evidence->sequence);
   const std::filesystem::path path = *folder / kSnapshotFolder / filename;

@@ -1,14 +1,11 @@
-// Number texts for operator messages: fixed decimals correctly rounded from the exact binary
-// value, and plain decimal integers. Non-finite values are written as "NaN", "inf" or "-inf".
+// Number texts for operator messages. The fixed-decimal text is shared with the layers that
+// may not reach the engine (the PDF writer's placement operands), so it lives in base.
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "base/format_fixed.hpp"
 
 namespace kestrum::domain {
 
-// The value with exactly `decimals` digits after the point, rounded correctly (the nearest
-// decimal text to the exact binary value, ties to even).
-std::string format_fixed(double value, int decimals);
+using base::format_fixed;
 
 }  // namespace kestrum::domain

@@ -1,49 +1,28 @@
 // Thick lines and ROI outlines on a small image, checked pixel by pixel against the painted
-// set each rule gives: brush sizes, clipping at the image edges, zero-sized rectangles, and
-// coordinates far outside the image.
+// set each rule gives: brush sizes, clipping at the image edges, zero-sized rectangles,
+// coordinates far outside the image, and the bounded drawing against the plain walk.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <random>
 #include <set>
 #include <utility>
 
 #include "domain/drawing/draw_rect_outline.hpp"
 #include "domain/drawing/draw_thick_line.hpp"
+#include "domain/drawing/drawing_fixture.hpp"
 
 namespace kestrum::domain {
 namespace {
 
 constexpr RgbColour kInk{30, 221, 190};
 
-ReportImage blank(std::uint32_t width, std::uint32_t height) {
-  return ReportImage{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 3, 7)};
-}
+using testing::blank;
+using testing::Pixels;
+using testing::plain_walk;
+using testing::square;
 
-using Pixels = std::set<std::pair<int, int>>;
-
-// Every pixel painted in ink; any other change to the image fails the test.
-Pixels painted(const ReportImage& image) {
-  Pixels out;
-  for (std::uint32_t y = 0; y < image.height; ++y) {
-    for (std::uint32_t x = 0; x < image.width; ++x) {
-      const std::size_t at = (std::size_t{y} * image.width + x) * 3;
-      const RgbColour pixel{image.bytes[at], image.bytes[at + 1], image.bytes[at + 2]};
-      if (pixel == kInk) {
-        out.insert({static_cast<int>(x), static_cast<int>(y)});
-      } else {
-        EXPECT_EQ(pixel, (RgbColour{7, 7, 7})) << x << "," << y;
-      }
-    }
-  }
-  return out;
-}
-
-Pixels square(int x0, int y0, int x1, int y1) {
-  Pixels out;
-  for (int y = y0; y <= y1; ++y) {
-    for (int x = x0; x <= x1; ++x) out.insert({x, y});
-  }
-  return out;
-}
+Pixels painted(const ReportImage& image) { return testing::painted(image, kInk); }
 
 TEST(ThickLine, BrushSideFollowsTheThicknessAndClipsAtTheEdges) {
   struct Case {
@@ -69,6 +48,56 @@ TEST(ThickLine, BrushSideFollowsTheThicknessAndClipsAtTheEdges) {
     SCOPED_TRACE(c.name);
     ReportImage image = blank(10, 8);
     draw_thick_line(image, c.x0, c.y0, c.x1, c.y1, kInk, c.thickness);
+    EXPECT_EQ(painted(image), c.expected);
+  }
+}
+
+TEST(ThickLine, PaintsExactlyThePixelsOfThePlainWalk) {
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<int> coordinate(-40, 50);
+  std::uniform_int_distribution<std::uint32_t> thickness(0, 11);
+  for (int round = 0; round < 3000; ++round) {
+    const int x0 = coordinate(random), y0 = coordinate(random), x1 = coordinate(random), y1 = coordinate(random);
+    const std::uint32_t t = thickness(random);
+    ReportImage image = blank(23, 17);
+    draw_thick_line(image, x0, y0, x1, y1, kInk, t);
+    ASSERT_EQ(painted(image), plain_walk(23, 17, x0, y0, x1, y1, t))
+        << "(" << x0 << "," << y0 << ") to (" << x1 << "," << y1 << ") thickness " << t;
+  }
+}
+
+// Ends at the limits of the coordinates and brushes wider than anything on screen cost what a
+// line across the image costs; the pixels are those the walk gives there.
+TEST(ThickLine, FarEndsAndHugeBrushesFinishWithinTheImagesBound) {
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  const std::uint32_t huge = 200'000'001;  // a brush radius of 10^8
+  Pixels all = square(0, 0, 11, 8);
+  Pixels diagonal;
+  for (int i = 0; i < 9; ++i) diagonal.insert({i, i});
+  // From kMin to kMax in x the walk has its halfway step at x = 0: y is 3 left of it, 4 from it.
+  Pixels row_four;
+  for (int x = 0; x < 12; ++x) row_four.insert({x, 4});
+  struct Case {
+    const char* name;
+    std::int32_t x0, y0, x1, y1;
+    std::uint32_t thickness;
+    Pixels expected;
+  };
+  const Case cases[] = {
+      {"a huge brush across the image", -5, 4, 20, 4, huge, all},
+      {"a huge brush far away", kMin, kMin, kMin + 10, kMin, huge, {}},
+      {"a huge brush whose edge just reaches", -100'000'000, 4, -100'000'000, 4, huge, square(0, 0, 0, 8)},
+      {"the full diagonal of the coordinates", kMin, kMin, kMax, kMax, 1, diagonal},
+      {"the full width at a shallow slope", kMin, 3, kMax, 4, 1, row_four},
+      {"the full height, one column", 5, kMin, 5, kMax, 3, square(4, 0, 6, 8)},
+      {"the widest brush of all", kMax, kMax, kMin, kMin, std::numeric_limits<std::uint32_t>::max(), all},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportImage image = blank(12, 9);
+    const std::uint64_t work = draw_thick_line(image, c.x0, c.y0, c.x1, c.y1, kInk, c.thickness);
+    EXPECT_LE(work, 9u * (12u + 1u));
     EXPECT_EQ(painted(image), c.expected);
   }
 }

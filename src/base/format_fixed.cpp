@@ -1,12 +1,12 @@
 // Fixed-decimal texts through std::to_chars, which rounds from the exact binary value; printf
 // would depend on the C locale's decimal point.
-#include "domain/text/format_number.hpp"
+#include "base/format_fixed.hpp"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 
-namespace kestrum::domain {
+namespace kestrum::base {
 
 std::string format_fixed(double value, int decimals) {
   if (std::isnan(value)) {
@@ -23,4 +23,4 @@ std::string format_fixed(double value, int decimals) {
   return text;
 }
 
-}  // namespace kestrum::domain
+}  // namespace kestrum::base

@@ -1,0 +1,16 @@
+// Gunzips one gzip member (RFC 1952) into memory. Refuses data that is no gzip, a damaged
+// stream, a stream that ends early and a member whose check value or length does not match,
+// with zlib's own description. Bytes after the member are not read.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kestrum::pdf {
+
+std::expected<std::vector<std::uint8_t>, std::string> inflate_gzip(std::span<const std::uint8_t> gzip_member);
+
+}  // namespace kestrum::pdf

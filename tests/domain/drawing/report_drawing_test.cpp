@@ -1,0 +1,205 @@
+// The drawings of the report pictures against the plain line walk: the ROI outlines at their
+// own and their aligned places in decision colours, the NG highlight, and every measurement
+// shape, circles included, whose segments are computed only where they can reach the image
+// (a radius of 10^8 finishes within a counted bound and paints the same arc).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "domain/drawing/build_difference_highlight.hpp"
+#include "domain/drawing/draw_manual_measurements.hpp"
+#include "domain/drawing/draw_roi_decision_outlines.hpp"
+#include "domain/drawing/drawing_fixture.hpp"
+#include "domain/reference_inspection/run_reference_inspection.hpp"
+
+namespace kestrum::domain {
+namespace {
+
+using testing::blank;
+using testing::painted;
+using testing::Pixels;
+using testing::plain_walk;
+using G = model::ManualMeasurementGeometry;
+using M = model::ManualMeasurementMetrics;
+
+constexpr int kW = 40;
+constexpr int kH = 30;
+
+void add(Pixels& into, const Pixels& more) { into.insert(more.begin(), more.end()); }
+
+Pixels outline(int x, int y, int w, int h) {
+  Pixels out;
+  const int r = x + w - 1, b = y + h - 1;
+  add(out, plain_walk(kW, kH, x, y, r, y, 3));
+  add(out, plain_walk(kW, kH, r, y, r, b, 3));
+  add(out, plain_walk(kW, kH, r, b, x, b, 3));
+  add(out, plain_walk(kW, kH, x, b, x, y, 3));
+  return out;
+}
+
+model::ManualMeasurementResult shape(G geometry, M metrics = M{M::Line{}}) {
+  model::ManualMeasurementResult result;
+  result.geometry = std::move(geometry);
+  result.metrics = std::move(metrics);
+  return result;
+}
+
+M circle_metrics(double cx, double cy, double r) { return M{M::Circle{cx, cy, r, 0, 0, 0, 0}}; }
+
+// The circle as the rule builds it: all n + 1 vertices, each segment walked.
+Pixels plain_circle(std::int64_t cx, std::int64_t cy, std::int64_t r, std::uint32_t n) {
+  Pixels out;
+  auto vertex = [&](std::uint32_t k) {
+    const double a = 2.0 * std::numbers::pi * k / n;
+    return std::pair<std::int64_t, std::int64_t>{cx + static_cast<std::int64_t>(std::round(r * std::cos(a))),
+                                                 cy + static_cast<std::int64_t>(std::round(r * std::sin(a)))};
+  };
+  auto previous = vertex(0);
+  for (std::uint32_t k = 1; k <= n; ++k) {
+    auto next = vertex(k);
+    add(out, plain_walk(kW, kH, previous.first, previous.second, next.first, next.second, 3));
+    previous = next;
+  }
+  return out;
+}
+
+TEST(DecisionOutlines, AtTheRoiOrWhereAlignmentPlacedItInTheDecisionColour) {
+  model::ReferenceInspectionResult result;
+  model::ReferenceRoiInspectionResult ok;
+  ok.roi = {2, 3, 6, 5};
+  ok.aligned_x = 10;
+  ok.aligned_y = 12;
+  model::ReferenceRoiInspectionResult failed = ok;
+  failed.roi = {20, 4, 5, 5};
+  failed.aligned_x = -4;
+  failed.aligned_y = -9;
+  failed.decision = model::ReferenceInspectionDecision::Failed;
+  result.roi_results = {ok, failed};
+
+  ReportImage at_roi = blank(kW, kH);
+  draw_roi_decision_outlines(at_roi, result, OutlinePlacement::roi);
+  EXPECT_EQ(painted(at_roi, kDecisionOkColour, kDecisionFailedColour), outline(2, 3, 6, 5));
+  EXPECT_EQ(painted(at_roi, kDecisionFailedColour, kDecisionOkColour), outline(20, 4, 5, 5));
+
+  ReportImage aligned = blank(kW, kH);
+  draw_roi_decision_outlines(aligned, result, OutlinePlacement::aligned);
+  EXPECT_EQ(painted(aligned, kDecisionOkColour, kDecisionFailedColour), outline(10, 12, 6, 5));
+  // A negative aligned place is held at the edge.
+  EXPECT_EQ(painted(aligned, kDecisionFailedColour, kDecisionOkColour), outline(0, 0, 5, 5));
+  EXPECT_EQ(decision_colour(model::ReferenceInspectionDecision::Ng), (RgbColour{245, 82, 73}));
+}
+
+TEST(DifferenceHighlight, PaintsTheNgPixelsAndRefusesWhatCannotBeShown) {
+  std::vector<std::uint8_t> reference(std::size_t{kW} * kH * 3, 100);
+  std::vector<std::uint8_t> current = reference;
+  for (int y = 8; y < 11; ++y) {
+    for (int x = 5; x < 9; ++x) std::fill_n(current.begin() + (y * kW + x) * 3, 3, 250);
+  }
+  const std::vector<model::NamedRoi> rois{{"a", "A", {2, 2, 12, 12}, false}, {"b", "B", {20, 2, 10, 10}, false}};
+  auto result = run_reference_inspection(reference, current, kW, kH, rois, {5.0, 40, false}, {});
+  ASSERT_TRUE(result) << result.error().message;
+  ASSERT_EQ(result->roi_results[0].decision, model::ReferenceInspectionDecision::Ng);
+
+  ReportImage image{kW, kH, current};
+  ASSERT_TRUE(build_difference_highlight(image, current, reference, *result));
+  Pixels red;
+  for (int i = 0; i < kW * kH; ++i) {
+    const RgbColour pixel{image.bytes[i * 3], image.bytes[i * 3 + 1], image.bytes[i * 3 + 2]};
+    if (pixel == kNgEvidenceColour) {
+      red.insert({i % kW, i / kW});
+    } else {
+      EXPECT_TRUE(std::equal(image.bytes.begin() + i * 3, image.bytes.begin() + i * 3 + 3, current.begin() + i * 3)) << i;
+    }
+  }
+  EXPECT_EQ(red, testing::square(5, 8, 8, 10));
+
+  auto none_ng = *result;
+  none_ng.roi_results[0].decision = model::ReferenceInspectionDecision::Ok;
+  auto out_of_bounds = *result;
+  out_of_bounds.roi_results[0].out_of_bounds = true;
+  for (const auto* unchanged : {&none_ng, &out_of_bounds}) {
+    ReportImage same{kW, kH, current};
+    ASSERT_TRUE(build_difference_highlight(same, current, std::nullopt, *unchanged));
+    EXPECT_EQ(same.bytes, current);
+  }
+  ReportImage small{kW - 1, kH, std::vector<std::uint8_t>(std::size_t{kW - 1} * kH * 3)};
+  EXPECT_EQ(build_difference_highlight(small, current, reference, *result).error().code,
+            "inspection_evidence_size_mismatch");
+  EXPECT_EQ(build_difference_highlight(image, current, std::nullopt, *result).error().code,
+            "inspection_reference_evidence_missing");
+}
+
+TEST(MeasurementDrawing, EveryShapePaintsThePixelsOfItsSegments) {
+  struct Case {
+    const char* name;
+    model::ManualMeasurementResult result;
+    Pixels expected;
+  };
+  Pixels angle = plain_walk(kW, kH, 5, 25, 20, 5, 3);
+  add(angle, plain_walk(kW, kH, 20, 5, 35, 25, 3));
+  Pixels triangle = plain_walk(kW, kH, 5, 5, 30, 5, 3);
+  add(triangle, plain_walk(kW, kH, 30, 5, 15, 25, 3));
+  add(triangle, plain_walk(kW, kH, 15, 25, 5, 5, 3));
+  Pixels closed = triangle;
+  const Case cases[] = {
+      {"line", shape(G{G::Line{{3, 4}, {36, 20}}}), plain_walk(kW, kH, 3, 4, 36, 20, 3)},
+      {"rectangle", shape(G{G::Rectangle{{4, 6, 20, 10}}}), outline(4, 6, 20, 10)},
+      {"angle", shape(G{G::Angle{{5, 25}, {20, 5}, {35, 25}}}), angle},
+      {"circle points without circle metrics", shape(G{G::Circle{{5, 5}, {30, 5}, {15, 25}}}), triangle},
+      {"circle", shape(G{G::Circle{}}, circle_metrics(20.4, 14.5, 10.0)), plain_circle(20, 15, 10, 80)},
+      {"circle partly outside", shape(G{G::Circle{}}, circle_metrics(-3, 28, 12.6)), plain_circle(-3, 28, 13, 104)},
+      {"circle whose radius rounds to 0", shape(G{G::Circle{}}, circle_metrics(20, 15, 0.49)), {}},
+      {"circle with a NaN centre at the origin", shape(G{G::Circle{}}, circle_metrics(NAN, NAN, 6)), plain_circle(0, 0, 6, 48)},
+      {"polygon of one point", shape(G{G::Polygon{{{5, 5}}}}), {}},
+      {"polygon of two points", shape(G{G::Polygon{{{5, 5}, {30, 5}}}}), plain_walk(kW, kH, 5, 5, 30, 5, 3)},
+      {"polygon of three points closes", shape(G{G::Polygon{{{5, 5}, {30, 5}, {15, 25}}}}), closed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportImage image = blank(kW, kH);
+    draw_manual_measurements(image, std::nullopt, std::vector{c.result});
+    EXPECT_EQ(painted(image, kMeasurementColour), c.expected);
+  }
+}
+
+TEST(MeasurementDrawing, TheCalibrationLineComesFirstAndOnePixelWide) {
+  model::CalibrationInfo calibration;
+  calibration.point1 = {2, 2};
+  calibration.point2 = {37, 2};
+  ReportImage image = blank(kW, kH);
+  const std::vector results{shape(G{G::Line{{20, 0}, {20, 29}}})};
+  draw_manual_measurements(image, calibration, results);
+  Pixels line = plain_walk(kW, kH, 2, 2, 37, 2, 1);
+  for (const auto& p : plain_walk(kW, kH, 20, 0, 20, 29, 3)) line.erase(p);  // drawn over
+  EXPECT_EQ(painted(image, kCalibrationLineColour, kMeasurementColour), line);
+}
+
+TEST(MeasurementDrawing, SegmentCountsFollowTheRadius) {
+  const std::pair<std::int32_t, std::uint32_t> cases[] = {
+      {1, 48}, {5, 48}, {6, 48}, {7, 56}, {10, 80}, {268'435'455, 2'147'483'640u}, {268'435'456, 48},
+      {std::numeric_limits<std::int32_t>::max(), 48}};
+  for (const auto& [radius, segments] : cases) EXPECT_EQ(circle_segment_count(radius), segments) << radius;
+}
+
+TEST(MeasurementDrawing, AHugeCircleCostsWhatItShowsAndPaintsItsArc) {
+  // Centre 10^8 to the left: the arc crosses the image as an almost straight column at x = 20.
+  ReportImage image = blank(kW, kH);
+  const std::vector results{shape(G{G::Circle{}}, circle_metrics(20.0 - 1e8, 15.0, 1e8))};
+  const std::uint64_t work = draw_manual_measurements(image, std::nullopt, results);
+  EXPECT_LE(work, 20'000u);
+  const Pixels arc = painted(image, kMeasurementColour);
+  EXPECT_EQ(arc, testing::square(19, 0, 21, kH - 1));
+
+  // Far outside, even at the limits of the coordinates, nothing is painted and little is done.
+  for (double centre : {1e12, -1e12}) {
+    ReportImage far = blank(kW, kH);
+    const std::vector outside{shape(G{G::Circle{}}, circle_metrics(centre, centre, 1e8))};
+    EXPECT_LE(draw_manual_measurements(far, std::nullopt, outside), 100u);
+    EXPECT_TRUE(painted(far, kMeasurementColour).empty());
+  }
+}
+
+}  // namespace
+}  // namespace kestrum::domain
