@@ -26,7 +26,8 @@ const std::string& latched_command() {
 void hold_work_unit_until_source_changes(std::string_view command, const PreviewState& state,
                                          std::uint64_t generation, const platform::Clock& clock) {
   const std::string& latched = latched_command();
-  if (latched.empty() || latched != command) return;
+  // A command name holds all its units; "command:stage" only that stage's.
+  if (latched.empty() || (latched != command && latched != command.substr(0, command.find(':')))) return;
   // The script waits for this line before it changes the source.
   std::fprintf(stderr, "work unit of %s holds for a frame source change\n", latched.c_str());
   std::fflush(stderr);

@@ -13,6 +13,7 @@
 namespace kestrum::app {
 
 // The 10 s are measured on the steady clock of `clock`.
+// `command` is the unit's name: the command's, or "command:stage" (work_unit_name).
 void hold_work_unit_until_source_changes(std::string_view command, const PreviewState& state,
                                          std::uint64_t generation,
                                          const platform::Clock& clock = platform::system_clock());

@@ -84,5 +84,7 @@ std::expected<std::pair<std::string, std::uint64_t>, CommandError> mark_workflow
 // The seven members that bind an intent: identifier, recipe, revision, configuration, Batch,
 // start and output folder.
 bool same_binding(const model::WorkflowOperationIntent& a, const model::WorkflowOperationIntent& b);
+// A "reserved" intent with the binding of a result (the intent a commit needs when none survived).
+model::WorkflowOperationIntent intent_binding_of(const model::WorkflowRunResult& result);
 
 }  // namespace kestrum::application

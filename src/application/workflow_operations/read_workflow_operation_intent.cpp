@@ -17,15 +17,12 @@ std::expected<std::optional<model::WorkflowOperationIntent>, CommandError> read_
   }
   const auto path = runs.intent_path(operation_id);
   const std::string shown = platform::display_path(path);
-  if (auto recovered = platform::recover_interrupted_commit(runs.ports, path, records::kWorkflowOperationIntentCommitKind);
-      !recovered) {
-    return std::unexpected(recovered.error());
-  }
-  auto bytes = read_regular_file(runs.ports.file_system, path);
+  auto bytes = read_committed_file(runs, path, records::kWorkflowOperationIntentCommitKind);
   if (!bytes) {
+    if (bytes.error().recovery) return std::unexpected(std::move(*bytes.error().recovery));
     return std::unexpected(CommandError::make_recoverable(
         "workflow_operation_intent_read_failed",
-        "Unable to read Workflow operation state '" + shown + "': " + bytes.error().message));
+        "Unable to read Workflow operation state '" + shown + "': " + bytes.error().read.message));
   }
   if (!*bytes) return Result{};
   auto intent = records::from_json_slice<model::WorkflowOperationIntent>(**bytes);

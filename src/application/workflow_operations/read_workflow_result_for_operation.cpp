@@ -18,14 +18,12 @@ std::expected<model::WorkflowRunResult, CommandError> read_workflow_result_for_o
   if (!folder) return std::unexpected(std::move(folder.error()));
   const std::filesystem::path path(result_json_path);
   const std::string shown = platform::display_path(path);
-  if (auto recovered = platform::recover_interrupted_commit(runs.ports, path, records::kWorkflowResultCommitKind);
-      !recovered) {
-    return std::unexpected(recovered.error());
-  }
-  auto bytes = read_regular_file(runs.ports.file_system, path);
+  auto bytes = read_committed_file(runs, path, records::kWorkflowResultCommitKind);
   if (!bytes) {
+    if (bytes.error().recovery) return std::unexpected(std::move(*bytes.error().recovery));
     return std::unexpected(CommandError::make_recoverable(
-        "workflow_result_read_failed", "Unable to read Workflow result '" + shown + "': " + bytes.error().message));
+        "workflow_result_read_failed",
+        "Unable to read Workflow result '" + shown + "': " + bytes.error().read.message));
   }
   if (!*bytes) {
     return std::unexpected(CommandError::make_recoverable(

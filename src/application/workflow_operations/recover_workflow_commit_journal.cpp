@@ -16,15 +16,12 @@ std::expected<std::optional<model::WorkflowRunResult>, CommandError> recover_wor
   using Result = std::optional<model::WorkflowRunResult>;
   const auto path = runs.journal_path();
   const std::string shown = platform::display_path(path);
-  if (auto recovered = platform::recover_interrupted_commit(runs.ports, path, records::kWorkflowCommitJournalCommitKind);
-      !recovered) {
-    return std::unexpected(recovered.error());
-  }
-  auto bytes = read_regular_file(runs.ports.file_system, path);
+  auto bytes = read_committed_file(runs, path, records::kWorkflowCommitJournalCommitKind);
   if (!bytes) {
+    if (bytes.error().recovery) return std::unexpected(std::move(*bytes.error().recovery));
     return std::unexpected(CommandError::make_recoverable(
         "workflow_commit_journal_read_failed",
-        "Unable to read workflow commit journal '" + shown + "': " + bytes.error().message));
+        "Unable to read workflow commit journal '" + shown + "': " + bytes.error().read.message));
   }
   if (!*bytes) return Result{};
   auto journal = records::from_json_slice<model::WorkflowCommitJournal>(**bytes);

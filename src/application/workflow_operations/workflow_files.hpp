@@ -59,6 +59,17 @@ inline std::expected<void, CommandError> commit_workflow_run_result_json(const W
                               records::kWorkflowResultCommitKind);
 }
 
+// A stored file read the way every workflow file is: its interrupted commit finished first,
+// then its bytes, none when there is no regular file at `path`. A failed recovery is its own
+// error; a failed read is the system's, for the caller's message.
+struct StoredFileError {
+  std::optional<CommandError> recovery;
+  platform::IoError read;
+};
+std::expected<std::optional<std::string>, StoredFileError> read_committed_file(const WorkflowRuns& runs,
+                                                                               const std::filesystem::path& path,
+                                                                               std::string_view kind);
+
 // The bytes of a regular file (links followed); none when there is none at `path`.
 std::expected<std::optional<std::string>, platform::IoError> read_regular_file(platform::FileSystem& file_system,
                                                                                const std::filesystem::path& path);

@@ -33,9 +33,7 @@ std::expected<void, CommandError> advance_workflow_operation_phase(const Workflo
   return write_workflow_operation_intent(runs, next);
 }
 
-namespace {
-
-model::WorkflowOperationIntent binding_of(const model::WorkflowRunResult& result) {
+model::WorkflowOperationIntent intent_binding_of(const model::WorkflowRunResult& result) {
   model::WorkflowOperationIntent intent;
   intent.operation_id = result.operation_id;
   intent.recipe_id = result.recipe_id;
@@ -47,15 +45,13 @@ model::WorkflowOperationIntent binding_of(const model::WorkflowRunResult& result
   return intent;
 }
 
-}  // namespace
-
 std::expected<model::WorkflowOperationIntent, CommandError> mark_workflow_operation_committed(
     const WorkflowRuns& runs, const model::WorkflowRunResult& result) {
   using Phase = model::WorkflowOperationPhase;
   auto stored = read_workflow_operation_intent(runs, result.operation_id);
   if (!stored) return std::unexpected(std::move(stored.error()));
   const std::uint64_t committed_at = result.finished_at_ms.value_or(result.started_at_ms);
-  model::WorkflowOperationIntent intent = binding_of(result);
+  model::WorkflowOperationIntent intent = intent_binding_of(result);
   if (*stored) {
     const Phase phase = (*stored)->phase;
     const bool may_commit =

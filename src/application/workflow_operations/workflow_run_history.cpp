@@ -16,17 +16,15 @@ std::expected<std::vector<model::WorkflowRunHistoryItem>, CommandError> read_wor
   using Items = std::vector<model::WorkflowRunHistoryItem>;
   const auto path = runs.history_path();
   const std::string shown = platform::display_path(path);
-  if (auto recovered = platform::recover_interrupted_commit(runs.ports, path, records::kWorkflowHistoryCommitKind);
-      !recovered) {
-    return std::unexpected(recovered.error());
-  }
-  if (!runs.ports.file_system.stat(path)) return Items{};
-  auto bytes = runs.ports.file_system.read_file(path);
+  auto bytes = read_committed_file(runs, path, records::kWorkflowHistoryCommitKind);
   if (!bytes) {
+    if (bytes.error().recovery) return std::unexpected(std::move(*bytes.error().recovery));
     return std::unexpected(CommandError::make_recoverable(
-        "workflow_history_read_failed", "Unable to read workflow history '" + shown + "': " + bytes.error().message));
+        "workflow_history_read_failed",
+        "Unable to read workflow history '" + shown + "': " + bytes.error().read.message));
   }
-  auto items = records::workflow_run_history_from_json_slice(*bytes);
+  if (!*bytes) return Items{};
+  auto items = records::workflow_run_history_from_json_slice(**bytes);
   if (!items) {
     return std::unexpected(CommandError::make_recoverable(
         "workflow_history_invalid",

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "application/workflow_operations/operation_intents.hpp"
 #include "application/workflow_operations/workflow_runs.hpp"
 #include "platform/clock.hpp"
 #include "platform/durable_test_support.hpp"
@@ -92,14 +93,7 @@ class WorkflowRunsFixture : public ::testing::Test {
   }
 
   model::WorkflowOperationIntent intent_of(const model::WorkflowRunResult& result, WorkflowOperationPhase phase) const {
-    model::WorkflowOperationIntent intent;
-    intent.operation_id = result.operation_id;
-    intent.recipe_id = result.recipe_id;
-    intent.recipe_revision = result.recipe_revision;
-    intent.configuration_fingerprint = result.configuration_fingerprint;
-    intent.active_batch_id = result.active_batch_id;
-    intent.started_at_ms = result.started_at_ms;
-    intent.output_folder = result.output_folder;
+    auto intent = intent_binding_of(result);
     intent.phase = phase;
     return intent;
   }
