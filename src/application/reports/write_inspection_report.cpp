@@ -1,12 +1,11 @@
-// The PDF embeds the picture as published, read back from the folder, so the report shows
-// exactly the file beside it.
+// Each file is published as soon as it is made, so a failure later keeps what came before;
+// the result JSON comes last and marks a folder as complete.
 #include "application/reports/write_inspection_report.hpp"
 
 #include "application/reports/build_inspection_report_text.hpp"
 #include "application/reports/check_report_frame_size.hpp"
 #include "application/reports/csv_report_row.hpp"
-#include "application/reports/read_report_evidence_image.hpp"
-#include "application/reports/render_report_pdf.hpp"
+#include "application/reports/publish_report_pdf.hpp"
 #include "application/reports/report_io_error.hpp"
 #include "application/reports/report_path_text.hpp"
 #include "application/reports/return_if_failed.hpp"
@@ -77,14 +76,9 @@ std::expected<model::ReportArtifactReceipt, CommandError> write_inspection_repor
 
   if (record.include_pdf) {
     const platform::Path pdf_path = folder / "inspection_report.pdf";
-    auto jpeg = read_report_evidence_image(ports.file_system, pdf_image);
-    if (!jpeg) return std::unexpected(std::move(jpeg.error()));
-    auto pdf = render_report_pdf(
-        {std::string(kInspectionReportTitle), build_inspection_report_lines(record),
-         pdf::PdfReportImage{std::move(*jpeg), width, height}},
-        font);
-    if (!pdf) return std::unexpected(std::move(pdf.error()));
-    KESTRUM_RETURN_IF_FAILED(write_report_file_atomically(ports, pdf_path, std::string_view(*pdf), "inspection_pdf"));
+    KESTRUM_RETURN_IF_FAILED(publish_report_pdf(
+        ports, pdf_path, {kInspectionReportTitle, build_inspection_report_lines(record), pdf_image, width, height},
+        "inspection_pdf", font));
     receipt.pdf_path = report_path_text(pdf_path);
   }
 

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <future>
 
-#include "app/dispatch/dispatcher.hpp"
+#include "app/commands/in_process_commands.hpp"
 #include "application/references/reference_store.hpp"
 #include "camera_backend/fake/fake_backend.hpp"
 #include "json/parse.hpp"
@@ -47,38 +47,16 @@ class WatchedStore final : public application::ReferenceStore {
   PreviewSource& preview_;
 };
 
-class ReferenceCommandsTest : public ::testing::Test {
+class ReferenceCommandsTest : public testing::InProcessCommands {
  protected:
   void SetUp() override {
-    auto state = AppState::create({root() / "projects", root() / "recipes", root() / "references",
-                                   root() / "Batches", root() / "WorkflowRuns"},
-                                  std::make_shared<camera_backend::FakeBackend>(
-                                      std::make_shared<camera_backend::FakeScript>()));
-    ASSERT_TRUE(state) << state.error().message;
-    state_ = std::move(*state);
+    InProcessCommands::SetUp();
+    if (HasFatalFailure()) return;
     store_ = std::make_shared<WatchedStore>(state_->reference_library, *state_->preview);
     state_->reference_library = store_;
-    runtime_ = std::make_unique<CommandRuntime>(2, 2);
-    dispatcher_ = std::make_unique<Dispatcher>(*state_, *runtime_, ApplicationHandle{});
+    start();
   }
-  void TearDown() override {
-    dispatcher_.reset();
-    runtime_.reset();
-  }
-  fs::path root() const { return temp_.path(); }
 
-  CommandAnswer call(std::string_view name, std::string_view body) {
-    auto promise = std::make_shared<std::promise<CommandAnswer>>();
-    auto future = promise->get_future();
-    EXPECT_TRUE(dispatcher_->invoke_handler(name, body, [promise](CommandAnswer a) { promise->set_value(std::move(a)); }));
-    if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready) return {CommandAnswer::Kind::error, "<no answer>"};
-    return future.get();
-  }
-  json::Value ok(std::string_view name, std::string_view body) {
-    CommandAnswer answer = call(name, body);
-    EXPECT_EQ(answer.kind, CommandAnswer::Kind::json) << answer.body;
-    return json::parse(answer.body).value_or(json::Value());
-  }
   std::string capture_body() const {
     return R"({"request":{"cameraName":"Front camera","requestedResolution":"1280 x 720","rois":[)"
            R"({"id":"a","name":"A","rect":{"x":100,"y":100,"width":200,"height":150},"isAlignmentRoi":true},)"
@@ -104,11 +82,7 @@ class ReferenceCommandsTest : public ::testing::Test {
     return n;
   }
 
-  platform::testing::TempDir temp_;
-  std::unique_ptr<AppState> state_;
   std::shared_ptr<WatchedStore> store_;
-  std::unique_ptr<CommandRuntime> runtime_;
-  std::unique_ptr<Dispatcher> dispatcher_;
   std::vector<std::string> seen_ids_;
 };
 

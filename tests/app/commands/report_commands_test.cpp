@@ -12,8 +12,7 @@
 #include <future>
 #include <thread>
 
-#include "app/dispatch/dispatcher.hpp"
-#include "camera_backend/fake/fake_backend.hpp"
+#include "app/commands/in_process_commands.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "platform/durable_test_support.hpp"
@@ -23,41 +22,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ReportCommandsTest : public ::testing::Test {
+class ReportCommandsTest : public testing::InProcessCommands {
  protected:
   void SetUp() override {
-    auto state = AppState::create({root() / "projects", root() / "recipes", root() / "references",
-                                   root() / "Batches", root() / "WorkflowRuns"},
-                                  std::make_shared<camera_backend::FakeBackend>(
-                                      std::make_shared<camera_backend::FakeScript>()));
-    ASSERT_TRUE(state) << state.error().message;
-    state_ = std::move(*state);
-    runtime_ = std::make_unique<CommandRuntime>(2, 2);
-    handle_.pictures_dir = [this]() -> std::expected<fs::path, std::string> {
+    InProcessCommands::SetUp();
+    if (HasFatalFailure()) return;
+    ApplicationHandle handle;
+    handle.pictures_dir = [this]() -> std::expected<fs::path, std::string> {
       if (pictures_missing_) return std::unexpected(std::string("no XDG folder"));
       return pictures();
     };
-    dispatcher_ = std::make_unique<Dispatcher>(*state_, *runtime_, handle_);
+    start(std::move(handle));
   }
-  void TearDown() override {
-    dispatcher_.reset();
-    runtime_.reset();
-  }
-  fs::path root() const { return temp_.path(); }
   fs::path pictures() const { return root() / "Pictures"; }
 
-  CommandAnswer call(std::string_view name, std::string_view body) {
-    auto promise = std::make_shared<std::promise<CommandAnswer>>();
-    auto future = promise->get_future();
-    EXPECT_TRUE(dispatcher_->invoke_handler(name, body, [promise](CommandAnswer a) { promise->set_value(std::move(a)); }));
-    if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return {CommandAnswer::Kind::error, "<no answer>"};
-    return future.get();
-  }
-  json::Value ok(std::string_view name, std::string_view body) {
-    CommandAnswer answer = call(name, body);
-    EXPECT_EQ(answer.kind, CommandAnswer::Kind::json) << name << ": " << answer.body;
-    return json::parse(answer.body).value_or(json::Value());
-  }
   std::string code(std::string_view name, std::string_view body) {
     CommandAnswer answer = call(name, body);
     EXPECT_EQ(answer.kind, CommandAnswer::Kind::error) << answer.body;
@@ -124,12 +102,7 @@ class ReportCommandsTest : public ::testing::Test {
            R"(],"includePdf":true,"includeCsv":true,"includeAnnotatedImage":true}})";
   }
 
-  platform::testing::TempDir temp_;
-  std::unique_ptr<AppState> state_;
-  std::unique_ptr<CommandRuntime> runtime_;
-  ApplicationHandle handle_;
   bool pictures_missing_ = false;
-  std::unique_ptr<Dispatcher> dispatcher_;
 };
 
 TEST_F(ReportCommandsTest, AnInspectionIsExportedFromTheKeptResult) {

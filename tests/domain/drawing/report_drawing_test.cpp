@@ -1,9 +1,11 @@
 // The drawings of the report pictures against the plain line walk: the ROI outlines at their
 // own and their aligned places in decision colours, the NG highlight, and every measurement
 // shape, circles included, whose segments are computed only where they can reach the image
-// (a radius of 10^8 finishes within a counted bound and paints the same arc).
+// (a radius of 10^8 finishes within a counted bound and paints the same arc), and the
+// downscale of large pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -11,6 +13,7 @@
 #include "domain/drawing/build_difference_highlight.hpp"
 #include "domain/drawing/draw_manual_measurements.hpp"
 #include "domain/drawing/draw_roi_decision_outlines.hpp"
+#include "domain/drawing/downscale_evidence_image.hpp"
 #include "domain/drawing/drawing_fixture.hpp"
 #include "domain/reference_inspection/run_reference_inspection.hpp"
 
@@ -199,6 +202,42 @@ TEST(MeasurementDrawing, AHugeCircleCostsWhatItShowsAndPaintsItsArc) {
     EXPECT_LE(draw_manual_measurements(far, std::nullopt, outside), 100u);
     EXPECT_TRUE(painted(far, kMeasurementColour).empty());
   }
+}
+
+TEST(DownscaleEvidenceImage, TheLongerSideBecomes1920AndNoSideZero) {
+  struct Case {
+    std::uint32_t width, height, scaled_width, scaled_height;
+  };
+  const Case cases[] = {{4000, 3000, 1920, 1440}, {1920, 1080, 1920, 1080}, {5000, 2, 1920, 1},
+                        {30, 2500, 23, 1920}, {1921, 1, 1920, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    ReportImage image{c.width, c.height, std::vector<std::uint8_t>(std::size_t{c.width} * c.height * 3, 90)};
+    const ReportImage scaled = downscale_evidence_image(image);
+    EXPECT_EQ(scaled.width, c.scaled_width);
+    EXPECT_EQ(scaled.height, c.scaled_height);
+    ASSERT_EQ(scaled.bytes.size(), std::size_t{c.scaled_width} * c.scaled_height * 3);
+    // A flat picture stays flat: the weights of every output pixel sum to one.
+    EXPECT_TRUE(std::ranges::all_of(scaled.bytes, [](std::uint8_t v) { return v == 90; }));
+  }
+}
+
+TEST(DownscaleEvidenceImage, AnEdgeStaysInPlaceAndBlendsOnlyNearIt) {
+  // Black left half, white right half, 3840 wide: the edge lands at 960 of 1920.
+  ReportImage image{3840, 4, std::vector<std::uint8_t>(3840 * 4 * 3, 0)};
+  for (std::uint32_t y = 0; y < 4; ++y) {
+    std::fill(image.bytes.begin() + (y * 3840 + 1920) * 3, image.bytes.begin() + (y + 1) * 3840 * 3, 255);
+  }
+  const ReportImage scaled = downscale_evidence_image(image);
+  ASSERT_EQ(scaled.width, 1920u);
+  ASSERT_EQ(scaled.height, 2u);
+  for (std::uint32_t x = 0; x < 1920; ++x) {
+    const std::uint8_t v = scaled.bytes[(1920 + x) * 3];
+    if (x < 958) EXPECT_EQ(v, 0) << x;
+    if (x > 961) EXPECT_EQ(v, 255) << x;
+  }
+  EXPECT_GT(scaled.bytes[(1920 + 960) * 3], 127);
+  EXPECT_LT(scaled.bytes[(1920 + 959) * 3], 128);
 }
 
 }  // namespace
