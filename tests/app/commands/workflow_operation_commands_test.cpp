@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <future>
 #include <sstream>
 
-#include "app/dispatch/dispatcher.hpp"
+#include "app/commands/in_process_commands.hpp"
 #include "application/workflow_operations/commit_journal.hpp"
 #include "application/workflow_operations/operation_intents.hpp"
 #include "camera_backend/fake/fake_backend.hpp"
@@ -29,23 +28,20 @@ using Phase = model::WorkflowOperationPhase;
 constexpr std::string_view kId = "0f8c2a4e-9b1d-4c3e-8a7f-112233445566";
 constexpr std::uint64_t kStarted = 1760000000123;
 
-class WorkflowOperationCommandsTest : public ::testing::Test {
+class WorkflowOperationCommandsTest : public testing::InProcessCommands {
  protected:
-  void TearDown() override {
+  // Start-up again over what the test left on disk, as the next start after a crash.
+  void restart() {
     dispatcher_.reset();
     runtime_.reset();
-  }
-  void start() {
     auto state = AppState::create({root() / "projects", root() / "recipes", root() / "references", root() / "Batches",
                                    workflow_root()},
                                   std::make_shared<camera_backend::FakeBackend>(
                                       std::make_shared<camera_backend::FakeScript>()));
     ASSERT_TRUE(state) << state.error().message;
     state_ = std::move(*state);
-    runtime_ = std::make_unique<CommandRuntime>(2, 2);
-    dispatcher_ = std::make_unique<Dispatcher>(*state_, *runtime_, ApplicationHandle{});
+    InProcessCommands::start();
   }
-  fs::path root() const { return temp_.path(); }
   fs::path workflow_root() const { return temp_.path() / "WorkflowRuns"; }
   application::WorkflowRuns runs() {
     return application::WorkflowRuns{workflow_root(), platform::default_durable_ports(), platform::system_clock()};
@@ -85,16 +81,6 @@ class WorkflowOperationCommandsTest : public ::testing::Test {
     return R"({"request":{"operationId":")" + std::string(id) + R"(","recipe":)" + records::to_json(recipe()) + "}}";
   }
 
-  CommandAnswer call(std::string_view name, std::string_view body) {
-    auto promise = std::make_shared<std::promise<CommandAnswer>>();
-    auto future = promise->get_future();
-    EXPECT_TRUE(
-        dispatcher_->invoke_handler(name, body, [promise](CommandAnswer a) { promise->set_value(std::move(a)); }));
-    if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
-      return {CommandAnswer::Kind::error, "<no answer>"};
-    }
-    return future.get();
-  }
   static std::string code_of(const CommandAnswer& answer) {
     if (answer.kind != CommandAnswer::Kind::error) return "(success)";
     auto value = json::parse(answer.body);
@@ -103,15 +89,11 @@ class WorkflowOperationCommandsTest : public ::testing::Test {
     return code && code->is_string() ? code->as_string() : answer.body;
   }
 
-  platform::testing::TempDir temp_;
-  std::unique_ptr<AppState> state_;
-  std::unique_ptr<CommandRuntime> runtime_;
-  std::unique_ptr<Dispatcher> dispatcher_;
 };
 
 TEST_F(WorkflowOperationCommandsTest, StartUpFinishesACommitACrashLeftBehind) {
   leave_pending_commit(result_of(kId));
-  start();
+  restart();
   EXPECT_FALSE(state_->workflow_recovery_outcome.has_value());
   EXPECT_FALSE(fs::exists(workflow_root() / "workflow_commit_journal.json"));
   EXPECT_EQ(application::read_workflow_operation_intent(runs(), kId).value()->phase, Phase::CommittedAwaitingCallerAck);
@@ -139,7 +121,7 @@ TEST_F(WorkflowOperationCommandsTest, AJournalThatCannotBeReplayedIsTheOutcomeEv
   {
     std::ofstream(workflow_root() / "workflow_commit_journal.json") << "{ damaged";
   }
-  start();  // the start goes on
+  restart();  // the start goes on
   ASSERT_TRUE(state_->workflow_recovery_outcome.has_value());
   EXPECT_EQ(state_->workflow_recovery_outcome->code, "workflow_commit_journal_invalid");
   for (auto [name, body] : {std::pair<std::string, std::string>{"list_workflow_run_history", "{}"},
@@ -157,7 +139,7 @@ TEST_F(WorkflowOperationCommandsTest, AJournalThatCannotBeReplayedIsTheOutcomeEv
 }
 
 TEST_F(WorkflowOperationCommandsTest, BadArgumentsAndIdsAreRefusedBeforeAnythingIsRead) {
-  start();
+  restart();
   EXPECT_EQ(call("acknowledge_workflow_operation", R"({"request":{"operationId":"x"}})").kind,
             CommandAnswer::Kind::error);
   EXPECT_EQ(code_of(call("acknowledge_workflow_operation", request("not-a-uuid"))), "workflow_operation_id_invalid");
@@ -168,7 +150,7 @@ TEST_F(WorkflowOperationCommandsTest, BadArgumentsAndIdsAreRefusedBeforeAnything
 TEST_F(WorkflowOperationCommandsTest, ReconciliationAnswersItsReceiptAndKeepsItsTime) {
   fs::create_directories(workflow_root());
   ASSERT_TRUE(application::write_workflow_operation_intent(runs(), intent_of(result_of(kId), Phase::Started)));
-  start();
+  restart();
   const CommandAnswer first = call("reconcile_workflow_operation", request(kId));
   ASSERT_EQ(first.kind, CommandAnswer::Kind::json) << first.body;
   auto receipt = records::from_json_slice<model::WorkflowReconciliationReceipt>(first.body);
@@ -181,7 +163,7 @@ TEST_F(WorkflowOperationCommandsTest, ReconciliationAnswersItsReceiptAndKeepsIts
 }
 
 TEST_F(WorkflowOperationCommandsTest, OpeningARunFolderFindsItsHistoryEntryAndNothingOutsideTheRoot) {
-  start();
+  restart();
   EXPECT_EQ(code_of(call("open_workflow_run_output", R"({"runId":"nope"})")), "workflow_run_not_found");
   auto result = result_of(kId);
   auto item = records::make_workflow_run_history_item(result);

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "host_process.hpp"
+#include "shell/host_process.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "records/recipe.hpp"
