@@ -8,38 +8,16 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/dispatch/dispatcher.hpp"
-#include "camera_backend/fake/fake_backend.hpp"
 #include "host_process.hpp"
+#include "in_process_dispatcher.hpp"
 #include "served_host.hpp"
 
 namespace {
 
 using namespace kestrum;
 
-struct InProcess {
-  testing::TempHome home;
-  std::unique_ptr<app::AppState> state;
-  std::unique_ptr<app::CommandRuntime> runtime;
-  std::unique_ptr<app::Dispatcher> dispatcher;
-
-  InProcess() {
-    auto root = home.path();
-    auto created = app::AppState::create(
-        {root / "projects", root / "recipes", root / "references", root / "Batches", root / "WorkflowRuns"},
-        std::make_shared<camera_backend::FakeBackend>(std::make_shared<camera_backend::FakeScript>()));
-    state = std::move(*created);
-    runtime = std::make_unique<app::CommandRuntime>(2, 2);
-    dispatcher = std::make_unique<app::Dispatcher>(*state, *runtime, app::ApplicationHandle{});
-  }
-  static InProcess& get() {
-    static InProcess instance;
-    return instance;
-  }
-};
-
 void round_trip_in_process(benchmark::State& bench, std::string_view command) {
-  auto& process = InProcess::get();
+  auto& process = testing::InProcessDispatcher::get();
   std::size_t bytes = 0;
   for (auto _ : bench) {
     app::CommandAnswer answer;

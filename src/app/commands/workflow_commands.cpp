@@ -1,8 +1,8 @@
-// The workflow commands: the overview of a recipe's steps, the run, the acknowledgement and
-// reconciliation of its operation, the run history and the opening of a run's folder. All
-// but the overview hold the asynchronous command lock, and each first finishes a commit an
-// earlier run left pending, so none of them works on state that commit would still change.
-// The run comes with the workflow runner.
+// The workflow commands: the run, the acknowledgement and reconciliation of its operation, the
+// run history and the opening of a run's folder. All hold the asynchronous command lock, and
+// each first finishes a commit an earlier run left pending, so none of them works on state
+// that commit would still change. The overview of a recipe's workflow is one of the recipe
+// checks.
 #include <mutex>
 
 #include "app/commands/command_families.hpp"
@@ -104,8 +104,6 @@ std::vector<CommandRow> workflow_command_rows() {
       {"workflow_report_task_failed", "Workflow report generation stopped unexpectedly: ", false, "report"},
   };
   return {
-      quick_command("get_workflow_overview", arguments(argument<model::RecipeDocument>("recipe"),
-                                                       argument<bool>("latestResultIsStale"))),
       task_command("run_workflow", held, run_stages, arguments(argument<model::WorkflowRunRequest>("request"))),
       // Neither runs a work unit, so neither has a task failure.
       task_command("acknowledge_workflow_operation", held, {},

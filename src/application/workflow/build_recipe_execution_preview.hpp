@@ -18,8 +18,8 @@ std::expected<model::RecipeExecutionPreview, model::CommandError> build_recipe_e
     const model::RecipeDraft& draft, const std::optional<model::Size>& current_frame_size);
 
 // The same preview over a setup check already made of the same draft and frame size.
-model::RecipeExecutionPreview build_recipe_execution_preview(const model::RecipeDraft& draft,
-                                                             const std::optional<model::Size>& current_frame_size,
-                                                             const model::RecipeValidationResult& setup);
+model::RecipeExecutionPreview build_recipe_execution_preview(
+    const model::RecipeDraft& draft, const std::optional<model::Size>& current_frame_size,
+    const model::RecipeValidationResult& setup);
 
 }  // namespace kestrum::application

@@ -11,6 +11,7 @@
 namespace kestrum::application {
 
 // "workflow_setup_cannot_run", "{summary} Next action: {nextAction}".
-std::expected<void, model::CommandError> check_workflow_setup_can_run(const model::WorkflowOverview& overview);
+std::expected<void, model::CommandError> check_workflow_setup_can_run(
+    const model::WorkflowOverview& overview);
 
 }  // namespace kestrum::application

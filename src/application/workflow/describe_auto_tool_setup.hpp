@@ -14,8 +14,8 @@
 
 namespace kestrum::application {
 
-std::vector<std::string> describe_auto_tool_setup(const model::AutoMeasurementTool& tool,
-                                                  const model::RecipeDraft& draft,
-                                                  const std::optional<model::Size>& current_frame_size);
+std::vector<std::string> describe_auto_tool_setup(
+    const model::AutoMeasurementTool& tool, const model::RecipeDraft& draft,
+    const std::optional<model::Size>& current_frame_size);
 
 }  // namespace kestrum::application

@@ -12,8 +12,10 @@
 namespace kestrum::application {
 
 model::WorkflowStepRunResult& push_workflow_step(std::vector<model::WorkflowStepRunResult>& steps,
-                                                 std::string_view name, model::WorkflowStepStatus status,
-                                                 std::string message, std::vector<std::string> detail_lines,
+                                                 std::string_view name,
+                                                 model::WorkflowStepStatus status,
+                                                 std::string message,
+                                                 std::vector<std::string> detail_lines,
                                                  std::uint64_t started_at_ms);
 
 }  // namespace kestrum::application

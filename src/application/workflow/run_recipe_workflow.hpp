@@ -32,17 +32,18 @@ inline constexpr std::string_view kGenerateReportOutputsStep = "Generate Report 
 
 struct WorkflowRunInput {
   model::RecipeDocument recipe;
-  std::string operation_id;    // canonical
-  std::string run_id;          // the run command passes the operation id again
-  std::string frame_source;    // the camera name of the frame evidence
+  std::string operation_id;  // canonical
+  std::string run_id;        // the run command passes the operation id again
+  std::string frame_source;  // the camera name of the frame evidence
   std::string output_folder;
   std::string result_json_path;
   model::RgbFrame frame;
   // Decoded at the frame's size; none when the recipe has no reference.
   std::optional<std::vector<std::uint8_t>> reference_pixels;
   std::optional<std::string> active_batch_id;
-  std::uint64_t started_at_ms = 0;   // the intent's start
-  std::uint64_t finished_at_ms = 0;  // wall clock just before the call; replaced by the command later
+  std::uint64_t started_at_ms = 0;  // the intent's start
+  std::uint64_t finished_at_ms =
+      0;  // wall clock just before the call; replaced by the command later
 };
 
 struct WorkflowRunOutcome {

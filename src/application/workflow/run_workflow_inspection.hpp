@@ -17,6 +17,7 @@ namespace kestrum::application {
 
 // The recipe must have a reference: the run command loads its pixels only then.
 std::expected<model::ReferenceInspectionResult, model::CommandError> run_workflow_inspection(
-    const model::RecipeDocument& recipe, const model::RgbFrame& frame, std::span<const std::uint8_t> reference_pixels);
+    const model::RecipeDocument& recipe, const model::RgbFrame& frame,
+    std::span<const std::uint8_t> reference_pixels);
 
 }  // namespace kestrum::application

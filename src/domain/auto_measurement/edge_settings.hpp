@@ -9,6 +9,14 @@
 
 namespace kestrum::domain::auto_measurement {
 
+// The ranges the stored numbers are clamped to; the setup descriptions show them clamped alike.
+inline constexpr double kSmallestBandRatio = 0.05;
+inline constexpr double kLargestBandRatio = 0.45;
+inline constexpr std::uint32_t kSmallestMinimumPointsPerBand = 3;
+inline constexpr std::uint32_t kLargestMinimumPointsPerBand = 200;
+inline constexpr std::uint32_t kSmallestMaximumEdgePoints = 20;
+inline constexpr std::uint32_t kLargestMaximumEdgePoints = 2000;
+
 struct EffectiveEdgeSettings {
   double threshold = 30.0;
   double band_ratio = 0.25;

@@ -20,16 +20,6 @@ using model::AutoMeasurementResultStatus;
 using model::AutoMeasurementSearchRoiType;
 using model::AutoMeasurementToolType;
 
-AutoMeasurementSearchRoiType expected_roi_type(AutoMeasurementToolType type) {
-  switch (type) {
-    case AutoMeasurementToolType::CircleDiameter: return AutoMeasurementSearchRoiType::Circle;
-    case AutoMeasurementToolType::EdgeAngle: return AutoMeasurementSearchRoiType::EdgeAngle;
-    case AutoMeasurementToolType::RectangleWidthHeight: return AutoMeasurementSearchRoiType::RectangleWidthHeight;
-    default: break;
-  }
-  return AutoMeasurementSearchRoiType::EdgeDistance;
-}
-
 struct Decision {
   model::AutoMeasurementToolResult result;
   bool roi_may_be_evaluated;
@@ -56,7 +46,7 @@ Decision decide(std::span<const std::uint8_t> grey, std::uint32_t width, std::ui
   if (auto valid = validate_roi(roi->rect, width, height); !valid) {
     return {build_tool_result(tool, AutoMeasurementResultStatus::Warning, valid.error().message), true};
   }
-  if (roi->roi_type != expected_roi_type(tool.tool_type)) {
+  if (roi->roi_type != expected_search_roi_type(tool.tool_type)) {
     return {build_tool_result(tool, AutoMeasurementResultStatus::NotSupported,
                               "Search ROI type does not match the Auto Measurement tool. Redraw the Search ROI after "
                               "selecting the tool type."),
@@ -94,6 +84,16 @@ void count_into(model::AutoMeasurementBatchResult& batch) {
 }
 
 }  // namespace
+
+AutoMeasurementSearchRoiType expected_search_roi_type(AutoMeasurementToolType type) {
+  switch (type) {
+    case AutoMeasurementToolType::CircleDiameter: return AutoMeasurementSearchRoiType::Circle;
+    case AutoMeasurementToolType::EdgeAngle: return AutoMeasurementSearchRoiType::EdgeAngle;
+    case AutoMeasurementToolType::RectangleWidthHeight: return AutoMeasurementSearchRoiType::RectangleWidthHeight;
+    default: break;
+  }
+  return AutoMeasurementSearchRoiType::EdgeDistance;
+}
 
 std::optional<model::CalibrationInfo> usable_calibration(const std::optional<model::CalibrationInfo>& calibration,
                                                          std::uint32_t frame_width, std::uint32_t frame_height) {

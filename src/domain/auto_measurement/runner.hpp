@@ -18,6 +18,10 @@
 
 namespace kestrum::domain::auto_measurement {
 
+// The Search ROI type a tool measures in: edge tools in an edge-distance ROI, the circle,
+// angle and rectangle tools in their own.
+model::AutoMeasurementSearchRoiType expected_search_roi_type(model::AutoMeasurementToolType type);
+
 // The request's calibration when it was made for this frame size and its scale is finite and
 // above 0; otherwise none, and the run reports pixels.
 std::optional<model::CalibrationInfo> usable_calibration(const std::optional<model::CalibrationInfo>& calibration,

@@ -8,7 +8,10 @@
 #include <future>
 
 #include "app/dispatch/dispatcher.hpp"
+#include "application/camera/camera_fixture.hpp"
+#include "application/workflow/recipes.hpp"
 #include "camera_backend/fake/fake_backend.hpp"
+#include "records/recipe.hpp"
 
 namespace kestrum::app {
 namespace {
@@ -228,6 +231,35 @@ TEST_F(DispatcherTest, CameraWorkWaitsForTheCameraCommandLockButReadingControlsD
                 R"({"code":"camera_not_running","message":"Connect a camera before reading or changing its controls.","recoverable":true})");
     }
   }
+}
+
+// The recipe checks read the frame size under the preview lock: the setup check takes the
+// camera's own size as soon as it runs, the overview only a frame newer than the last
+// control change, so right after a change it has no current frame.
+TEST_F(DispatcherTest, RecipeChecksReadTheCameraSizeButTheOverviewWaitsForAFreshFrame) {
+  ASSERT_TRUE(call("start_camera", R"({"request":{"cameraId":"index:0","width":640,"height":480,"fps":30}})"));
+  const auto recipe = records::to_json(application::testing::complete_recipe());
+  const auto overview_status = [&] {
+    auto answer = call("get_workflow_overview", R"({"recipe":)" + recipe + R"(,"latestResultIsStale":false})");
+    return answer ? answer->body.substr(answer->body.find(R"("readiness":)")) : std::string();
+  };
+  ASSERT_TRUE(camera_test::eventually([&] { return state_->preview->camera->latest_frame().has_value(); }));
+  EXPECT_EQ(overview_status().find("Start camera preview"), std::string::npos);
+
+  script_->push_blocking_read();
+  ASSERT_TRUE(camera_test::eventually([&] { return script_->blocked_reads() == 1; }));
+  auto changed = std::make_shared<std::promise<CommandAnswer>>();
+  auto change = changed->get_future();
+  ASSERT_TRUE(dispatcher_->invoke_handler("set_camera_control", R"({"update":{"id":"software:flip","value":1}})",
+                                          [changed](CommandAnswer a) { changed->set_value(std::move(a)); }));
+  ASSERT_TRUE(camera_test::eventually([&] { return !state_->preview->camera->latest_frame(); }));
+  EXPECT_EQ(overview_status(),
+            R"("readiness":{"status":"cannot-run","nextAction":"Start camera preview","summary":"No current frame is available."}})");
+  auto validation = call("validate_recipe_setup", R"({"recipe":)" + recipe + "}");
+  ASSERT_TRUE(validation);
+  EXPECT_NE(validation->body.find("\"Current frame size: 640 \u00d7 480\""), std::string::npos) << validation->body;
+  script_->release_blocked_reads();
+  ASSERT_EQ(change.wait_for(std::chrono::seconds(20)), std::future_status::ready);
 }
 
 }  // namespace
