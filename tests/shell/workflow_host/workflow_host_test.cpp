@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "shell/host_process.hpp"
+#include "application/workflow/recipes.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "records/recipe.hpp"
@@ -144,6 +146,84 @@ TEST_F(WorkflowHostTest, AReconciledRunAnswersItsReceiptAndStaysAsATombstone) {
   EXPECT_EQ(member(ask("list_workflow_run_history", "{}"), "ok"), "[]");
   process_->close_input();
   EXPECT_EQ(process_->wait(), 0) << process_->error_output();
+}
+
+// Capture and measure on the synthetic frame, no reference; with the report step when asked.
+model::RecipeDocument runnable_recipe(bool with_report) {
+  auto document = application::testing::complete_recipe();
+  document.draft.workflow_steps = {model::WorkflowStepType::Capture, model::WorkflowStepType::Measure};
+  document.draft.inspection.enabled = false;
+  document.draft.inspection.reference.reset();
+  document.draft.inspection.rois.clear();
+  document.draft.manual_measurement.calibration.reset();
+  document.draft.report = {with_report, false, true, false};
+  if (with_report) document.draft.workflow_steps.push_back(model::WorkflowStepType::Report);
+  return document;
+}
+
+std::string run_request(std::string_view id, const model::RecipeDocument& document) {
+  return R"({"request":{"operationId":")" + std::string(id) + R"(","recipe":)" + records::to_json(document) + "}}";
+}
+
+TEST_F(WorkflowHostTest, ARunEndsInItsFolderAndTheHistoryAndARepeatRunsNothing) {
+  const fs::path log = home_.path() / "runs.log";
+  start({{"KESTRUM_WORKFLOW_RUN_LOG", log.string()}});
+  const auto document = runnable_recipe(false);
+  const json::Value first = ask("run_workflow", run_request(kId, document));
+  const std::string answer = member(first, "ok");
+  auto result = records::from_json_slice<model::WorkflowRunResult>(answer);
+  ASSERT_TRUE(result.has_value()) << json::to_compact_text(first);
+  const fs::path folder = runs_root() / (std::to_string(result->started_at_ms) + "_" + std::string(kId));
+  std::ifstream in(folder / "workflow_run_result.json", std::ios::binary);
+  std::stringstream stored;
+  stored << in.rdbuf();
+  EXPECT_TRUE(stored.str().ends_with("}\n") && !stored.str().ends_with("\n\n"));
+  EXPECT_EQ(records::from_json_slice<model::WorkflowRunResult>(stored.str()).value(), *result);
+  EXPECT_EQ(member(ask("run_workflow", run_request(kUpperId, document)), "ok"), answer);
+  process_->close_input();
+  EXPECT_EQ(process_->wait(), 0) << process_->error_output();
+  std::ifstream runs(log);
+  std::string line;
+  int count = 0;
+  while (std::getline(runs, line)) ++count;
+  EXPECT_EQ(count, 1);
+}
+
+// Each stage that does not come to an end answers its own failure and leaves what the next
+// command's guard needs: before the physical run a reserved intent, during it an unresolved
+// one, after the journal a commit the next command finishes.
+TEST_F(WorkflowHostTest, EachStageThatStopsLeavesWhatTheNextCommandNeeds) {
+  struct Case {
+    std::string stage;
+    std::string code;
+    std::string phase_left;   // of the intent right after the failure
+    bool committed_by_guard;  // the next command's guard commits the journalled result
+  };
+  const Case cases[] = {
+      {"reference", "workflow_reference_task_failed", "reserved", false},
+      {"execution", "workflow_execution_task_failed", "started", false},
+      {"report", "workflow_report_task_failed", "commit-pending", true},
+      {"result", "workflow_result_task_failed", "commit-pending", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stage);
+    fs::remove_all(runs_root());
+    start({{"KESTRUM_FAULT_WORK_UNIT", "run_workflow:" + c.stage}});
+    const json::Value failed = ask("run_workflow", run_request(kId, runnable_recipe(true)));
+    EXPECT_EQ(code(failed), c.code) << json::to_compact_text(failed);
+    const fs::path intent = runs_root() / "workflow_operations" / kId / "operation.json";
+    std::ifstream in(intent);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("\"phase\": \"" + c.phase_left + "\""), std::string::npos) << text.str();
+    EXPECT_EQ(fs::exists(runs_root() / "workflow_commit_journal.json"), c.committed_by_guard);
+    const std::string history = member(ask("list_workflow_run_history", "{}"), "ok");
+    EXPECT_EQ(history.find(std::string(kId)) != std::string::npos, c.committed_by_guard) << history;
+    EXPECT_FALSE(fs::exists(runs_root() / "workflow_commit_journal.json"));
+    process_->close_input();
+    EXPECT_EQ(process_->wait(), 0) << process_->error_output();
+    process_.reset();
+  }
 }
 
 TEST_F(WorkflowHostTest, TheKillSwitchStopsTheProcessAtItsNthFileCall) {

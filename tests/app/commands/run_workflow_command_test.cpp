@@ -1,0 +1,167 @@
+// The run command in process, through the dispatcher on the synthetic source: a run end to
+// end into its folder and the history; a repeat answered from the saved result with no new
+// folder or physical run; the recover-only answers; a setup that cannot run refused before
+// any intent is written; and a report writer that fails commits the run in error.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/commands/in_process_commands.hpp"
+#include "application/workflow/recipes.hpp"
+#include "application/workflow_operations/operation_intents.hpp"
+#include "application/workflow_operations/run_history.hpp"
+#include "records/recipe.hpp"
+#include "records/recipe_fingerprint.hpp"
+#include "records/workflow.hpp"
+
+namespace kestrum::app {
+namespace {
+
+namespace fs = std::filesystem;
+using Phase = model::WorkflowOperationPhase;
+
+constexpr std::string_view kId = "0f8c2a4e-9b1d-4c3e-8a7f-112233445566";
+
+class RunWorkflowTest : public testing::InProcessCommands {
+ protected:
+  void SetUp() override {
+    InProcessCommands::SetUp();
+    ::setenv("KESTRUM_WORKFLOW_RUN_LOG", run_log().c_str(), 1);
+    start();
+  }
+  fs::path run_log() const { return root() / "physical_runs.log"; }
+  fs::path workflow_root() const { return root() / "WorkflowRuns"; }
+  application::WorkflowRuns runs() {
+    return application::WorkflowRuns{workflow_root(), platform::default_durable_ports(), platform::system_clock()};
+  }
+  // Capture and measure only, no reference and no report: runs on the synthetic frame.
+  static model::RecipeDocument recipe() {
+    auto document = application::testing::complete_recipe();
+    document.draft.workflow_steps = {model::WorkflowStepType::Capture, model::WorkflowStepType::Measure};
+    document.draft.inspection.enabled = false;
+    document.draft.inspection.reference.reset();
+    document.draft.inspection.rois.clear();
+    document.draft.manual_measurement.calibration.reset();
+    document.draft.report.enabled = false;
+    return document;
+  }
+  static std::string request(std::string_view id, const model::RecipeDocument& document, bool recover_only = false) {
+    return R"({"request":{"operationId":")" + std::string(id) + R"(","recipe":)" + records::to_json(document) +
+           R"(,"recoverOnly":)" + (recover_only ? "true" : "false") + "}}";
+  }
+  static std::string code_of(const CommandAnswer& answer) {
+    if (answer.kind != CommandAnswer::Kind::error) return "(success)";
+    auto value = json::parse(answer.body);
+    const json::Value* code = value && value->is_object() ? value->as_object().find("code") : nullptr;
+    return code && code->is_string() ? code->as_string() : answer.body;
+  }
+  std::vector<std::string> run_folders() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(workflow_root())) {
+      if (entry.is_directory() && entry.path().filename() != "workflow_operations") {
+        names.push_back(entry.path().filename().string());
+      }
+    }
+    return names;
+  }
+  std::size_t physical_runs() const {
+    std::ifstream in(run_log());
+    std::size_t lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    return lines;
+  }
+  static std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+};
+
+TEST_F(RunWorkflowTest, ARunIsCommittedIntoItsFolderAndARepeatIsAnsweredFromIt) {
+  const CommandAnswer first = call("run_workflow", request(kId, recipe()));
+  ASSERT_EQ(first.kind, CommandAnswer::Kind::json) << first.body;
+  auto result = records::from_json_slice<model::WorkflowRunResult>(first.body);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->operation_id, kId);
+  EXPECT_EQ(result->run_id, kId);
+  EXPECT_TRUE(result->batch_binding_known);
+  EXPECT_EQ(run_folders(), std::vector<std::string>{std::to_string(result->started_at_ms) + "_" + std::string(kId)});
+  const std::string stored = read_text(result->result_json_path);
+  EXPECT_TRUE(stored.ends_with("}\n") && !stored.ends_with("\n\n"));
+  EXPECT_EQ(records::from_json_slice<model::WorkflowRunResult>(stored).value(), *result);
+  EXPECT_FALSE(fs::exists(workflow_root() / "workflow_commit_journal.json"));
+  EXPECT_EQ(application::read_workflow_operation_intent(runs(), kId).value()->phase, Phase::CommittedAwaitingCallerAck);
+  EXPECT_EQ(application::read_workflow_run_history(runs()).value().size(), 1u);
+  EXPECT_EQ(physical_runs(), 1u);
+
+  // A lost answer: the same id again, even without recoverOnly, gets the saved result back.
+  for (bool recover_only : {false, true}) {
+    const CommandAnswer again = call("run_workflow", request(kId, recipe(), recover_only));
+    EXPECT_EQ(again.body, first.body);
+  }
+  // Another id of the recipe, unacknowledged: the committed run is handed back, not run again.
+  EXPECT_EQ(call("run_workflow", request("1a2b3c4d-0000-4000-8000-00000000000f", recipe())).body, first.body);
+  EXPECT_EQ(physical_runs(), 1u);
+  EXPECT_EQ(run_folders().size(), 1u);
+
+  // Acknowledged, the id is released and a new id runs again.
+  EXPECT_EQ(call("acknowledge_workflow_operation", request(kId, recipe())).body, "null");
+  const CommandAnswer next = call("run_workflow", request("1a2b3c4d-0000-4000-8000-00000000000f", recipe()));
+  ASSERT_EQ(next.kind, CommandAnswer::Kind::json) << next.body;
+  EXPECT_EQ(physical_runs(), 2u);
+  EXPECT_EQ(run_folders().size(), 2u);
+}
+
+TEST_F(RunWorkflowTest, RecoverOnlyNeverStartsARun) {
+  EXPECT_EQ(code_of(call("run_workflow", request(kId, recipe(), true))), "workflow_result_not_committed");
+  // A reserved operation is removed; a started one is ambiguous.
+  auto document = recipe();
+  const auto fingerprint = *records::fingerprint_recipe(document.draft);
+  const fs::path folder = workflow_root() / ("5_" + std::string(kId));
+  auto intent = application::admit_workflow_run_request(runs(), kId, document, fingerprint, std::nullopt, 5, folder);
+  ASSERT_TRUE(intent.has_value());
+  EXPECT_EQ(code_of(call("run_workflow", request(kId, document, true))), "workflow_result_not_committed");
+  EXPECT_FALSE(fs::exists(workflow_root() / "workflow_operations" / kId));
+  intent = application::admit_workflow_run_request(runs(), kId, document, fingerprint, std::nullopt, 5, folder);
+  ASSERT_TRUE(application::advance_workflow_operation_phase(runs(), *intent, Phase::Reserved, Phase::Started));
+  EXPECT_EQ(code_of(call("run_workflow", request(kId, document, true))), "workflow_operation_outcome_ambiguous");
+  // A reconciled id keeps refusing, in both modes.
+  EXPECT_EQ(call("reconcile_workflow_operation", request(kId, document)).kind, CommandAnswer::Kind::json);
+  EXPECT_EQ(code_of(call("run_workflow", request(kId, document, true))), "workflow_operation_already_reconciled");
+  EXPECT_EQ(code_of(call("run_workflow", request(kId, document))), "workflow_operation_already_reconciled");
+  EXPECT_EQ(physical_runs(), 0u);
+}
+
+TEST_F(RunWorkflowTest, BadRequestsAreRefusedBeforeAnyIntentIsWritten) {
+  EXPECT_EQ(code_of(call("run_workflow", request("not-a-uuid", recipe()))), "workflow_operation_id_invalid");
+  auto idle = recipe();  // a manual measurement only: the run station cannot run it
+  idle.draft.auto_measurement.tools.clear();
+  idle.draft.manual_measurement.measurements = {application::testing::manual_line("m1")};
+  EXPECT_EQ(code_of(call("run_workflow", request(kId, idle))), "workflow_setup_cannot_run");
+  EXPECT_EQ(call("run_workflow", R"({"request":{"operationId":1}})").kind, CommandAnswer::Kind::error);
+  EXPECT_FALSE(fs::exists(workflow_root() / "workflow_operations" / kId));
+  EXPECT_EQ(physical_runs(), 0u);
+}
+
+TEST_F(RunWorkflowTest, AFailingReportWriterCommitsTheRunInError) {
+  auto document = recipe();
+  document.draft.workflow_steps.push_back(model::WorkflowStepType::Report);
+  document.draft.report = {true, false, true, false};
+  const CommandAnswer answer = call("run_workflow", request(kId, document));
+  ASSERT_EQ(answer.kind, CommandAnswer::Kind::json) << answer.body;
+  auto result = records::from_json_slice<model::WorkflowRunResult>(answer.body).value();
+  EXPECT_EQ(result.overall_status, model::WorkflowRunStatus::Error);
+  ASSERT_TRUE(result.error_message.has_value());
+  bool report_step_in_error = false;
+  for (const auto& step : result.step_results) {
+    if (step.step_name == "Generate Report Outputs") report_step_in_error = step.status == model::WorkflowStepStatus::Error;
+  }
+  EXPECT_TRUE(report_step_in_error);
+  EXPECT_EQ(application::read_workflow_operation_intent(runs(), kId).value()->phase, Phase::CommittedAwaitingCallerAck);
+}
+
+}  // namespace
+}  // namespace kestrum::app
