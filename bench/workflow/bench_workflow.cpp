@@ -18,9 +18,9 @@
 #include "application/workflow/run_recipe_workflow.hpp"
 #include "domain/auto_measurement/runner.hpp"
 #include "in_process_dispatcher.hpp"
-#include "shell/measurement_host/generated_part.hpp"
 #include "records/auto_measurement_tool.hpp"
 #include "records/recipe.hpp"
+#include "shell/measurement_host/generated_part.hpp"
 
 namespace {
 

@@ -162,8 +162,7 @@ model::SetupReadiness readiness_of(const model::RecipeDocument& recipe,
   if (!has_runnable_branch(recipe.draft)) {
     return {CannotRun, "Enable an Auto Measurement tool or schedule the Inspect step",
             "Run Workflow schedules no automatic inspection or enabled Auto Measurement branch; "
-            "stored manual "
-            "measurement definitions are not replayed."};
+            "stored manual measurement definitions are not replayed."};
   }
   if (latest_result_is_stale)
     return {Ready, "Run Workflow to update the result", "Setup is ready; latest result is stale."};

@@ -244,7 +244,7 @@ TEST(RecipeSetupCheck, ShownNumbersAreClampedAsTheEngineUsesThem) {
   EXPECT_TRUE(has_line(
       low->summary_lines,
       "Inspection parameters: difference \u2264 2.500%, pixel threshold 1, noise reduction On"));
-  // 0.725 and 0.125 are not exact in binary: the first rounds down, the tie rounds to even.
+  // 0.725 is stored just below itself and rounds down; 0.125 is exact, a tie, and rounds to even.
   EXPECT_TRUE(has_line(
       low->summary_lines,
       "Alignment: Disabled | global \u00b110 px @ 0.72 | local Enabled \u00b150 px @ 0.12"));
