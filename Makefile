@@ -9,6 +9,8 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 CMAKE_FLAGS ?=
 TEST_STEPS :=
+# Benchmarks that are not Google Benchmark programs (mk/*.mk add theirs), run by `make bench`.
+BENCH_STEPS :=
 
 .PHONY: all deps test-deps build build-asan run test test-cpp test-asan bench clean
 
@@ -57,11 +59,12 @@ run: deps build
 	  else exec $(BUILD)/kestrum-studio --serve; fi; \
 	else echo "Built the core library and its tests; the program itself is not built yet."; fi
 
-bench:
+bench: ui-build
 	@scripts/install-deps.sh bench
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRUM_BENCH=ON $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bench/*/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; "$$b" || exit 1; done
+	@for step in $(BENCH_STEPS); do $(MAKE) $$step || exit 1; done
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)

@@ -5,7 +5,7 @@ UI_DIR := ui
 UI_NODE := scripts/ui-node.sh run
 E2E_ARTIFACTS ?= $(BUILD)/e2e-artifacts
 
-.PHONY: ui-deps test-ui test-ui-old-node test-e2e test-ui-window
+.PHONY: ui-deps test-ui test-ui-old-node test-e2e test-ui-window test-ui-stage bench-ui-stage
 
 ui-deps:
 	@if ! command -v npm >/dev/null || [ ! -d $(UI_DIR)/node_modules ] || \
@@ -43,8 +43,22 @@ test-ui-window: build
 	timeout 240 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
 	  $(UI_NODE) node $(UI_DIR)/e2e/window.mjs --program $(BUILD)/kestrum-studio --artifacts $(E2E_ARTIFACTS)
 
+# The stage under load: 16 Search ROIs with results and an edge preview over a 30 fps camera.
+# make bench measures it for 10 s and judges the frame rate; make test checks it works and
+# prints the figure without judging it.
+bench-ui-stage: ui-build
+	@command -v chromium >/dev/null || scripts/install-deps.sh test
+	timeout 300 $(UI_NODE) node $(UI_DIR)/e2e/stage-bench.mjs --program $(BENCH_BUILD)/kestrum-studio --seconds 10
+
+test-ui-stage: build
+	@command -v chromium >/dev/null || scripts/install-deps.sh test
+	@if [ ! -x $(BUILD)/kestrum-studio ]; then echo "test-ui-stage: $(BUILD)/kestrum-studio is not built yet; skipped."; exit 0; fi; \
+	timeout 240 $(UI_NODE) node $(UI_DIR)/e2e/stage-bench.mjs --program $(BUILD)/kestrum-studio --seconds 3 --check
+
+BENCH_STEPS += bench-ui-stage
+
 # Debian 12's own Node (18) first on PATH: the page still builds and its unit tests pass.
 test-ui-old-node:
 	scripts/test-old-node.sh
 
-TEST_STEPS += test-ui test-ui-old-node test-e2e test-ui-window
+TEST_STEPS += test-ui test-ui-old-node test-e2e test-ui-window test-ui-stage

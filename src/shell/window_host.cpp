@@ -38,6 +38,9 @@ struct WindowHost {
   // A line per event for the window smoke test (KESTRUM_SMOKE_REPORT names the file).
   std::string smoke_report;
   std::set<std::string> reported_commands;
+  // The last page state the smoke test was told (heading and page errors), once it is watched.
+  std::string last_page_state;
+  bool watching_page = false;
 };
 
 void report(const WindowHost& host, const std::string& line) {
@@ -213,6 +216,43 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   return FALSE;
 }
 
+// For the smoke test: the page's errors are counted from load on, and every half second the
+// workspace heading and that count are reported whenever they changed, so that the test can
+// tell which tab is shown and that showing it raised no error.
+void watch_page(WindowHost* host) {
+  static constexpr const char* kCountErrors =
+      "(() => { if (!window.__kestrumSmokeErrors) { const errors = window.__kestrumSmokeErrors = [];"
+      " addEventListener('error', (e) => errors.push(String(e.message)));"
+      " addEventListener('unhandledrejection', (e) => errors.push(String(e.reason))); } return 0; })()";
+  webkit_web_view_evaluate_javascript(host->view, kCountErrors, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  if (host->watching_page) return;
+  host->watching_page = true;
+  g_timeout_add(500, +[](gpointer data) -> gboolean {
+    static constexpr const char* kPageState =
+        "(() => { const heading = document.querySelector('.workspace-heading h1');"
+        " const errors = window.__kestrumSmokeErrors || [];"
+        " return 'page ' + (heading ? heading.textContent : '-') + ' errors ' + errors.length"
+        " + (errors.length ? ' first ' + errors[0] : ''); })()";
+    auto* watched = static_cast<WindowHost*>(data);
+    webkit_web_view_evaluate_javascript(
+        watched->view, kPageState, -1, nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer later) {
+          JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+          if (value == nullptr) return;
+          char* text = jsc_value_to_string(value);
+          auto* reported = static_cast<WindowHost*>(later);
+          if (reported->last_page_state != text) {
+            reported->last_page_state = text;
+            report(*reported, text);
+          }
+          g_free(text);
+          g_object_unref(value);
+        },
+        watched);
+    return G_SOURCE_CONTINUE;
+  }, host);
+}
+
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* host = static_cast<WindowHost*>(data);
   if (event != WEBKIT_LOAD_FINISHED) return;
@@ -223,6 +263,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
                     std::to_string(width) + "x" + std::to_string(height) + " " +
                     gtk_window_get_title(host->window));
   if (host->smoke_report.empty()) return;
+  watch_page(host);
   // The smoke test checks that the page's local storage survives a restart.
   static constexpr const char* kStorageProbe =
       "(() => { try { const before = localStorage.getItem('kestrum.smoke');"

@@ -1,7 +1,9 @@
 // Starting `kestrum-studio` for the browser and window tests: a temporary HOME with every XDG
-// folder inside it, the loopback host with its printed URL, and the probe for served commands.
-import { spawn } from "node:child_process";
+// folder inside it, the loopback host with its printed URL, the probe for served commands, and
+// Debian's headless Chromium.
+import { execFileSync, spawn } from "node:child_process";
 import { join } from "node:path";
+import { chromium } from "playwright-core";
 
 export function programEnvironment(home, extra = {}) {
   return {
@@ -63,4 +65,34 @@ export async function unservedCommands(url, probes) {
     if (answer.status !== 200 && typeof value === "string") missing.set(command, value);
   }
   return missing;
+}
+
+function findChromium() {
+  for (const name of ["chromium", "chromium-browser"]) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
+    } catch {
+      // try the next name
+    }
+  }
+  throw new Error("Chromium was not found on PATH.");
+}
+
+export function launchChromium(userDataDir) {
+  return chromium.launchPersistentContext(userDataDir, {
+    executablePath: findChromium(),
+    headless: true,
+    // A loaded CI machine can take a while to start the browser.
+    timeout: 120000,
+    viewport: { width: 1440, height: 900 },
+    args: [
+      "--headless",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+    ],
+  });
 }

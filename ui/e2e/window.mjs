@@ -1,7 +1,8 @@
 // The real bundle in the real window: run under Xvfb and a private session bus (mk/ui.mk does
 // that), the WebKitGTK window must boot the embedded page past its boot screen (the module script
 // ran under the page's script hash, both status calls answered), take the keyboard, keep the
-// chosen language in the web view's storage, and boot again after a restart.
+// chosen language in the web view's storage, boot again after a restart, and open the inspect,
+// measure and auto measure tabs from the keyboard without a page error.
 import { spawn, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -118,6 +119,25 @@ async function bootWindow(home, report, label) {
   return window;
 }
 
+// The headings of the inspect, measure and auto measure tabs in the stored language (简体中文).
+const tabHeadings = ["表面差异", "标定测量", "自动测量"];
+
+// From the page's start the focus order is the language and text size selectors, then the rail:
+// Camera, Inspect, Measure, Auto Measure. Each tab must show its heading without a page error.
+async function openTabsByKeyboard(report) {
+  const id = xdotool("search", "--sync", "--onlyvisible", "--name", "^KESTRUM Studio$").split("\n")[0];
+  xdotool("windowfocus", "--sync", id);
+  xdotool("key", "--clearmodifiers", "Tab", "Tab", "Tab");
+  for (const [i, heading] of tabHeadings.entries()) {
+    xdotool("key", "--clearmodifiers", "Tab", "Return");
+    await waitForLine(report, (l) => l.startsWith(`page ${heading} errors`), `the tab headed ${heading} did not open`, 15000);
+    await sleep(1000);
+    screenshot(`window-tab-${i + 1}.png`);
+  }
+  const failed = reportLines(report).filter((l) => /^page .* errors [1-9]/.test(l));
+  if (failed.length > 0) fail(`the page raised errors: ${failed.join("; ")}`);
+}
+
 async function main() {
   mkdirSync(artifacts, { recursive: true });
   const work = mkdtempSync(join(tmpdir(), "kestrum-window-"));
@@ -156,6 +176,7 @@ async function main() {
     const second = await bootWindow(home, join(work, "report-2"), "restart");
     await sleep(1500);
     screenshot("window-restart.png");
+    await openTabsByKeyboard(join(work, "report-2"));
     const secondExit = await second.stop();
     if (secondExit !== 0) fail(`the restarted window ended with status ${secondExit}`);
     if (!storageHolds(storage, "zh-CN")) fail("the stored language did not survive the restart");

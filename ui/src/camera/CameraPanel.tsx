@@ -1,65 +1,45 @@
 // The camera tab's inspector: live input (discover, formats, connect, reconnect, return to the
 // synthetic source) and, while a native camera is the source, the software and hardware controls.
-import type { CameraControlDescriptor, CameraDescriptor, CameraFormat, CameraStatus } from "../gateway/records";
+import type { CameraControlDescriptor, CameraStatus } from "../gateway/records";
+import type { CameraActions } from "./cameraActions";
+import type { CameraState } from "./cameraState";
 import { useLocale } from "../i18n/LocaleProvider";
-import type { DeferredMessage } from "../i18n/messages";
 import { cameraFormatKey, formatChangePending } from "./cameraRules";
 import { CameraControlField } from "./CameraControlField";
 
 export interface CameraPanelProps {
   cameraStatus: CameraStatus | null;
   usingCamera: boolean;
-  cameras: CameraDescriptor[];
-  selectedCameraId: string;
-  formats: CameraFormat[];
-  selectedFormatKey: string;
-  cameraBusy: boolean;
+  state: CameraState;
   sourceOperationBusy: boolean;
   activeBatch: boolean;
-  cameraMessage: DeferredMessage | null;
-  controls: CameraControlDescriptor[];
-  controlsError: DeferredMessage | null;
-  controlDrafts: Record<string, number>;
-  controlBusyId: string | null;
-  softwareExpanded: boolean;
-  hardwareExpanded: boolean;
-  onDiscover: () => void;
-  onSelectCamera: (id: string) => void;
-  onSelectFormat: (key: string) => void;
-  onConnectToggle: () => void;
-  onApplyFormat: () => void;
-  onReturnToSynthetic: () => void;
-  onRefreshControls: () => void;
-  onToggleSoftware: () => void;
-  onToggleHardware: () => void;
-  onControlDraft: (id: string, value: number) => void;
-  onControlApply: (control: CameraControlDescriptor) => void;
+  actions: CameraActions;
 }
 
-export function CameraPanel(p: CameraPanelProps) {
+export function CameraPanel({ cameraStatus, usingCamera, state, sourceOperationBusy, activeBatch, actions }: CameraPanelProps) {
   const { t, show } = useLocale();
-  const busy = p.cameraBusy || p.sourceOperationBusy || p.activeBatch;
-  const lifecycle = p.cameraStatus?.lifecycle ?? "idle";
+  const busy = state.busy || sourceOperationBusy || activeBatch;
+  const lifecycle = cameraStatus?.lifecycle ?? "idle";
   const badge =
-    !p.usingCamera && lifecycle === "error"
+    !usingCamera && lifecycle === "error"
       ? "NATIVE ERROR · SYNTHETIC FALLBACK"
-      : p.usingCamera
-        ? (p.cameraStatus?.lifecycle ?? "running").toUpperCase()
+      : usingCamera
+        ? (cameraStatus?.lifecycle ?? "running").toUpperCase()
         : "SYNTHETIC";
-  const selectedFormat = p.formats.find((f) => cameraFormatKey(f) === p.selectedFormatKey) ?? null;
-  const pending = p.usingCamera && formatChangePending(p.cameraStatus, p.selectedCameraId, selectedFormat);
-  const working = p.cameraBusy ? "Working…" : null;
+  const selectedFormat = state.formats.find((f) => cameraFormatKey(f) === state.selectedFormatKey) ?? null;
+  const pending = usingCamera && formatChangePending(cameraStatus, state.selectedCameraId, selectedFormat);
+  const working = state.busy ? "Working…" : null;
 
   let detail: string;
-  if (lifecycle === "error" && p.cameraStatus?.lastError) detail = t(p.cameraStatus.lastError);
-  else if (p.cameraMessage) detail = show(p.cameraMessage);
-  else if (p.usingCamera)
-    detail = `${t(p.cameraStatus?.activeCamera?.backend || "native")} · ${t(p.cameraStatus?.sourceFormat || "negotiated")}`;
+  if (lifecycle === "error" && cameraStatus?.lastError) detail = t(cameraStatus.lastError);
+  else if (state.message) detail = show(state.message);
+  else if (usingCamera)
+    detail = `${t(cameraStatus?.activeCamera?.backend || "native")} · ${t(cameraStatus?.sourceFormat || "negotiated")}`;
   else detail = t("Permission is requested only when you discover devices.");
 
-  const busyId = p.cameraBusy || p.sourceOperationBusy || p.activeBatch ? "source-operation" : p.controlBusyId;
-  const software = p.controls.filter((c) => c.scope === "software");
-  const hardware = p.controls.filter((c) => c.scope !== "software");
+  const busyId = state.busy || sourceOperationBusy || activeBatch ? "source-operation" : state.controlBusyId;
+  const software = state.controls.filter((c) => c.scope === "software");
+  const hardware = state.controls.filter((c) => c.scope !== "software");
   const group = (
     kind: "software" | "hardware",
     list: CameraControlDescriptor[],
@@ -108,10 +88,10 @@ export function CameraPanel(p: CameraPanelProps) {
               <CameraControlField
                 key={control.id}
                 control={control}
-                draft={p.controlDrafts[control.id]}
+                draft={state.drafts[control.id]}
                 busyId={busyId}
-                onDraft={p.onControlDraft}
-                onApply={p.onControlApply}
+                onDraft={actions.setDraft}
+                onApply={actions.askConfirmation}
               />
             ))}
           </div>
@@ -133,14 +113,14 @@ export function CameraPanel(p: CameraPanelProps) {
           </label>
           <select
             id="camera-device"
-            value={p.selectedCameraId}
-            disabled={busy || p.usingCamera || p.cameras.length === 0}
-            onChange={(e) => p.onSelectCamera(e.target.value)}
+            value={state.selectedCameraId}
+            disabled={busy || usingCamera || state.cameras.length === 0}
+            onChange={(e) => void actions.selectCamera(e.target.value)}
           >
-            {p.cameras.length === 0 ? (
+            {state.cameras.length === 0 ? (
               <option value="">{t("No camera discovered")}</option>
             ) : (
-              p.cameras.map((c) => (
+              state.cameras.map((c) => (
                 <option key={c.id} value={c.id}>
                   {c.name}
                 </option>
@@ -152,14 +132,14 @@ export function CameraPanel(p: CameraPanelProps) {
           </label>
           <select
             id="camera-format"
-            value={p.selectedFormatKey}
-            disabled={busy || p.formats.length === 0}
-            onChange={(e) => p.onSelectFormat(e.target.value)}
+            value={state.selectedFormatKey}
+            disabled={busy || state.formats.length === 0}
+            onChange={(e) => actions.selectFormat(e.target.value)}
           >
-            {p.formats.length === 0 ? (
+            {state.formats.length === 0 ? (
               <option value="">{t("Select a camera to enumerate formats")}</option>
             ) : (
-              p.formats.map((f) => (
+              state.formats.map((f) => (
                 <option key={cameraFormatKey(f)} value={cameraFormatKey(f)}>
                   {`${f.width} × ${f.height} · ${f.fps} FPS · ${f.sourceFormat}`}
                 </option>
@@ -167,24 +147,24 @@ export function CameraPanel(p: CameraPanelProps) {
             )}
           </select>
           <div className="camera-actions">
-            <button type="button" className="secondary-button" disabled={busy || p.usingCamera} onClick={p.onDiscover}>
+            <button type="button" className="secondary-button" disabled={busy || usingCamera} onClick={() => void actions.discover()}>
               {t(working ?? "Discover")}
             </button>
             <button
               type="button"
               className="primary-button"
-              disabled={busy || (!p.usingCamera && (!p.selectedCameraId || !selectedFormat))}
-              onClick={p.onConnectToggle}
+              disabled={busy || (!usingCamera && (!state.selectedCameraId || !selectedFormat))}
+              onClick={() => void (usingCamera ? actions.disconnect() : actions.connect())}
             >
-              {t(working ?? (p.usingCamera ? "Disconnect" : "Connect"))}
+              {t(working ?? (usingCamera ? "Disconnect" : "Connect"))}
             </button>
             {pending ? (
-              <button type="button" className="secondary-button" disabled={busy} onClick={p.onApplyFormat}>
+              <button type="button" className="secondary-button" disabled={busy} onClick={() => void actions.applyFormat()}>
                 {t("Apply format")}
               </button>
             ) : null}
           </div>
-          {p.usingCamera ? (
+          {usingCamera ? (
             <>
               <p className="camera-detail">
                 {t(
@@ -193,7 +173,7 @@ export function CameraPanel(p: CameraPanelProps) {
                     : "Choose another supported format to reconnect without leaving Camera Setup.",
                 )}
               </p>
-              <button type="button" className="text-button" disabled={busy} onClick={p.onReturnToSynthetic}>
+              <button type="button" className="text-button" disabled={busy} onClick={() => void actions.returnToSynthetic()}>
                 {t("Return to synthetic source")}
               </button>
             </>
@@ -203,27 +183,27 @@ export function CameraPanel(p: CameraPanelProps) {
           </p>
         </div>
       </section>
-      {p.usingCamera ? (
+      {usingCamera ? (
         <section className="inspector-section control-section" aria-labelledby="camera-controls-heading">
           <div className="section-heading">
             <h2 id="camera-controls-heading">{t("CAMERA CONTROLS")}</h2>
             <button
               type="button"
               className="text-button"
-              disabled={p.cameraBusy || p.controlBusyId !== null || p.sourceOperationBusy || p.activeBatch}
-              onClick={p.onRefreshControls}
+              disabled={state.busy || state.controlBusyId !== null || sourceOperationBusy || activeBatch}
+              onClick={() => void actions.refreshControls()}
             >
               {t("Refresh")}
             </button>
           </div>
-          {p.controls.length === 0 ? (
+          {state.controls.length === 0 ? (
             <p className="camera-detail">
-              {p.controlsError ? show(p.controlsError) : t("This device or OS backend exposes no adjustable controls.")}
+              {state.controlsError ? show(state.controlsError) : t("This device or OS backend exposes no adjustable controls.")}
             </p>
           ) : (
             <>
-              {group("software", software, p.softwareExpanded, p.onToggleSoftware)}
-              {group("hardware", hardware, p.hardwareExpanded, p.onToggleHardware)}
+              {group("software", software, state.softwareExpanded, () => actions.toggleGroup("software"))}
+              {group("hardware", hardware, state.hardwareExpanded, () => actions.toggleGroup("hardware"))}
             </>
           )}
         </section>

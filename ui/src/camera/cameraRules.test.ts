@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import type { CameraControlDescriptor, CameraStatus } from "../gateway/records";
+import type { CameraStatus } from "../gateway/records";
+import { cameraControl } from "../testing/records";
 import {
   cameraFormatKey,
   controlModeText,
@@ -12,22 +13,7 @@ import {
   previousCameraRequest,
 } from "./cameraRules";
 
-const control = (over: Partial<CameraControlDescriptor>): CameraControlDescriptor => ({
-  id: "software:brightness",
-  name: "Software Brightness",
-  scope: "software",
-  valueKind: "float",
-  value: 0,
-  minimum: -100,
-  maximum: 100,
-  step: 1,
-  bounded: true,
-  readOnly: false,
-  readOnlyReason: null,
-  automatic: false,
-  allowedValues: [],
-  ...over,
-});
+const control = cameraControl;
 
 describe("camera formats", () => {
   it("keys a format without spaces", () => {

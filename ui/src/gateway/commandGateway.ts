@@ -3,18 +3,38 @@
 import { invokeCommand as defaultInvoke, type InvokeCommand } from "./invokeCommand";
 import { parsePreviewFramePacket, type PreviewFramePacket } from "./previewPacket";
 import type {
+  AutoMeasurementBatchResult,
+  AutoMeasurementEdgePreview,
+  AutoMeasurementEdgePreviewRequest,
+  AutoMeasurementExportFormat,
+  AutoMeasurementExportReceipt,
+  AutoMeasurementExportRequest,
+  AutoMeasurementRepeatabilityRequest,
+  AutoMeasurementRepeatabilityResult,
+  AutoMeasurementRunRequest,
   BrightnessInspectionSettings,
   CalibrationInfo,
+  CalibrationQualityResult,
+  CalibrationRequest,
   CameraControlDescriptor,
   CameraControlUpdate,
   CameraDescriptor,
   CameraFormat,
   CameraRequest,
   CameraStatus,
+  InspectionReportExportRequest,
+  ManualMeasurementEvaluationRequest,
+  ManualMeasurementReportExportRequest,
   ManualMeasurementResult,
   PreviewRunningState,
   ReferenceAsset,
+  ReferenceCaptureRequest,
+  ReferenceInspectionRequest,
+  ReferenceInspectionResult,
+  ReportArtifactReceipt,
+  ReportKind,
   Roi,
+  RoiEvaluationResult,
   RoiFrameSizeUpdateRequest,
   RoiFrameSizeUpdateResult,
   Size,
@@ -68,28 +88,33 @@ export function createCommandGateway(invoke: InvokeCommand = defaultInvoke) {
     setCameraControl: (update: CameraControlUpdate) => call<CameraControlDescriptor>("set_camera_control", { update }),
     saveSnapshot: () => call<SnapshotReceipt>("save_snapshot"),
     useSyntheticSource: () => call<CameraStatus>("use_synthetic_source"),
-    evaluateRoi: (roi: Roi, settings: BrightnessInspectionSettings) => call<unknown>("evaluate_roi", { roi, settings }),
+    evaluateRoi: (roi: Roi, settings: BrightnessInspectionSettings) =>
+      call<RoiEvaluationResult>("evaluate_roi", { roi, settings }),
     updateRoisForFrameSize: (request: RoiFrameSizeUpdateRequest) =>
       call<RoiFrameSizeUpdateResult>("update_rois_for_frame_size", { request }),
-    calibrateMeasurement: (request: unknown) => call<CalibrationInfo>("calibrate_measurement", { request }),
-    evaluateManualMeasurement: (request: unknown) =>
+    calibrateMeasurement: (request: CalibrationRequest) => call<CalibrationInfo>("calibrate_measurement", { request }),
+    evaluateManualMeasurement: (request: ManualMeasurementEvaluationRequest) =>
       call<ManualMeasurementResult>("evaluate_manual_measurement", { request }),
     getCalibrationQuality: (calibration: CalibrationInfo | null, currentFrameSize: Size) =>
-      call<unknown>("get_calibration_quality", { calibration, currentFrameSize }),
-    captureReference: (request: unknown) => call<ReferenceAsset>("capture_reference", { request }),
-    inspectReference: (request: unknown) => call<unknown>("inspect_reference", { request }),
-    exportInspectionReport: (request: unknown) => call<unknown>("export_inspection_report", { request }),
-    exportManualMeasurementReport: (request: unknown) =>
-      call<unknown>("export_manual_measurement_report", { request }),
-    openReportOutput: (reportKind: "inspection" | "measurement" | "job", reportId: string) =>
+      call<CalibrationQualityResult>("get_calibration_quality", { calibration, currentFrameSize }),
+    captureReference: (request: ReferenceCaptureRequest) => call<ReferenceAsset>("capture_reference", { request }),
+    inspectReference: (request: ReferenceInspectionRequest) =>
+      call<ReferenceInspectionResult>("inspect_reference", { request }),
+    exportInspectionReport: (request: InspectionReportExportRequest) =>
+      call<ReportArtifactReceipt>("export_inspection_report", { request }),
+    exportManualMeasurementReport: (request: ManualMeasurementReportExportRequest) =>
+      call<ReportArtifactReceipt>("export_manual_measurement_report", { request }),
+    openReportOutput: (reportKind: ReportKind, reportId: string) =>
       call<unknown>("open_report_output", { reportKind, reportId }),
     openUserManual: () => call<unknown>("open_user_manual"),
-    runAutoMeasurement: (request: unknown) => call<unknown>("run_auto_measurement", { request }),
-    previewAutoMeasurementEdge: (request: unknown) => call<unknown>("preview_auto_measurement_edge", { request }),
-    runAutoMeasurementRepeatability: (request: unknown) =>
-      call<unknown>("run_auto_measurement_repeatability", { request }),
-    exportAutoMeasurement: (request: unknown, format: "json" | "csv") =>
-      call<unknown>("export_auto_measurement", { request, format }),
+    runAutoMeasurement: (request: AutoMeasurementRunRequest) =>
+      call<AutoMeasurementBatchResult>("run_auto_measurement", { request }),
+    previewAutoMeasurementEdge: (request: AutoMeasurementEdgePreviewRequest) =>
+      call<AutoMeasurementEdgePreview>("preview_auto_measurement_edge", { request }),
+    runAutoMeasurementRepeatability: (request: AutoMeasurementRepeatabilityRequest) =>
+      call<AutoMeasurementRepeatabilityResult>("run_auto_measurement_repeatability", { request }),
+    exportAutoMeasurement: (request: AutoMeasurementExportRequest, format: AutoMeasurementExportFormat) =>
+      call<AutoMeasurementExportReceipt>("export_auto_measurement", { request, format }),
     openAutoMeasurementOutput: (runId: string) => call<unknown>("open_auto_measurement_output", { runId }),
     listProjects: () => call<unknown[]>("list_projects"),
     loadProject: (projectId: string) => call<unknown>("load_project", { projectId }),

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { createCommandGateway } from "./commandGateway";
 import { createInvokeCommand, type FetchLike } from "./invokeCommand";
+import type { AutoMeasurementExportRequest } from "./records";
 
 interface Answer {
   status: number;
@@ -104,7 +105,8 @@ describe("command gateway", () => {
     await gateway.setCameraControl({ id: "software:mirror", value: 1 });
     await gateway.getCalibrationQuality(null, { width: 1280, height: 720 });
     await gateway.openReportOutput("job", "r-1");
-    await gateway.exportAutoMeasurement({ runId: "x" }, "csv");
+    const exportRequest = { recipeName: "r", frameSource: "Synthetic camera", result: { runId: "x" } } as unknown as AutoMeasurementExportRequest;
+    await gateway.exportAutoMeasurement(exportRequest, "csv");
     await gateway.openBatchRunOutput("b-1", "run-1");
     await gateway.getWorkflowOverview({ recipeId: "r" }, true);
     await gateway.getSystemStatus();
@@ -113,7 +115,7 @@ describe("command gateway", () => {
       ["set_camera_control", { update: { id: "software:mirror", value: 1 } }],
       ["get_calibration_quality", { calibration: null, currentFrameSize: { width: 1280, height: 720 } }],
       ["open_report_output", { reportKind: "job", reportId: "r-1" }],
-      ["export_auto_measurement", { request: { runId: "x" }, format: "csv" }],
+      ["export_auto_measurement", { request: exportRequest, format: "csv" }],
       ["open_batch_run_output", { batchId: "b-1", runId: "run-1" }],
       ["get_workflow_overview", { recipe: { recipeId: "r" }, latestResultIsStale: true }],
       ["get_system_status", {}],

@@ -69,8 +69,9 @@ describe("translation and placeholders", () => {
 describe("catalogue", () => {
   const entries = Object.entries(MessageCatalogue);
 
-  it("holds 1,104 unique keys", () => {
-    expect(entries.length).toBe(1104);
+  // 1,104 texts of the interface and the core, and 26 of the stage and the measurement panels.
+  it("holds 1,130 unique keys", () => {
+    expect(entries.length).toBe(1130);
   });
 
   it("every value keeps its key's placeholders by name", () => {

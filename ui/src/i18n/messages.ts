@@ -58,3 +58,10 @@ export function showMessage(tag: string, message: DeferredMessage): string {
   }
   return translateMessage(tag, message.source, shown);
 }
+
+// Several messages shown as one line: each part is translated on its own, the separator is kept.
+export function joinMessages(parts: readonly DeferredMessage[], separator: string): DeferredMessage {
+  const values: Record<string, MessageValue> = {};
+  parts.forEach((part, i) => (values[`part${i}`] = part));
+  return deferred(parts.map((_, i) => `{part${i}}`).join(separator), values);
+}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { countRenderedFrame, nextPullDelayMs, pullPeriodMs } from "./pullPacing";
+import { countRenderedFrame, nextPullDelayMs, pullPeriodMs, schedulePull } from "./pullPacing";
 import { pullFailureMessage } from "./usePreviewPullLoop";
 
 describe("pull pacing", () => {
@@ -14,6 +14,27 @@ describe("pull pacing", () => {
     [10, 99, 1],
   ])("targetFps %s with a pull of %s ms waits %s ms", (fps, duration, delay) => {
     expect(nextPullDelayMs(fps, duration)).toBeCloseTo(delay, 9);
+  });
+
+  it.each([
+    ["on time, quick", 0, 5, 1000 / 40 - 5],
+    ["a timer 3 ms late", 0, 3 + 5, 1000 / 40 - 8],
+    ["a pull longer than the period", 0, 60, 0],
+  ])("a pull due at 0 that was %s waits the rest of its period", (_, due, now, delay) => {
+    const next = schedulePull(40, due, now);
+    expect(next.delayMs).toBeCloseTo(delay, 9);
+    expect(next.dueMs).toBeCloseTo(now + delay, 9);
+  });
+
+  it("due times stay a period apart however late the timers fire", () => {
+    let due = 0;
+    const dues = [];
+    for (const lateness of [0, 4, 1, 7, 0]) {
+      const next = schedulePull(40, due, due + lateness + 2);
+      due = next.dueMs;
+      dues.push(due);
+    }
+    expect(dues).toEqual([25, 50, 75, 100, 125]);
   });
 
   it("the period is 1000 / max(1, targetFps)", () => {

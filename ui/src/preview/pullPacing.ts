@@ -20,3 +20,11 @@ export function countRenderedFrame(window: RateWindow, nowMs: number): { window:
   if (elapsed >= 1000) return { window: { count: 0, startMs: nowMs }, fps: (count * 1000) / elapsed };
   return { window: { count, startMs: window.startMs }, fps: null };
 }
+
+// The next pull, timed from when this one was due rather than from when its timer fired: a
+// timer that fires late shortens the next pause, so that lateness does not pull the loop below
+// its target rate. The due times stay a period apart, so the loop still never runs faster.
+export function schedulePull(targetFps: number, dueMs: number, nowMs: number): { delayMs: number; dueMs: number } {
+  const delayMs = nextPullDelayMs(targetFps, nowMs - dueMs);
+  return { delayMs, dueMs: nowMs + delayMs };
+}

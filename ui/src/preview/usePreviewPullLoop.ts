@@ -4,7 +4,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import type { PreviewFramePacket } from "../gateway/previewPacket";
 import { commandErrorCode } from "../i18n/commandErrors";
 import { decodeJpeg, type DecodedImage } from "./decodeJpeg";
-import { countRenderedFrame, nextPullDelayMs, type RateWindow } from "./pullPacing";
+import { countRenderedFrame, schedulePull, type RateWindow } from "./pullPacing";
 
 export interface PreviewFrame {
   bitmap: DecodedImage;
@@ -61,10 +61,11 @@ export function usePreviewPullLoop(inputs: PullLoopInputs) {
     let cancelled = false;
     let timer: ReturnType<typeof setTimeout> | null = null;
     let rate: RateWindow = { count: 0, startMs: performance.now() };
+    let due = performance.now();
     const period = targetFps;
 
     const pull = async () => {
-      const started = performance.now();
+      const started = due;
       try {
         const packet = await getFrame();
         const bitmap = await decodeJpeg(packet.jpeg);
@@ -84,7 +85,11 @@ export function usePreviewPullLoop(inputs: PullLoopInputs) {
         const message = pullFailureMessage(error);
         if (message !== null) onError(message);
       }
-      if (!cancelled) timer = setTimeout(pull, nextPullDelayMs(period, performance.now() - started));
+      if (!cancelled) {
+        const next = schedulePull(period, started, performance.now());
+        due = next.dueMs;
+        timer = setTimeout(pull, next.delayMs);
+      }
     };
     void pull();
     return () => {

@@ -20,7 +20,18 @@ export const defaultBrightnessRule: BrightnessInspectionSettings = {
   maximumBrightness: 220,
   maximumAffectedPercent: 5,
 };
-export const defaultReportDefinition = { enabled: true, includePdf: true, includeCsv: true, includeAnnotatedImage: true };
+export interface ReportDefinition {
+  enabled: boolean;
+  includePdf: boolean;
+  includeCsv: boolean;
+  includeAnnotatedImage: boolean;
+}
+export const defaultReportDefinition: ReportDefinition = {
+  enabled: true,
+  includePdf: true,
+  includeCsv: true,
+  includeAnnotatedImage: true,
+};
 export interface LayerVisibility {
   inspection: boolean;
   calibration: boolean;

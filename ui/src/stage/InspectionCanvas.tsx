@@ -16,6 +16,7 @@ import type {
   Size,
 } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
+import { fixed } from "../shell/format";
 import { usePreviewPullLoop, type PreviewFrame } from "../preview/usePreviewPullLoop";
 import { canvasToFramePoint, dragToFrameRect, fitFrameRect, pointInRect, type CanvasPoint } from "./geometry";
 import { dragOutcome, roiUnderPoint } from "./gestures";
@@ -63,10 +64,6 @@ interface DragState {
   pointerId: number;
   interactionMode: InteractionMode;
   hitRoiId: string | null;
-}
-
-function oneDecimal(value: number | null): string {
-  return value === null || !Number.isFinite(value) ? "—" : value.toFixed(1);
 }
 
 export function InspectionCanvas(props: InspectionCanvasProps) {
@@ -128,7 +125,13 @@ export function InspectionCanvas(props: InspectionCanvasProps) {
       devicePixelRatio: window.devicePixelRatio || 1,
       frameSize: props.frameSize,
       image: current && frame ? frame.bitmap.image : null,
-      waitingText: t("Waiting for the first binary frame…"),
+      texts: {
+        waiting: t("Waiting for the first binary frame…"),
+        newRoi: t("NEW ROI"),
+        rectangle: t("RECTANGLE"),
+        roi: t("ROI"),
+        calibrationLabel: (distance) => t("{distance} mm calibration", { distance }),
+      },
       interactionMode: props.interactionMode,
       rois: props.rois,
       selectedRoiId: props.selectedRoiId,
@@ -235,8 +238,8 @@ export function InspectionCanvas(props: InspectionCanvasProps) {
       <div className="frame-readout">
         {props.frameSize.width} × {props.frameSize.height}{" "}
         {t("{capture} capture · {render} render · {target} target FPS", {
-          capture: oneDecimal(props.captureFps),
-          render: oneDecimal(loop.renderedFps),
+          capture: fixed(props.captureFps, 1),
+          render: fixed(loop.renderedFps, 1),
           target: props.targetFps,
         })}
       </div>

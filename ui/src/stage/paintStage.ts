@@ -14,16 +14,26 @@ import type {
   Roi,
   Size,
 } from "../gateway/records";
+import { fixed } from "../shell/format";
 import { fitFrameRect, frameToCanvasPoint, frameToCanvasRect, type Rect } from "./geometry";
 
 export type InteractionMode = "view" | "none" | "point" | "roi" | "roi-add" | "rectangle";
+
+// The words painted into the picture, already in the display language.
+export interface StageTexts {
+  waiting: string;
+  newRoi: string;
+  rectangle: string;
+  roi: string;
+  calibrationLabel: (distance: string) => string;
+}
 
 export interface StageScene {
   viewport: Size;
   devicePixelRatio: number;
   frameSize: Size;
   image: CanvasImageSource | null;
-  waitingText: string;
+  texts: StageTexts;
   interactionMode: InteractionMode;
   rois: NamedRoi[] | null;
   selectedRoiId: string | null;
@@ -66,10 +76,6 @@ function labelAt(ctx: Ctx, anchor: { x: number; y: number }, text: string, colou
   ctx.fillText(text, anchor.x + 7, Math.max(16, anchor.y - 7));
 }
 
-function fixed(value: unknown, digits: number): string {
-  return typeof value === "number" && Number.isFinite(value) ? value.toFixed(digits) : "—";
-}
-
 export function measurementLabel(definition: ManualMeasurementDefinition, result: ManualMeasurementResult | undefined): string {
   if (!result) return definition.label;
   const m = result.metrics;
@@ -98,7 +104,7 @@ function paintManual(ctx: Ctx, s: StageScene, l: Rect) {
   if (s.calibration) {
     const a = toCanvas(s.calibration.point1);
     strokePath(ctx, [a, toCanvas(s.calibration.point2)], "#51d9e8", false);
-    labelAt(ctx, a, `${s.calibration.realDistanceMillimeters.toFixed(2)} mm calibration`, "#51d9e8");
+    labelAt(ctx, a, s.texts.calibrationLabel(fixed(s.calibration.realDistanceMillimeters, 2)), "#51d9e8");
   }
   for (const definition of s.measurements ?? []) {
     const g = definition.geometry;
@@ -305,7 +311,7 @@ function paintHighlight(ctx: Ctx, s: StageScene, l: Rect) {
   ]) {
     ctx.fillRect(cx - 3, cy - 3, 6, 6);
   }
-  const name = s.interactionMode === "rectangle" ? "RECTANGLE" : s.dragRect ? "NEW ROI" : selected?.name || "ROI";
+  const name = s.interactionMode === "rectangle" ? s.texts.rectangle : s.dragRect ? s.texts.newRoi : selected?.name || s.texts.roi;
   const text = `${name}  ${frameRect.width} × ${frameRect.height} px`;
   ctx.font = "600 11px system-ui";
   ctx.textAlign = "left";
@@ -339,7 +345,7 @@ export function paintStage(canvas: HTMLCanvasElement, s: StageScene): boolean {
     ctx.font = "500 13px system-ui";
     ctx.textAlign = "center";
     ctx.textBaseline = "middle";
-    ctx.fillText(s.waitingText, l.x + l.width / 2, l.y + l.height / 2);
+    ctx.fillText(s.texts.waiting, l.x + l.width / 2, l.y + l.height / 2);
     ctx.textBaseline = "alphabetic";
   }
   if (l.width <= 0 || l.height <= 0) return true;

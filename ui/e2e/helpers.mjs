@@ -1,0 +1,87 @@
+// What the journeys share: expectations, waiting, the stage's frame-pixel geometry for clicks and
+// drags, the fake camera connection, and the accessibility tree of Chromium.
+export function expect(condition, what) {
+  if (!condition) throw new Error(`Expectation failed: ${what}`);
+}
+
+export async function waitFor(what, probe, timeoutMs = 10000) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < end) {
+    last = await probe();
+    if (last) return last;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`Timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
+}
+
+export const frameCounter = async (page) => Number(await page.getByTestId("frame-counter").innerText());
+
+export async function openPage(page, url) {
+  await page.goto(url);
+  await page.locator(".statusbar").getByText("Ready", { exact: true }).waitFor();
+}
+
+export async function openTab(page, name) {
+  await page.getByRole("button", { name: `${name} workspace`, exact: true }).click();
+}
+
+export async function waitForPaintedFrame(page) {
+  await waitFor("a painted frame", async () => (await frameCounter(page)) > 0, 15000);
+  await page.locator(".live-indicator.is-live").waitFor();
+}
+
+// Discover and connect the fake camera (its frames are the test folder's images).
+export async function connectFakeCamera(page) {
+  await openTab(page, "Camera");
+  await page.getByRole("button", { name: "Discover" }).click();
+  await page.getByTestId("camera-detail").getByText(/Cameras ready: 1/).waitFor();
+  await page.getByRole("button", { name: "Connect", exact: true }).click();
+  await page.getByTestId("camera-detail").getByText(/^Connected · /).waitFor({ timeout: 20000 });
+  await waitForPaintedFrame(page);
+}
+
+// The page point over a frame pixel: the frame is letterboxed into the stage's canvas.
+export async function stagePoint(page, frame, x, y) {
+  const box = await page.locator(".stage canvas").boundingBox();
+  const scale = Math.min(box.width / frame.width, box.height / frame.height);
+  const left = box.x + (box.width - frame.width * scale) / 2;
+  const top = box.y + (box.height - frame.height * scale) / 2;
+  return { x: left + (x + 0.5) * scale, y: top + (y + 0.5) * scale };
+}
+
+export async function clickFrame(page, frame, x, y) {
+  const p = await stagePoint(page, frame, x, y);
+  await page.mouse.click(p.x, p.y);
+}
+
+export async function dragFrame(page, frame, from, to) {
+  const a = await stagePoint(page, frame, from.x, from.y);
+  const b = await stagePoint(page, frame, to.x, to.y);
+  await page.mouse.move(a.x, a.y);
+  await page.mouse.down();
+  await page.mouse.move(b.x, b.y, { steps: 5 });
+  await page.mouse.up();
+}
+
+export async function setNumber(scope, label, value) {
+  const field = scope.getByLabel(label, { exact: true });
+  await field.fill(String(value));
+  await field.blur();
+}
+
+export const canvasCount = (page, name) => page.locator(".stage canvas").getAttribute(name);
+
+// Interactive controls that Chromium's accessibility tree leaves without a name.
+export async function unnamedControls(page) {
+  const client = await page.context().newCDPSession(page);
+  try {
+    const { nodes } = await client.send("Accessibility.getFullAXTree");
+    const roles = new Set(["button", "textbox", "spinbutton", "combobox", "checkbox", "radio", "slider", "listbox", "switch"]);
+    return nodes
+      .filter((n) => !n.ignored && roles.has(n.role?.value) && !String(n.name?.value ?? "").trim())
+      .map((n) => `${n.role.value}#${n.backendDOMNodeId}`);
+  } finally {
+    await client.detach();
+  }
+}

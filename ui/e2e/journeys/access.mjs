@@ -1,0 +1,77 @@
+// The panels in Simplified Chinese, a sweep for controls without an accessible name, and the
+// keyboard path to "+ Add another ROI".
+import { connectFakeCamera, dragFrame, expect, openPage, openTab, unnamedControls, waitFor } from "../helpers.mjs";
+import { cameraCommands, fakeFrame } from "./inspect.mjs";
+
+// English texts of the three panels that must not be left untranslated in 简体中文.
+const englishTexts = {
+  Inspect: ["REGIONS OF INTEREST", "POSITION ALIGNMENT", "REFERENCE IMAGE", "RESULT DETAILS", "INSPECTION WORKFLOW", "Capture reference"],
+  Measure: ["MANUAL MEASUREMENT", "MEASUREMENT WORKFLOW", "KNOWN DISTANCE MM", "MEASUREMENTS", "Calibrate", "Polygon"],
+  "Auto Measure": ["AUTO MEASUREMENT", "SHARED CALIBRATION", "LATEST TEST RESULT", "Edge Distance", "Run all", "RESULTS"],
+};
+const chineseRail = { Inspect: "检测工作区", Measure: "测量工作区", "Auto Measure": "自动测量工作区" };
+
+async function sweep(page, where) {
+  const unnamed = await unnamedControls(page);
+  expect(unnamed.length === 0, `every button, input and select on ${where} has an accessible name (unnamed: ${unnamed.join(", ")})`);
+}
+
+export const accessJourneys = {
+  "chinese-tabs": {
+    needs: cameraCommands,
+    async run({ page, url, step }) {
+      await openPage(page, url);
+      await page.getByLabel("Language").selectOption("zh-CN");
+      await page.locator(".statusbar").getByText("就绪", { exact: true }).waitFor();
+      for (const [tab, words] of Object.entries(englishTexts)) {
+        await page.getByRole("button", { name: chineseRail[tab], exact: true }).click();
+        await page.locator(".inspector .inspector-section").first().waitFor();
+        const text = `${await page.locator(".inspector").innerText()}\n${await page.locator(".workspace").innerText()}`;
+        const left = words.filter((w) => text.includes(w));
+        expect(left.length === 0, `the ${tab} tab shows no English panel texts (found: ${left.join(", ")})`);
+        await step(tab.replace(/ /g, "-").toLowerCase());
+      }
+    },
+  },
+
+  "accessible-names": {
+    needs: [...cameraCommands, "run_auto_measurement"],
+    async run({ page, url, step }) {
+      await openPage(page, url);
+      await connectFakeCamera(page);
+      await sweep(page, "the camera tab");
+      await openTab(page, "Inspect");
+      await dragFrame(page, fakeFrame, { x: 60, y: 60 }, { x: 260, y: 200 });
+      await page.getByRole("checkbox", { name: "Compensate X/Y position before comparison" }).check();
+      await sweep(page, "the inspect tab");
+      await openTab(page, "Measure");
+      await sweep(page, "the measure tab");
+      await openTab(page, "Auto Measure");
+      await page.getByRole("button", { name: "+ Width", exact: true }).click();
+      await sweep(page, "the auto measure tab with a pending tool");
+      await dragFrame(page, fakeFrame, { x: 90, y: 180 }, { x: 360, y: 260 });
+      await page.getByLabel("EVALUATION", { exact: true }).selectOption("tolerance-check");
+      await sweep(page, "the auto measure tab with a tool");
+      await step("swept");
+    },
+  },
+
+  "keyboard-add-roi": {
+    needs: cameraCommands,
+    async run({ page, url }) {
+      await openPage(page, url);
+      await openTab(page, "Inspect");
+      await page.getByRole("button", { name: "+ Add ROI" }).click();
+      await page.getByRole("button", { name: "Create ROI from coordinates" }).click();
+      await page.locator("body").click({ position: { x: 5, y: 5 } });
+      const named = () => page.evaluate(() => document.activeElement?.getAttribute("aria-label") ?? "");
+      await waitFor("Tab to reach “+ Add another ROI”", async () => {
+        await page.keyboard.press("Tab");
+        return (await named()) === "Add another inspection ROI";
+      }, 20000);
+      await page.keyboard.press("Enter");
+      const add = page.getByRole("button", { name: "Add another inspection ROI" });
+      await waitFor("Enter to start add mode", async () => (await add.getAttribute("aria-pressed")) === "true");
+    },
+  },
+};

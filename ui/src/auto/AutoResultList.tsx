@@ -1,0 +1,44 @@
+// "RESULTS": every tool result with its values, quality, indicator chips and guidance.
+import type { AutoMeasurementBatchResult } from "../gateway/records";
+import { useLocale } from "../i18n/LocaleProvider";
+import { qualityLine, repeatabilityLine, resultChips, resultValuesMessage, trustGuidance } from "./autoDisplay";
+
+export function AutoResultList({ result }: { result: AutoMeasurementBatchResult | null }) {
+  const { t, show } = useLocale();
+  const results = result?.results ?? [];
+  return (
+    <div className="auto-results">
+      <div className="section-heading">
+        <h2>{t("RESULTS")}</h2>
+        <span className="reference-state">{results.length}</span>
+      </div>
+      {results.length === 0 ? (
+        <p className="roi-empty">{t("No automatic results yet.")}</p>
+      ) : (
+        <ul className="auto-result-list">
+          {results.map((r) => {
+            const repeat = repeatabilityLine(r);
+            return (
+              <li key={r.toolId} className={`auto-result ${r.status}`}>
+                <strong>
+                  {r.toolName} · {t(r.status.toUpperCase())}
+                </strong>
+                <span className="mono">{show(resultValuesMessage(r))}</span>
+                <span>{show(qualityLine(r))}</span>
+                <div className="auto-diagnostic-grid">
+                  {resultChips(r).map((chip, i) => (
+                    <span key={i} className={chip.state}>
+                      {show(chip.text)}
+                    </span>
+                  ))}
+                </div>
+                {repeat ? <span>{show(repeat)}</span> : null}
+                <small>{show(trustGuidance(r))}</small>
+              </li>
+            );
+          })}
+        </ul>
+      )}
+    </div>
+  );
+}

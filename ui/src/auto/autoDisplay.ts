@@ -1,0 +1,78 @@
+// Texts of automatic results as the panel and the board show them: values, the quality line, the
+// edge preview lines and the indicator chips. Core texts go through the catalogue when shown.
+import type { AutoMeasurementEdgePreview, AutoMeasurementToolResult, AutoMeasurementValue } from "../gateway/records";
+import { deferred, joinMessages, type DeferredMessage } from "../i18n/messages";
+import { fixed } from "../shell/format";
+import { repeatabilityRangeText } from "./autoResults";
+import { translateAutoMeasurementMessage } from "./translateAutoMeasurementMessage";
+
+const upper = (text: string): DeferredMessage => deferred(text.toUpperCase(), {});
+
+export function valuesMessage(values: readonly AutoMeasurementValue[], digits: number): DeferredMessage {
+  return joinMessages(
+    values.map((v) => deferred("{label} {value} {unit}", { label: deferred(v.label, {}), value: fixed(v.value, digits), unit: v.unit })),
+    " · ",
+  );
+}
+
+// The values, or the tool's own message when it measured nothing.
+export function resultValuesMessage(result: AutoMeasurementToolResult): DeferredMessage {
+  return result.values.length > 0 ? valuesMessage(result.values, 3) : translateAutoMeasurementMessage(result.message);
+}
+
+export function qualityLine(result: AutoMeasurementToolResult): DeferredMessage {
+  return deferred("Quality {quality} · {score}% · {message}", {
+    quality: upper(result.quality.level),
+    score: fixed(result.quality.score * 100, 0),
+    message: translateAutoMeasurementMessage(result.quality.message),
+  });
+}
+
+export interface ResultChip {
+  text: DeferredMessage;
+  state: string;
+}
+
+export function resultChips(result: AutoMeasurementToolResult): ResultChip[] {
+  const d = result.diagnostics;
+  const chip = (source: string, status: string, state = status): ResultChip => ({ text: deferred(source, { status: upper(status) }), state });
+  const chips = [
+    chip("ROI {status}", d.roiQuality.status),
+    chip("IMAGE {status}", d.imageQuality.status),
+    chip("CONFIDENCE {status}", d.confidence.level, d.confidence.level === "check" ? "warning" : d.confidence.level),
+    chip("TRUST {status}", d.trustworthiness.status),
+  ];
+  if (d.repeatability) chips.push(chip("REPEAT {status}", d.repeatability.quality));
+  return chips;
+}
+
+export function repeatabilityLine(result: AutoMeasurementToolResult): DeferredMessage | null {
+  const r = result.diagnostics.repeatability;
+  if (!r) return null;
+  return deferred("Repeatability {valid}/{requested} valid · {range}", {
+    valid: r.validRuns,
+    requested: r.runsRequested,
+    range: repeatabilityRangeText(r),
+  });
+}
+
+export function trustGuidance(result: AutoMeasurementToolResult): DeferredMessage {
+  const t = result.diagnostics.trustworthiness;
+  return joinMessages([deferred(t.mainIssue, {}), deferred(t.nextAction, {})], " · ");
+}
+
+export function edgePreviewLines(p: AutoMeasurementEdgePreview): DeferredMessage[] {
+  return [
+    joinMessages([deferred("EDGE PREVIEW", {}), upper(p.status)], " · "),
+    deferred("{roi} · {direction} · {polarity} · threshold {threshold}", {
+      roi: p.roiName,
+      direction: upper(p.direction),
+      polarity: upper(p.polarity.replace(/-/g, " ")),
+      threshold: p.threshold,
+    }),
+    p.usesPairPreview
+      ? deferred("A {a} pts · B {b} pts · quality {quality}", { a: p.edgePointCountA, b: p.edgePointCountB, quality: upper(p.edgeQuality) })
+      : deferred("{count} candidate pts", { count: p.edgePointCount }),
+    translateAutoMeasurementMessage(p.message),
+  ];
+}
