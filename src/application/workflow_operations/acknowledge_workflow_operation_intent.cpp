@@ -49,7 +49,8 @@ std::expected<void, CommandError> acknowledge_workflow_operation_intent(const Wo
   using Phase = model::WorkflowOperationPhase;
   auto stored = read_workflow_operation_intent(runs, operation_id);
   if (!stored) return std::unexpected(std::move(stored.error()));
-  if (!*stored) return {};
+  // Nothing to acknowledge: the removal of an earlier acknowledgement is made durable.
+  if (!*stored) return remove_workflow_operation(runs, operation_id);
   const model::WorkflowOperationIntent& intent = **stored;
   const std::string id(operation_id);
   switch (intent.phase) {

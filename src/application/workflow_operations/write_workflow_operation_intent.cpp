@@ -4,6 +4,8 @@
 
 #include "application/workflow_operations/workflow_files.hpp"
 #include "platform/durable_directory.hpp"
+#include "platform/durable_errors.hpp"
+#include "platform/durable_file.hpp"
 
 namespace kestrum::application {
 
@@ -21,7 +23,17 @@ std::expected<void, CommandError> write_workflow_operation_intent(const Workflow
 std::expected<void, CommandError> remove_workflow_operation(const WorkflowRuns& runs, std::string_view operation_id) {
   if (auto canonical = require_canonical_operation_id(operation_id); !canonical) return canonical;
   const auto folder = runs.operation_folder(operation_id);
-  if (!runs.ports.file_system.lstat(folder)) return {};
+  if (!runs.ports.file_system.lstat(folder)) {
+    // Gone already, perhaps by a removal whose folder sync failed: synced now, so that an
+    // answer of "removed" never comes back after a power cut.
+    const auto parent = runs.operations_folder();
+    if (!runs.ports.file_system.stat(parent)) return {};
+    if (auto synced = platform::sync_directory(runs.ports.file_system, parent); !synced) {
+      return std::unexpected(platform::io_step_error(records::kWorkflowOperationFolderCommitKind,
+                                                     "sync removed Workflow operation", folder, synced.error()));
+    }
+    return {};
+  }
   return platform::remove_directory_durably(runs.ports.file_system, folder, records::kWorkflowOperationFolderCommitKind);
 }
 

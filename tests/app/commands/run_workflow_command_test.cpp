@@ -10,6 +10,7 @@
 
 #include "app/commands/in_process_commands.hpp"
 #include "application/workflow/recipes.hpp"
+#include "application/workflow_operations/runnable_recipe.hpp"
 #include "application/workflow_operations/operation_intents.hpp"
 #include "application/workflow_operations/run_history.hpp"
 #include "records/recipe.hpp"
@@ -36,17 +37,7 @@ class RunWorkflowTest : public testing::InProcessCommands {
   application::WorkflowRuns runs() {
     return application::WorkflowRuns{workflow_root(), platform::default_durable_ports(), platform::system_clock()};
   }
-  // Capture and measure only, no reference and no report: runs on the synthetic frame.
-  static model::RecipeDocument recipe() {
-    auto document = application::testing::complete_recipe();
-    document.draft.workflow_steps = {model::WorkflowStepType::Capture, model::WorkflowStepType::Measure};
-    document.draft.inspection.enabled = false;
-    document.draft.inspection.reference.reset();
-    document.draft.inspection.rois.clear();
-    document.draft.manual_measurement.calibration.reset();
-    document.draft.report.enabled = false;
-    return document;
-  }
+  static model::RecipeDocument recipe() { return application::testing::runnable_recipe(); }
   static std::string request(std::string_view id, const model::RecipeDocument& document, bool recover_only = false) {
     return R"({"request":{"operationId":")" + std::string(id) + R"(","recipe":)" + records::to_json(document) +
            R"(,"recoverOnly":)" + (recover_only ? "true" : "false") + "}}";
@@ -147,9 +138,7 @@ TEST_F(RunWorkflowTest, BadRequestsAreRefusedBeforeAnyIntentIsWritten) {
 }
 
 TEST_F(RunWorkflowTest, AFailingReportWriterCommitsTheRunInError) {
-  auto document = recipe();
-  document.draft.workflow_steps.push_back(model::WorkflowStepType::Report);
-  document.draft.report = {true, false, true, false};
+  auto document = application::testing::runnable_recipe(true);
   const CommandAnswer answer = call("run_workflow", request(kId, document));
   ASSERT_EQ(answer.kind, CommandAnswer::Kind::json) << answer.body;
   auto result = records::from_json_slice<model::WorkflowRunResult>(answer.body).value();

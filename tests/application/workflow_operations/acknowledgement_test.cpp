@@ -3,10 +3,14 @@
 // identifier keeps refusing new runs.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "application/workflow_operations/acknowledgement.hpp"
 #include "application/workflow_operations/commit_journal.hpp"
 #include "application/workflow_operations/operation_intents.hpp"
 #include "application/workflow_operations/run_history.hpp"
+#include "platform/crash_model_file_system.hpp"
+#include "platform/durable_directory.hpp"
 #include "records/workflow.hpp"
 #include "workflow_runs_fixture.hpp"
 
@@ -171,6 +175,84 @@ TEST_F(Acknowledgement, ACommittedUnacknowledgedRunIsHandedBackInItsBatchOnly) {
   fs::remove(root / "workflow_run_history.json");
   EXPECT_EQ(code_of(find_committed_unacknowledged_run(runs, "recipe-42", batch_id, batch)),
             "workflow_operation_committed_result_missing");
+}
+
+// Acknowledgement and reconciliation cut at every file-system call (failed, stopped, or
+// stopped by a power cut over the crash-model disk), then sent again as the front end does:
+// each ends as an uninterrupted one would.
+TEST_F(Acknowledgement, EveryInterruptedAcknowledgementOrReconciliationEndsWhenSentAgain) {
+  const fs::path at = "/pictures/WorkflowRuns";
+  auto relocated = [&](std::string_view id) {
+    auto r = result_of(id);
+    r.output_folder = (at / (std::to_string(kStartedAtMs) + "_" + std::string(id))).string();
+    r.result_json_path = r.output_folder + "/workflow_run_result.json";
+    return r;
+  };
+  struct Step {
+    const char* name;
+    std::function<void(const WorkflowRuns&)> prepare;
+    std::function<bool(const WorkflowRuns&)> send;  // true when it answered success
+    std::function<void(const WorkflowRuns&)> check;
+  };
+  const Step steps[] = {
+      {"acknowledgement",
+       [&](const WorkflowRuns& on) {
+         const auto r = relocated(kId);
+         ASSERT_TRUE(write_workflow_operation_intent(on, intent_of(r, Phase::CommitPending)));
+         ASSERT_TRUE(write_workflow_commit_journal(on, r, r.output_folder, std::nullopt));
+         ASSERT_TRUE(commit_workflow_result(on, r, r.output_folder, std::nullopt, batch, no_result_manifest()));
+       },
+       [&](const WorkflowRuns& on) {
+         auto id = resolve_acknowledged_operation_id(on, kId, "recipe-42");
+         return id && acknowledge_workflow_operation_intent(on, *id).has_value();
+       },
+       [&](const WorkflowRuns& on) {
+         EXPECT_FALSE(read_workflow_operation_intent(on, kId).value().has_value());
+         EXPECT_EQ(find_workflow_output_for_operation(on, kId).value(), relocated(kId));
+       }},
+      {"reconciliation",
+       [&](const WorkflowRuns& on) {
+         ASSERT_TRUE(write_workflow_operation_intent(on, intent_of(relocated(kId), Phase::Started)));
+       },
+       [&](const WorkflowRuns& on) {
+         return reconcile_workflow_operation_intent(on, kId, "recipe-42", fingerprint_of(recipe()), 77).has_value();
+       },
+       [&](const WorkflowRuns& on) {
+         auto intent = read_workflow_operation_intent(on, kId).value();
+         ASSERT_TRUE(intent.has_value());
+         EXPECT_EQ(intent->phase, Phase::Reconciled);
+         EXPECT_EQ(intent->reconciled_at_ms, 77u);
+       }},
+  };
+  enum class Cut { failed_call, process_stopped, power_cut };
+  for (const Step& step : steps) {
+    for (Cut cut : {Cut::failed_call, Cut::process_stopped, Cut::power_cut}) {
+      int interrupted = 0;
+      for (int n = 1;; ++n) {
+        SCOPED_TRACE(std::string(step.name) + ", cut " + std::to_string(static_cast<int>(cut)) + " at call " +
+                     std::to_string(n));
+        platform::CrashModelFileSystem disk;
+        ASSERT_TRUE(platform::create_directory_durably(disk, at, "workflow_root").has_value());
+        step.prepare(WorkflowRuns{at, platform::DurablePorts{disk, uuids}, clock});
+        platform::FaultInjectingFileSystem interrupting{disk};
+        interrupting.add_fault(platform::FaultRule{
+            std::nullopt, "", n, cut == Cut::failed_call ? platform::FaultAction::fail : platform::FaultAction::stop});
+        const bool answered = step.send(WorkflowRuns{at, platform::DurablePorts{interrupting, uuids}, clock});
+        if (std::ranges::none_of(interrupting.log(), [](const auto& call) { return call.injected; })) {
+          EXPECT_TRUE(answered);
+          break;
+        }
+        ++interrupted;
+        if (cut == Cut::power_cut) disk.power_cut();
+        const WorkflowRuns restarted{at, platform::DurablePorts{disk, uuids}, clock};
+        ASSERT_TRUE(step.send(restarted));  // the front end sends it again
+        step.check(restarted);
+        disk.power_cut();
+        step.check(restarted);
+      }
+      EXPECT_GT(interrupted, 3) << step.name;
+    }
+  }
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include <sstream>
 #include <thread>
 
-#include "application/workflow/recipes.hpp"
+#include "application/workflow_operations/runnable_recipe.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "records/recipe.hpp"
@@ -53,17 +53,6 @@ std::string read_text(const fs::path& path) {
   return bytes.str();
 }
 
-model::RecipeDocument crash_recipe() {
-  auto document = application::testing::complete_recipe();
-  document.draft.workflow_steps = {model::WorkflowStepType::Capture, model::WorkflowStepType::Measure};
-  document.draft.inspection.enabled = false;
-  document.draft.inspection.reference.reset();
-  document.draft.inspection.rois.clear();
-  document.draft.manual_measurement.calibration.reset();
-  document.draft.report.enabled = false;
-  return document;
-}
-
 enum class Phase { start_up, run, recover, acknowledge, reconcile, count };
 constexpr const char* kPhaseNames[] = {"start-up replay", "run", "recover-only", "acknowledgement", "reconciliation"};
 
@@ -82,7 +71,7 @@ struct Tally {
 // One HOME, one front end: the ids it holds survive every kill, as local storage would.
 class Lane {
  public:
-  Lane(std::uint64_t seed, Tally& tally) : random_(seed), tally_(tally), recipe_json_(records::to_json(crash_recipe())) {}
+  Lane(std::uint64_t seed, Tally& tally) : random_(seed), tally_(tally), recipe_json_(records::to_json(application::testing::runnable_recipe())) {}
 
   // One process: killed at a random file-system call, or to its end. True when killed.
   bool live_once(int kill_at) {

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "shell/host_process.hpp"
-#include "application/workflow/recipes.hpp"
+#include "application/workflow_operations/runnable_recipe.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "records/recipe.hpp"
@@ -148,19 +148,6 @@ TEST_F(WorkflowHostTest, AReconciledRunAnswersItsReceiptAndStaysAsATombstone) {
   EXPECT_EQ(process_->wait(), 0) << process_->error_output();
 }
 
-// Capture and measure on the synthetic frame, no reference; with the report step when asked.
-model::RecipeDocument runnable_recipe(bool with_report) {
-  auto document = application::testing::complete_recipe();
-  document.draft.workflow_steps = {model::WorkflowStepType::Capture, model::WorkflowStepType::Measure};
-  document.draft.inspection.enabled = false;
-  document.draft.inspection.reference.reset();
-  document.draft.inspection.rois.clear();
-  document.draft.manual_measurement.calibration.reset();
-  document.draft.report = {with_report, false, true, false};
-  if (with_report) document.draft.workflow_steps.push_back(model::WorkflowStepType::Report);
-  return document;
-}
-
 std::string run_request(std::string_view id, const model::RecipeDocument& document) {
   return R"({"request":{"operationId":")" + std::string(id) + R"(","recipe":)" + records::to_json(document) + "}}";
 }
@@ -168,7 +155,7 @@ std::string run_request(std::string_view id, const model::RecipeDocument& docume
 TEST_F(WorkflowHostTest, ARunEndsInItsFolderAndTheHistoryAndARepeatRunsNothing) {
   const fs::path log = home_.path() / "runs.log";
   start({{"KESTRUM_WORKFLOW_RUN_LOG", log.string()}});
-  const auto document = runnable_recipe(false);
+  const auto document = application::testing::runnable_recipe(false);
   const json::Value first = ask("run_workflow", run_request(kId, document));
   const std::string answer = member(first, "ok");
   auto result = records::from_json_slice<model::WorkflowRunResult>(answer);
@@ -209,7 +196,7 @@ TEST_F(WorkflowHostTest, EachStageThatStopsLeavesWhatTheNextCommandNeeds) {
     SCOPED_TRACE(c.stage);
     fs::remove_all(runs_root());
     start({{"KESTRUM_FAULT_WORK_UNIT", "run_workflow:" + c.stage}});
-    const json::Value failed = ask("run_workflow", run_request(kId, runnable_recipe(true)));
+    const json::Value failed = ask("run_workflow", run_request(kId, application::testing::runnable_recipe(true)));
     EXPECT_EQ(code(failed), c.code) << json::to_compact_text(failed);
     const fs::path intent = runs_root() / "workflow_operations" / kId / "operation.json";
     std::ifstream in(intent);
