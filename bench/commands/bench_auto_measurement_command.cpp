@@ -7,7 +7,6 @@
 #include <httplib.h>
 
 #include <chrono>
-#include <future>
 #include <thread>
 
 #include "app/commands/auto_measurement_commands.hpp"
@@ -15,6 +14,7 @@
 #include "app/frame_source/frame_evidence.hpp"
 #include "camera_backend/fake/folder_backend.hpp"
 #include "host_process.hpp"
+#include "in_process_host.hpp"
 #include "served_host.hpp"
 #include "json/parse.hpp"
 #include "shell/measurement_host/generated_part.hpp"
@@ -40,54 +40,14 @@ std::filesystem::path write_frames(const std::filesystem::path& root) {
   return folder;
 }
 
-std::string start_camera_args(const std::string& camera_id) {
-  return R"({"request":{"cameraId":")" + camera_id + R"(","width":1280,"height":720,"fps":30,"sourceFormat":"YUYV"}})";
-}
-
 struct TempFolder {
   testing::TempHome home;
 };
 
-struct InProcess {
-  testing::TempHome home;
-  std::unique_ptr<app::AppState> state;
-  std::unique_ptr<app::CommandRuntime> runtime;
-  std::unique_ptr<app::Dispatcher> dispatcher;
-
-  InProcess() {
-    auto root = home.path();
-    auto backend = camera_backend::make_folder_backend(write_frames(root));
-    if (!backend) {
-      std::fprintf(stderr, "folder camera: %s\n", backend.error().c_str());
-      std::exit(1);
-    }
-    auto created = app::AppState::create(
-        {root / "projects", root / "recipes", root / "references", root / "Batches", root / "WorkflowRuns"},
-        std::move(*backend));
-    state = std::move(*created);
-    runtime = std::make_unique<app::CommandRuntime>(2, 2);
-    dispatcher = std::make_unique<app::Dispatcher>(*state, *runtime, app::ApplicationHandle{});
-    auto cameras = json::parse(call("list_cameras", "{}"));
-    const std::string id = cameras->as_array().at(0).as_object().find("id")->as_string();
-    call("start_camera", start_camera_args(id));
-    for (int attempt = 0; attempt < 500; ++attempt) {
-      if (app::capture_frame_evidence(*state->preview, "benchmarking")) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::fprintf(stderr, "the folder camera gave no frame\n");
-    std::exit(1);
-  }
-  std::string call(std::string_view command, const std::string& args) {
-    std::promise<std::string> answered;
-    auto future = answered.get_future();
-    dispatcher->invoke_handler(command, args, [&answered](app::CommandAnswer a) { answered.set_value(std::move(a.body)); });
-    return future.get();
-  }
-  static InProcess& get() {
-    static InProcess instance;
-    return instance;
-  }
-};
+testing::InProcessHost& in_process() {
+  static testing::InProcessHost instance(write_frames);
+  return instance;
+}
 
 model::AutoMeasurementRunRequest decoded_request() {
   auto args = json::parse(run_args());
@@ -97,7 +57,7 @@ model::AutoMeasurementRunRequest decoded_request() {
 // One iteration: the whole command through the dispatcher; beside it, timed apart, the same
 // evidence and engine steps, so the rest is what the command adds around the engine.
 void BM_AutoMeasurementCommandSplit(benchmark::State& bench) {
-  auto& process = InProcess::get();
+  auto& process = in_process();
   const std::string args = run_args();
   const auto request = decoded_request();
   double evidence_s = 0, decode_s = 0, engine_s = 0, encode_s = 0, command_s = 0;
@@ -143,7 +103,7 @@ void BM_AutoMeasurementCommandSplit(benchmark::State& bench) {
 // The fixed cost of the command around any engine: argument decoding, the evidence copy, the
 // hand-offs to the blocking pool and back, the generation check and the answer.
 void BM_AutoMeasurementCommandWithoutTools(benchmark::State& bench) {
-  auto& process = InProcess::get();
+  auto& process = in_process();
   const std::string args = R"({"request":{"runId":"bench","createdAtMs":1,"tools":[]}})";
   for (auto _ : bench) {
     std::string answer = process.call("run_auto_measurement", args);
@@ -159,7 +119,7 @@ testing::ServedHost& served_camera() {
     auto cameras = instance.post("list_cameras", "{}");
     if (!cameras) return false;
     const std::string id = json::parse(cameras->body)->as_array().at(0).as_object().find("id")->as_string();
-    instance.post("start_camera", start_camera_args(id));
+    instance.post("start_camera", testing::start_camera_args(id));
     for (int attempt = 0; attempt < 500; ++attempt) {
       auto run = instance.post("run_auto_measurement", run_args());
       if (run && run->body.starts_with(R"({"runId")")) return true;

@@ -4,12 +4,6 @@
 // the file holds exactly the last acknowledged payload or the next one, byte for byte, and that
 // no backup remains. The same loops run over the power-cut model, where a cut also drops every
 // write and rename not yet made durable.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/crash/child_round.hpp"
 #include "platform/crash_model_file_system.hpp"
 #include "platform/durable_file.hpp"
 #include "platform/fault_injecting_file_system.hpp"
@@ -53,10 +48,7 @@ std::optional<std::uint64_t> payload_index(const std::string& content) {
   return n;
 }
 
-std::uint64_t seed() {
-  if (const char* fixed = std::getenv("KESTRUM_CRASH_SEED")) return std::strtoull(fixed, nullptr, 10);
-  return std::random_device{}();
-}
+std::uint64_t seed() { return crash::crash_seed(); }
 
 // What the parent learned from one killed writer.
 struct Round {
@@ -67,69 +59,29 @@ struct Round {
 };
 
 // The writer: commits `first`, `first`+1, … (at most `count`, 0 for no end) and writes
-// "ack n\n" after each success. With a stop step, the fault port kills the writer with SIGKILL
-// at that call, so the disk holds exactly what the earlier calls made of it.
-[[noreturn]] void run_writer(int out, const Path& target, std::uint64_t first, std::uint64_t count, int stop_step) {
-  FaultInjectingFileSystem file_system(posix_file_system());
-  if (stop_step > 0) {
-    file_system.stop_at(std::nullopt, stop_step);
-    file_system.set_on_stop([] { ::raise(SIGKILL); });
-  }
-  const DurablePorts ports{file_system, random_uuid_source()};
-  for (std::uint64_t n = first; count == 0 || n < first + count; ++n) {
-    const auto done = commit_file_durably(ports, target, make_payload(n), kKind);
-    const std::string line = done ? "ack " + std::to_string(n) + "\n" : "fail " + done.error().message + "\n";
-    (void)!::write(out, line.data(), line.size());
-    if (!done) ::_exit(3);
-  }
-  ::_exit(0);
-}
-
-Round read_round(int in, pid_t child) {
-  Round round;
-  std::string output;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(in, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    output.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(in);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  round.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-  round.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  std::size_t at = 0;
-  while (at < output.size()) {
-    const std::size_t end = output.find('\n', at);
-    if (end == std::string::npos) break;  // a line cut by the kill
-    const std::string line = output.substr(at, end - at);
-    if (line.starts_with("ack ")) round.last_ack = std::stoull(line.substr(4));
-    if (line.starts_with("fail ")) round.failure = line.substr(5);
-    at = end + 1;
-  }
-  return round;
-}
-
-// Starts a writer; with a delay, kills it after that long.
+// "ack n" after each success. With a stop step, the fault port kills the writer with SIGKILL
+// at that call; with a delay, the parent kills it after that long.
 Round run_writer_round(const Path& target, std::uint64_t first, std::uint64_t count, int stop_step,
                        std::optional<std::chrono::microseconds> kill_after) {
-  int pipe_ends[2];
-  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) std::abort();
-  const pid_t child = ::fork();
-  if (child < 0) std::abort();
-  if (child == 0) {
-    ::close(pipe_ends[0]);
-    run_writer(pipe_ends[1], target, first, count, stop_step);
+  const crash::ChildRound child = crash::run_child_round(
+      [&](int out) {
+        auto file_system = crash::stopping_file_system(stop_step);
+        const DurablePorts ports{*file_system, random_uuid_source()};
+        for (std::uint64_t n = first; count == 0 || n < first + count; ++n) {
+          const auto done = commit_file_durably(ports, target, make_payload(n), kKind);
+          crash::report(out, done ? "ack " + std::to_string(n) : "fail " + done.error().message);
+          if (!done) ::_exit(3);
+        }
+      },
+      kill_after);
+  Round round;
+  round.killed = child.killed;
+  round.finished = child.finished;
+  for (const std::string& line : child.lines) {
+    if (line.starts_with("ack ")) round.last_ack = std::stoull(line.substr(4));
+    if (line.starts_with("fail ")) round.failure = line.substr(5);
   }
-  ::close(pipe_ends[1]);
-  if (kill_after) {
-    std::this_thread::sleep_for(*kill_after);
-    ::kill(child, SIGKILL);
-  }
-  return read_round(pipe_ends[0], child);
+  return round;
 }
 
 class CrashHarness : public ::testing::Test {
@@ -169,7 +121,6 @@ class CrashHarness : public ::testing::Test {
 TEST_F(CrashHarness, SurvivesSigkillAtRandomMoments) {
   const std::uint64_t round_seed = seed();
   SCOPED_TRACE("KESTRUM_CRASH_SEED=" + std::to_string(round_seed));
-  std::mt19937_64 random(round_seed);
 
   // One commit's duration sets the window the kills fall into.
   const auto started = std::chrono::steady_clock::now();
@@ -177,15 +128,13 @@ TEST_F(CrashHarness, SurvivesSigkillAtRandomMoments) {
   for (int i = 0; i < kWarmCommits; ++i) ASSERT_TRUE(commit_file_durably(target, make_payload(++current), kKind));
   const auto per_commit = std::chrono::duration_cast<std::chrono::microseconds>(
                               std::chrono::steady_clock::now() - started) / kWarmCommits;
-  // Capped so that a slow, busy disk bounds the run's time, not the number of kills.
-  const auto window = std::clamp<std::int64_t>(per_commit.count() * 4, 400, 25000);
+  crash::KillMoments moments(round_seed, per_commit, 25000);
 
   constexpr int kKills = 220;
   int survived = 0;
   for (int round = 0; round < kKills; ++round) {
-    const std::chrono::microseconds delay(std::uniform_int_distribution<std::int64_t>(0, window)(random));
     const std::uint64_t before = current;
-    const Round result = run_writer_round(target, before + 1, 0, 0, delay);
+    const Round result = run_writer_round(target, before + 1, 0, 0, moments.next());
     ASSERT_TRUE(result.failure.empty()) << result.failure;
     ASSERT_TRUE(result.killed);
     check_after_kill(result.last_ack.value_or(before));

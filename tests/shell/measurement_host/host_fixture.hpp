@@ -12,8 +12,9 @@
 
 #include "json/parse.hpp"
 #include "json/write.hpp"
-#include "shell/measurement_host/generated_part.hpp"
+#include "shell/host_answers.hpp"
 #include "shell/host_process.hpp"
+#include "shell/measurement_host/generated_part.hpp"
 
 namespace kestrum::testing {
 
@@ -45,14 +46,7 @@ class HostFixture : public ::testing::Test {
   void start_synthetic() { process_.emplace(std::vector<std::string>{"--headless"}, home_.path()); }
 
   json::Value call(const std::string& command, const std::string& args) {
-    process_->write(R"({"id":)" + std::to_string(++id_) + R"(,"command":")" + command +
-                    R"(","args":)" + args + "}\n");
-    auto line = process_->read_line(std::chrono::seconds(30));
-    EXPECT_TRUE(line) << command << " did not answer";
-    if (!line) return {};
-    auto value = json::parse(*line);
-    EXPECT_TRUE(value) << *line;
-    return value ? *value : json::Value();
+    return call_headless(*process_, id_, command, args);
   }
   // The evidence identity of a freshly served preview frame (waits for the camera's first frame).
   std::string displayed_frame() {

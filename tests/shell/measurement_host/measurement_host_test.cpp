@@ -233,14 +233,8 @@ TEST_F(MeasurementHostTest, AControlChangeDuringARunAnswersTheSourceChange) {
   ASSERT_TRUE(held);
   process_->write(R"({"id":"ctl","command":"set_camera_control","args":{"update":{"id":"software:brightness","value":10}}})"
                   "\n");
-  std::map<std::string, json::Value> answers;
-  for (int k = 0; k < 2; ++k) {
-    auto line = process_->read_line(std::chrono::seconds(30));
-    ASSERT_TRUE(line);
-    auto value = json::parse(*line);
-    ASSERT_TRUE(value) << *line;
-    answers[at(*value, "id").as_string()] = *value;
-  }
+  auto answers = read_answers_by_id(*process_, 2);
+  ASSERT_EQ(answers.size(), 2u);
   EXPECT_NE(ok(answers["ctl"]), nullptr) << text(answers["ctl"]);
   EXPECT_EQ(text(at(answers["run"], "error")),
             canonical(R"({"code":"frame_source_changed","message":"The camera source or its controls changed while this operation was running. Run it again on the current frame source.","recoverable":true})"));

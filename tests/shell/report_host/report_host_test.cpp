@@ -12,6 +12,7 @@
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "pdf/pdf_tools.hpp"
+#include "shell/host_answers.hpp"
 #include "shell/host_process.hpp"
 
 namespace kestrum::testing {
@@ -36,12 +37,7 @@ class ReportHostTest : public ::testing::Test {
   }
 
   json::Value call(const std::string& command, const std::string& args) {
-    process_->write(R"({"id":)" + std::to_string(++id_) + R"(,"command":")" + command + R"(","args":)" + args + "}\n");
-    auto line = process_->read_line(std::chrono::seconds(60));
-    EXPECT_TRUE(line) << command << " did not answer";
-    auto value = json::parse(line.value_or("null"));
-    EXPECT_TRUE(value) << line.value_or("");
-    return value ? *value : json::Value();
+    return call_headless(*process_, id_, command, args, std::chrono::seconds(60));
   }
   json::Value ok(const std::string& command, const std::string& args) {
     json::Value answer = call(command, args);
