@@ -55,7 +55,8 @@ model::AutoMeasurementRunRequest decoded_request() {
 }
 
 // One iteration: the whole command through the dispatcher; beside it, timed apart, the same
-// evidence and engine steps, so the rest is what the command adds around the engine.
+// evidence and engine steps (the engine on the command's pool, as the command runs it), so
+// the rest is what the command adds around the engine.
 void BM_AutoMeasurementCommandSplit(benchmark::State& bench) {
   auto& process = in_process();
   const std::string args = run_args();
@@ -68,7 +69,8 @@ void BM_AutoMeasurementCommandSplit(benchmark::State& bench) {
     auto t1 = Clock::now();
     auto decoded = app::decode_preview_jpeg(evidence->jpeg, evidence->width, evidence->height);
     auto t2 = Clock::now();
-    auto result = app::auto_measurement_task(request, evidence->rgb, evidence->width, evidence->height);
+    auto result = app::auto_measurement_task(request, evidence->rgb, evidence->width, evidence->height,
+                                             process.runtime->engine_jobs());
     auto t3 = Clock::now();
     std::string encoded = records::to_json(*result);
     auto t3e = Clock::now();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/dispatch/job_pool.hpp"
 #include "auto_scene/render.hpp"
 #include "domain/auto_measurement/band_scan.hpp"
 #include "domain/auto_measurement/border_tracing.hpp"
@@ -99,6 +100,21 @@ void BM_RunEightTools(benchmark::State& state) {
   state.counters["measured"] = batch ? batch->measured_count : 0;
 }
 BENCHMARK(BM_RunEightTools)->Unit(benchmark::kMillisecond);
+
+// The same run with the tools spread over the command layer's pool (the caller's thread and
+// the pool's helpers); the single-threaded run above is the one the targets speak of.
+void BM_RunEightToolsParallel(benchmark::State& state) {
+  static const kestrum::app::JobPool pool(kestrum::app::JobPool::default_size());
+  kestrum::model::AutoMeasurementRunRequest request;
+  request.run_id = "bench";
+  request.tools = part().tools;
+  for (auto _ : state) {
+    auto batch = am::run_enabled_auto_tools(part().rgb, kWidth, kHeight, request, pool);
+    benchmark::DoNotOptimize(batch);
+  }
+  state.counters["threads"] = static_cast<double>(pool.size());
+}
+BENCHMARK(BM_RunEightToolsParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One tool with its diagnostics, on the shared grey plane (as the runner does).
 void BM_Tool(benchmark::State& state) {

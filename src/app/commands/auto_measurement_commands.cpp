@@ -55,10 +55,11 @@ asio::awaitable<CommandAnswer> run_auto_measurement(const CommandContext& ctx,
   auto frame = take_frame_pixels(*preview, kRunLabel);
   if (!frame) co_return error_answer(frame.error());
   const std::uint64_t generation = frame->generation;
-  auto unit = ctx.run_work_unit([preview, command = std::string(ctx.command()), frame = std::move(*frame),
+  const domain::JobRunner* jobs = &ctx.runtime().engine_jobs();
+  auto unit = ctx.run_work_unit([preview, jobs, command = std::string(ctx.command()), frame = std::move(*frame),
                                  request = std::move(request)]() mutable {
     hold_work_unit_until_source_changes(command, *preview->state, frame.generation, *preview->clock);
-    return auto_measurement_task(std::move(request), frame.rgb, frame.width, frame.height);
+    return auto_measurement_task(std::move(request), frame.rgb, frame.width, frame.height, *jobs);
   });
   auto outcome = co_await std::move(unit);
   co_return answer_unless_source_changed(*preview, generation, outcome);
@@ -161,8 +162,8 @@ asio::awaitable<CommandAnswer> run_auto_measurement_repeatability(const CommandC
 
 std::expected<model::AutoMeasurementBatchResult, CommandError> auto_measurement_task(
     model::AutoMeasurementRunRequest request, std::span<const std::uint8_t> rgb, std::uint32_t width,
-    std::uint32_t height) {
-  return am::run_enabled_auto_tools(rgb, width, height, std::move(request));
+    std::uint32_t height, const domain::JobRunner& jobs) {
+  return am::run_enabled_auto_tools(rgb, width, height, std::move(request), jobs);
 }
 
 model::AutoMeasurementRunRequest repeatability_sample_request(const model::AutoMeasurementRepeatabilityRequest& request,

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "domain/jobs/job_runner.hpp"
 #include "model/auto_measurement.hpp"
 #include "model/command_error.hpp"
 
@@ -24,9 +25,10 @@ inline constexpr const char* kCurrentFrameFallbackSource = "Current frame fallba
 inline constexpr std::uint32_t kFewestRepeatabilityRuns = 2;
 inline constexpr std::uint32_t kMostRepeatabilityRuns = 10;
 
+// The run's tools go to `jobs` (the command passes the runtime's engine pool).
 std::expected<model::AutoMeasurementBatchResult, model::CommandError> auto_measurement_task(
     model::AutoMeasurementRunRequest request, std::span<const std::uint8_t> rgb, std::uint32_t width,
-    std::uint32_t height);
+    std::uint32_t height, const domain::JobRunner& jobs = domain::sequential_jobs());
 
 // The run request of repeatability sample `attempt` (1-based).
 model::AutoMeasurementRunRequest repeatability_sample_request(const model::AutoMeasurementRepeatabilityRequest& request,

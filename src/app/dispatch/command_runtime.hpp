@@ -1,6 +1,7 @@
 // The asynchronous runtime of the task commands: a pool of task threads that run command
 // coroutines, and a second pool of blocking worker threads for file, camera and image work.
-// A work unit that throws does not end the process: its caller gets the failure's text.
+// A work unit that throws does not end the process: its caller gets the failure's text. A
+// third, small pool takes the engine's independent jobs (the tools of one run) from work units.
 //
 // Usage (inside a task coroutine):
 //   auto outcome = co_await runtime.run_blocking("list_cameras", [service] { return ...; });
@@ -19,6 +20,8 @@
 
 #include <asio.hpp>
 
+#include "app/dispatch/job_pool.hpp"
+
 namespace kestrum::app {
 
 template <typename R>
@@ -33,6 +36,8 @@ class CommandRuntime {
 
   asio::thread_pool& tasks() { return tasks_; }
   asio::thread_pool& blocking() { return blocking_; }
+  // The work unit that runs on it joins in: see job_pool.hpp.
+  const domain::JobRunner& engine_jobs() const { return engine_jobs_; }
 
   // Starts a command task; an exception that escapes it is swallowed (the task has answered
   // or will never answer; the runtime goes on either way).
@@ -84,6 +89,8 @@ class CommandRuntime {
 
   bool has_fault(std::string_view unit) const;
 
+  // Declared first, so that it outlives the pools whose work units use it.
+  JobPool engine_jobs_{JobPool::default_size()};
   asio::thread_pool tasks_;
   asio::thread_pool blocking_;
   mutable std::mutex fault_mutex_;

@@ -1,10 +1,9 @@
-// Software image controls. The colour rule is evaluated in 64-bit floats in a fixed order
-// (no fused multiply-add), so the same settings give the same pixels on every machine.
+// Software image controls: descriptors, checked updates and the capture thread's step; the
+// pixel rules are adjust_frame.cpp.
 #include "application/camera/software_controls.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "camera_backend/jpeg/jpeg_codec.hpp"
@@ -30,40 +29,6 @@ model::CameraControlDescriptor software_descriptor(const char* id, const char* n
   d.read_only = false;
   d.automatic = false;
   return d;
-}
-
-// Rounds half away from zero and limits to 0 … 255. For v ≥ 0.5 the sum v + 0.5 never rounds
-// across an integer, so truncating it equals std::round(v); below 0.5 the answer is 0.
-inline double colour_value(double v) {
-  const double up = v + 0.5;
-  const double limited = up < 255.0 ? up : 255.0;
-  return v < 0.5 ? 0.0 : limited;
-}
-
-constexpr std::size_t kColourBlock = 256;
-
-// The colour rule over a block of pixels, deinterleaved so that the compiler can vectorize
-// it. Vector and scalar forms give the same bits: every operation is a single IEEE rounding.
-__attribute__((target_clones("avx2", "default"))) void colour_block(std::uint8_t* px, std::size_t count,
-                                                                    double saturation, double contrast,
-                                                                    double brightness) {
-  double r[kColourBlock], g[kColourBlock], b[kColourBlock];
-  for (std::size_t i = 0; i < count; ++i) {
-    r[i] = px[3 * i];
-    g[i] = px[3 * i + 1];
-    b[i] = px[3 * i + 2];
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    const double luma = 0.299 * r[i] + 0.587 * g[i] + 0.114 * b[i];
-    r[i] = colour_value(((luma + (r[i] - luma) * saturation) - 128) * contrast + 128 + brightness);
-    g[i] = colour_value(((luma + (g[i] - luma) * saturation) - 128) * contrast + 128 + brightness);
-    b[i] = colour_value(((luma + (b[i] - luma) * saturation) - 128) * contrast + 128 + brightness);
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    px[3 * i] = static_cast<std::uint8_t>(static_cast<std::int32_t>(r[i]));
-    px[3 * i + 1] = static_cast<std::uint8_t>(static_cast<std::int32_t>(g[i]));
-    px[3 * i + 2] = static_cast<std::uint8_t>(static_cast<std::int32_t>(b[i]));
-  }
 }
 
 }  // namespace
@@ -115,37 +80,6 @@ std::expected<model::CameraControlDescriptor, CameraError> update_software_contr
     if (d.id == update.id) return d;
   }
   return *found;  // not reached: the id was found above
-}
-
-void adjust_frame(std::span<const std::uint8_t> source, std::uint32_t width, std::uint32_t height,
-                  const SoftwareControls& state, std::vector<std::uint8_t>& out) {
-  out.resize(source.size());
-  const std::size_t row_bytes = std::size_t{width} * 3;
-  if ((state.mirror || state.flip) && width != 0 && height != 0) {
-    for (std::uint32_t y = 0; y < height; ++y) {
-      const std::uint8_t* in_row = source.data() + row_bytes * (state.flip ? height - 1 - y : y);
-      std::uint8_t* out_row = out.data() + row_bytes * y;
-      if (!state.mirror) {
-        std::memcpy(out_row, in_row, row_bytes);
-        continue;
-      }
-      const std::uint8_t* in_px = in_row + row_bytes - 3;
-      for (std::uint32_t x = 0; x < width; ++x, in_px -= 3, out_row += 3) {
-        out_row[0] = in_px[0];
-        out_row[1] = in_px[1];
-        out_row[2] = in_px[2];
-      }
-    }
-  } else if (!source.empty()) {
-    std::memcpy(out.data(), source.data(), source.size());
-  }
-  if (state.colour_neutral()) return;
-
-  const std::size_t pixels = out.size() / 3;
-  for (std::size_t start = 0; start < pixels; start += kColourBlock) {
-    colour_block(out.data() + start * 3, std::min(kColourBlock, pixels - start), state.saturation, state.contrast,
-                 state.brightness);
-  }
 }
 
 std::expected<camera_backend::CapturedFrame, CameraError> apply_software_controls(camera_backend::CapturedFrame frame,

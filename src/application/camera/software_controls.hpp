@@ -10,6 +10,7 @@
 
 #include "camera_backend/camera_backend.hpp"
 #include "camera_backend/camera_error.hpp"
+#include "domain/simd/simd_level.hpp"
 #include "model/camera.hpp"
 
 namespace kestrum::application {
@@ -34,10 +35,12 @@ std::vector<model::CameraControlDescriptor> describe_software_controls(const Sof
 std::expected<model::CameraControlDescriptor, CameraError> update_software_control(
     SoftwareControls& state, const model::CameraControlUpdate& update);
 
-// Mirror/flip from `source` into `out` (resized), then the colour rule in place on `out`.
-// `source` holds exactly width × height × 3 bytes.
+// Mirror, flip and the colour rule from `source` into `out` (resized) in one pass; `source`
+// holds exactly width × height × 3 bytes. `level` picks the SIMD path; every level gives the
+// same bytes.
 void adjust_frame(std::span<const std::uint8_t> source, std::uint32_t width, std::uint32_t height,
-                  const SoftwareControls& state, std::vector<std::uint8_t>& out);
+                  const SoftwareControls& state, std::vector<std::uint8_t>& out,
+                  domain::SimdLevel level = domain::SimdLevel::best);
 
 // The capture thread's software step for one frame: unchanged when the state is neutral,
 // else the adjusted pixels and their JPEG (quality 85). Refuses a frame whose RGB byte count

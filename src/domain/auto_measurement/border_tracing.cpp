@@ -1,6 +1,9 @@
 // Border following on a framed label image (see border_tracing.hpp). The steps are the
-// classic border-following procedure without the border hierarchy; a traced pixel is marked
-// negative when its right neighbour is 0, so that no hole border starts there again.
+// classic border-following procedure of Suzuki and Abe without the border hierarchy. A traced
+// pixel is marked negative only when its right neighbour is a 0-pixel that this step's
+// neighbour search passed over: that is the border the pixel's right side lies on, and no
+// hole border may start there again. A right neighbour that is 0 but lies on the far side of
+// the trace (the hole of a ring one pixel wide) still starts its own hole border.
 #include "domain/auto_measurement/border_tracing.hpp"
 
 #include <limits>
@@ -82,15 +85,17 @@ std::vector<EdgeBorder> trace_edge_borders(std::span<const std::uint8_t> classes
       while (border.size() < max_points) {
         const int back = direction_between(current, previous, stride);
         std::int64_t next = previous;
+        bool right_examined_zero = false;
         for (int step = 1; step <= 8; ++step) {
           const int d = (back - step + 8) % 8;
           if (labels[static_cast<std::size_t>(current + offsets[d])] != 0) {
             next = current + offsets[d];
             break;
           }
+          if (d == 0) right_examined_zero = true;
         }
         std::int32_t& label = labels[static_cast<std::size_t>(current)];
-        if (labels[static_cast<std::size_t>(current + 1)] == 0) {
+        if (right_examined_zero) {
           label = -nbd;
         } else if (label == 1) {
           label = nbd;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "domain/auto_measurement/border_tracing.hpp"
+#include "domain/simd/simd_level.hpp"
 
 namespace kestrum::domain::auto_measurement {
 
@@ -49,7 +50,9 @@ std::vector<PlanePoint> convex_hull(std::span<const PlanePoint> sorted_distinct)
 Circle minimum_enclosing_circle(std::vector<PlanePoint> points);
 void dedup_consecutive_points(std::vector<PlanePoint>& points);
 
+// `level` picks the SIMD path of the sampling stage's inlier filter; every level gives the same
+// candidate.
 std::optional<CircleCandidate> search_circle_candidates(std::span<const EdgeBorder> borders, std::uint32_t width,
-                                                        std::uint32_t height);
+                                                        std::uint32_t height, SimdLevel level = SimdLevel::best);
 
 }  // namespace kestrum::domain::auto_measurement

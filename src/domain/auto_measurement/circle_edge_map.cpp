@@ -1,16 +1,20 @@
 // Circle edge map (see circle_edge_map.hpp). The Sobel responses are computed again during
-// suppression instead of keeping gradient planes; only the magnitude plane is stored.
+// suppression instead of keeping gradient planes; only the magnitude plane is stored. Both
+// passes cover the interior only, where the responses need no mirrored neighbour, so they are
+// read straight from three rows; suppression looks only at pixels at or above the low
+// threshold.
 #include "domain/auto_measurement/circle_edge_map.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "domain/auto_measurement/common.hpp"
-#include "domain/image/sobel.hpp"
 
 namespace kestrum::domain::auto_measurement {
 
-float sample_bilinear(std::span<const float> plane, std::uint32_t width, std::uint32_t height, double x, double y) {
+namespace {
+
+inline float bilinear_at(const float* plane, std::uint32_t width, std::uint32_t height, double x, double y) {
   x = std::clamp(x, 0.0, static_cast<double>(width) - 1.0);
   y = std::clamp(y, 0.0, static_cast<double>(height) - 1.0);
   const auto x0 = static_cast<std::uint32_t>(std::floor(x));
@@ -25,45 +29,88 @@ float sample_bilinear(std::span<const float> plane, std::uint32_t width, std::ui
   return (1.0f - fy) * top + fy * bottom;
 }
 
+}  // namespace
+
+float sample_bilinear(std::span<const float> plane, std::uint32_t width, std::uint32_t height, double x, double y) {
+  return bilinear_at(plane.data(), width, height, x, y);
+}
+
+namespace {
+
+// The 3 × 3 Sobel responses at an interior pixel, exact in integers; they equal sobel_x and
+// sobel_y there, which read no mirrored neighbour.
+struct Gradient {
+  int gx;
+  int gy;
+};
+
+inline Gradient interior_gradient(const std::uint8_t* up, const std::uint8_t* row, const std::uint8_t* down,
+                                  std::uint32_t x) {
+  const int right = up[x + 1] + 2 * row[x + 1] + down[x + 1];
+  const int left = up[x - 1] + 2 * row[x - 1] + down[x - 1];
+  const int below = down[x - 1] + 2 * down[x] + down[x + 1];
+  const int above = up[x - 1] + 2 * up[x] + up[x + 1];
+  return {right - left, below - above};
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> detect_circle_edges(std::span<const std::uint8_t> plane, std::uint32_t width,
                                               std::uint32_t height, double low) {
   const std::size_t count = static_cast<std::size_t>(width) * height;
   std::vector<std::uint8_t> classes(count, kEdgeNone);
   if (width < 3 || height < 3) return classes;
   const double high = circle_high_threshold(low);
+  const std::size_t w = width;
 
+  // The magnitude pass also lists, in row-major order, the pixels that suppression examines.
   std::vector<float> magnitude(count, 0.0f);
+  std::vector<std::uint32_t> candidates(count);
+  std::size_t candidate_count = 0;
   for (std::uint32_t y = 1; y + 1 < height; ++y) {
+    const std::uint8_t* row = plane.data() + w * y;
+    float* out = magnitude.data() + w * y;
     for (std::uint32_t x = 1; x + 1 < width; ++x) {
-      const double gx = sobel_x(plane, width, height, x, y);
-      const double gy = sobel_y(plane, width, height, x, y);
-      magnitude[static_cast<std::size_t>(y) * width + x] = static_cast<float>(std::fabs(gx) + std::fabs(gy));
+      const Gradient g = interior_gradient(row - w, row, row + w, x);
+      out[x] = static_cast<float>(std::abs(g.gx) + std::abs(g.gy));
+    }
+    for (std::uint32_t x = 1; x + 1 < width; ++x) {
+      candidates[candidate_count] = static_cast<std::uint32_t>(w * y + x);
+      candidate_count += static_cast<double>(out[x]) >= low ? 1 : 0;
     }
   }
 
   // Suppression writes the class directly: a kept pixel's thin value is its magnitude and
   // every other thin value is 0, which classifies as no edge.
-  for (std::uint32_t y = 1; y + 1 < height; ++y) {
-    for (std::uint32_t x = 1; x + 1 < width; ++x) {
-      const std::size_t index = static_cast<std::size_t>(y) * width + x;
-      const float m = magnitude[index];
-      if (static_cast<double>(m) < low) continue;
-      const double gx = sobel_x(plane, width, height, x, y);
-      const double gy = sobel_y(plane, width, height, x, y);
-      const double n = std::hypot(gx, gy);
-      if (n <= kMachineEpsilon) continue;
-      const double dx = gx / n;
-      const double dy = gy / n;
-      const float behind = sample_bilinear(magnitude, width, height, x - dx, y - dy);
-      const float ahead = sample_bilinear(magnitude, width, height, x + dx, y + dy);
-      if (m >= behind && m >= ahead) {
-        classes[index] = static_cast<double>(m) >= high ? kEdgeStrong : kEdgeWeak;
+  // Strong pixels in row-major order: where hysteresis starts its fills.
+  std::vector<std::uint32_t> strong;
+  for (std::size_t c = 0; c < candidate_count; ++c) {
+    const std::uint32_t index = candidates[c];
+    const auto y = static_cast<std::uint32_t>(index / w);
+    const auto x = static_cast<std::uint32_t>(index % w);
+    const std::uint8_t* row = plane.data() + w * y;
+    const float m = magnitude[index];
+    const Gradient g = interior_gradient(row - w, row, row + w, x);
+    const double gx = g.gx;
+    const double gy = g.gy;
+    const double n = std::hypot(gx, gy);
+    if (n <= kMachineEpsilon) continue;
+    const double dx = gx / n;
+    const double dy = gy / n;
+    const float behind = bilinear_at(magnitude.data(), width, height, x - dx, y - dy);
+    const float ahead = bilinear_at(magnitude.data(), width, height, x + dx, y + dy);
+    if (m >= behind && m >= ahead) {
+      if (static_cast<double>(m) >= high) {
+        classes[index] = kEdgeStrong;
+        strong.push_back(index);
+      } else {
+        classes[index] = kEdgeWeak;
       }
     }
   }
 
   std::vector<std::size_t> stack;
-  for (std::size_t start = 0; start < count; ++start) {
+  for (const std::uint32_t start : strong) {
     if (classes[start] != kEdgeStrong) continue;
     classes[start] = kEdgeAccepted;
     stack.push_back(start);

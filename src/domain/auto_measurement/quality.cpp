@@ -11,7 +11,6 @@
 #include "domain/auto_measurement/confidence.hpp"
 #include "domain/auto_measurement/edge_settings.hpp"
 #include "domain/auto_measurement/tool_result.hpp"
-#include "domain/image/extract_roi_plane.hpp"
 
 namespace kestrum::domain::auto_measurement {
 namespace {
@@ -262,66 +261,6 @@ TargetClearance target_clearance(const model::AutoMeasurementGeometry& geometry,
 }
 
 }  // namespace
-
-RoiGreyStatistics compute_roi_grey_statistics(std::span<const std::uint8_t> grey, std::uint32_t frame_width,
-                                              const model::Roi& roi) {
-  const std::vector<std::uint8_t> plane = extract_roi_plane(grey, frame_width, roi, false);
-  const std::uint32_t w = roi.width;
-  const std::uint32_t h = roi.height;
-  RoiGreyStatistics s;
-  s.pixel_count = static_cast<double>(w) * static_cast<double>(h);
-  double sum = 0.0;
-  std::uint64_t near_white = 0;
-  std::uint8_t lo = 255;
-  std::uint8_t hi = 0;
-  for (std::uint8_t v : plane) {
-    sum += v;
-    lo = std::min(lo, v);
-    hi = std::max(hi, v);
-    if (v > 244) ++near_white;
-  }
-  s.mean = sum / s.pixel_count;
-  s.minimum = lo;
-  s.maximum = hi;
-  s.range = s.maximum - s.minimum;
-  double squares = 0.0;
-  for (std::uint8_t v : plane) {
-    const double d = v - s.mean;
-    squares += d * d;
-  }
-  s.standard_deviation = std::sqrt(squares / s.pixel_count);
-  s.near_white_ratio = static_cast<double>(near_white) / s.pixel_count;
-
-  // One pass over the interior for the gradient magnitude and the Laplacian; the Laplacian
-  // values are kept for their variance. Interior pixels need no mirrored reads, so the plain
-  // 3 × 3 responses are taken straight from three rows.
-  const std::size_t interior_count = w >= 3 && h >= 3 ? static_cast<std::size_t>(w - 2) * (h - 2) : 0;
-  std::vector<double> laplacian(interior_count);
-  double magnitude_sum = 0.0;
-  std::size_t next = 0;
-  for (std::uint32_t y = 1; y + 1 < h; ++y) {
-    const std::uint8_t* up = plane.data() + static_cast<std::size_t>(y - 1) * w;
-    const std::uint8_t* row = up + w;
-    const std::uint8_t* down = row + w;
-    for (std::uint32_t x = 1; x + 1 < w; ++x) {
-      const int gx = (up[x + 1] + 2 * row[x + 1] + down[x + 1]) - (up[x - 1] + 2 * row[x - 1] + down[x - 1]);
-      const int gy = (down[x - 1] + 2 * down[x] + down[x + 1]) - (up[x - 1] + 2 * up[x] + up[x + 1]);
-      magnitude_sum += std::sqrt(static_cast<double>(gx * gx + gy * gy));
-      laplacian[next++] = static_cast<double>(up[x] + down[x] + row[x - 1] + row[x + 1] - 4 * row[x]);
-    }
-  }
-  const double interior = static_cast<double>(laplacian.size());
-  if (interior > 0.0) {
-    s.edge_strength = magnitude_sum / interior;
-    double lap_sum = 0.0;
-    for (double v : laplacian) lap_sum += v;
-    const double lap_mean = lap_sum / interior;
-    double lap_squares = 0.0;
-    for (double v : laplacian) lap_squares += (v - lap_mean) * (v - lap_mean);
-    s.sharpness = lap_squares / interior;
-  }
-  return s;
-}
 
 model::AutoMeasurementRoiQuality evaluate_roi_quality(const RoiGreyStatistics& statistics,
                                                       const model::AutoMeasurementTool& tool,

@@ -11,25 +11,10 @@
 #include <span>
 
 #include "model/auto_measurement.hpp"
+#include "domain/auto_measurement/roi_grey_statistics.hpp"
 #include "model/manual_measurement.hpp"
 
 namespace kestrum::domain::auto_measurement {
-
-struct RoiGreyStatistics {
-  double pixel_count = 0.0;
-  double mean = 0.0;
-  double minimum = 0.0;
-  double maximum = 0.0;
-  double range = 0.0;
-  double standard_deviation = 0.0;
-  double near_white_ratio = 0.0;
-  double edge_strength = 0.0;
-  double sharpness = 0.0;
-};
-
-// The ROI must lie inside the frame and be at least 3 × 3 pixels.
-RoiGreyStatistics compute_roi_grey_statistics(std::span<const std::uint8_t> grey, std::uint32_t frame_width,
-                                              const model::Roi& roi);
 
 model::AutoMeasurementRoiQuality evaluate_roi_quality(const RoiGreyStatistics& statistics,
                                                       const model::AutoMeasurementTool& tool,

@@ -1,7 +1,10 @@
 // The auto tool runner: measures one RGB frame with every enabled tool of a request, reports
 // tools that cannot run, evaluates the diagnostics of each result and counts the results.
 // Refuses only a malformed RGB frame ("invalid_rgb_frame"); every other problem is a tool
-// result with its status and message.
+// result with its status and message. The tools of a run share nothing but the read-only grey
+// plane, so `jobs` may measure them at once: the results keep the request's order and are
+// counted afterwards, and a tool that throws fails the run with the failure of the first such
+// tool in that order, as a run of one tool after another would.
 //
 // Usage: auto batch = run_enabled_auto_tools(frame.pixels, frame.width, frame.height, std::move(request));
 #pragma once
@@ -12,6 +15,7 @@
 #include <span>
 #include <vector>
 
+#include "domain/jobs/job_runner.hpp"
 #include "model/auto_measurement.hpp"
 #include "model/command_error.hpp"
 #include "model/manual_measurement.hpp"
@@ -29,11 +33,12 @@ std::optional<model::CalibrationInfo> usable_calibration(const std::optional<mod
 
 std::expected<model::AutoMeasurementBatchResult, model::CommandError> run_enabled_auto_tools(
     std::span<const std::uint8_t> rgb, std::uint32_t width, std::uint32_t height,
-    model::AutoMeasurementRunRequest request);
+    model::AutoMeasurementRunRequest request, const JobRunner& jobs = sequential_jobs());
 
 std::vector<model::AutoMeasurementToolResult> run_each_enabled_tool(
     std::span<const std::uint8_t> grey, std::uint32_t width, std::uint32_t height,
-    const std::optional<model::CalibrationInfo>& calibration, std::span<const model::AutoMeasurementTool> tools);
+    const std::optional<model::CalibrationInfo>& calibration, std::span<const model::AutoMeasurementTool> tools,
+    const JobRunner& jobs = sequential_jobs());
 
 // Never fails: every outcome is a tool result with a status.
 model::AutoMeasurementToolResult run_auto_tool(std::span<const std::uint8_t> grey, std::uint32_t width,

@@ -7,11 +7,11 @@
 #include <span>
 #include <vector>
 
+#include "domain/simd/simd_level.hpp"
+
 namespace kestrum::domain {
 
-// The instruction set used; `best` picks the widest one the processor has. Every choice gives
-// the same bytes; the others exist so tests can hold each path to the scalar one.
-enum class GaussianKernel { best, sse2, scalar };
+using GaussianKernel = SimdLevel;
 
 std::vector<std::uint8_t> gaussian_blur5(std::span<const std::uint8_t> plane, std::uint32_t width,
                                          std::uint32_t height, GaussianKernel kernel = GaussianKernel::best);

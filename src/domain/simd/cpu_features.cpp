@@ -8,6 +8,7 @@ namespace {
 struct Features {
   bool ssse3 = false;
   bool avx2 = false;
+  bool avx512_vbmi = false;
 };
 
 const Features& features() {
@@ -17,6 +18,8 @@ const Features& features() {
     __builtin_cpu_init();
     f.ssse3 = __builtin_cpu_supports("ssse3") != 0;
     f.avx2 = __builtin_cpu_supports("avx2") != 0;
+    f.avx512_vbmi = __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+                    __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512vbmi") != 0;
 #endif
     return f;
   }();
@@ -27,5 +30,6 @@ const Features& features() {
 
 bool cpu_has_ssse3() { return features().ssse3; }
 bool cpu_has_avx2() { return features().avx2; }
+bool cpu_has_avx512_vbmi() { return features().avx512_vbmi; }
 
 }  // namespace kestrum::domain

@@ -6,5 +6,7 @@ namespace kestrum::domain {
 
 bool cpu_has_ssse3();
 bool cpu_has_avx2();
+// AVX-512 with the byte and word instructions, the 128- and 256-bit forms and the byte permutes.
+bool cpu_has_avx512_vbmi();
 
 }  // namespace kestrum::domain

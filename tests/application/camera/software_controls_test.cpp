@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "application/camera/software_controls.hpp"
+#include "camera_backend/jpeg/jpeg_codec.hpp"
+#include "domain/simd/simd_level.hpp"
 
 namespace kestrum::application {
 namespace {
@@ -180,6 +182,123 @@ TEST(SoftwareStep, TheBlockedColourStepMatchesThePlainRuleBitForBit) {
       mismatches += out[i + 2] != plain_rule(b, luma, s);
     }
     EXPECT_EQ(mismatches, 0u);
+  }
+}
+
+// The whole frame adjusted plainly: every output pixel read from its mirrored and flipped
+// place, each channel by the rule, or copied when the colour settings are neutral.
+std::vector<std::uint8_t> plain_frame(const std::vector<std::uint8_t>& in, std::uint32_t w, std::uint32_t h,
+                                      const SoftwareControls& s) {
+  std::vector<std::uint8_t> out(in.size());
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const std::uint8_t* p = in.data() + 3 * (std::size_t{s.flip ? h - 1 - y : y} * w + (s.mirror ? w - 1 - x : x));
+      std::uint8_t* o = out.data() + 3 * (std::size_t{y} * w + x);
+      const double r = p[0], g = p[1], b = p[2];
+      const double luma = 0.299 * r + 0.587 * g + 0.114 * b;
+      for (int c = 0; c < 3; ++c) o[c] = s.colour_neutral() ? p[c] : plain_rule(p[c], luma, s);
+    }
+  }
+  return out;
+}
+
+// Random frames of odd sizes (so every SIMD block width leaves a tail), random settings and
+// every combination of mirror and flip, on every SIMD level: the same bytes as the plain rule.
+// Saturation 1 (the table path) and 0, and the bounds, come up often.
+TEST(SoftwareStep, EveryPathMatchesThePlainRuleOnWholeFrames) {
+  std::uint64_t seed = 0x6a09e667f3bcc909ULL;
+  const auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  const auto uniform = [&] { return static_cast<double>(next() >> 11) * 0x1p-53; };
+  for (int trial = 0; trial < 240; ++trial) {
+    const std::uint32_t w = 1 + static_cast<std::uint32_t>(next() % 70), h = 1 + static_cast<std::uint32_t>(next() % 9);
+    std::vector<std::uint8_t> in(3 * std::size_t{w} * h);
+    for (auto& byte : in) byte = static_cast<std::uint8_t>(next());
+    SoftwareControls s;
+    const auto pick = [&](double lo, double hi, double neutral) {
+      const std::uint64_t k = next() % 6;
+      return k == 0 ? neutral : k == 1 ? lo : k == 2 ? hi : lo + (hi - lo) * uniform();
+    };
+    s.brightness = pick(-100, 100, 0);
+    s.contrast = pick(0.25, 2.5, 1);
+    s.saturation = pick(0, 2, 1);
+    s.mirror = (trial & 1) != 0;
+    s.flip = (trial & 2) != 0;
+    const auto expected = plain_frame(in, w, h, s);
+    for (const auto level : {domain::SimdLevel::best, domain::SimdLevel::avx2, domain::SimdLevel::scalar}) {
+      std::vector<std::uint8_t> out;
+      adjust_frame(in, w, h, s, out, level);
+      ASSERT_EQ(out, expected) << "trial " << trial << " level " << static_cast<int>(level) << ": " << w << " x " << h
+                               << ", " << s.brightness << " " << s.contrast << " " << s.saturation;
+    }
+  }
+}
+
+// With saturation 1 each channel maps through a table of its own byte; that needs
+// L + (c − L) to be c exactly, for every colour and channel.
+TEST(SoftwareStep, UnitSaturationLeavesEveryChannelOfEveryColourExact) {
+  std::size_t changed = 0;
+  for (std::uint32_t colour = 0; colour < (1u << 24); ++colour) {
+    const double r = colour >> 16, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
+    const double luma = 0.299 * r + 0.587 * g + 0.114 * b;
+    const double saturation = 1.0;
+    changed += (luma + (r - luma) * saturation) != r;
+    changed += (luma + (g - luma) * saturation) != g;
+    changed += (luma + (b - luma) * saturation) != b;
+  }
+  EXPECT_EQ(changed, 0u);
+}
+
+// Every colour once, under settings at the bounds and between them, on every SIMD level: the
+// float filter settles or hands over each channel exactly as the plain rule decides it.
+TEST(SoftwareStep, EveryColourMatchesThePlainRule) {
+  const SoftwareControls settings[] = {
+      {12, 1.3, 0.7, false, false}, {-100, 2.5, 2, false, false}, {37.5, 0.25, 0.05, true, true},
+      // beyond what the controls accept: the lanes would not hold the values, the rule decides
+      {1e9, 3e4, 0.5, false, false},
+  };
+  constexpr std::uint32_t kWidth = 4096, kHeight = 256;  // 2^20 colours a frame, sixteen frames
+  std::vector<std::uint8_t> in(3 * std::size_t{kWidth} * kHeight);
+  std::vector<std::uint8_t> out;
+  for (const auto& s : settings) {
+    for (std::uint32_t frame = 0; frame < 16; ++frame) {
+      for (std::uint32_t i = 0; i < kWidth * kHeight; ++i) {
+        const std::uint32_t colour = (frame << 20) | i;
+        in[3 * std::size_t{i}] = static_cast<std::uint8_t>(colour >> 16);
+        in[3 * std::size_t{i} + 1] = static_cast<std::uint8_t>(colour >> 8);
+        in[3 * std::size_t{i} + 2] = static_cast<std::uint8_t>(colour);
+      }
+      const auto expected = plain_frame(in, kWidth, kHeight, s);
+      for (const auto level : {domain::SimdLevel::best, domain::SimdLevel::avx2}) {
+        adjust_frame(in, kWidth, kHeight, s, out, level);
+        ASSERT_EQ(out, expected) << "frame " << frame << " level " << static_cast<int>(level) << ": " << s.brightness
+                                 << " " << s.contrast << " " << s.saturation;
+      }
+    }
+  }
+}
+
+// The preview JPEG of an adjusted frame is the encoder's output for the plainly adjusted
+// pixels, with the same settings.
+TEST(SoftwareStep, ThePreviewBytesAreThoseOfThePlainPixels) {
+  const std::uint32_t w = 64, h = 48;
+  std::vector<std::uint8_t> in(3 * w * h);
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<std::uint8_t>((i * 37) ^ (i / 7));
+  camera_backend::CapturedFrame frame;
+  frame.width = w;
+  frame.height = h;
+  frame.rgb = camera_backend::share_bytes(in);
+  frame.jpeg = camera_backend::share_bytes({1, 2, 3});
+  for (const SoftwareControls& s : {SoftwareControls{12, 1.3, 0.7, true, false}, SoftwareControls{-20, 0.8, 1, false, true}}) {
+    auto adjusted = apply_software_controls(frame, s);
+    ASSERT_TRUE(adjusted);
+    const auto plain = plain_frame(in, w, h, s);
+    EXPECT_EQ(*adjusted->rgb, plain);
+    EXPECT_EQ(*adjusted->jpeg, *camera_backend::encode_jpeg_rgb(plain, w, h, 85, 3));
   }
 }
 

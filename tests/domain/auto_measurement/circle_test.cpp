@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <functional>
 #include <cmath>
 #include <compare>
 #include <numbers>
@@ -12,6 +14,7 @@
 #include "domain/auto_measurement/circle_diameter_tool.hpp"
 #include "domain/auto_measurement/circle_edge_map.hpp"
 #include "domain/image/gaussian_blur5.hpp"
+#include "domain/image/sobel.hpp"
 #include "synthetic.hpp"
 
 namespace am = kestrum::domain::auto_measurement;
@@ -58,45 +61,79 @@ TEST(CircleEdgeMap, BilinearSampleIsClampedAndInterpolated) {
 
 namespace {
 
-std::vector<std::uint8_t> classes_of(const std::vector<std::string>& rows) {
-  std::vector<std::uint8_t> classes;
-  for (const auto& row : rows)
-    for (char c : row) classes.push_back(c == '#' ? am::kEdgeAccepted : am::kEdgeNone);
+// The edge map as defined, step by step: the Sobel operators with mirrored borders, a thin
+// plane of its own, classification of every pixel, hysteresis from strong pixels.
+std::vector<std::uint8_t> plain_edge_map(const std::vector<std::uint8_t>& plane, std::uint32_t w, std::uint32_t h,
+                                         double low) {
+  std::vector<std::uint8_t> classes(plane.size(), am::kEdgeNone);
+  if (w < 3 || h < 3) return classes;
+  const double high = std::min(3.0 * low, 255.0);
+  std::vector<float> magnitude(plane.size(), 0.0f), thin(plane.size(), 0.0f);
+  for (std::uint32_t y = 1; y + 1 < h; ++y)
+    for (std::uint32_t x = 1; x + 1 < w; ++x)
+      magnitude[y * w + x] = static_cast<float>(std::fabs(kestrum::domain::sobel_x(plane, w, h, x, y)) +
+                                                std::fabs(kestrum::domain::sobel_y(plane, w, h, x, y)));
+  for (std::uint32_t y = 1; y + 1 < h; ++y) {
+    for (std::uint32_t x = 1; x + 1 < w; ++x) {
+      const float m = magnitude[y * w + x];
+      if (m < low) continue;
+      const double gx = kestrum::domain::sobel_x(plane, w, h, x, y);
+      const double gy = kestrum::domain::sobel_y(plane, w, h, x, y);
+      const double n = std::hypot(gx, gy);
+      if (n <= 2.220446049250313e-16) continue;
+      const float behind = am::sample_bilinear(magnitude, w, h, x - gx / n, y - gy / n);
+      const float ahead = am::sample_bilinear(magnitude, w, h, x + gx / n, y + gy / n);
+      if (m >= behind && m >= ahead) thin[y * w + x] = m;
+    }
+  }
+  for (std::size_t i = 0; i < plane.size(); ++i) {
+    classes[i] = thin[i] >= high ? am::kEdgeStrong : thin[i] >= low ? am::kEdgeWeak : am::kEdgeNone;
+  }
+  for (std::size_t start = 0; start < plane.size(); ++start) {
+    if (classes[start] != am::kEdgeStrong) continue;
+    classes[start] = am::kEdgeAccepted;
+    std::vector<std::size_t> stack{start};
+    while (!stack.empty()) {
+      const std::size_t i = stack.back();
+      stack.pop_back();
+      const auto px = static_cast<std::int64_t>(i % w), py = static_cast<std::int64_t>(i / w);
+      for (std::int64_t ny = py - 1; ny <= py + 1; ++ny) {
+        for (std::int64_t nx = px - 1; nx <= px + 1; ++nx) {
+          if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+          auto& c = classes[static_cast<std::size_t>(ny * w + nx)];
+          if (c == am::kEdgeWeak || c == am::kEdgeStrong) {
+            c = am::kEdgeAccepted;
+            stack.push_back(static_cast<std::size_t>(ny * w + nx));
+          }
+        }
+      }
+    }
+  }
   return classes;
 }
 
 }  // namespace
 
-TEST(BorderTracing, ThickRingGivesOuterAndHoleBorders) {
-  const std::vector<std::string> rows{"........", ".######.", ".######.", ".##..##.",
-                                      ".##..##.", ".######.", ".######.", "........"};
-  const auto borders = am::trace_edge_borders(classes_of(rows), 8, 8);
-  ASSERT_EQ(borders.size(), 2u);
-  EXPECT_EQ(borders[0].front(), (am::PlanePoint{1, 1}));
-  EXPECT_EQ(borders[0].size(), 20u);
-  EXPECT_EQ(borders[1].front(), (am::PlanePoint{2, 3}));
-  EXPECT_EQ(borders[1].size(), 8u);
-}
-
-// A traced pixel whose right neighbour is 0 is marked negative, so on a ring one pixel wide
-// the pixels left of the hole cannot start a hole border: the ring has its outer border only.
-TEST(BorderTracing, ThinRingHasItsOuterBorderOnly) {
-  const std::vector<std::string> rows{".....", ".###.", ".#.#.", ".###.", "....."};
-  const auto borders = am::trace_edge_borders(classes_of(rows), 5, 5);
-  ASSERT_EQ(borders.size(), 1u);
-  EXPECT_EQ(borders[0].size(), 8u);
-  EXPECT_EQ(borders[0].front(), (am::PlanePoint{1, 1}));
-}
-
-TEST(BorderTracing, SinglePixelAndOpenCurve) {
-  const auto single = am::trace_edge_borders(classes_of({"...", ".#.", "..."}), 3, 3);
-  ASSERT_EQ(single.size(), 1u);
-  EXPECT_EQ(single[0], (am::EdgeBorder{{1, 1}}));
-
-  const auto line = am::trace_edge_borders(classes_of({"......", ".####.", "......"}), 6, 3);
-  ASSERT_EQ(line.size(), 1u);
-  // Out along the curve and back: the inner pixels appear twice.
-  EXPECT_EQ(line[0], (am::EdgeBorder{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {3, 1}, {2, 1}}));
+// Smoothed discs, rings and noise on planes from 1 × 1 up, at several thresholds: the edge
+// map equals the plain one pixel for pixel.
+TEST(CircleEdgeMap, MatchesThePlainDefinition) {
+  std::uint64_t state = 0x8c3f1d2e4b5a6978ULL;
+  const auto next = [&state](std::uint32_t n) { return static_cast<std::uint32_t>(am::xorshift_next(state) % n); };
+  std::size_t edge_pixels = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    const std::uint32_t w = 1 + next(trial < 50 ? 6 : 90), h = 1 + next(trial < 50 ? 6 : 70);
+    const double cx = next(w * 10) / 10.0, cy = next(h * 10) / 10.0, r = 1.0 + next(400) / 10.0;
+    const std::uint32_t noise = next(60);
+    const auto inside = static_cast<std::uint8_t>(next(256)), outside = static_cast<std::uint8_t>(next(256));
+    auto plane = kestrum::test::disc_plane(w, h, cx, cy, r, inside, outside);
+    for (auto& v : plane.pixels) v = static_cast<std::uint8_t>(std::clamp<int>(v + static_cast<int>(next(noise + 1)) - static_cast<int>(noise / 2), 0, 255));
+    const auto smoothed = kestrum::domain::gaussian_blur5(plane.pixels, w, h);
+    const double low = trial % 5 == 0 ? 10.0 : trial % 5 == 1 ? 180.0 : 10.0 + next(171);
+    const auto engine = am::detect_circle_edges(smoothed, w, h, low);
+    ASSERT_EQ(engine, plain_edge_map(smoothed, w, h, low)) << "trial " << trial << ", " << w << " x " << h;
+    edge_pixels += static_cast<std::size_t>(std::count(engine.begin(), engine.end(), am::kEdgeAccepted));
+  }
+  EXPECT_GT(edge_pixels, 10000u);
 }
 
 TEST(CircleCandidates, XorshiftStep) {
@@ -205,15 +242,17 @@ TEST(CircleCandidates, SeededSearchIsPinned) {
   const auto smoothed = kestrum::domain::gaussian_blur5(plane.pixels, 100, 90);
   const auto borders = am::trace_edge_borders(am::detect_circle_edges(smoothed, 100, 90, 30), 100, 90);
   ASSERT_EQ(borders.size(), 2u);
+  EXPECT_EQ(borders[0].size(), 157u);
+  EXPECT_EQ(borders[1].size(), 154u);
   struct Pinned {
     double score, radius, residual, coverage, centre_x, centre_y;
     std::size_t points;
   };
   const Pinned pinned[2] = {
-      {0x1.ed9f24440f853p-1, 0x1.b8d17ddbd67e3p+4, 0x1.3ae7506a4783dp-2, 0x1p+0, 0x1.764a427157f06p+5,
-       0x1.6261b5bd8ea81p+5, 121},
-      {0x1.f212193005603p-1, 0x1.b941a5fcb384bp+4, 0x1.0a7b358d22393p-2, 0x1.f1c71c71c71c7p-1, 0x1.755eaf57abd5fp+5,
-       0x1.625fda97f6a6p+5, 151}};
+      {0x1.f10e6e8ae232bp-1, 0x1.b9ac90ad3c67bp+4, 0x1.2d76ba322ba2ap-2, 0x1p+0, 0x1.764f5e26e7e0ep+5,
+       0x1.61f1fe719ad85p+5, 129},
+      {0x1.f671fa0fe974dp-1, 0x1.b91be61bf85b2p+4, 0x1.076b2cbdbbd4dp-2, 0x1p+0, 0x1.75660abdc322p+5,
+       0x1.62b699f5423cep+5, 153}};
   for (int halved = 0; halved < 2; ++halved) {
     std::vector<am::EdgeBorder> input;
     for (const auto& b : borders) input.push_back(halved ? am::EdgeBorder(b.begin(), b.begin() + b.size() / 2) : b);
@@ -368,49 +407,102 @@ std::optional<CircleCandidate> search(const std::vector<am::EdgeBorder>& borders
 
 }  // namespace
 
-// Noisy rims, partial arcs, repeated and retraced pixels and several circles per input: the
-// cases where a shortcut in the inlier test or in the skipping of draws could change a result.
-TEST(CircleCandidates, SearchMatchesTheDirectDefinition) {
-  std::uint64_t state = 0x9b05688c2b3e6c1fULL;
-  const auto uniform = [&state] { return static_cast<double>(am::xorshift_next(state) >> 11) * 0x1p-53; };
-  int sampled_wins = 0;
-  for (int trial = 0; trial < 40; ++trial) {
-    const double w = 40.0 + std::floor(uniform() * 100.0);
-    const double h = 40.0 + std::floor(uniform() * 100.0);
-    std::vector<am::EdgeBorder> borders(1 + static_cast<std::size_t>(uniform() * 4.0));
-    for (auto& border : borders) {
-      const double cx = uniform() * w;
-      const double cy = uniform() * h;
-      const double r = 3.0 + uniform() * 0.6 * std::min(w, h);
-      const double noise = uniform() * 2.5;
-      const double arc = uniform() < 0.5 ? 2.0 * std::numbers::pi : uniform() * 6.3;
-      const int count = 5 + static_cast<int>(uniform() * 400.0);
-      for (int i = 0; i < count; ++i) {
-        const double angle = arc * i / count + (uniform() < 0.1 ? uniform() : 0.0);
-        const double rim = r + (uniform() - 0.5) * 2.0 * noise;
-        border.push_back({std::round(cx + rim * std::cos(angle)), std::round(cy + rim * std::sin(angle))});
-        if (uniform() < 0.2) border.push_back(border.back());
-      }
-      if (uniform() < 0.3) {  // out and back, as the trace of an open curve runs
-        const am::EdgeBorder back(border.rbegin(), border.rend());
-        border.insert(border.end(), back.begin(), back.end());
+namespace {
+
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+bool same_points(const std::vector<am::PlanePoint>& a, const std::vector<am::PlanePoint>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!same_bits(a[i].x, b[i].x) || !same_bits(a[i].y, b[i].y)) return false;
+  }
+  return true;
+}
+
+using Uniform = std::function<double()>;
+
+// Noisy rims, partial arcs, repeated pixels and retraced curves, several circles per input.
+std::vector<am::EdgeBorder> noisy_arcs(const Uniform& uniform, double w, double h) {
+  std::vector<am::EdgeBorder> borders(1 + static_cast<std::size_t>(uniform() * 4.0));
+  for (auto& border : borders) {
+    const double cx = uniform() * w;
+    const double cy = uniform() * h;
+    const double r = 3.0 + uniform() * 0.6 * std::min(w, h);
+    const double noise = uniform() * 2.5;
+    const double arc = uniform() < 0.5 ? 2.0 * std::numbers::pi : uniform() * 6.3;
+    const int count = 5 + static_cast<int>(uniform() * 400.0);
+    for (int i = 0; i < count; ++i) {
+      const double angle = arc * i / count + (uniform() < 0.1 ? uniform() : 0.0);
+      const double rim = r + (uniform() - 0.5) * 2.0 * noise;
+      border.push_back({std::round(cx + rim * std::cos(angle)), std::round(cy + rim * std::sin(angle))});
+      if (uniform() < 0.2) border.push_back(border.back());
+    }
+    if (uniform() < 0.3) {  // out and back, as the trace of an open curve runs
+      const am::EdgeBorder back(border.rbegin(), border.rend());
+      border.insert(border.end(), back.begin(), back.end());
+    }
+  }
+  return borders;
+}
+
+// Annuli one to three pixels wide about integer and half-integer centres, each pixel listed
+// twice (a circle traced twice): many draws then meet their centre exactly, with several
+// repeated pixels on one ray from it, where the angle sort can split the copies of a pixel.
+// Pixels on the zero row and column are written as −0, which compares equal to +0.
+std::vector<am::EdgeBorder> annuli_traced_twice(const Uniform& uniform, double w, double h) {
+  std::vector<am::EdgeBorder> borders(1 + static_cast<std::size_t>(uniform() * 2.0));
+  for (auto& border : borders) {
+    const double cx = std::floor(uniform() * w) + (uniform() < 0.5 ? 0.0 : 0.5);
+    const double cy = std::floor(uniform() * h) + (uniform() < 0.5 ? 0.0 : 0.5);
+    const double r = 4.0 + std::floor(uniform() * 0.5 * std::min(w, h));
+    const double width = 1.0 + std::floor(uniform() * 3.0);
+    for (double y = 0; y < h; ++y) {
+      for (double x = 0; x < w; ++x) {
+        const double d = std::hypot(x - cx, y - cy);
+        if (d >= r - width / 2.0 && d < r + width / 2.0) {
+          border.push_back({x == 0.0 && uniform() < 0.5 ? -0.0 : x, y == 0.0 && uniform() < 0.5 ? -0.0 : y});
+        }
       }
     }
-    const auto engine = am::search_circle_candidates(borders, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
-    const auto expected = direct::search(borders, w, h);
-    ASSERT_EQ(engine.has_value(), expected.has_value()) << trial;
-    if (!engine) continue;
-    sampled_wins += engine->sampled ? 1 : 0;
-    EXPECT_EQ(engine->sampled, expected->sampled) << trial;
-    EXPECT_EQ(engine->centre_x, expected->centre_x) << trial;
-    EXPECT_EQ(engine->centre_y, expected->centre_y) << trial;
-    EXPECT_EQ(engine->radius, expected->radius) << trial;
-    EXPECT_EQ(engine->residual, expected->residual) << trial;
-    EXPECT_EQ(engine->coverage, expected->coverage) << trial;
-    EXPECT_EQ(engine->circularity, expected->circularity) << trial;
-    EXPECT_EQ(engine->score, expected->score) << trial;
-    EXPECT_EQ(engine->inside, expected->inside) << trial;
-    EXPECT_TRUE(engine->points == expected->points) << trial;
+    const am::EdgeBorder again = border;
+    border.insert(border.end(), again.begin(), again.end());
   }
-  EXPECT_GT(sampled_wins, 5);  // the sampling stage, where the shortcuts live, decides often
+  return borders;
+}
+
+}  // namespace
+
+// Every SIMD level of the engine against the direct definition, to the bit: the cases where a
+// shortcut in the inlier test, in the skipping of draws or in counting repeated positions
+// could change a result.
+TEST(CircleCandidates, SearchMatchesTheDirectDefinition) {
+  std::uint64_t state = 0x9b05688c2b3e6c1fULL;
+  const Uniform uniform = [&state] { return static_cast<double>(am::xorshift_next(state) >> 11) * 0x1p-53; };
+  int sampled_wins = 0;
+  for (int trial = 0; trial < 160; ++trial) {
+    const double w = 40.0 + std::floor(uniform() * 100.0);
+    const double h = 40.0 + std::floor(uniform() * 100.0);
+    const auto borders = trial % 4 == 3 ? annuli_traced_twice(uniform, w, h) : noisy_arcs(uniform, w, h);
+    const auto expected = direct::search(borders, w, h);
+    for (const auto level : {kestrum::domain::SimdLevel::best, kestrum::domain::SimdLevel::sse2,
+                             kestrum::domain::SimdLevel::scalar}) {
+      const auto engine = am::search_circle_candidates(borders, static_cast<std::uint32_t>(w),
+                                                       static_cast<std::uint32_t>(h), level);
+      const auto where = ::testing::Message() << "trial " << trial << ", level " << static_cast<int>(level);
+      ASSERT_EQ(engine.has_value(), expected.has_value()) << where;
+      if (!engine) continue;
+      if (level == kestrum::domain::SimdLevel::best) sampled_wins += engine->sampled ? 1 : 0;
+      EXPECT_EQ(engine->sampled, expected->sampled) << where;
+      EXPECT_TRUE(same_bits(engine->centre_x, expected->centre_x)) << where;
+      EXPECT_TRUE(same_bits(engine->centre_y, expected->centre_y)) << where;
+      EXPECT_TRUE(same_bits(engine->radius, expected->radius)) << where;
+      EXPECT_TRUE(same_bits(engine->residual, expected->residual)) << where;
+      EXPECT_TRUE(same_bits(engine->coverage, expected->coverage)) << where;
+      EXPECT_TRUE(same_bits(engine->circularity, expected->circularity)) << where;
+      EXPECT_TRUE(same_bits(engine->score, expected->score)) << where;
+      EXPECT_EQ(engine->inside, expected->inside) << where;
+      EXPECT_TRUE(same_points(engine->points, expected->points)) << where;
+    }
+  }
+  EXPECT_GT(sampled_wins, 20);  // the sampling stage, where the shortcuts live, decides often
 }

@@ -1,6 +1,11 @@
 // ROI quality, image quality and ROI guidance of a tool result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <vector>
+
 #include "domain/auto_measurement/quality.hpp"
 #include "domain/auto_measurement/tool_result.hpp"
 #include "synthetic.hpp"
@@ -117,6 +122,102 @@ TEST(ImageQuality, StatisticsOfAStep) {
   EXPECT_EQ(s.standard_deviation, 125.0);
   EXPECT_EQ(s.near_white_ratio, 0.5);
   EXPECT_DOUBLE_EQ(s.edge_strength, 2.0 * 1000.0 / 8.0);  // two interior columns of 1000 per row
+}
+
+namespace {
+
+// The statistics written out as defined: the ROI copied out, every sum taken in doubles one
+// term at a time, the Laplacian values kept for their variance.
+am::RoiGreyStatistics plain_statistics(const std::vector<std::uint8_t>& grey, std::uint32_t frame_width, Roi roi) {
+  std::vector<std::uint8_t> plane;
+  for (std::uint32_t y = 0; y < roi.height; ++y)
+    for (std::uint32_t x = 0; x < roi.width; ++x) plane.push_back(grey[(roi.y + y) * frame_width + roi.x + x]);
+  const std::uint32_t w = roi.width, h = roi.height;
+  am::RoiGreyStatistics s;
+  s.pixel_count = static_cast<double>(w) * static_cast<double>(h);
+  double sum = 0.0, near_white = 0.0;
+  double lo = 255.0, hi = 0.0;
+  for (std::uint8_t v : plane) {
+    sum += v;
+    lo = std::min<double>(lo, v);
+    hi = std::max<double>(hi, v);
+    if (v > 244) near_white += 1.0;
+  }
+  s.mean = sum / s.pixel_count;
+  s.minimum = lo;
+  s.maximum = hi;
+  s.range = hi - lo;
+  double squares = 0.0;
+  for (std::uint8_t v : plane) squares += (v - s.mean) * (v - s.mean);
+  s.standard_deviation = std::sqrt(squares / s.pixel_count);
+  s.near_white_ratio = near_white / s.pixel_count;
+  const auto at = [&](std::uint32_t x, std::uint32_t y) { return static_cast<int>(plane[y * w + x]); };
+  std::vector<double> laplacian;
+  double magnitude = 0.0;
+  for (std::uint32_t y = 1; y + 1 < h; ++y) {
+    for (std::uint32_t x = 1; x + 1 < w; ++x) {
+      const int gx = at(x + 1, y - 1) + 2 * at(x + 1, y) + at(x + 1, y + 1) - at(x - 1, y - 1) - 2 * at(x - 1, y) -
+                     at(x - 1, y + 1);
+      const int gy = at(x - 1, y + 1) + 2 * at(x, y + 1) + at(x + 1, y + 1) - at(x - 1, y - 1) - 2 * at(x, y - 1) -
+                     at(x + 1, y - 1);
+      magnitude += std::sqrt(static_cast<double>(gx * gx + gy * gy));
+      laplacian.push_back(at(x, y - 1) + at(x, y + 1) + at(x - 1, y) + at(x + 1, y) - 4 * at(x, y));
+    }
+  }
+  if (!laplacian.empty()) {
+    const double n = static_cast<double>(laplacian.size());
+    s.edge_strength = magnitude / n;
+    double lap_sum = 0.0;
+    for (double v : laplacian) lap_sum += v;
+    double lap_squares = 0.0;
+    for (double v : laplacian) lap_squares += (v - lap_sum / n) * (v - lap_sum / n);
+    s.sharpness = lap_squares / n;
+  }
+  return s;
+}
+
+}  // namespace
+
+// Noise, steps, saturated and flat patches, ROIs from 1 × 1 to wide strips at every place of
+// the frame: the statistics of every SIMD level equal the plain ones to the bit.
+TEST(ImageQuality, StatisticsMatchThePlainDefinition) {
+  std::uint64_t state = 0x2545f4914f6cdd1dULL;
+  const auto next = [&state](std::uint32_t n) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<std::uint32_t>(state % n);
+  };
+  const std::uint32_t fw = 97, fh = 61;
+  for (int trial = 0; trial < 300; ++trial) {
+    std::vector<std::uint8_t> grey(fw * fh);
+    const std::uint32_t style = next(4);
+    for (std::uint32_t i = 0; i < grey.size(); ++i) {
+      const std::uint32_t x = i % fw;
+      grey[i] = style == 0   ? static_cast<std::uint8_t>(next(256))
+                : style == 1 ? static_cast<std::uint8_t>(x < fw / 2 ? 20 + next(5) : 240 + next(16))
+                : style == 2 ? static_cast<std::uint8_t>(next(3) == 0 ? 255 : 250)
+                             : static_cast<std::uint8_t>(128 + next(2));
+    }
+    const std::uint32_t w = 1 + next(fw), h = 1 + next(fh);
+    const Roi roi{next(fw - w + 1), next(fh - h + 1), w, h};
+    const auto expected = plain_statistics(grey, fw, roi);
+    for (const auto level : {kestrum::domain::SimdLevel::best, kestrum::domain::SimdLevel::sse2,
+                             kestrum::domain::SimdLevel::scalar}) {
+      const auto s = am::compute_roi_grey_statistics(grey, fw, roi, level);
+      const auto same = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
+      const auto where = ::testing::Message() << "trial " << trial << " level " << static_cast<int>(level);
+      EXPECT_TRUE(same(s.pixel_count, expected.pixel_count)) << where;
+      EXPECT_TRUE(same(s.mean, expected.mean)) << where;
+      EXPECT_TRUE(same(s.minimum, expected.minimum)) << where;
+      EXPECT_TRUE(same(s.maximum, expected.maximum)) << where;
+      EXPECT_TRUE(same(s.range, expected.range)) << where;
+      EXPECT_TRUE(same(s.standard_deviation, expected.standard_deviation)) << where;
+      EXPECT_TRUE(same(s.near_white_ratio, expected.near_white_ratio)) << where;
+      EXPECT_TRUE(same(s.edge_strength, expected.edge_strength)) << where;
+      EXPECT_TRUE(same(s.sharpness, expected.sharpness)) << where;
+    }
+  }
 }
 
 TEST(ImageQuality, DarkMessageFollowsTheThreshold) {

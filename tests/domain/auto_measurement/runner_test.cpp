@@ -1,9 +1,18 @@
 // The tool runner: which tools run, what the others report, calibration and counts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "domain/auto_measurement/runner.hpp"
+#include "records/auto_measurement.hpp"
+#include "shell/measurement_host/generated_part.hpp"
 #include "synthetic.hpp"
 
 namespace am = kestrum::domain::auto_measurement;
@@ -64,8 +73,11 @@ TEST(Runner, EmptyOrDisabledToolsGiveAnEmptyBatch) {
   EXPECT_TRUE(batch->results.empty());
 }
 
-TEST(Runner, RunsEnabledToolsInOrderAndCountsThem) {
-  Scene scene;
+namespace {
+
+// Over the bar: a height that measures, then one tool of each kind that cannot run (disabled,
+// edge angle, no Search ROI, a ROI of the wrong type, outside the frame, full frame).
+std::vector<AutoMeasurementTool> bar_tools_mostly_unrunnable() {
   auto height = named(kestrum::test::make_tool(AutoMeasurementToolType::Height, kBarRoi), "a");
   auto disabled = named(height, "b");
   disabled.enabled = false;
@@ -78,9 +90,14 @@ TEST(Runner, RunsEnabledToolsInOrderAndCountsThem) {
   outside.search_roi->rect = Roi{300, 50, 50, 100};
   auto full_frame = named(height, "g");
   full_frame.search_roi->search_area_mode = kestrum::model::AutoMeasurementSearchAreaMode::FullFrame;
+  return {height, disabled, angle, missing, wrong_type, outside, full_frame};
+}
 
-  const auto batch =
-      am::run_enabled_auto_tools(scene.rgb, 320, 240, request_of({height, disabled, angle, missing, wrong_type, outside, full_frame}));
+}  // namespace
+
+TEST(Runner, RunsEnabledToolsInOrderAndCountsThem) {
+  Scene scene;
+  const auto batch = am::run_enabled_auto_tools(scene.rgb, 320, 240, request_of(bar_tools_mostly_unrunnable()));
   ASSERT_TRUE(batch);
   ASSERT_EQ(batch->results.size(), 6u);
   const auto& r = batch->results;
@@ -178,5 +195,83 @@ TEST(Runner, DegenerateRoisNeverFail) {
       EXPECT_TRUE(std::isfinite(result.quality.score));
       EXPECT_TRUE(std::isfinite(result.quality.support_ratio));
     }
+  }
+}
+
+namespace {
+
+// Jobs on threads of their own, started last index first, so that any dependence of a tool on
+// the order of evaluation or on state shared with another tool shows in its result.
+class ReversedThreads final : public kestrum::domain::JobRunner {
+ public:
+  void run(std::size_t count, const std::function<void(std::size_t)>& job) const override {
+    std::vector<std::thread> threads;
+    for (std::size_t i = count; i-- > 0;) threads.emplace_back([&job, i] { job(i); });
+    for (auto& thread : threads) thread.join();
+  }
+};
+
+// The measurement part of the command tests (a bar, a ring, a rectangle) at 1280 × 720, with
+// its eight tools.
+std::pair<std::vector<std::uint8_t>, std::vector<AutoMeasurementTool>> generated_part() {
+  auto plane = kestrum::test::make_plane(1280, 720, [](std::uint32_t x, std::uint32_t y) {
+    const double grey = kestrum::testing::kBackground +
+                        (kestrum::testing::kPart - kestrum::testing::kBackground) *
+                            kestrum::testing::coverage(static_cast<int>(x), static_cast<int>(y));
+    return static_cast<std::uint8_t>(std::lround(grey));
+  });
+  using T = AutoMeasurementToolType;
+  const std::vector<std::tuple<const char*, T, Roi>> tools{
+      {"w", T::Width, {80, 100, 100, 40}},          {"h", T::Height, {110, 40, 40, 180}},
+      {"c", T::CircleDiameter, {370, 50, 160, 160}}, {"r", T::RectangleWidthHeight, {280, 280, 160, 120}},
+      {"w2", T::Width, {280, 320, 160, 40}},        {"h2", T::Height, {340, 280, 40, 120}},
+      {"e", T::EdgeDistance, {80, 100, 100, 40}},   {"g", T::Gap, {380, 120, 140, 20}}};
+  std::vector<AutoMeasurementTool> made;
+  for (const auto& [id, type, roi] : tools) made.push_back(named(kestrum::test::make_tool(type, roi), id));
+  return {kestrum::test::rgb_of(plane), made};
+}
+
+}  // namespace
+
+// Every scene of the runner's tests, measured one tool after another and on threads in
+// reverse: the same batch, bit for bit (compared as records and as their JSON text).
+TEST(Runner, ToolsOnThreadsGiveTheSequentialBatch) {
+  struct Case {
+    std::string name;
+    std::vector<std::uint8_t> rgb;
+    std::uint32_t width, height;
+    std::vector<AutoMeasurementTool> tools;
+    std::uint32_t measured;  // so that the comparison is not one of warnings only
+  };
+  std::vector<Case> cases;
+  {
+    auto [rgb, tools] = generated_part();
+    cases.push_back({"generated part", std::move(rgb), 1280, 720, std::move(tools), 6});
+  }
+  {
+    Scene scene;
+    auto tools = bar_tools_mostly_unrunnable();
+    tools.push_back(named(kestrum::test::make_tool(AutoMeasurementToolType::CircleDiameter, {90, 40, 70, 120}), "h"));
+    cases.push_back({"bar with tools that cannot run", scene.rgb, 320, 240, std::move(tools), 2});
+  }
+  for (const auto& [grey, roi] : std::vector<std::pair<std::uint8_t, Roi>>{{0, {10, 10, 5, 5}}, {255, {0, 0, 320, 240}}}) {
+    std::vector<AutoMeasurementTool> tools;
+    for (auto type : {AutoMeasurementToolType::EdgeDistance, AutoMeasurementToolType::Gap,
+                      AutoMeasurementToolType::CircleDiameter, AutoMeasurementToolType::RectangleWidthHeight}) {
+      tools.push_back(kestrum::test::make_tool(type, roi, kestrum::model::AutoMeasurementDirection::Vertical));
+    }
+    cases.push_back({"uniform " + std::to_string(grey), kestrum::test::rgb_of(kestrum::test::uniform_plane(320, 240, grey)),
+                     320, 240, tools, 0});
+  }
+  const ReversedThreads threads;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto sequential = am::run_enabled_auto_tools(c.rgb, c.width, c.height, request_of(c.tools));
+    const auto parallel = am::run_enabled_auto_tools(c.rgb, c.width, c.height, request_of(c.tools), threads);
+    ASSERT_TRUE(sequential);
+    ASSERT_TRUE(parallel);
+    EXPECT_EQ(sequential->measured_count, c.measured);
+    EXPECT_EQ(*parallel, *sequential);
+    EXPECT_EQ(kestrum::records::to_json(*parallel), kestrum::records::to_json(*sequential));
   }
 }
