@@ -1,8 +1,9 @@
 // Building the AppState: the start-up steps as one ordered table, each with what its failure
 // does and the operation of the library that carries it out; then the parts take their
-// initial values. Steps still to come, in their place: after the camera, the project and recipe stores, before the reference store. References
-// need nothing at start-up: an interrupted capture leaves a folder no id names again, and an
-// interrupted portable copy is repaired by the next load of its document.
+// initial values. The libraries need nothing at start-up: a folder left by an interrupted save
+// is repaired when a lookup or a listing first touches it; likewise references: an interrupted
+// capture leaves a folder no id names again, and an interrupted portable copy is repaired by
+// the next load of its document.
 #include "app/state.hpp"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "app/workflow_runs_of_state.hpp"
 #include "application/references/file_reference_store.hpp"
+#include "base/version.hpp"
 #include "platform/durable_directory.hpp"
 
 namespace kestrum::app {
@@ -28,6 +30,8 @@ struct StartupBuild {
   std::shared_ptr<application::CameraService> camera;
   SyntheticFrames synthetic_frames;
   std::shared_ptr<LockedBatchWorkspace> batch_workspace;
+  std::shared_ptr<application::FileProjectStore> project_store;
+  std::shared_ptr<application::FileRecipeStore> recipe_store;
   std::shared_ptr<application::ReferenceStore> reference_store;
 };
 
@@ -65,6 +69,20 @@ std::expected<void, model::CommandError> create_camera_service(StartupBuild& bui
   return {};
 }
 
+application::LibraryFiles library_files(const StartupBuild& build, const std::filesystem::path& root) {
+  return application::LibraryFiles{build.ports.durable, root, build.roots.references};
+}
+
+std::expected<void, model::CommandError> create_project_store(StartupBuild& build) {
+  build.project_store = std::make_shared<application::FileProjectStore>(library_files(build, build.roots.projects));
+  return {};
+}
+
+std::expected<void, model::CommandError> create_recipe_store(StartupBuild& build) {
+  build.recipe_store = std::make_shared<application::FileRecipeStore>(library_files(build, build.roots.recipes));
+  return {};
+}
+
 std::expected<void, model::CommandError> create_reference_store(StartupBuild& build) {
   build.reference_store =
       std::make_shared<application::FileReferenceStore>(build.roots.references, build.ports.durable, build.ports.clock);
@@ -93,6 +111,8 @@ constexpr StartupStep kStartupSteps[] = {
     {"batch_workspace", stops_start, open_batch_workspace},
     {"workflow_journal", stored_as_outcome, recover_workflow_journal, &AppState::workflow_recovery_outcome},
     {"camera", stops_start, create_camera_service},
+    {"project_store", stops_start, create_project_store},
+    {"recipe_store", stops_start, create_recipe_store},
     {"reference_store", stops_start, create_reference_store},
     {"synthetic_frames", stops_start, render_synthetic_frames},
 };
@@ -110,7 +130,7 @@ AppPorts default_app_ports() { return AppPorts{platform::default_durable_ports()
 std::expected<std::unique_ptr<AppState>, model::CommandError> AppState::create(
     StorageRoots roots, std::shared_ptr<camera_backend::CameraBackend> camera_backend, AppPorts ports) {
   std::unique_ptr<AppState> state(new AppState(ports));
-  StartupBuild build{roots, ports, std::move(camera_backend), nullptr, {}, nullptr, nullptr};
+  StartupBuild build{roots, ports, std::move(camera_backend), nullptr, {}, nullptr, nullptr, nullptr, nullptr};
   for (const StartupStep& step : kStartupSteps) {
     auto done = step.run(build);
     if (done) continue;
@@ -122,6 +142,12 @@ std::expected<std::unique_ptr<AppState>, model::CommandError> AppState::create(
   state->recipes_root = roots.recipes;
   state->workflow_root = roots.workflow;
   state->batch_workspace = std::move(build.batch_workspace);
+  state->project_library = std::make_shared<application::ProjectLibrary>(
+      application::ProjectLibrary{build.project_store, &ports.clock, &ports.durable.uuids});
+  state->project_files = std::move(build.project_store);
+  state->recipe_library = std::make_shared<application::RecipeLibrary>(
+      application::RecipeLibrary{base::kProductVersion, build.recipe_store, &ports.clock, &ports.durable.uuids});
+  state->recipe_files = std::move(build.recipe_store);
   state->reference_library = std::move(build.reference_store);
   state->preview = assemble_preview_source(std::move(build.camera), std::move(build.synthetic_frames), ports.clock,
                                            ports.durable.uuids);

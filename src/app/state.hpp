@@ -17,6 +17,8 @@
 #include "app/batch_workspace.hpp"
 #include "app/frame_source/frame_evidence.hpp"
 #include "app/frame_source/preview_source.hpp"
+#include "application/library/file_project_store.hpp"
+#include "application/library/file_recipe_store.hpp"
 #include "application/references/reference_store.hpp"
 #include "model/command_error.hpp"
 #include "platform/clock.hpp"
@@ -72,6 +74,15 @@ class AppState {
       std::make_shared<RecentManualMeasurements>();
   // The latest reference inspection results with both frames, for the report exports.
   std::shared_ptr<RecentInspectionResults> recent_inspection_results = std::make_shared<RecentInspectionResults>();
+
+  // The recipe and project libraries, one store each for the process, each reached through its
+  // interface (list, load, save) and directly (import; a recipe's folder). The recipe library
+  // carries the version text written into every saved recipe. No operation holds two store
+  // locks; a recipe save takes its store's lock inside the preview state lock.
+  std::shared_ptr<application::ProjectLibrary> project_library;
+  std::shared_ptr<application::FileProjectStore> project_files;
+  std::shared_ptr<application::RecipeLibrary> recipe_library;
+  std::shared_ptr<application::FileRecipeStore> recipe_files;
 
   // The reference store over the references root (one for the process). Its lock is taken
   // after the preview state lock, never before.

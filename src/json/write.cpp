@@ -48,6 +48,11 @@ FileOutput::~FileOutput() {
 
 void FileOutput::write_all(const char* p, std::size_t n) {
   if (error_) return;
+  if (sink_ != nullptr) {
+    if (n == 0) return;
+    if (auto written = sink_->write(std::string_view(p, n)); !written) error_ = std::move(written.error());
+    return;
+  }
   while (n > 0) {
     ssize_t w = ::write(fd_, p, n);
     if (w < 0) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/byte_sink.hpp"
 #include "base/hex.hpp"
 #include "json/number_text.hpp"
 #include "json/read_error.hpp"
@@ -50,14 +51,16 @@ class DiscardOutput {
   const std::string* error() const { return nullptr; }
 };
 
-// Buffered writer over an open file descriptor (not owned). The first I/O failure is kept
-// and every later write is dropped; flush() reports it. The destructor flushes what is
-// left but cannot report a failure, so callers flush themselves.
+// Buffered writer over an open file descriptor (not owned), or over a sink that owns the file
+// (the file-system port, so that its fault and power-cut doubles see every write). The first
+// I/O failure is kept and every later write is dropped; flush() reports it. The destructor
+// flushes what is left but cannot report a failure, so callers flush themselves.
 class FileOutput {
  public:
   static constexpr std::size_t kBufferSize = 8192;
 
   explicit FileOutput(int fd) : fd_(fd) {}
+  explicit FileOutput(base::ByteSink& sink) : sink_(&sink) {}
   FileOutput(const FileOutput&) = delete;
   FileOutput& operator=(const FileOutput&) = delete;
   ~FileOutput();
@@ -85,7 +88,8 @@ class FileOutput {
   void drain();
   void write_all(const char* p, std::size_t n);
 
-  int fd_;
+  int fd_ = -1;
+  base::ByteSink* sink_ = nullptr;
   char buffer_[kBufferSize];
   std::size_t size_ = 0;
   std::optional<std::string> error_;

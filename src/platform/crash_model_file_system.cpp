@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/durable_names.hpp"
+
 namespace kestrum::platform {
 
 namespace {
@@ -226,6 +228,16 @@ std::expected<std::int64_t, IoError> CrashModelFileSystem::modification_time(con
   auto inode = resolve(path);
   if (!inode) return std::unexpected(inode.error());
   return inodes_[*inode].modified_ns;
+}
+
+// Without links, the canonical form is the lexically normal absolute path of a name that exists.
+std::expected<Path, IoError> CrashModelFileSystem::canonical(const Path& path) {
+  const std::lock_guard lock(mutex_);
+  if (!path.is_absolute()) return fail(EINVAL);
+  Path normal = without_trailing_separator(path.lexically_normal());
+  auto inode = resolve(normal);
+  if (!inode) return std::unexpected(inode.error());
+  return normal;
 }
 
 }  // namespace kestrum::platform

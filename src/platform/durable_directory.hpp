@@ -36,6 +36,10 @@ inline constexpr std::string_view kDocumentPathNoParent = "Document path has no 
 inline constexpr std::string_view kMultipleDocumentBackups =
     "Multiple interrupted document backups need manual recovery";
 
+// "{prefix}.{32 hex digits}.bak": the backup an interrupted document save leaves beside the
+// document (the libraries remove stale ones before they replace a present document).
+bool is_document_backup_name(std::string_view name, std::string_view prefix);
+
 // When `document_path` (e.g. a folder's "recipe.json") is missing and exactly one backup
 // "{prefix}.{32 hex digits}.bak" lies beside it, renames the backup into place and flushes the
 // folder. Two or more backups change nothing and fail.

@@ -192,4 +192,9 @@ std::expected<std::int64_t, IoError> FaultInjectingFileSystem::modification_time
   return inner_.modification_time(path);
 }
 
+std::expected<Path, IoError> FaultInjectingFileSystem::canonical(const Path& path) {
+  if (auto error = intercept(FsOperation::canonical, path)) return std::unexpected(*error);
+  return inner_.canonical(path);
+}
+
 }  // namespace kestrum::platform

@@ -66,6 +66,7 @@ class FaultInjectingFileSystem final : public FileSystem {
   std::expected<FileStatus, IoError> stat(const Path& path) override;
   std::expected<FileStatus, IoError> lstat(const Path& path) override;
   std::expected<std::int64_t, IoError> modification_time(const Path& path) override;
+  std::expected<Path, IoError> canonical(const Path& path) override;
 
  private:
   struct Rule {

@@ -27,6 +27,7 @@ std::string_view fs_operation_name(FsOperation operation) {
     case FsOperation::stat: return "stat";
     case FsOperation::lstat: return "lstat";
     case FsOperation::modification_time: return "modification_time";
+    case FsOperation::canonical: return "canonical";
   }
   return "unknown";
 }

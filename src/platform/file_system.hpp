@@ -66,6 +66,7 @@ enum class FsOperation {
   stat,
   lstat,
   modification_time,
+  canonical,
 };
 
 std::string_view fs_operation_name(FsOperation operation);
@@ -104,6 +105,8 @@ class FileSystem {
   virtual std::expected<FileStatus, IoError> lstat(const Path& path) = 0;
   // Last write time in nanoseconds since the Unix epoch, following links.
   virtual std::expected<std::int64_t, IoError> modification_time(const Path& path) = 0;
+  // The absolute path with every link, "." and ".." resolved (realpath); the name must exist.
+  virtual std::expected<Path, IoError> canonical(const Path& path) = 0;
 };
 
 }  // namespace kestrum::platform

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace kestrum::platform {
@@ -173,6 +174,14 @@ std::expected<std::int64_t, IoError> PosixFileSystem::modification_time(const Pa
 FileSystem& posix_file_system() {
   static PosixFileSystem instance;
   return instance;
+}
+
+std::expected<Path, IoError> PosixFileSystem::canonical(const Path& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return last_error();
+  Path result(resolved);
+  std::free(resolved);
+  return result;
 }
 
 }  // namespace kestrum::platform

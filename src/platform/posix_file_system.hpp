@@ -23,6 +23,7 @@ class PosixFileSystem final : public FileSystem {
   std::expected<FileStatus, IoError> stat(const Path& path) override;
   std::expected<FileStatus, IoError> lstat(const Path& path) override;
   std::expected<std::int64_t, IoError> modification_time(const Path& path) override;
+  std::expected<Path, IoError> canonical(const Path& path) override;
 };
 
 // The process-wide real file system (stateless, safe to share between threads).

@@ -9,8 +9,6 @@
 
 namespace kestrum::platform {
 
-namespace {
-
 bool is_document_backup_name(std::string_view name, std::string_view prefix) {
   constexpr std::size_t kDigits = 32;
   if (name.size() != prefix.size() + 1 + kDigits + 4 || !name.starts_with(prefix)) return false;
@@ -22,8 +20,6 @@ bool is_document_backup_name(std::string_view name, std::string_view prefix) {
   }
   return true;
 }
-
-}  // namespace
 
 std::expected<void, std::string> recover_document_backups(FileSystem& file_system, const Path& document_path,
                                                           std::string_view prefix) {

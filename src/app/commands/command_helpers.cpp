@@ -3,6 +3,7 @@
 
 #include <system_error>
 
+#include "base/utf8.hpp"
 #include "platform/process_launcher.hpp"
 
 namespace kestrum::app {
@@ -28,15 +29,16 @@ bool is_regular_file_no_follow(const std::filesystem::path& path) {
 }  // namespace
 
 std::expected<void, CommandError> open_in_explorer(const std::filesystem::path& folder) {
-  const std::string text = folder.string();
+  // The opener gets the path's own bytes; messages show it as valid text.
+  const std::string shown = base::to_utf8_lossy(folder.native());
   if (!is_directory_no_follow(folder)) {
     return std::unexpected(CommandError::make_recoverable(
-        "output_folder_not_found", "Output folder '" + text + "' does not exist."));
+        "output_folder_not_found", "Output folder '" + shown + "' does not exist."));
   }
-  auto started = platform::start_detached(kOpener, {text});
+  auto started = platform::start_detached(kOpener, {folder.native()});
   if (!started) {
     return std::unexpected(CommandError::make_recoverable(
-        "open_output_failed", "Unable to open output folder '" + text + "': " + started.error()));
+        "open_output_failed", "Unable to open output folder '" + shown + "': " + started.error()));
   }
   return {};
 }

@@ -4,17 +4,20 @@
 #include "app/commands/command_helpers.hpp"
 #include "app/dispatch/command_outcome.hpp"
 #include "app/dispatch/json_text.hpp"
+#include "base/utf8.hpp"
 
 namespace kestrum::app {
 
 namespace {
 
+// Names that are not valid text become U+FFFD, so the answer is valid JSON text; the folder is
+// neither checked nor created.
 CommandAnswer recipe_file_picker_root(const CommandContext& ctx) {
-  return json_answer(quote_json(ctx.state().recipes_root.string()));
+  return json_answer(quote_json(base::to_utf8_lossy(ctx.state().recipes_root.native())));
 }
 
 CommandAnswer project_file_picker_root(const CommandContext& ctx) {
-  return json_answer(quote_json(ctx.state().projects_root.string()));
+  return json_answer(quote_json(base::to_utf8_lossy(ctx.state().projects_root.native())));
 }
 
 CommandAnswer open_user_manual(const CommandContext& ctx) {

@@ -8,13 +8,7 @@
 
 namespace kestrum::application {
 
-bool is_sha256_identity(std::string_view text) {
-  if (text.size() != 64) return false;
-  for (const char c : text) {
-    if (base::hex_digit_value(static_cast<unsigned char>(c)) < 0) return false;
-  }
-  return true;
-}
+bool is_sha256_identity(std::string_view text) { return base::is_sha256_hex(text); }
 
 std::expected<std::string, std::string> content_identity(std::span<const std::uint8_t> bytes) {
   auto digest = base::sha256_hex(bytes);

@@ -68,7 +68,7 @@ class DispatcherTest : public ::testing::Test {
 
 TEST_F(DispatcherTest, NamesAreMatchedByteForByteAndUnbuiltCommandsAreUnknown) {
   for (std::string_view name : {"Get_System_Status", "get_system_status ", "get_system", "",
-                                "list_recipes", "plugin:dialog|open"}) {
+                                "archive_historical_result", "plugin:dialog|open"}) {
     EXPECT_FALSE(call(name)) << name;
   }
   EXPECT_TRUE(call("get_system_status"));

@@ -1,0 +1,210 @@
+// The recipe library with 1,000 recipes as the recipe panel saves them (4 ROIs, a calibration,
+// 2 manual measurements, 3 tools with Search ROIs and tolerances): the listing in process
+// (every file read, parsed, checked, summarised and sorted) with the files in the page cache
+// and evicted from it, the load of the first and of the last folder a lookup scans, and one
+// save as save_recipe makes it, holding a lock in place of the preview state lock. The peer,
+// nlohmann-json, parses the same files' bytes in the same run.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "application/library/file_recipe_store.hpp"
+#include "application/library/recipe_documents.hpp"
+#include "domain/library/normalize_recipe_draft.hpp"
+#include "domain/support/valid_documents.hpp"
+#include "records/document.hpp"
+#include "records/recipe.hpp"
+
+#ifdef KESTRUM_BENCH_NLOHMANN
+#include <nlohmann/json.hpp>
+#endif
+
+namespace bench {
+namespace fs = std::filesystem;
+using namespace kestrum;
+
+constexpr int kRecipes = 1000;
+
+model::AutoMeasurementTool tool(int k) {
+  model::AutoMeasurementTool t = testing::valid_tool("tool-" + std::to_string(k), "search-" + std::to_string(k));
+  t.name = "Gap " + std::to_string(k);
+  t.height_tolerance = t.width_tolerance;
+  t.search_roi->rect = {static_cast<std::uint32_t>(100 + 120 * k), 300, 110, 60};
+  return t;
+}
+
+model::RecipeDraft panel_draft(int n) {
+  model::RecipeDraft draft = testing::valid_recipe_draft();
+  draft.inspection.reference.reset();
+  draft.name = "Bracket " + std::to_string(n);
+  draft.description = "Bracket housing, line " + std::to_string(n % 7);
+  draft.inspection.rois.clear();
+  for (int k = 0; k < 4; ++k) {
+    draft.inspection.rois.push_back({"roi-" + std::to_string(k),
+                                     "Hole " + std::to_string(k),
+                                     {static_cast<std::uint32_t>(20 + 150 * k), 40, 90, 90},
+                                     k == 0});
+  }
+  draft.inspection.alignment.alignment_roi_id = "roi-0";
+  using G = model::ManualMeasurementGeometry;
+  draft.manual_measurement.measurements = {{"measurement-1", "Length", G{G::Line{{1, 2}, {300, 200}}}},
+                                           {"measurement-2", "Box", G{G::Rectangle{{10, 10, 100, 50}}}}};
+  draft.auto_measurement.tools = {tool(0), tool(1), tool(2)};
+  draft.auto_measurement.selected_tool_id = "tool-0";
+  return *domain::normalize_recipe_draft(draft);
+}
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The library on disk, made once for the run; the first and the last folder in scan order.
+struct Library {
+  fs::path root;
+  std::vector<fs::path> files;
+  std::string first_id;
+  std::string last_id;
+  std::size_t file_bytes = 0;
+
+  Library() {
+    root = fs::temp_directory_path() / ("kestrum-bench-library-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    for (int n = 0; n < kRecipes; ++n) {
+      model::RecipeDocument recipe{1,
+                                   "recipe-" + std::to_string(100000 + n),
+                                   1,
+                                   1700000000000u + n,
+                                   1700000000000u + n,
+                                   "1.0.4",
+                                   panel_draft(n)};
+      char folder[32];
+      std::snprintf(folder, sizeof folder, "Bracket_%04d", n);
+      fs::create_directories(root / folder);
+      const std::string text = *records::document_file_text(recipe);
+      std::ofstream(root / folder / "recipe.json", std::ios::binary) << text;
+      files.push_back(root / folder / "recipe.json");
+      file_bytes = text.size();
+      if (n == 0) first_id = recipe.recipe_id;
+      last_id = recipe.recipe_id;
+    }
+  }
+  ~Library() { fs::remove_all(root); }
+
+  std::shared_ptr<application::FileRecipeStore> store() const {
+    return std::make_shared<application::FileRecipeStore>(
+        application::LibraryFiles{platform::default_durable_ports(), root, std::nullopt, [](const std::string&) {}});
+  }
+  void evict() const {
+    for (const fs::path& file : files) {
+      const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+      ::close(fd);
+    }
+  }
+};
+
+const Library& library() {
+  static const Library instance;
+  return instance;
+}
+
+void BM_ListWarm(benchmark::State& state) {
+  auto store = library().store();
+  for (auto _ : state) {
+    auto listed = store->list();
+    if (!listed || listed->size() != kRecipes) state.SkipWithError("the listing failed");
+    benchmark::DoNotOptimize(listed);
+  }
+  state.counters["file_bytes"] = static_cast<double>(library().file_bytes);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kRecipes *
+                          static_cast<std::int64_t>(library().file_bytes));
+}
+BENCHMARK(BM_ListWarm)->Unit(benchmark::kMillisecond);
+
+// The files only leave the page cache where the kernel lets them (a figure, not a target).
+void BM_ListCold(benchmark::State& state) {
+  auto store = library().store();
+  for (auto _ : state) {
+    state.PauseTiming();
+    library().evict();
+    state.ResumeTiming();
+    auto listed = store->list();
+    benchmark::DoNotOptimize(listed);
+  }
+}
+BENCHMARK(BM_ListCold)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_LoadFirstScanned(benchmark::State& state) {
+  application::RecipeLibrary recipes{"1.0.4", library().store()};
+  for (auto _ : state) {
+    auto loaded = application::load_recipe_document(recipes, library().first_id);
+    if (!loaded) state.SkipWithError("the load failed");
+    benchmark::DoNotOptimize(loaded);
+  }
+}
+BENCHMARK(BM_LoadFirstScanned)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadLastScanned(benchmark::State& state) {
+  application::RecipeLibrary recipes{"1.0.4", library().store()};
+  for (auto _ : state) {
+    auto loaded = application::load_recipe_document(recipes, library().last_id);
+    if (!loaded) state.SkipWithError("the load failed");
+    benchmark::DoNotOptimize(loaded);
+  }
+}
+BENCHMARK(BM_LoadLastScanned)->Unit(benchmark::kMillisecond);
+
+// How long save_recipe holds the preview state lock: the whole save of the last scanned
+// recipe, its lookups, the write and the syncs included.
+void BM_SaveHoldingThePreviewLock(benchmark::State& state) {
+  application::RecipeLibrary recipes{"1.0.4", library().store()};
+  std::mutex preview_lock;
+  auto current = application::load_recipe_document(recipes, library().last_id);
+  if (!current) {
+    state.SkipWithError("the load failed");
+    return;
+  }
+  for (auto _ : state) {
+    std::lock_guard lock(preview_lock);
+    auto saved = application::save_recipe_document(recipes, {current->recipe_id, current->revision, current->draft});
+    if (!saved) {
+      state.SkipWithError(saved.error().message.c_str());
+      break;
+    }
+    current = std::move(*saved);
+  }
+}
+BENCHMARK(BM_SaveHoldingThePreviewLock)->Unit(benchmark::kMillisecond);
+
+#ifdef KESTRUM_BENCH_NLOHMANN
+// The peer's parse alone, from bytes already in memory.
+void BM_PeerParseOnly(benchmark::State& state) {
+  std::vector<std::string> texts;
+  for (const fs::path& file : library().files) texts.push_back(read_bytes(file));
+  for (auto _ : state) {
+    for (const std::string& text : texts) {
+      auto parsed = nlohmann::json::parse(text);
+      benchmark::DoNotOptimize(parsed);
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kRecipes *
+                          static_cast<std::int64_t>(library().file_bytes));
+}
+BENCHMARK(BM_PeerParseOnly)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,91 @@
+// Unlike a recipe, a project is where its file is: the id folder's file, the first scanned
+// folder's, or root/{id}, so loading an id found nowhere answers the reader's own "does not
+// exist" for that place.
+#include "application/library/file_project_store.hpp"
+
+#include "application/library/find_project_folder.hpp"
+#include "application/library/list_library.hpp"
+#include "application/library/read_document_file.hpp"
+#include "application/library/restore_document_reference.hpp"
+#include "application/library/write_document_file.hpp"
+#include "domain/library/summarize_project.hpp"
+
+namespace kestrum::application {
+namespace {
+
+model::ErrorRecord place_missing_error(const Path& place) {
+  return {"project_not_found", "Project file '" + shown(place) + "' does not exist."};
+}
+
+}  // namespace
+
+model::ErrorRecord project_id_mismatch_error() {
+  return {"project_not_found",
+          "The selected Project ID does not match its saved file. Reload the Project list."};
+}
+
+bool project_file_present(platform::FileSystem& file_system, const Path& place) {
+  return is_real_directory(file_system, place.parent_path()) && file_system.stat(place).has_value();
+}
+
+std::expected<std::vector<model::ProjectSummary>, model::ErrorRecord> FileProjectStore::list() {
+  return with_lock([&](const LibraryFiles& files) {
+    return list_library<model::ProjectDocument, model::ProjectSummary>(
+        files, kProjectLibrary, read_project_file, domain::summarize_project,
+        domain::unreadable_project_summary);
+  });
+}
+
+std::expected<model::ProjectDocument, model::ErrorRecord> FileProjectStore::load(
+    std::string_view project_id) {
+  return with_lock(
+      [&](const LibraryFiles& files) -> std::expected<model::ProjectDocument, model::ErrorRecord> {
+        auto place = find_project_place(files, project_id);
+        if (!place) return std::unexpected(std::move(place.error()));
+        platform::FileSystem& fs = files.file_system();
+        if (!is_real_directory(fs, place->parent_path()))
+          return std::unexpected(place_missing_error(*place));
+        auto document = read_project_file(fs, *place);
+        if (!document) return document;
+        if (document->project_id != project_id) return std::unexpected(project_id_mismatch_error());
+        const Path folder = place->parent_path();
+        if (auto restored = restore_document_reference(files, kProjectLibrary,
+                                                       document->draft.reference, folder);
+            !restored) {
+          return std::unexpected(std::move(restored.error()));
+        }
+        return document;
+      });
+}
+
+std::expected<void, model::ErrorRecord> FileProjectStore::save(
+    const model::ProjectDocument& document, std::optional<std::uint64_t> expected_revision) {
+  return with_lock([&](const LibraryFiles& files) -> std::expected<void, model::ErrorRecord> {
+    const std::string& id = document.project_id;
+    auto place = find_project_place(files, id);
+    if (!place) return std::unexpected(std::move(place.error()));
+    platform::FileSystem& fs = files.file_system();
+    if (!project_file_present(fs, *place)) {
+      if (expected_revision) {
+        return std::unexpected(
+            model::ErrorRecord{"project_revision_conflict",
+                               "Project '" + id + "' no longer exists. Reload the project list."});
+      }
+      return write_project_file(files, document, *place);
+    }
+    if (!expected_revision) {
+      return std::unexpected(
+          model::ErrorRecord{"project_already_exists", "Project '" + id + "' already exists."});
+    }
+    auto stored = read_project_file(fs, *place);
+    if (!stored) return std::unexpected(std::move(stored.error()));
+    if (stored->project_id != id) return std::unexpected(project_id_mismatch_error());
+    if (stored->revision != *expected_revision) {
+      return std::unexpected(
+          revision_conflict_error(kProjectLibrary, id, *expected_revision, stored->revision));
+    }
+    return write_project_file(files, document, *place);
+  });
+}
+
+}  // namespace kestrum::application

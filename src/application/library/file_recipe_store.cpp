@@ -1,0 +1,94 @@
+// Lookups compare ids exactly. The load hands the document over as read, with a legacy
+// reference identity filled in by the reference check; only the next save writes it.
+#include "application/library/file_recipe_store.hpp"
+
+#include "application/library/find_recipe_folder.hpp"
+#include "application/library/list_library.hpp"
+#include "application/library/read_document_file.hpp"
+#include "application/library/restore_document_reference.hpp"
+#include "application/library/write_document_file.hpp"
+#include "domain/library/document_id.hpp"
+#include "domain/library/summarize_recipe.hpp"
+
+namespace kestrum::application {
+
+model::ErrorRecord recipe_id_invalid_error() {
+  return {"recipe_id_invalid", "Recipe id contains unsupported characters."};
+}
+
+model::ErrorRecord recipe_not_found_error(std::string_view recipe_id) {
+  return {"recipe_not_found",
+          "Recipe '" + std::string(recipe_id) + "' does not exist in the managed library."};
+}
+
+std::expected<std::vector<model::RecipeSummary>, model::ErrorRecord> FileRecipeStore::list() {
+  return with_lock([&](const LibraryFiles& files) {
+    return list_library<model::RecipeDocument, model::RecipeSummary>(
+        files, kRecipeLibrary, read_recipe_file, domain::summarize_recipe,
+        domain::unreadable_recipe_summary);
+  });
+}
+
+std::expected<model::RecipeDocument, model::ErrorRecord> FileRecipeStore::load(
+    std::string_view recipe_id) {
+  return with_lock(
+      [&](const LibraryFiles& files) -> std::expected<model::RecipeDocument, model::ErrorRecord> {
+        // The callers apply the id rule; it is applied again so that no id ever reaches a path
+        // unchecked.
+        if (!domain::is_valid_document_id(recipe_id))
+          return std::unexpected(recipe_id_invalid_error());
+        auto folder = find_recipe_folder(files, recipe_id);
+        if (!folder) return std::unexpected(std::move(folder.error()));
+        if (!*folder) return std::unexpected(recipe_not_found_error(recipe_id));
+        auto document = read_recipe_file(files.file_system(), **folder / kRecipeLibrary.file_name);
+        if (!document) return document;
+        if (auto restored = restore_document_reference(
+                files, kRecipeLibrary, document->draft.inspection.reference, **folder);
+            !restored) {
+          return std::unexpected(std::move(restored.error()));
+        }
+        return document;
+      });
+}
+
+std::expected<void, model::ErrorRecord> FileRecipeStore::save(
+    const model::RecipeDocument& document, std::optional<std::uint64_t> expected_revision) {
+  return with_lock([&](const LibraryFiles& files) -> std::expected<void, model::ErrorRecord> {
+    const std::string& id = document.recipe_id;
+    if (!domain::is_valid_document_id(id)) return std::unexpected(recipe_id_invalid_error());
+    auto folder = find_recipe_folder(files, id);
+    if (!folder) return std::unexpected(std::move(folder.error()));
+    if (!*folder) {
+      if (expected_revision) {
+        return std::unexpected(
+            model::ErrorRecord{"recipe_revision_conflict",
+                               "Recipe '" + id + "' no longer exists. Reload the recipe list."});
+      }
+      return write_recipe_file(files, document, std::nullopt);
+    }
+    if (!expected_revision) {
+      return std::unexpected(
+          model::ErrorRecord{"recipe_already_exists", "Recipe '" + id + "' already exists."});
+    }
+    auto stored = read_recipe_file(files.file_system(), **folder / kRecipeLibrary.file_name);
+    if (!stored) return std::unexpected(std::move(stored.error()));
+    if (stored->revision != *expected_revision) {
+      return std::unexpected(
+          revision_conflict_error(kRecipeLibrary, id, *expected_revision, stored->revision));
+    }
+    return write_recipe_file(files, document, *folder);
+  });
+}
+
+std::expected<Path, model::ErrorRecord> locate_recipe_folder(FileRecipeStore& store,
+                                                             std::string_view recipe_id) {
+  if (!domain::is_valid_document_id(recipe_id)) return std::unexpected(recipe_id_invalid_error());
+  return store.with_lock([&](const LibraryFiles& files) -> std::expected<Path, model::ErrorRecord> {
+    auto folder = find_recipe_folder(files, recipe_id);
+    if (!folder) return std::unexpected(std::move(folder.error()));
+    if (!*folder) return std::unexpected(recipe_not_found_error(recipe_id));
+    return std::move(**folder);
+  });
+}
+
+}  // namespace kestrum::application

@@ -1,0 +1,35 @@
+// The project library as the commands reach it: list, load and save. FileProjectStore is the
+// one implementation over the projects root; tests put fakes in its place. The record the
+// application state keeps pairs the store with the clock and UUID ports of a save.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "model/command_error.hpp"
+#include "model/project.hpp"
+#include "platform/clock.hpp"
+#include "platform/uuid.hpp"
+
+namespace kestrum::application {
+
+class ProjectStore {
+ public:
+  virtual ~ProjectStore() = default;
+  virtual std::expected<std::vector<model::ProjectSummary>, model::ErrorRecord> list() = 0;
+  virtual std::expected<model::ProjectDocument, model::ErrorRecord> load(std::string_view project_id) = 0;
+  virtual std::expected<void, model::ErrorRecord> save(const model::ProjectDocument& document,
+                                                       std::optional<std::uint64_t> expected_revision) = 0;
+};
+
+struct ProjectLibrary {
+  std::shared_ptr<ProjectStore> store;
+  const platform::Clock* clock = &platform::system_clock();
+  platform::UuidSource* uuids = &platform::random_uuid_source();
+};
+
+}  // namespace kestrum::application
