@@ -29,7 +29,7 @@ struct StartupBuild {
   std::shared_ptr<camera_backend::CameraBackend> camera_backend;
   std::shared_ptr<application::CameraService> camera;
   SyntheticFrames synthetic_frames;
-  std::shared_ptr<LockedBatchWorkspace> batch_workspace;
+  std::shared_ptr<application::LockedBatchWorkspace> batch_workspace;
   std::shared_ptr<application::FileProjectStore> project_store;
   std::shared_ptr<application::FileRecipeStore> recipe_store;
   std::shared_ptr<application::ReferenceStore> reference_store;
@@ -47,9 +47,11 @@ std::expected<void, model::CommandError> create_root(StartupBuild& build, const 
   return platform::create_directory_durably(build.ports.durable.file_system, root, kind);
 }
 
-// Until the Batch recovery is built in there is nothing to recover: an empty workspace.
-std::expected<void, model::CommandError> open_batch_workspace(StartupBuild& build) {
-  build.batch_workspace = std::make_shared<LockedBatchWorkspace>(build.roots.batches);
+// Never fails: what the recovery cannot repair is stored in the workspace and answered by the
+// first Batch operation.
+std::expected<void, model::CommandError> recover_batch_initialization(StartupBuild& build) {
+  build.batch_workspace = std::make_shared<application::LockedBatchWorkspace>(
+      application::recover_batch_initialization(build.ports.durable, build.roots.batches));
   return {};
 }
 
@@ -108,7 +110,7 @@ constexpr StartupStep kStartupSteps[] = {
      [](StartupBuild& b) { return create_root(b, b.roots.references, "references_root"); }},
     {"batches_root", stops_start, [](StartupBuild& b) { return create_root(b, b.roots.batches, "batches_root"); }},
     {"workflow_root", stops_start, [](StartupBuild& b) { return create_root(b, b.roots.workflow, "workflow_root"); }},
-    {"batch_workspace", stops_start, open_batch_workspace},
+    {"batch_recovery", stops_start, recover_batch_initialization},
     {"workflow_journal", stored_as_outcome, recover_workflow_journal, &AppState::workflow_recovery_outcome},
     {"camera", stops_start, create_camera_service},
     {"project_store", stops_start, create_project_store},
@@ -141,6 +143,7 @@ std::expected<std::unique_ptr<AppState>, model::CommandError> AppState::create(
   state->projects_root = roots.projects;
   state->recipes_root = roots.recipes;
   state->workflow_root = roots.workflow;
+  state->pictures_dir = roots.pictures;
   state->batch_workspace = std::move(build.batch_workspace);
   state->project_library = std::make_shared<application::ProjectLibrary>(
       application::ProjectLibrary{build.project_store, &ports.clock, &ports.durable.uuids});

@@ -14,9 +14,9 @@
 #include <mutex>
 
 #include "app/dispatch/async_lock.hpp"
-#include "app/batch_workspace.hpp"
 #include "app/frame_source/frame_evidence.hpp"
 #include "app/frame_source/preview_source.hpp"
+#include "application/batches/batch_workspace.hpp"
 #include "application/library/file_project_store.hpp"
 #include "application/library/file_recipe_store.hpp"
 #include "application/references/reference_store.hpp"
@@ -42,6 +42,9 @@ struct StorageRoots {
   std::filesystem::path references;
   std::filesystem::path batches;
   std::filesystem::path workflow;
+  // The user's Pictures folder that the Batches and WorkflowRuns roots lie in, as resolved
+  // once at start-up.
+  std::filesystem::path pictures;
 };
 
 class AppState {
@@ -59,6 +62,10 @@ class AppState {
   std::filesystem::path projects_root;
   std::filesystem::path recipes_root;
   std::filesystem::path workflow_root;
+  // Resolved once: a change of the user's folders while the program runs must not split a
+  // Batch, a run or an export between two Pictures folders. The shell's Pictures lookup
+  // answers this one.
+  std::filesystem::path pictures_dir;
 
   // Command layer: the asynchronous single-holder lock of the camera source and control
   // commands, the workflow commands and the Batch commands.
@@ -89,7 +96,7 @@ class AppState {
   std::shared_ptr<application::ReferenceStore> reference_library;
 
   // Batches and workflows.
-  std::shared_ptr<LockedBatchWorkspace> batch_workspace;
+  std::shared_ptr<application::LockedBatchWorkspace> batch_workspace;
   std::shared_ptr<std::mutex> workflow_lock = std::make_shared<std::mutex>();
   std::mutex workflow_recovery_outcome_mutex;
   std::optional<model::CommandError> workflow_recovery_outcome;

@@ -14,21 +14,18 @@ application::WorkflowRuns workflow_runs_of(AppState& state) {
   return application::WorkflowRuns{state.workflow_root, state.ports.durable, state.ports.clock};
 }
 
-// ---- Stand-ins until the Batch workspace is built in: no Batch is ever active ------------
 std::expected<std::optional<std::string>, model::CommandError> WorkspaceBatchLink::active_batch_id_for_workflow() {
-  return workspace_.active_batch_id_for_workflow();
+  return application::active_batch_id_for_workflow(workspace_);
 }
 
+// The session the result joined is the Batch side's own business; the workflow only needs to
+// know the result is recorded.
 std::expected<void, model::CommandError> WorkspaceBatchLink::record_workflow_result_in_batch(
     const model::WorkflowRunResult& result) {
-  return application::NoBatchLink{}.record_workflow_result_in_batch(result);
+  auto recorded = application::record_workflow_result_in_batch(workspace_, result);
+  if (!recorded) return std::unexpected(std::move(recorded.error()));
+  return {};
 }
-
-std::expected<std::optional<std::string>, model::CommandError> check_batch_recipe_binding(
-    BatchWorkspace& workspace, const model::RecipeDocument&, const std::string&) {
-  return workspace.active_batch_id_for_workflow();
-}
-// ---- End of the stand-ins -------------------------------------------------------------------
 
 application::WorkflowResultManifest& workflow_result_manifest() { return application::no_result_manifest(); }
 
@@ -54,7 +51,7 @@ std::expected<void, model::CommandError> recover_pending_workflow_commit(AppStat
 }
 
 std::optional<model::CommandError> recover_workflow_commit_journal_at_start(const application::WorkflowRuns& runs,
-                                                                           BatchWorkspace& workspace) {
+                                                                           application::BatchWorkspace& workspace) {
   WorkspaceBatchLink link(workspace);
   auto recovered = application::recover_workflow_commit_journal(runs, link, workflow_result_manifest());
   if (!recovered) return std::move(recovered.error());

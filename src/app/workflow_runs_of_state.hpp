@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/state.hpp"
+#include "application/batches/batch_workspace.hpp"
 #include "application/workflow_operations/workflow_runs.hpp"
 #include "model/command_error.hpp"
 #include "model/geometry.hpp"
@@ -25,18 +26,14 @@ application::WorkflowRuns workflow_runs_of(AppState& state);
 // The workflow's questions to the Batch workspace; the caller holds the workspace lock.
 class WorkspaceBatchLink final : public application::WorkflowBatchLink {
  public:
-  explicit WorkspaceBatchLink(BatchWorkspace& workspace) : workspace_(workspace) {}
+  explicit WorkspaceBatchLink(application::BatchWorkspace& workspace) : workspace_(workspace) {}
   std::expected<std::optional<std::string>, model::CommandError> active_batch_id_for_workflow() override;
   std::expected<void, model::CommandError> record_workflow_result_in_batch(
       const model::WorkflowRunResult& result) override;
 
  private:
-  BatchWorkspace& workspace_;
+  application::BatchWorkspace& workspace_;
 };
-
-// The Batch a run of `recipe` belongs to before it starts; the caller holds the workspace lock.
-std::expected<std::optional<std::string>, model::CommandError> check_batch_recipe_binding(
-    BatchWorkspace& workspace, const model::RecipeDocument& recipe, const std::string& configuration_fingerprint);
 
 // ---- Seams of the report and manifest writers ---------------------------------------------
 
@@ -68,6 +65,6 @@ std::expected<void, model::CommandError> recover_pending_workflow_commit(AppStat
 
 // The start-up replay: the same recovery without locks, before the state is shared.
 std::optional<model::CommandError> recover_workflow_commit_journal_at_start(const application::WorkflowRuns& runs,
-                                                                           BatchWorkspace& workspace);
+                                                                           application::BatchWorkspace& workspace);
 
 }  // namespace kestrum::app

@@ -24,7 +24,34 @@ Position SliceInput::position_of(std::size_t i) const {
   return Position{line, i - line_start};
 }
 
-FileInput::FileInput(int fd) : fd_(fd), buffer_(new char[kBufferSize]) {}
+namespace {
+
+class DescriptorSource final : public ChunkSource {
+ public:
+  explicit DescriptorSource(int fd) : fd_(fd) {}
+
+  std::expected<std::size_t, std::string> read_chunk(std::span<char> buffer) override {
+    while (true) {
+      ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) return std::unexpected(std::string(std::strerror(errno)));
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+FileInput::FileInput(int fd)
+    : owned_source_(std::make_unique<DescriptorSource>(fd)),
+      source_(owned_source_.get()),
+      capacity_(kBufferSize),
+      buffer_(new char[kBufferSize]) {}
+
+FileInput::FileInput(ChunkSource& source, std::size_t buffer_size)
+    : source_(&source), capacity_(buffer_size == 0 ? 1 : buffer_size), buffer_(new char[capacity_]) {}
 
 bool FileInput::refill() {
   if (at_end_) {
@@ -41,23 +68,18 @@ bool FileInput::refill() {
   }
   size_ = 0;
   index_ = 0;
-  while (true) {
-    ssize_t n = ::read(fd_, buffer_.get(), kBufferSize);
-    if (n > 0) {
-      size_ = static_cast<std::size_t>(n);
-      return true;
-    }
-    if (n == 0) {
-      at_end_ = true;
-      return false;
-    }
-    if (errno == EINTR) {
-      continue;
-    }
-    io_error_ = std::strerror(errno);
+  auto got = source_->read_chunk(std::span<char>(buffer_.get(), capacity_));
+  if (!got) {
+    io_error_ = std::move(got.error());
     at_end_ = true;
     return false;
   }
+  if (*got == 0) {
+    at_end_ = true;
+    return false;
+  }
+  size_ = *got;
+  return true;
 }
 
 Position FileInput::position_of(std::size_t buffer_index) const {

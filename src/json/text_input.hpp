@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,14 +45,25 @@ class SliceInput {
   std::size_t index_ = 0;
 };
 
-// A buffered reader over an open file descriptor (not owned, not closed). A read failure
-// ends the input; the reader then reports the failure's text in place of its own message.
+// Where a FileInput takes its bytes from, a chunk at a time: an open descriptor, or a file
+// of another layer's file-system port.
+class ChunkSource {
+ public:
+  virtual ~ChunkSource() = default;
+  // Fills at most `buffer.size()` bytes; 0 at the end; the failure's text otherwise.
+  virtual std::expected<std::size_t, std::string> read_chunk(std::span<char> buffer) = 0;
+};
+
+// A buffered reader over an open file descriptor (not owned, not closed) or a chunk source
+// (not owned). A read failure ends the input; the reader then reports the failure's text in
+// place of its own message.
 class FileInput {
  public:
   static constexpr bool kLooksAheadByTaking = true;
   static constexpr std::size_t kBufferSize = 65536;
 
   explicit FileInput(int fd);
+  FileInput(ChunkSource& source, std::size_t buffer_size);
 
   int peek() {
     if (index_ == size_ && !refill()) {
@@ -89,7 +102,9 @@ class FileInput {
   bool refill();
   Position position_of(std::size_t buffer_index) const;
 
-  int fd_;
+  std::unique_ptr<ChunkSource> owned_source_;  // the descriptor's, when built from one
+  ChunkSource* source_;
+  std::size_t capacity_;
   std::unique_ptr<char[]> buffer_;
   std::size_t size_ = 0;
   std::size_t index_ = 0;

@@ -3,6 +3,7 @@
 // a power cut copies the second back. Errors are those Linux gives for the same calls.
 #include "platform/crash_model_file_system.hpp"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/durable_names.hpp"
@@ -25,6 +26,7 @@ void CrashModelFileSystem::power_cut() {
     inode.entries = inode.durable_entries;
   }
   open_files_.clear();
+  locks_.clear();
 }
 
 std::size_t CrashModelFileSystem::new_inode(bool directory) {
@@ -67,7 +69,7 @@ std::expected<CrashModelFileSystem::OpenFile*, IoError> CrashModelFileSystem::op
 FileStatus CrashModelFileSystem::status_of(std::size_t inode) const {
   const Inode& node = inodes_[inode];
   return FileStatus{node.directory ? FileType::directory : FileType::regular,
-                    node.directory ? 4096 : node.data.size(), node.modified_ns};
+                    node.directory ? 4096 : node.data.size(), node.modified_ns, 1, inode};
 }
 
 std::expected<FileHandle, IoError> CrashModelFileSystem::open(const Path& path) {
@@ -125,7 +127,12 @@ std::expected<void, IoError> CrashModelFileSystem::fsync(FileHandle file) {
 
 std::expected<void, IoError> CrashModelFileSystem::close(FileHandle file) {
   const std::lock_guard lock(mutex_);
-  if (open_files_.erase(file.id) == 0) return fail(EBADF);
+  const auto found = open_files_.find(file.id);
+  if (found == open_files_.end()) return fail(EBADF);
+  if (const auto held = locks_.find(found->second.inode); held != locks_.end() && held->second == file.id) {
+    locks_.erase(held);
+  }
+  open_files_.erase(found);
   return {};
 }
 
@@ -228,6 +235,59 @@ std::expected<std::int64_t, IoError> CrashModelFileSystem::modification_time(con
   auto inode = resolve(path);
   if (!inode) return std::unexpected(inode.error());
   return inodes_[*inode].modified_ns;
+}
+
+std::expected<std::size_t, IoError> CrashModelFileSystem::read(FileHandle file, std::span<char> buffer) {
+  const std::lock_guard lock(mutex_);
+  auto open = open_file(file);
+  if (!open) return std::unexpected(open.error());
+  const Inode& inode = inodes_[(*open)->inode];
+  if (inode.directory) return fail(EISDIR);
+  const std::size_t start = std::min((*open)->offset, inode.data.size());
+  const std::size_t count = std::min(buffer.size(), inode.data.size() - start);
+  inode.data.copy(buffer.data(), count, start);
+  (*open)->offset = start + count;
+  return count;
+}
+
+std::expected<FileHandle, IoError> CrashModelFileSystem::create_unnamed(const Path& directory, std::uint32_t /*mode*/) {
+  const std::lock_guard lock(mutex_);
+  auto parent = resolve(directory);
+  if (!parent) return std::unexpected(parent.error());
+  if (!inodes_[*parent].directory) return fail(ENOTDIR);
+  ++clock_ns_;
+  const std::size_t inode = new_inode(false);
+  const FileHandle handle{next_handle_++};
+  open_files_[handle.id] = OpenFile{inode, true};
+  return handle;
+}
+
+std::expected<void, IoError> CrashModelFileSystem::link(FileHandle file, const Path& path) {
+  const std::lock_guard lock(mutex_);
+  auto open = open_file(file);
+  if (!open) return std::unexpected(open.error());
+  if (inodes_[(*open)->inode].directory) return fail(EPERM);
+  auto where = locate(path);
+  if (!where) return std::unexpected(where.error());
+  if (inodes_[where->parent].entries.contains(where->name)) return fail(EEXIST);
+  inodes_[where->parent].entries[where->name] = (*open)->inode;
+  return {};
+}
+
+std::expected<void, IoError> CrashModelFileSystem::flock(FileHandle file) {
+  const std::lock_guard lock(mutex_);
+  auto open = open_file(file);
+  if (!open) return std::unexpected(open.error());
+  const auto [held, taken] = locks_.try_emplace((*open)->inode, file.id);
+  if (!taken && held->second != file.id) return fail(EWOULDBLOCK);
+  return {};
+}
+
+std::expected<FileStatus, IoError> CrashModelFileSystem::fstat(FileHandle file) {
+  const std::lock_guard lock(mutex_);
+  auto open = open_file(file);
+  if (!open) return std::unexpected(open.error());
+  return status_of((*open)->inode);
 }
 
 // Without links, the canonical form is the lexically normal absolute path of a name that exists.

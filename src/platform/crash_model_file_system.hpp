@@ -2,7 +2,9 @@
 // test what survives a power cut. A file's data reaches the disk only through fsync of that
 // file; a directory's entries (creations, renames, removals in it) only through a sync of that
 // directory. `power_cut` drops everything else. Paths are absolute; links are not modelled.
-// Safe to share between threads (each call is one step under a lock).
+// Advisory locks belong to the handle that took them, as between two openings of a file;
+// a power cut releases them with every handle. Safe to share between threads (each call is
+// one step under a lock).
 #pragma once
 
 #include <map>
@@ -36,6 +38,11 @@ class CrashModelFileSystem final : public FileSystem {
   std::expected<FileStatus, IoError> stat(const Path& path) override;
   std::expected<FileStatus, IoError> lstat(const Path& path) override;
   std::expected<std::int64_t, IoError> modification_time(const Path& path) override;
+  std::expected<std::size_t, IoError> read(FileHandle file, std::span<char> buffer) override;
+  std::expected<FileHandle, IoError> create_unnamed(const Path& directory, std::uint32_t mode = kNewFileMode) override;
+  std::expected<void, IoError> link(FileHandle file, const Path& path) override;
+  std::expected<void, IoError> flock(FileHandle file) override;
+  std::expected<FileStatus, IoError> fstat(FileHandle file) override;
   std::expected<Path, IoError> canonical(const Path& path) override;
 
  private:
@@ -51,6 +58,7 @@ class CrashModelFileSystem final : public FileSystem {
   struct OpenFile {
     std::size_t inode;
     bool writable;
+    std::size_t offset = 0;  // where the next read starts
   };
   struct Location {
     std::size_t parent;
@@ -66,6 +74,7 @@ class CrashModelFileSystem final : public FileSystem {
   mutable std::mutex mutex_;
   std::vector<Inode> inodes_;  // index 0 is the root directory
   std::unordered_map<int, OpenFile> open_files_;
+  std::unordered_map<std::size_t, int> locks_;  // inode -> the handle holding its lock
   int next_handle_ = 3;
   std::int64_t clock_ns_ = 1'000'000'000;
 };

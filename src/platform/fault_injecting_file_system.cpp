@@ -192,6 +192,36 @@ std::expected<std::int64_t, IoError> FaultInjectingFileSystem::modification_time
   return inner_.modification_time(path);
 }
 
+std::expected<std::size_t, IoError> FaultInjectingFileSystem::read(FileHandle file, std::span<char> buffer) {
+  if (auto error = intercept(FsOperation::read, path_of(file))) return std::unexpected(*error);
+  return inner_.read(file, buffer);
+}
+
+std::expected<FileHandle, IoError> FaultInjectingFileSystem::create_unnamed(const Path& directory,
+                                                                            std::uint32_t mode) {
+  if (auto error = intercept(FsOperation::create_unnamed, directory)) return std::unexpected(*error);
+  auto file = inner_.create_unnamed(directory, mode);
+  if (file) remember(*file, directory);
+  return file;
+}
+
+std::expected<void, IoError> FaultInjectingFileSystem::link(FileHandle file, const Path& path) {
+  if (auto error = intercept(FsOperation::link, path_of(file), path)) return std::unexpected(*error);
+  auto linked = inner_.link(file, path);
+  if (linked) remember(file, path);
+  return linked;
+}
+
+std::expected<void, IoError> FaultInjectingFileSystem::flock(FileHandle file) {
+  if (auto error = intercept(FsOperation::flock, path_of(file))) return std::unexpected(*error);
+  return inner_.flock(file);
+}
+
+std::expected<FileStatus, IoError> FaultInjectingFileSystem::fstat(FileHandle file) {
+  if (auto error = intercept(FsOperation::fstat, path_of(file))) return std::unexpected(*error);
+  return inner_.fstat(file);
+}
+
 std::expected<Path, IoError> FaultInjectingFileSystem::canonical(const Path& path) {
   if (auto error = intercept(FsOperation::canonical, path)) return std::unexpected(*error);
   return inner_.canonical(path);

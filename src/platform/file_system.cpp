@@ -27,6 +27,11 @@ std::string_view fs_operation_name(FsOperation operation) {
     case FsOperation::stat: return "stat";
     case FsOperation::lstat: return "lstat";
     case FsOperation::modification_time: return "modification_time";
+    case FsOperation::read: return "read";
+    case FsOperation::create_unnamed: return "create_unnamed";
+    case FsOperation::link: return "link";
+    case FsOperation::flock: return "flock";
+    case FsOperation::fstat: return "fstat";
     case FsOperation::canonical: return "canonical";
   }
   return "unknown";

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,9 @@ struct FileStatus {
   std::uint64_t size = 0;
   // Last write time in nanoseconds since the Unix epoch.
   std::int64_t modified_ns = 0;
+  // Together they name the file itself, whatever name reaches it.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
 };
 
 struct DirectoryEntry {
@@ -66,6 +70,11 @@ enum class FsOperation {
   stat,
   lstat,
   modification_time,
+  read,
+  create_unnamed,
+  link,
+  flock,
+  fstat,
   canonical,
 };
 
@@ -105,6 +114,23 @@ class FileSystem {
   virtual std::expected<FileStatus, IoError> lstat(const Path& path) = 0;
   // Last write time in nanoseconds since the Unix epoch, following links.
   virtual std::expected<std::int64_t, IoError> modification_time(const Path& path) = 0;
+
+  // Reads at most `buffer.size()` bytes from the file's position onwards; 0 at the end.
+  virtual std::expected<std::size_t, IoError> read(FileHandle file, std::span<char> buffer) = 0;
+  // Creates a file without a name in `directory`, open for writing; it vanishes when closed
+  // unless `link` names it first. A file system without such files answers EOPNOTSUPP (older
+  // kernels EISDIR), and the caller falls back to a named file.
+  virtual std::expected<FileHandle, IoError> create_unnamed(const Path& directory,
+                                                            std::uint32_t mode = kNewFileMode) = 0;
+  // Gives the open file the name `path` as well; an existing name (of any kind) fails with
+  // EEXIST, so a file made whole before it is named appears under the name only whole.
+  virtual std::expected<void, IoError> link(FileHandle file, const Path& path) = 0;
+  // Takes the exclusive advisory lock of the open file without waiting: EWOULDBLOCK while
+  // another opening of the file holds it, in this process or another. Closing the handle (or
+  // the process ending) releases it.
+  virtual std::expected<void, IoError> flock(FileHandle file) = 0;
+  // Status of the open file itself.
+  virtual std::expected<FileStatus, IoError> fstat(FileHandle file) = 0;
   // The absolute path with every link, "." and ".." resolved (realpath); the name must exist.
   virtual std::expected<Path, IoError> canonical(const Path& path) = 0;
 };

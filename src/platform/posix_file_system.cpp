@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,8 @@ FileStatus to_status(const struct ::stat& info) {
   }
   status.size = static_cast<std::uint64_t>(info.st_size);
   status.modified_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  status.device = static_cast<std::uint64_t>(info.st_dev);
+  status.inode = static_cast<std::uint64_t>(info.st_ino);
   return status;
 }
 
@@ -169,6 +172,39 @@ std::expected<std::int64_t, IoError> PosixFileSystem::modification_time(const Pa
   auto status = stat(path);
   if (!status) return std::unexpected(status.error());
   return status->modified_ns;
+}
+
+std::expected<std::size_t, IoError> PosixFileSystem::read(FileHandle file, std::span<char> buffer) {
+  for (;;) {
+    const ssize_t got = ::read(file.id, buffer.data(), buffer.size());
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return last_error();
+  }
+}
+
+std::expected<FileHandle, IoError> PosixFileSystem::create_unnamed(const Path& directory, std::uint32_t mode) {
+  const int fd = retry_interrupted(
+      [&] { return ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode)); });
+  if (fd < 0) return last_error();
+  return FileHandle{fd};
+}
+
+// linkat with AT_EMPTY_PATH needs a privilege; naming the descriptor through /proc does not.
+std::expected<void, IoError> PosixFileSystem::link(FileHandle file, const Path& path) {
+  const std::string self = "/proc/self/fd/" + std::to_string(file.id);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) < 0) return last_error();
+  return {};
+}
+
+std::expected<void, IoError> PosixFileSystem::flock(FileHandle file) {
+  if (retry_interrupted([&] { return ::flock(file.id, LOCK_EX | LOCK_NB); }) < 0) return last_error();
+  return {};
+}
+
+std::expected<FileStatus, IoError> PosixFileSystem::fstat(FileHandle file) {
+  struct ::stat info {};
+  if (::fstat(file.id, &info) < 0) return last_error();
+  return to_status(info);
 }
 
 FileSystem& posix_file_system() {

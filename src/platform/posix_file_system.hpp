@@ -23,6 +23,11 @@ class PosixFileSystem final : public FileSystem {
   std::expected<FileStatus, IoError> stat(const Path& path) override;
   std::expected<FileStatus, IoError> lstat(const Path& path) override;
   std::expected<std::int64_t, IoError> modification_time(const Path& path) override;
+  std::expected<std::size_t, IoError> read(FileHandle file, std::span<char> buffer) override;
+  std::expected<FileHandle, IoError> create_unnamed(const Path& directory, std::uint32_t mode = kNewFileMode) override;
+  std::expected<void, IoError> link(FileHandle file, const Path& path) override;
+  std::expected<void, IoError> flock(FileHandle file) override;
+  std::expected<FileStatus, IoError> fstat(FileHandle file) override;
   std::expected<Path, IoError> canonical(const Path& path) override;
 };
 

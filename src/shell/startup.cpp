@@ -88,7 +88,7 @@ std::expected<std::unique_ptr<RunningApplication>, std::string> setup_app() {
   if (!pictures) return std::unexpected(pictures.error());
   std::filesystem::path studio = *pictures / kProductName;
   app::StorageRoots roots{data_dir / "projects", data_dir / "recipes", data_dir / "references",
-                          studio / "Batches", studio / "WorkflowRuns"};
+                          studio / "Batches", studio / "WorkflowRuns", *pictures};
   auto backend = camera_backend::make_camera_backend();
   if (!backend) return std::unexpected(backend.error());
   auto state = app::AppState::create(std::move(roots), std::move(*backend), app::switched_app_ports());
@@ -105,7 +105,10 @@ std::expected<std::unique_ptr<RunningApplication>, std::string> setup_app() {
     if (!dir) return dir;
     return *dir / "resources";
   };
-  handle.pictures_dir = [] { return platform::user_pictures_dir(); };
+  // The folder resolved at start-up, never looked up again (AppState::pictures_dir).
+  handle.pictures_dir = [state = running->state.get()]() -> std::expected<std::filesystem::path, std::string> {
+    return state->pictures_dir;
+  };
   handle.post_to_event_loop = [](std::function<void()> job) {
     post_to_event_loop(std::move(job));
     return true;

@@ -71,6 +71,7 @@ TEST_F(HeadlessTest, StartUpCreatesExactlyTheApplicationFolders) {
       "Pictures",
       "Pictures/KESTRUM Studio",
       "Pictures/KESTRUM Studio/Batches",
+      "Pictures/KESTRUM Studio/Batches/.kestrum-studio.batches.lock",
       "Pictures/KESTRUM Studio/WorkflowRuns",
   };
   EXPECT_EQ(tree(home_.path()), expected);

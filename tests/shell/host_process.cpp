@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -127,6 +128,15 @@ std::optional<int> HostProcess::wait(std::chrono::milliseconds limit) {
 }
 
 void HostProcess::terminate() { kill(pid_, SIGTERM); }
+
+void HostProcess::kill_now() {
+  if (status_) return;
+  kill(pid_, SIGKILL);
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 std::string HostProcess::error_output() const {
   std::ifstream in(error_file_);

@@ -39,6 +39,8 @@ class HostProcess {
   // The exit status, or none when the process has not ended within `limit`.
   std::optional<int> wait(std::chrono::milliseconds limit = std::chrono::seconds(20));
   void terminate();
+  // SIGKILL, then waits for the end: the process stops wherever it is.
+  void kill_now();
   // Everything written to standard error so far (after the process ended).
   std::string error_output() const;
 

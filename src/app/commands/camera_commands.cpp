@@ -106,7 +106,7 @@ asio::awaitable<CommandAnswer> set_camera_control(const CommandContext& ctx, mod
     // The Batch question is asked and its lock released before any camera work.
     auto& batch = *ctx.state().batch_workspace;
     std::unique_lock guard(batch.mutex);
-    auto active = batch.workspace.active_batch_id_for_workflow();
+    auto active = application::active_batch_id_for_workflow(batch.workspace);
     guard.unlock();
     if (!active) co_return error_answer(active.error());
     if (*active) {

@@ -26,8 +26,8 @@ std::expected<void, model::CommandError> open_bundled_manual(
 std::expected<std::filesystem::path, model::CommandError> map_pictures_dir_error(
     std::expected<std::filesystem::path, std::string> pictures_dir);
 
-// The host's Pictures folder, or "pictures_directory_unavailable" (also for a host that
-// offers none).
+// The Pictures folder the shell resolved once at start-up, or "pictures_directory_unavailable"
+// (also for a host that offers none).
 std::expected<std::filesystem::path, model::CommandError> resolve_pictures_dir(const ApplicationHandle& application);
 
 }  // namespace kestrum::app

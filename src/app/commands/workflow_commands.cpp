@@ -124,7 +124,7 @@ asio::awaitable<CommandAnswer> run_workflow(const CommandContext& ctx, model::Wo
   {
     std::lock_guard workflow(*state.workflow_lock);
     std::lock_guard batches(state.batch_workspace->mutex);
-    auto binding = check_batch_recipe_binding(state.batch_workspace->workspace, recipe, *fingerprint);
+    auto binding = application::check_batch_recipe_binding(state.batch_workspace->workspace, recipe, *fingerprint);
     if (!binding) co_return error_answer(binding.error());
     bound = *binding;
     WorkspaceBatchLink link(state.batch_workspace->workspace);
@@ -194,7 +194,7 @@ asio::awaitable<CommandAnswer> run_workflow(const CommandContext& ctx, model::Wo
     std::lock_guard workflow(*state.workflow_lock);
     {
       std::lock_guard batches(state.batch_workspace->mutex);
-      auto current = check_batch_recipe_binding(state.batch_workspace->workspace, recipe, *fingerprint);
+      auto current = application::check_batch_recipe_binding(state.batch_workspace->workspace, recipe, *fingerprint);
       if (!current) co_return error_answer(current.error());
       if (*current != bound) {
         co_return error_answer(batch_changed_error(
@@ -251,7 +251,7 @@ asio::awaitable<CommandAnswer> run_workflow(const CommandContext& ctx, model::Wo
     std::lock_guard workflow(*state.workflow_lock);
     {
       std::lock_guard batches(state.batch_workspace->mutex);
-      auto current = state.batch_workspace->workspace.active_batch_id_for_workflow();
+      auto current = application::active_batch_id_for_workflow(state.batch_workspace->workspace);
       if (!current) co_return error_answer(current.error());
       if (*current != bound) {
         co_return error_answer(
@@ -315,7 +315,7 @@ asio::awaitable<CommandAnswer> run_workflow(const CommandContext& ctx, model::Wo
        workspace = state.batch_workspace]() -> std::expected<void, CommandError> {
         std::lock_guard workflow(*workflow_lock);
         std::lock_guard batches(workspace->mutex);
-        auto current = workspace->workspace.active_batch_id_for_workflow();
+        auto current = application::active_batch_id_for_workflow(workspace->workspace);
         if (!current) return std::unexpected(std::move(current.error()));
         if (*current != bound) {
           return std::unexpected(

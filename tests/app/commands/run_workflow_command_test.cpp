@@ -13,7 +13,9 @@
 #include "application/workflow_operations/runnable_recipe.hpp"
 #include "application/workflow_operations/operation_intents.hpp"
 #include "application/workflow_operations/run_history.hpp"
+#include "records/batch.hpp"
 #include "records/recipe.hpp"
+#include "records/workflow_requests.hpp"
 #include "records/recipe_fingerprint.hpp"
 #include "records/workflow.hpp"
 
@@ -150,6 +152,46 @@ TEST_F(RunWorkflowTest, AFailingReportWriterCommitsTheRunInError) {
   }
   EXPECT_TRUE(report_step_in_error);
   EXPECT_EQ(application::read_workflow_operation_intent(runs(), kId).value()->phase, Phase::CommittedAwaitingCallerAck);
+}
+
+// The Batch side as the commands see it: a run of the active Batch's recipe revision joins the
+// Batch, a run of another revision is refused before anything physical happens, and the
+// committed run holds the Batch's end back until the front end has acknowledged it.
+TEST_F(RunWorkflowTest, ARunOfTheActiveBatchRecipeJoinsTheBatchAndHoldsItsEndUntilAcknowledged) {
+  const auto document = recipe();
+  const CommandAnswer started =
+      call("start_batch", R"({"request":)" + records::to_json(model::BatchStartRequest{document}) + "}");
+  ASSERT_EQ(started.kind, CommandAnswer::Kind::json) << started.body;
+  const std::string batch_id = records::from_json_slice<model::BatchSessionInfo>(started.body).value().batch_id;
+
+  auto revised = document;
+  revised.revision += 1;
+  EXPECT_EQ(code_of(call("run_workflow", request("1a2b3c4d-0000-4000-8000-00000000000f", revised))),
+            "batch_recipe_mismatch");
+  EXPECT_EQ(physical_runs(), 0u);
+
+  const CommandAnswer run = call("run_workflow", request(kId, document));
+  ASSERT_EQ(run.kind, CommandAnswer::Kind::json) << run.body;
+  const auto result = records::from_json_slice<model::WorkflowRunResult>(run.body).value();
+  EXPECT_EQ(result.active_batch_id, batch_id);
+  EXPECT_TRUE(result.batch_binding_known);
+  auto workspace = records::from_json_slice<model::BatchWorkspaceSnapshot>(call("get_batch_workspace", "{}").body);
+  ASSERT_TRUE(workspace.has_value() && workspace->active_batch.has_value());
+  EXPECT_EQ(workspace->active_batch->total_count, 1u);
+  ASSERT_EQ(workspace->active_batch->run_items.size(), 1u);
+  EXPECT_EQ(workspace->active_batch->run_items[0].run_id, kId);
+
+  // A repeat answers the saved result and records nothing twice.
+  EXPECT_EQ(call("run_workflow", request(kId, document)).body, run.body);
+  workspace = records::from_json_slice<model::BatchWorkspaceSnapshot>(call("get_batch_workspace", "{}").body);
+  EXPECT_EQ(workspace.value().active_batch->total_count, 1u);
+
+  EXPECT_EQ(code_of(call("end_batch", "{}")), "workflow_operation_blocks_batch_transition");
+  EXPECT_EQ(call("acknowledge_workflow_operation", request(kId, document)).body, "null");
+  const CommandAnswer ended = call("end_batch", "{}");
+  ASSERT_EQ(ended.kind, CommandAnswer::Kind::json) << ended.body;
+  EXPECT_EQ(records::from_json_slice<model::BatchSessionInfo>(ended.body).value().total_count, 1u);
+  EXPECT_EQ(physical_runs(), 1u);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ class WorkflowOperationCommandsTest : public testing::InProcessCommands {
   void restart() {
     dispatcher_.reset();
     runtime_.reset();
+    state_.reset();  // the old process lets go of the Batches folder
     auto state = AppState::create({root() / "projects", root() / "recipes", root() / "references", root() / "Batches",
                                    workflow_root()},
                                   std::make_shared<camera_backend::FakeBackend>(

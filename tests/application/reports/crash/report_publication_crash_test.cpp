@@ -2,23 +2,19 @@
 // SIGKILL at random moments: after every kill the target is whole, the last acknowledged
 // content or the next one, and never missing. Bounded by a count and by time; prints what it
 // reached.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <random>
 #include <string>
-#include <thread>
 
 #include "application/reports/write_report_file_atomically.hpp"
+#include "platform/crash/child_round.hpp"
 #include "platform/durable_test_support.hpp"
 #include "platform/posix_file_system.hpp"
 
@@ -48,66 +44,19 @@ std::optional<std::uint64_t> content_index(const std::string& bytes) {
   return n;
 }
 
-std::uint64_t seed() {
-  if (const char* fixed = std::getenv("KESTRUM_CRASH_SEED")) return std::strtoull(fixed, nullptr, 10);
-  return std::random_device{}();
-}
-
-// Replaces the target with content first, first + 1, … and writes "ack n\n" after each.
+// Replaces the target with content first, first + 1, … and reports "ack n" after each.
 [[noreturn]] void run_writer(int out, const Path& target, std::uint64_t first) {
   const platform::DurablePorts ports = platform::default_durable_ports();
   for (std::uint64_t n = first;; ++n) {
     const auto done = write_report_file_atomically(ports, target, std::string_view(content(n)), kKind);
-    const std::string line = done ? "ack " + std::to_string(n) + "\n" : "fail " + done.error().message + "\n";
-    (void)!::write(out, line.data(), line.size());
+    crash::report(out, done ? "ack " + std::to_string(n) : "fail " + done.error().message);
     if (!done) ::_exit(3);
   }
 }
 
-struct Round {
-  std::optional<std::uint64_t> last_ack;
-  bool killed = false;
-  std::string failure;
-};
-
-Round run_round(const Path& target, std::uint64_t first, std::chrono::microseconds kill_after) {
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) std::abort();
-  const pid_t child = ::fork();
-  if (child < 0) std::abort();
-  if (child == 0) {
-    ::close(ends[0]);
-    run_writer(ends[1], target, first);
-  }
-  ::close(ends[1]);
-  std::this_thread::sleep_for(kill_after);
-  ::kill(child, SIGKILL);
-  Round round;
-  std::string output;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(ends[0], buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    output.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(ends[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  round.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-  for (std::size_t at = 0, end; (end = output.find('\n', at)) != std::string::npos; at = end + 1) {
-    const std::string line = output.substr(at, end - at);
-    if (line.starts_with("ack ")) round.last_ack = std::stoull(line.substr(4));
-    if (line.starts_with("fail ")) round.failure = line.substr(5);
-  }
-  return round;
-}
-
 TEST(ReportPublicationCrash, AReplacedReportFileIsWholeAfterEverySigkill) {
-  const std::uint64_t round_seed = seed();
+  const std::uint64_t round_seed = crash::crash_seed();
   SCOPED_TRACE("KESTRUM_CRASH_SEED=" + std::to_string(round_seed));
-  std::mt19937_64 random(round_seed);
   platform::testing::TempDir folder;
   const Path target = folder.path() / "inspection_report.pdf";
   const platform::DurablePorts ports = platform::default_durable_ports();
@@ -120,18 +69,21 @@ TEST(ReportPublicationCrash, AReplacedReportFileIsWholeAfterEverySigkill) {
   }
   const auto per_write =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started) / kWarm;
-  const auto window = std::clamp<std::int64_t>(per_write.count() * 4, 400, 25000);
+  crash::KillMoments moments(round_seed, per_write, 25000);
 
   constexpr int kKills = 220;
   constexpr auto kTimeBound = std::chrono::seconds(60);
   const auto deadline = std::chrono::steady_clock::now() + kTimeBound;
   int survived = 0, unacknowledged = 0, temps_left = 0;
   while (survived < kKills && std::chrono::steady_clock::now() < deadline) {
-    const std::chrono::microseconds delay(std::uniform_int_distribution<std::int64_t>(0, window)(random));
-    const Round round = run_round(target, current + 1, delay);
-    ASSERT_TRUE(round.failure.empty()) << round.failure;
+    const std::uint64_t first = current + 1;
+    const crash::ChildRound round = crash::run_child_round([&](int out) { run_writer(out, target, first); }, moments.next());
+    std::uint64_t last_ack = current;
+    for (const std::string& line : round.lines) {
+      ASSERT_FALSE(line.starts_with("fail ")) << line.substr(5);
+      if (line.starts_with("ack ")) last_ack = std::stoull(line.substr(4));
+    }
     ASSERT_TRUE(round.killed);
-    const std::uint64_t last_ack = round.last_ack.value_or(current);
     const auto bytes = platform::testing::read_file(target);
     ASSERT_TRUE(bytes) << "the report file vanished after kill " << survived;
     const auto index = content_index(*bytes);

@@ -1,0 +1,326 @@
+// Batch file work on the real file system, in a folder on the build disk (fsync reaches the
+// device): binding the 1,000th and the 10,000th Workflow result to the active Batch, and ending
+// a Batch of 10,000 results. Each result holds a 4-ROI inspection and 3 tools.
+//
+// Every file call is timed, so that a binding splits into (a) building and committing the
+// ledger (from the first file call to the end of the ledger's last), (b) the marker and the
+// projections (up to the end of the last file call) and (c) the rest, the work beyond the
+// whole-file rewrites (before the first file call and after the last). Figures are medians of
+// the iterations, each adding one result. Targets: (c) under 1 % of (a) at both sizes, and the
+// 10,000th binding at most 12 times the 1,000th; an end at most twice its own ledger commit.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "application/batches/batch_files.hpp"
+#include "application/batches/batch_workspace.hpp"
+#include "platform/posix_file_system.hpp"
+#include "records/batch.hpp"
+#include "records/batch_checks.hpp"
+#include "records/batch_statistics.hpp"
+#include "records/recipe_fingerprint.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace app = kestrum::application;
+namespace model = kestrum::model;
+namespace platform = kestrum::platform;
+namespace records = kestrum::records;
+using Clock = std::chrono::steady_clock;
+
+// The real file system with the start and end of every call noted, and the path it concerns.
+class TimedFileSystem final : public platform::FileSystem {
+ public:
+  struct Call {
+    Clock::time_point begin, end;
+    std::string path;
+  };
+  std::vector<Call> calls;
+
+  template <class F>
+  auto timed(const platform::Path& path, F f) {
+    Call call{Clock::now(), {}, path.native()};
+    auto result = f();
+    call.end = Clock::now();
+    calls.push_back(std::move(call));
+    return result;
+  }
+  platform::Path path_of(platform::FileHandle f) const { return names_.contains(f.id) ? names_.at(f.id) : platform::Path{}; }
+
+  std::expected<platform::FileHandle, platform::IoError> open(const platform::Path& p) override {
+    auto h = timed(p, [&] { return inner_.open(p); });
+    if (h) names_[h->id] = p;
+    return h;
+  }
+  std::expected<platform::FileHandle, platform::IoError> create_exclusive(const platform::Path& p, std::uint32_t m) override {
+    auto h = timed(p, [&] { return inner_.create_exclusive(p, m); });
+    if (h) names_[h->id] = p;
+    return h;
+  }
+  std::expected<void, platform::IoError> write(platform::FileHandle f, std::string_view b) override {
+    return timed(path_of(f), [&] { return inner_.write(f, b); });
+  }
+  std::expected<std::string, platform::IoError> read_file(const platform::Path& p) override {
+    return timed(p, [&] { return inner_.read_file(p); });
+  }
+  std::expected<void, platform::IoError> fsync(platform::FileHandle f) override {
+    return timed(path_of(f), [&] { return inner_.fsync(f); });
+  }
+  std::expected<void, platform::IoError> close(platform::FileHandle f) override {
+    return timed(path_of(f), [&] { return inner_.close(f); });
+  }
+  std::expected<void, platform::IoError> rename(const platform::Path& a, const platform::Path& b) override {
+    return timed(b, [&] { return inner_.rename(a, b); });
+  }
+  std::expected<void, platform::IoError> unlink(const platform::Path& p) override {
+    return timed(p, [&] { return inner_.unlink(p); });
+  }
+  std::expected<void, platform::IoError> mkdir(const platform::Path& p) override {
+    return timed(p, [&] { return inner_.mkdir(p); });
+  }
+  std::expected<void, platform::IoError> rmdir(const platform::Path& p) override {
+    return timed(p, [&] { return inner_.rmdir(p); });
+  }
+  std::expected<void, platform::IoError> sync_directory(const platform::Path& p) override {
+    return timed(p, [&] { return inner_.sync_directory(p); });
+  }
+  std::expected<std::vector<platform::DirectoryEntry>, platform::IoError> list_directory(const platform::Path& p) override {
+    return timed(p, [&] { return inner_.list_directory(p); });
+  }
+  std::expected<platform::FileStatus, platform::IoError> stat(const platform::Path& p) override {
+    return timed(p, [&] { return inner_.stat(p); });
+  }
+  std::expected<platform::FileStatus, platform::IoError> lstat(const platform::Path& p) override {
+    return timed(p, [&] { return inner_.lstat(p); });
+  }
+  std::expected<std::int64_t, platform::IoError> modification_time(const platform::Path& p) override {
+    return timed(p, [&] { return inner_.modification_time(p); });
+  }
+  std::expected<std::size_t, platform::IoError> read(platform::FileHandle f, std::span<char> b) override {
+    return timed(path_of(f), [&] { return inner_.read(f, b); });
+  }
+  std::expected<platform::FileHandle, platform::IoError> create_unnamed(const platform::Path& p, std::uint32_t m) override {
+    auto h = timed(p, [&] { return inner_.create_unnamed(p, m); });
+    if (h) names_[h->id] = p;
+    return h;
+  }
+  std::expected<void, platform::IoError> link(platform::FileHandle f, const platform::Path& p) override {
+    return timed(p, [&] { return inner_.link(f, p); });
+  }
+  std::expected<void, platform::IoError> flock(platform::FileHandle f) override {
+    return timed(path_of(f), [&] { return inner_.flock(f); });
+  }
+  std::expected<platform::FileStatus, platform::IoError> fstat(platform::FileHandle f) override {
+    return timed(path_of(f), [&] { return inner_.fstat(f); });
+  }
+  std::expected<platform::Path, platform::IoError> canonical(const platform::Path& p) override {
+    return timed(p, [&] { return inner_.canonical(p); });
+  }
+
+ private:
+  platform::FileSystem& inner_ = platform::posix_file_system();
+  std::map<int, platform::Path> names_;
+};
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// A folder on the disk of the build (temporary folders may be in memory).
+fs::path scratch_folder(const std::string& name) {
+  fs::path folder = fs::read_symlink("/proc/self/exe").parent_path() / ("scratch-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
+model::RecipeDocument recipe() {
+  model::RecipeDocument r;
+  r.recipe_id = "recipe-bench";
+  r.revision = 3;
+  r.draft.name = "Bench line";
+  r.draft.mode = model::RecipeMode::Mixed;
+  return r;
+}
+
+model::WorkflowRunResult result(const std::string& batch_id, const std::string& fingerprint, std::size_t n) {
+  model::WorkflowRunResult r;
+  char id[40];
+  std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012zu", n);
+  r.operation_id = r.run_id = id;
+  r.started_at_ms = 1'760'000'000'000 + n;
+  r.finished_at_ms = r.started_at_ms + 40;
+  r.recipe_id = "recipe-bench";
+  r.recipe_revision = 3;
+  r.recipe_name = "Bench line";
+  r.recipe_mode = model::RecipeMode::Mixed;
+  r.configuration_fingerprint = fingerprint;
+  r.batch_binding_known = true;
+  r.active_batch_id = batch_id;
+  r.overall_status = n % 7 == 0 ? model::WorkflowRunStatus::Failed : model::WorkflowRunStatus::Passed;
+  r.frame_source = "Synthetic source";
+  r.output_folder = "/home/op/Pictures/KESTRUM Studio/WorkflowRuns/" + std::to_string(r.started_at_ms) + "_" + r.run_id;
+  r.result_json_path = r.output_folder + "/workflow_run_result.json";
+  model::ReferenceInspectionResult inspection;
+  inspection.frame_size = {1280, 720};
+  inspection.decision = model::ReferenceInspectionDecision::Ok;
+  inspection.roi_count = 4;
+  inspection.message = "All 4 ROI results are within the difference threshold.";
+  for (int k = 0; k < 4; ++k) {
+    model::ReferenceRoiInspectionResult roi;
+    roi.roi_id = "roi-" + std::to_string(k);
+    roi.roi_name = "Region " + std::to_string(k);
+    roi.roi = {static_cast<std::uint32_t>(100 * k), 40, 80, 60};
+    roi.difference_percent = 0.125 * k;
+    roi.threshold_percent = 5.0;
+    roi.decision = model::ReferenceInspectionDecision::Ok;
+    inspection.roi_results.push_back(roi);
+  }
+  r.inspection_result = inspection;
+  model::AutoMeasurementBatchResult automatic;
+  automatic.tool_count = automatic.measured_count = automatic.ok_count = 3;
+  for (int k = 0; k < 3; ++k) {
+    model::AutoMeasurementToolResult tool;
+    tool.tool_id = "tool-" + std::to_string(k);
+    tool.tool_name = "Gap " + std::to_string(k);
+    tool.status = model::AutoMeasurementResultStatus::Ok;
+    tool.quality.level = model::AutoMeasurementQualityLevel::Good;
+    tool.quality.score = 0.9;
+    tool.quality.point_count = 48;
+    model::AutoMeasurementValue value;
+    value.label = "Width";
+    value.value = 10.0 + 0.001 * static_cast<double>(n % 100);
+    value.unit = "mm";
+    tool.values.push_back(value);
+    automatic.results.push_back(tool);
+  }
+  r.auto_measurement_result = automatic;
+  return r;
+}
+
+struct Setup {
+  fs::path root;
+  std::string batch_id = "1760000000000_Bench_line_abcdef";
+  std::string fingerprint = records::fingerprint_recipe(recipe().draft).value();
+};
+
+// A Batch holding `runs` results, written once and recovered as a start-up does.
+app::BatchWorkspace prepared(TimedFileSystem& fs_, platform::UuidSource& uuids, const Setup& s, std::size_t runs) {
+  const platform::DurablePorts ports{fs_, uuids};
+  model::BatchLedger ledger;
+  ledger.session = records::new_batch_session(recipe(), s.fingerprint, s.batch_id,
+                                              app::batch_path_text(s.root / s.batch_id), 1'760'000'000'000);
+  for (std::size_t n = 1; n <= runs; ++n) {
+    ledger.runs.push_back(result(s.batch_id, s.fingerprint, n));
+    ledger.session.run_items.push_back(records::make_batch_run_item(ledger.runs.back()));
+  }
+  records::update_batch_statistics(ledger.session);
+  if (!app::write_batch_ledger_and_session_files(ports, ledger) ||
+      !app::write_batch_json_file(ports, s.root / "active_batch.json", ledger.session, "active_batch")) {
+    std::fprintf(stderr, "could not prepare the Batch\n");
+    std::abort();
+  }
+  return app::recover_batch_initialization(ports, s.root);
+}
+
+void BM_BindResult(benchmark::State& state) {
+  const auto existing = static_cast<std::size_t>(state.range(0)) - 1;
+  Setup setup;
+  setup.root = scratch_folder("bind");
+  TimedFileSystem timed;
+  platform::RandomUuidSource uuids;
+  app::BatchWorkspace workspace = prepared(timed, uuids, setup, existing);
+  std::vector<double> a, b, c, total;
+  std::size_t n = existing;
+  for (auto _ : state) {
+    const auto run = result(setup.batch_id, setup.fingerprint, ++n);
+    timed.calls.clear();
+    const auto begin = Clock::now();
+    auto recorded = app::record_workflow_result_in_batch(workspace, run);
+    const auto end = Clock::now();
+    if (!recorded || !*recorded) {
+      state.SkipWithError(recorded ? "not recorded" : recorded.error().message.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(recorded);
+    Clock::time_point ledger_end = timed.calls.front().begin;
+    for (const auto& call : timed.calls) {
+      if (call.path.find("batch_ledger.json") != std::string::npos) ledger_end = call.end;
+    }
+    a.push_back(ms(ledger_end - timed.calls.front().begin));
+    b.push_back(ms(timed.calls.back().end - ledger_end));
+    c.push_back(ms(timed.calls.front().begin - begin) + ms(end - timed.calls.back().end));
+    total.push_back(ms(end - begin));
+    state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+  }
+  state.counters["a_ledger_ms"] = median(a);
+  state.counters["b_marker_projections_ms"] = median(b);
+  state.counters["c_rest_ms"] = median(c);
+  state.counters["c_of_a_percent"] = 100.0 * median(c) / median(a);
+  state.counters["total_ms"] = median(total);
+  fs::remove_all(setup.root);
+}
+BENCHMARK(BM_BindResult)->Arg(1000)->Arg(10000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_EndBatch(benchmark::State& state) {
+  const auto runs = static_cast<std::size_t>(state.range(0));
+  std::map<std::string, std::vector<double>> per_file;
+  std::vector<double> total;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Setup setup;
+    setup.root = scratch_folder("end");
+    TimedFileSystem timed;
+    platform::RandomUuidSource uuids;
+    app::BatchWorkspace workspace = prepared(timed, uuids, setup, runs);
+    timed.calls.clear();
+    state.ResumeTiming();
+    const auto begin = Clock::now();
+    auto ended = app::end_active_batch(workspace, 1'760'000'100'000);
+    const auto end = Clock::now();
+    state.PauseTiming();
+    if (!ended || !*ended) {
+      state.SkipWithError("the end failed");
+      break;
+    }
+    // Each file's share runs from the end of the previous file's last call to the end of its own.
+    std::map<std::string, Clock::time_point> last_end;
+    for (const auto& call : timed.calls) {
+      for (const char* file : {"batch_ledger.json", "batch_session.json", "batch_summary.json", "batch_summary.csv",
+                               "batch_runs.csv", "batch_tool_results.csv", "active_batch.json"}) {
+        if (call.path.find(file) != std::string::npos) last_end[file] = call.end;
+      }
+    }
+    std::vector<std::pair<Clock::time_point, std::string>> order;
+    for (const auto& [file, at] : last_end) order.emplace_back(at, file);
+    std::sort(order.begin(), order.end());
+    Clock::time_point previous = begin;
+    for (const auto& [at, file] : order) {
+      per_file[file].push_back(ms(at - previous));
+      previous = at;
+    }
+    total.push_back(ms(end - begin));
+    state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+    fs::remove_all(setup.root);
+    state.ResumeTiming();
+  }
+  state.counters["total_ms"] = median(total);
+  for (const auto& [file, values] : per_file) state.counters[file + "_ms"] = median(values);
+  state.counters["total_of_ledger_commit"] = median(total) / median(per_file["batch_ledger.json"]);
+}
+BENCHMARK(BM_EndBatch)->Arg(10000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

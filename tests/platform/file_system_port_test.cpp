@@ -1,0 +1,176 @@
+// The port's chunked read, unnamed files, links and advisory locks behave alike on the real
+// file system and on the power-cut model, since the Batch claim and the Batch readers are
+// tested over both; and what a cut keeps of a file named only by `link`.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <memory>
+
+#include "durable_test_support.hpp"
+#include "platform/crash_model_file_system.hpp"
+#include "platform/fault_injecting_file_system.hpp"
+#include "platform/posix_file_system.hpp"
+
+namespace kestrum::platform {
+namespace {
+
+struct PortCase {
+  const char* name;
+  std::function<std::unique_ptr<FileSystem>()> make;
+  bool real;
+};
+
+class PortTest : public ::testing::TestWithParam<PortCase> {
+ protected:
+  void SetUp() override {
+    fs_ = GetParam().make();
+    if (GetParam().real) {
+      root_ = temp_.path();
+    } else {
+      root_ = "/root";
+      ASSERT_TRUE(fs_->mkdir(root_));
+    }
+  }
+
+  void create_with(const Path& path, std::string_view bytes) {
+    auto file = fs_->create_exclusive(path);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(fs_->write(*file, bytes));
+    ASSERT_TRUE(fs_->close(*file));
+  }
+
+  testing::TempDir temp_;
+  std::unique_ptr<FileSystem> fs_;
+  Path root_;
+};
+
+TEST_P(PortTest, AChunkedReadContinuesWhereTheLastEndedAndAnswersZeroAtTheEnd) {
+  const std::string bytes(20000, 'x');
+  create_with(root_ / "f", bytes + "end");
+  auto file = fs_->open(root_ / "f");
+  ASSERT_TRUE(file);
+  std::string back;
+  char buffer[8192];
+  std::size_t reads = 0;
+  for (;;) {
+    auto got = fs_->read(*file, buffer);
+    ASSERT_TRUE(got);
+    if (*got == 0) break;
+    ++reads;
+    back.append(buffer, *got);
+  }
+  EXPECT_EQ(back, bytes + "end");
+  EXPECT_EQ(reads, 3u);
+  ASSERT_TRUE(fs_->close(*file));
+}
+
+TEST_P(PortTest, AnUnnamedFileAppearsOnlyWhenLinkedAndALinkNeverReplacesAName) {
+  auto file = fs_->create_unnamed(root_);
+  ASSERT_TRUE(file) << file.error().message;
+  ASSERT_TRUE(fs_->write(*file, "claim"));
+  auto listed = fs_->list_directory(root_);
+  ASSERT_TRUE(listed);
+  EXPECT_TRUE(listed->empty());
+
+  create_with(root_ / "taken", "other");
+  EXPECT_EQ(fs_->link(*file, root_ / "taken").error().code, EEXIST);
+  EXPECT_EQ(fs_->read_file(root_ / "taken"), "other");
+  ASSERT_TRUE(fs_->link(*file, root_ / "named"));
+  EXPECT_EQ(fs_->read_file(root_ / "named"), "claim");
+
+  auto opened = fs_->fstat(*file);
+  auto named = fs_->lstat(root_ / "named");
+  auto other = fs_->lstat(root_ / "taken");
+  ASSERT_TRUE(opened && named && other);
+  EXPECT_EQ(std::pair(opened->device, opened->inode), std::pair(named->device, named->inode));
+  EXPECT_NE(std::pair(opened->device, opened->inode), std::pair(other->device, other->inode));
+  ASSERT_TRUE(fs_->close(*file));
+}
+
+TEST_P(PortTest, AnUnnamedFileThatIsClosedLeavesNothing) {
+  auto file = fs_->create_unnamed(root_);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(fs_->close(*file));
+  auto listed = fs_->list_directory(root_);
+  ASSERT_TRUE(listed);
+  EXPECT_TRUE(listed->empty());
+  EXPECT_EQ(fs_->create_unnamed(root_ / "missing").error().code, ENOENT);
+}
+
+TEST_P(PortTest, TheLockOfAFileIsExclusiveBetweenOpeningsUntilItsHolderCloses) {
+  create_with(root_ / "lock", "");
+  auto first = fs_->open(root_ / "lock");
+  auto second = fs_->open(root_ / "lock");
+  ASSERT_TRUE(first && second);
+  ASSERT_TRUE(fs_->flock(*first));
+  EXPECT_TRUE(fs_->flock(*first)) << "taking it again through the same opening";
+  EXPECT_EQ(fs_->flock(*second).error().code, EWOULDBLOCK);
+  ASSERT_TRUE(fs_->close(*first));
+  EXPECT_TRUE(fs_->flock(*second));
+  ASSERT_TRUE(fs_->close(*second));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothImplementations, PortTest,
+    ::testing::Values(PortCase{"posix", [] { return std::make_unique<PosixFileSystem>(); }, true},
+                      PortCase{"crash_model", [] { return std::make_unique<CrashModelFileSystem>(); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CrashModelPort, ALinkedFileSurvivesACutOnlyWithItsDataFlushedAndItsFolderSynced) {
+  CrashModelFileSystem fs;
+  ASSERT_TRUE(fs.mkdir("/d"));
+  ASSERT_TRUE(fs.sync_directory("/"));
+  for (bool synced : {false, true}) {
+    SCOPED_TRACE(synced ? "folder synced" : "folder not synced");
+    auto file = fs.create_unnamed("/d");
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(fs.write(*file, "whole"));
+    ASSERT_TRUE(fs.fsync(*file));
+    ASSERT_TRUE(fs.link(*file, "/d/claim"));
+    if (synced) ASSERT_TRUE(fs.sync_directory("/d"));
+    fs.power_cut();
+    if (synced) {
+      EXPECT_EQ(fs.read_file("/d/claim"), "whole");
+    } else {
+      EXPECT_EQ(fs.read_file("/d/claim").error().code, ENOENT);
+    }
+  }
+}
+
+TEST(CrashModelPort, ACutReleasesEveryLock) {
+  CrashModelFileSystem fs;
+  auto made = fs.create_exclusive("/lock");
+  ASSERT_TRUE(made);
+  ASSERT_TRUE(fs.sync_directory("/"));
+  ASSERT_TRUE(fs.flock(*made));
+  fs.power_cut();
+  auto reopened = fs.open("/lock");
+  ASSERT_TRUE(reopened);
+  EXPECT_TRUE(fs.flock(*reopened));
+}
+
+TEST(FaultPortLog, TheNewCallsAreLoggedWithTheFileTheyConcern) {
+  testing::TempDir temp;
+  PosixFileSystem posix;
+  FaultInjectingFileSystem faults(posix);
+  faults.fail_at(FsOperation::link, 1, EPERM);
+  auto file = faults.create_unnamed(temp.path());
+  ASSERT_TRUE(file);
+  EXPECT_EQ(faults.link(*file, temp.path() / "x").error().code, EPERM);
+  ASSERT_TRUE(faults.link(*file, temp.path() / "x"));
+  ASSERT_TRUE(faults.flock(*file));
+  char buffer[4];
+  ASSERT_TRUE(faults.fstat(*file));
+  ASSERT_TRUE(faults.close(*file));
+  auto reopened = faults.open(temp.path() / "x");
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(faults.read(*reopened, buffer), 0u);
+  ASSERT_TRUE(faults.close(*reopened));
+  EXPECT_EQ(faults.paths_of(FsOperation::flock), std::vector<Path>{temp.path() / "x"});
+  EXPECT_EQ(faults.paths_of(FsOperation::read), std::vector<Path>{temp.path() / "x"});
+  EXPECT_EQ(faults.paths_of(FsOperation::create_unnamed), std::vector<Path>{temp.path()});
+}
+
+}  // namespace
+}  // namespace kestrum::platform

@@ -1,0 +1,312 @@
+// The Batch commands through kestrum-studio --headless in a temp HOME: the life cycle against
+// the files on disk, the camera control refusal while a Batch is active, both output commands
+// with a recording opener, refused identifiers, a recipe name far beyond the folder name
+// limit, the task failures, and two processes with their own data folders sharing one
+// Pictures folder.
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+
+#include "application/batches/batch_fixture.hpp"
+#include "host_process.hpp"
+#include "json/parse.hpp"
+#include "json/write.hpp"
+#include "records/batch.hpp"
+#include "records/batch_statistics.hpp"
+#include "records/workflow_requests.hpp"
+
+namespace kestrum::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+model::RecipeDocument recipe(std::string name = "Line A") { return application::testing::batch_recipe(std::move(name)); }
+
+std::string start_line(int id, const model::RecipeDocument& r) {
+  return R"({"id":)" + std::to_string(id) + R"(,"command":"start_batch","args":{"request":)" +
+         records::to_json(model::BatchStartRequest{r}) + "}}";
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+std::string line(int id, std::string_view command, std::string_view args = "{}") {
+  return R"({"id":)" + std::to_string(id) + R"(,"command":")" + std::string(command) + R"(","args":)" +
+         std::string(args) + "}";
+}
+
+class BatchHost : public ::testing::Test {
+ public:
+  BatchHost() {
+    fs::create_directories(bin_);
+    std::ofstream opener(bin_ / "xdg-open");
+    opener << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << opened_.string() << "'\n";
+    opener.close();
+    fs::permissions(bin_ / "xdg-open", fs::perms::owner_all);
+  }
+
+  HostProcess& start(std::map<std::string, std::string> environment = {}) {
+    environment.emplace("PATH", bin_.string() + ":" + std::string(std::getenv("PATH") ? std::getenv("PATH") : ""));
+    process_.emplace(std::vector<std::string>{"--headless"}, home_.path(), environment);
+    return *process_;
+  }
+  std::string ask(const std::string& text) {
+    process_->write(text + "\n");
+    return process_->read_line().value_or("<no answer>");
+  }
+  // The "ok" value, or a failure naming the answer.
+  json::Value ok(const std::string& text) {
+    const std::string answer = ask(text);
+    auto parsed = json::parse(answer);
+    EXPECT_TRUE(parsed) << answer;
+    const json::Value* value = parsed ? parsed->as_object().find("ok") : nullptr;
+    EXPECT_NE(value, nullptr) << answer;
+    return value ? *value : json::Value();
+  }
+  // The error's code.
+  std::string error_code(const std::string& text) {
+    const std::string answer = ask(text);
+    auto parsed = json::parse(answer);
+    const json::Value* error = parsed ? parsed->as_object().find("error") : nullptr;
+    if (error == nullptr || !error->is_object()) return "<not an error: " + answer + ">";
+    return error->as_object().find("code")->as_string();
+  }
+  void finish() {
+    process_->close_input();
+    EXPECT_EQ(process_->wait(), 0) << process_->error_output();
+    process_.reset();
+  }
+  // What the opener was given; it runs detached, so its record may come after the answer.
+  std::vector<std::string> opened(std::size_t expected, int tries = 250) {
+    std::vector<std::string> lines;
+    for (int tried = 0; tried < tries; ++tried) {
+      lines.clear();
+      std::ifstream in(opened_);
+      for (std::string l; std::getline(in, l);) lines.push_back(l);
+      if (lines.size() >= expected) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return lines;
+  }
+  static std::string text_of(const json::Value& v, std::string_view key) {
+    return v.as_object().find(key)->as_string();
+  }
+
+  TempHome home_;
+  fs::path bin_ = home_.path() / "bin";
+  fs::path opened_ = home_.path() / "opened.txt";
+  fs::path batches_ = home_.path() / "Pictures/KESTRUM Studio/Batches";
+  std::optional<HostProcess> process_;
+};
+
+TEST_F(BatchHost, ABatchIsStartedShownAndEndedAsItsFilesOnDiskSay) {
+  start();
+  EXPECT_EQ(ask(line(1, "get_batch_workspace")), R"({"id":1,"ok":{"activeBatch":null,"lastBatch":null,"recentBatches":[]}})");
+  EXPECT_EQ(ask(line(2, "end_batch")), R"({"id":2,"ok":null})");
+
+  json::Value session = ok(start_line(3, recipe("Line A / north")));
+  const std::string id = text_of(session, "batchId");
+  EXPECT_TRUE(id.find("_Line_A___north_") != std::string::npos) << id;
+  const fs::path folder = batches_ / id;
+  EXPECT_EQ(text_of(session, "outputFolder"), folder.string());
+  EXPECT_EQ(text_of(session, "status"), "active");
+  for (const char* file : {"batch_ledger.json", "batch_session.json", "batch_summary.json", "batch_summary.csv",
+                           "batch_runs.csv", "batch_tool_results.csv"}) {
+    EXPECT_TRUE(fs::is_regular_file(folder / file)) << file;
+  }
+  EXPECT_EQ(json::parse(read_text(batches_ / "active_batch.json")).value(), session);
+
+  json::Value workspace = ok(line(4, "get_batch_workspace"));
+  EXPECT_EQ(*workspace.as_object().find("activeBatch"), session);
+  ASSERT_EQ(workspace.as_object().find("recentBatches")->as_array().size(), 1u);
+  EXPECT_EQ(error_code(start_line(5, recipe("Line B"))), "batch_already_active");
+
+  json::Value ended = ok(line(6, "end_batch"));
+  EXPECT_EQ(text_of(ended, "status"), "completed");
+  EXPECT_FALSE(fs::exists(batches_ / "active_batch.json"));
+  EXPECT_EQ(ok(line(7, "end_batch")), ended);  // nothing active: the last Batch
+  finish();
+
+  start();  // the next start knows the ended Batch as the last one
+  workspace = ok(line(8, "get_batch_workspace"));
+  EXPECT_TRUE(workspace.as_object().find("activeBatch")->is_null());
+  EXPECT_EQ(*workspace.as_object().find("lastBatch"), ended);
+  finish();
+}
+
+TEST_F(BatchHost, CameraControlsAreRefusedWhileABatchIsActiveAndTheFrameSourceStaysAsItWas) {
+  start();
+  json::Value frame = json::parse(ask(line(1, "get_preview_frame"))).value();
+  const std::string packet = decode_base64(frame.as_object().find("okBase64")->as_string());
+  const std::string evidence = packet.substr(8, 32);
+  const std::string calibration = R"({"request":{"evidenceId":")" + evidence +
+                                  R"(","point1":{"x":10,"y":10},"point2":{"x":110,"y":10},"realDistanceMillimeters":5,"frameSize":{"width":1280,"height":720},"createdAtMs":1}})";
+  const std::string control = R"({"update":{"id":"brightness","value":3}})";
+  ok(start_line(2, recipe()));
+  EXPECT_EQ(ask(line(3, "set_camera_control", control)),
+            R"({"id":3,"error":{"code":"camera_control_batch_active","message":"End the active Batch before changing camera controls.","recoverable":true}})");
+  ok(line(4, "calibrate_measurement", calibration));  // the frame is still evidence
+  ok(line(5, "end_batch"));
+  // Without a Batch the change is tried (and fails without a camera), and the frame goes with it.
+  EXPECT_NE(error_code(line(6, "set_camera_control", control)), "camera_control_batch_active");
+  EXPECT_FALSE(error_code(line(7, "calibrate_measurement", calibration)).starts_with("<not an error"));
+  finish();
+}
+
+TEST_F(BatchHost, TheOutputCommandsOpenTheFoldersOfListedBatchesAndRunsOnly) {
+  start();
+  json::Value session = ok(start_line(1, recipe()));
+  const std::string id = text_of(session, "batchId");
+  ok(line(2, "end_batch"));
+  finish();
+
+  // A run recorded in the ledger as a Workflow run leaves it, with its folder under WorkflowRuns.
+  const fs::path runs = home_.path() / "Pictures/KESTRUM Studio/WorkflowRuns";
+  const std::string run_id = "00000000-0000-4000-8000-000000000001";
+  const fs::path run_folder = runs / ("1760000000001_" + run_id);
+  fs::create_directories(run_folder);
+  auto ledger_text = [&](const std::string& output_folder) {
+    auto ledger = records::from_json_slice<model::BatchLedger>(read_text(batches_ / id / "batch_ledger.json")).value();
+    model::WorkflowRunResult run;
+    run.operation_id = run.run_id = run_id;
+    run.batch_binding_known = true;
+    run.active_batch_id = id;
+    run.output_folder = output_folder;
+    run.result_json_path = output_folder + "/workflow_run_result.json";
+    ledger.runs = {run};
+    ledger.session.run_items = {records::make_batch_run_item(run)};
+    return records::batch_file_text(ledger, "batch_ledger").value();
+  };
+  auto put_ledger = [&](const std::string& output_folder) {
+    const std::string text = ledger_text(output_folder);  // before the file is opened for writing
+    std::ofstream(batches_ / id / "batch_ledger.json") << text;
+  };
+  put_ledger(run_folder.string());
+
+  start();
+  EXPECT_EQ(ask(line(3, "open_batch_output", R"({"batchId":")" + id + R"("})")), R"({"id":3,"ok":null})");
+  EXPECT_EQ(ask(line(4, "open_batch_run_output", R"({"batchId":")" + id + R"(","runId":")" + run_id + R"("})")),
+            R"({"id":4,"ok":null})");
+  EXPECT_EQ(opened(2), (std::vector<std::string>{(batches_ / id).string(), run_folder.string()}));
+  EXPECT_EQ(ask(line(5, "open_batch_run_output", R"({"batchId":")" + id + R"(","runId":"nope"})")),
+            R"({"id":5,"error":{"code":"batch_run_not_found","message":"Run 'nope' was not found in batch ')" + id +
+                R"('.","recoverable":true}})");
+  for (const std::string& bad : std::vector<std::string>{"", " " + id, id + " ", "a/b", "..", "a b", "caf\u00e9", "../Batches"}) {
+    SCOPED_TRACE(bad);
+    json::Value quoted = json::Value(bad);
+    EXPECT_EQ(error_code(line(6, "open_batch_output", R"({"batchId":)" + json::to_compact_text(quoted) + "}")),
+              "invalid_batch_id");
+    EXPECT_EQ(error_code(line(7, "open_batch_run_output",
+                              R"({"batchId":)" + json::to_compact_text(quoted) + R"(,"runId":"x"})")),
+              "invalid_batch_id");
+  }
+  EXPECT_EQ(ask(line(8, "open_batch_output", R"({"batchId":5})")),
+            R"({"id":8,"error":"invalid args `batchId` for command `open_batch_output`: invalid type: integer `5`, expected a string"})");
+  finish();
+
+  // A ledger edited to send the run's folder elsewhere, then a run folder that is a link.
+  put_ledger((home_.path() / ("x_" + run_id)).string());
+  start();
+  EXPECT_EQ(error_code(line(9, "open_batch_run_output", R"({"batchId":")" + id + R"(","runId":")" + run_id + R"("})")),
+            "workflow_output_path_invalid");
+  finish();
+  put_ledger(run_folder.string());
+  fs::rename(run_folder, home_.path() / "elsewhere");
+  fs::create_directory_symlink(home_.path() / "elsewhere", run_folder);
+  start();
+  EXPECT_EQ(error_code(line(10, "open_batch_run_output", R"({"batchId":")" + id + R"(","runId":")" + run_id + R"("})")),
+            "output_folder_not_found");
+  finish();
+  EXPECT_EQ(opened(3, 25).size(), 2u);  // nothing else was opened
+}
+
+TEST_F(BatchHost, ARecipeNameOfTenThousandCharactersGivesAFolderNameWithinTheLimit) {
+  start();
+  json::Value session = ok(start_line(1, recipe(std::string(10'000, 'n'))));
+  const std::string id = text_of(session, "batchId");
+  EXPECT_LE(id.size(), 141u);
+  EXPECT_TRUE(fs::is_directory(batches_ / id));
+  EXPECT_EQ(text_of(session, "recipeName").size(), 10'000u);
+  finish();
+}
+
+TEST_F(BatchHost, AWorkUnitThatFailsUnexpectedlyAnswersItsCommandsTaskFailure) {
+  struct Case {
+    const char* command;
+    std::string args;
+    const char* code;
+    const char* prefix;
+  };
+  const Case cases[] = {
+      {"start_batch", R"({"request":)" + records::to_json(model::BatchStartRequest{recipe()}) + "}",
+       "batch_start_task_failed", "Batch start stopped unexpectedly: "},
+      {"end_batch", "{}", "batch_end_task_failed", "Batch completion stopped unexpectedly: "},
+      {"get_batch_workspace", "{}", "batch_workspace_task_failed", "Batch workspace loading stopped unexpectedly: "},
+      {"open_batch_output", R"({"batchId":"B1"})", "batch_open_task_failed", "Batch output lookup stopped unexpectedly: "},
+      {"open_batch_run_output", R"({"batchId":"B1","runId":"r"})", "batch_run_open_task_failed",
+       "Batch run output lookup stopped unexpectedly: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    start({{"KESTRUM_FAULT_WORK_UNIT", c.command}});
+    EXPECT_EQ(ask(line(1, c.command, c.args)), std::string(R"({"id":1,"error":{"code":")") + c.code +
+                                                  R"(","message":")" + c.prefix +
+                                                  R"(work unit panicked: injected work unit fault","recoverable":false}})");
+    finish();
+  }
+}
+
+TEST_F(BatchHost, TwoProcessesSharingOnePicturesFolderNeverBothOwnItsBatches) {
+  const std::map<std::string, std::string> first{{"XDG_DATA_HOME", (home_.path() / "data-a").string()}};
+  const std::map<std::string, std::string> second{{"XDG_DATA_HOME", (home_.path() / "data-b").string()}};
+  start(first);
+  json::Value session = ok(start_line(1, recipe()));
+  HostProcess other({"--headless"}, home_.path(), second);
+  auto other_ask = [&](const std::string& text) {
+    other.write(text + "\n");
+    return other.read_line().value_or("<no answer>");
+  };
+  const std::string busy =
+      R"({"code":"batch_workspace_busy","message":"Another KESTRUM Studio process is using this Batches folder.","recoverable":true}})";
+  EXPECT_EQ(other_ask(line(2, "get_batch_workspace")), R"({"id":2,"error":)" + busy);
+  EXPECT_EQ(other_ask(start_line(3, recipe("Line B"))), R"({"id":3,"error":)" + busy);
+  EXPECT_EQ(other_ask(line(4, "end_batch")), R"({"id":4,"error":)" + busy);
+  EXPECT_EQ(other_ask(line(5, "open_batch_output", R"({"batchId":")" + text_of(session, "batchId") + R"("})")),
+            R"({"id":5,"error":)" + busy);
+  other.close_input();
+  EXPECT_EQ(other.wait(), 0);
+  finish();
+
+  // The second process alone adopts the first one's active Batch.
+  start(second);
+  EXPECT_EQ(*ok(line(6, "get_batch_workspace")).as_object().find("activeBatch"), session);
+  EXPECT_EQ(error_code(start_line(7, recipe("Line B"))), "batch_already_active");
+  ok(line(8, "end_batch"));
+  finish();
+
+  // A claim held by a running start elsewhere is not cleared away.
+  const fs::path claim = batches_ / "batch_initializing.lock";
+  const int held = ::open(claim.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  start(first);
+  EXPECT_EQ(ask(start_line(9, recipe())),
+            R"({"id":9,"error":{"code":"batch_initialization_recovery_failed","message":"Unable to clear abandoned Batch initialization ')" +
+                claim.string() + R"(': held by another running process","recoverable":true}})");
+  finish();
+  ::close(held);
+  EXPECT_TRUE(fs::exists(claim));
+  start(first);  // once its holder is gone, the next start-up clears it
+  ok(start_line(10, recipe()));
+  EXPECT_FALSE(fs::exists(claim));
+  finish();
+}
+
+}  // namespace
+}  // namespace kestrum::testing
