@@ -1,6 +1,7 @@
 // Replaying a commit journal left by an interrupted commit. It replays only for the Batch it
 // was written for: committing into another Batch would count a run where it never belonged.
-// Every refusal leaves the journal untouched for the next attempt.
+// Every refusal leaves the journal untouched for the next attempt; a journal of an operation
+// already acknowledged is removed without a replay.
 #include "application/workflow_operations/commit_journal.hpp"
 
 #include "application/workflow_operations/operation_intents.hpp"
@@ -37,6 +38,16 @@ std::expected<std::optional<model::WorkflowRunResult>, CommandError> recover_wor
   }
   if (auto valid = validate_workflow_commit_result(runs, journal->result, journal->output_folder); !valid) {
     return std::unexpected(valid.error());
+  }
+  // A journal whose operation is gone outlived its commit: the removal's folder sync was lost
+  // and the front end acknowledged the run before a power cut brought the journal back.
+  // Replayed, it would hand the run out again as unacknowledged, or block every command once
+  // its Batch has ended; the files it names are already committed.
+  auto intent = read_workflow_operation_intent(runs, journal->result.operation_id);
+  if (!intent) return std::unexpected(std::move(intent.error()));
+  if (!*intent) {
+    if (auto done = remove_workflow_commit_journal(runs); !done) return std::unexpected(done.error());
+    return Result{};
   }
   auto active = batch.active_batch_id_for_workflow();
   if (!active) return std::unexpected(std::move(active.error()));

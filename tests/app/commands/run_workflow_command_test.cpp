@@ -4,11 +4,20 @@
 // any intent is written; and a report writer that fails commits the run in error.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <sstream>
+#include <thread>
 
 #include "app/commands/in_process_commands.hpp"
+#include "app/dispatch/work_unit_latch.hpp"
+#include "application/batches/batch_workspace.hpp"
 #include "application/workflow/recipes.hpp"
 #include "application/workflow_operations/runnable_recipe.hpp"
 #include "application/workflow_operations/operation_intents.hpp"
@@ -64,6 +73,18 @@ class RunWorkflowTest : public testing::InProcessCommands {
     std::size_t lines = 0;
     for (std::string line; std::getline(in, line);) ++lines;
     return lines;
+  }
+  std::optional<Phase> phase() {
+    auto intent = application::read_workflow_operation_intent(runs(), kId);
+    if (!intent || !*intent) return std::nullopt;
+    return (*intent)->phase;
+  }
+  void change_frame_source() {
+    state_->preview->state->begin_source_change(*state_->preview->evidence, state_->preview->state->read().native);
+  }
+  static bool eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 10000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
   }
   static std::string read_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -152,6 +173,74 @@ TEST_F(RunWorkflowTest, AFailingReportWriterCommitsTheRunInError) {
   }
   EXPECT_TRUE(report_step_in_error);
   EXPECT_EQ(application::read_workflow_operation_intent(runs(), kId).value()->phase, Phase::CommittedAwaitingCallerAck);
+}
+
+// While the command awaits a stage the camera commands wait for it, so these tests change the
+// source on the state itself, at the three points a run checks it: before the intent leaves
+// "reserved" (the reference stage holds), after the runner (the execution stage holds), and
+// under the workflow lock before the journal. Nothing is saved in any case; a run that had
+// started stays "started" for reconciliation.
+TEST_F(RunWorkflowTest, AFrameSourceChangeDuringARunSavesNothing) {
+  struct Case {
+    std::string_view held_stage;
+    Phase left;
+    std::size_t physical_runs;
+    // A Batch started meanwhile as well: the frame check after the runner comes before the
+    // Batch check of the journal step, so the frame change is what the run answers.
+    bool batch_started = false;
+  };
+  for (const Case& c : {Case{"reference", Phase::Reserved, 0}, Case{"execution", Phase::Started, 1, true}}) {
+    SCOPED_TRACE(c.held_stage);
+    const std::uint64_t held = work_units_held();
+    ::setenv("KESTRUM_LATCH_WORK_UNIT", ("run_workflow:" + std::string(c.held_stage)).c_str(), 1);
+    auto answer = std::async(std::launch::async, [&] { return call("run_workflow", request(kId, recipe())); });
+    EXPECT_TRUE(eventually([&] { return work_units_held() > held; }));
+    if (c.batch_started) {
+      std::lock_guard batch(state_->batch_workspace->mutex);
+      ASSERT_TRUE(application::start_batch_session(state_->batch_workspace->workspace, "1760000000000_Line_A_3fa2c1",
+                                                   recipe(), 1760000000000));
+    }
+    change_frame_source();
+    EXPECT_EQ(code_of(answer.get()), "frame_source_changed");
+    ::unsetenv("KESTRUM_LATCH_WORK_UNIT");
+    EXPECT_EQ(phase(), c.left);
+    EXPECT_EQ(physical_runs(), c.physical_runs);
+    EXPECT_TRUE(run_folders().empty());
+    EXPECT_FALSE(fs::exists(workflow_root() / "workflow_commit_journal.json"));
+    ASSERT_TRUE(fs::remove_all(workflow_root() / "workflow_operations" / kId));
+    fs::remove(run_log());
+  }
+
+  // The change between the runner and the journal. The run log as a pipe keeps the execution
+  // stage at its start while this test takes the Batch lock; the run then holds the workflow
+  // lock only where it journals, waiting for that Batch lock.
+  ASSERT_EQ(::mkfifo(run_log().c_str(), 0600), 0);
+  auto answer = std::async(std::launch::async, [&] { return call("run_workflow", request(kId, recipe())); });
+  ASSERT_TRUE(eventually([&] { return phase() == Phase::Started; }));
+  {
+    std::lock_guard batch(state_->batch_workspace->mutex);
+    auto reader = std::async(std::launch::async, [&] {
+      const int fd = ::open(run_log().c_str(), O_RDONLY);
+      char bytes[128];
+      while (fd >= 0 && ::read(fd, bytes, sizeof bytes) > 0) {
+      }
+      if (fd >= 0) ::close(fd);
+    });
+    if (reader.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "the execution stage never began";
+      ::close(::open(run_log().c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    EXPECT_TRUE(eventually([&] {
+      if (!state_->workflow_lock->try_lock()) return true;
+      state_->workflow_lock->unlock();
+      return false;
+    }));
+    change_frame_source();
+  }
+  EXPECT_EQ(code_of(answer.get()), "frame_source_changed");
+  EXPECT_EQ(phase(), Phase::Started);
+  EXPECT_TRUE(run_folders().empty());
+  EXPECT_FALSE(fs::exists(workflow_root() / "workflow_commit_journal.json"));
 }
 
 // The Batch side as the commands see it: a run of the active Batch's recipe revision joins the

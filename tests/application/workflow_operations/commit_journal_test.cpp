@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "application/workflow_operations/acknowledgement.hpp"
 #include "application/workflow_operations/commit_journal.hpp"
 #include "application/workflow_operations/operation_intents.hpp"
 #include "application/workflow_operations/run_history.hpp"
@@ -172,6 +173,72 @@ TEST_F(CommitJournal, EveryInterruptedCommitEndsAfterTheReplayAsAnUninterruptedO
   }
 }
 
+// The journal's removal is the one write of a commit whose failure is not answered. When only
+// its folder sync fails, the journal is gone for this process but comes back after a power
+// cut, possibly after the front end has acknowledged the run and the Batch has ended: the
+// replay then drops it, instead of handing the run out again or blocking every command.
+TEST_F(CommitJournal, AJournalBackFromAPowerCutAfterTheAcknowledgementIsDropped) {
+  const fs::path at = "/pictures/WorkflowRuns";
+  auto result = result_of(kId, kBatch);
+  result.output_folder = (at / (std::to_string(kStartedAtMs) + "_" + std::string(kId))).string();
+  result.result_json_path = result.output_folder + "/workflow_run_result.json";
+  const fs::path journal = at / "workflow_commit_journal.json";
+  auto journalled = [&](platform::CrashModelFileSystem& disk) {
+    ASSERT_TRUE(platform::create_directory_durably(disk, at, "workflow_root").has_value());
+    journal_run(WorkflowRuns{at, platform::DurablePorts{disk, uuids}, clock}, result);
+  };
+  // The removal's sync is the commit's last sync of the root; a rule counts every folder under it.
+  int removal_sync = 0;
+  {
+    platform::CrashModelFileSystem disk;
+    journalled(disk);
+    platform::FaultInjectingFileSystem logging{disk};
+    RecordingBatchLink link;
+    link.active = kBatch;
+    ASSERT_TRUE(commit_workflow_result(WorkflowRuns{at, platform::DurablePorts{logging, uuids}, clock}, result,
+                                       result.output_folder, kBatch, link, no_result_manifest()));
+    int syncs = 0;
+    for (const auto& call : logging.log()) {
+      if (call.operation != platform::FsOperation::sync_directory || !call.path.string().starts_with(at.string())) {
+        continue;
+      }
+      ++syncs;
+      if (call.path == at) removal_sync = syncs;
+    }
+  }
+  ASSERT_GT(removal_sync, 0);
+
+  for (bool batch_ended : {false, true}) {
+    SCOPED_TRACE(batch_ended ? "the Batch ended since" : "the Batch is still active");
+    platform::CrashModelFileSystem disk;
+    journalled(disk);
+    platform::FaultInjectingFileSystem failing{disk};
+    failing.fail_at(platform::FsOperation::sync_directory, removal_sync, 5, at.string());
+    const WorkflowRuns live{at, platform::DurablePorts{failing, uuids}, clock};
+    RecordingBatchLink link;
+    link.active = kBatch;
+    ASSERT_TRUE(commit_workflow_result(live, result, result.output_folder, kBatch, link, no_result_manifest()));
+    EXPECT_FALSE(disk.stat(journal).has_value());
+    ASSERT_TRUE(acknowledge_workflow_operation_intent(live, kId).has_value());
+    if (batch_ended) link.active.reset();
+    disk.power_cut();
+    ASSERT_TRUE(disk.stat(journal).has_value()) << "the lost removal brings the journal back";
+    auto expected = files_on(disk, at);
+    expected.erase(journal.filename().string());
+
+    const WorkflowRuns restarted{at, platform::DurablePorts{disk, uuids}, clock};
+    auto replayed = recover_workflow_commit_journal(restarted, link, no_result_manifest());
+    ASSERT_TRUE(replayed.has_value()) << replayed.error().code << ": " << replayed.error().message;
+    EXPECT_FALSE(replayed->has_value());
+    EXPECT_EQ(files_on(disk, at), expected);
+    EXPECT_FALSE(read_workflow_operation_intent(restarted, kId).value().has_value());
+    EXPECT_TRUE(check_workflow_operations_allow_batch_change(restarted).has_value());
+    EXPECT_EQ(link.recorded.size(), 1u);
+    disk.power_cut();  // and the replay's removal stands
+    EXPECT_FALSE(disk.stat(journal).has_value());
+  }
+}
+
 TEST_F(CommitJournal, AJournalThatCannotBeReplayedStaysAsItIs) {
   const auto result = result_of(kId);
   auto journal_text = [&](model::WorkflowCommitJournal journal) {
@@ -202,6 +269,7 @@ TEST_F(CommitJournal, AJournalThatCannotBeReplayedStaysAsItIs) {
       {"a result of another Batch", journal_text(foreign_batch), std::nullopt, "workflow_commit_journal_batch_mismatch",
        "The pending Workflow result does not match its journal Batch binding."},
   };
+  ASSERT_TRUE(write_workflow_operation_intent(runs, intent_of(result, Phase::CommitPending)).has_value());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rule);
     write_text(root / "workflow_commit_journal.json", c.text);
