@@ -1,12 +1,18 @@
 // Writers: the float text rule, string escaping, compact and pretty layout and the buffered
-// file writer.
+// file writer; the writers against a plain byte-at-a-time writer kept here, on seeded random
+// documents.
 #include "json/write.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "json/parse.hpp"
 #include "text_source.hpp"
@@ -115,6 +121,188 @@ TEST(FileOutput, ReportsTheWriteFailure) {
   auto r = out.flush();
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message, "Bad file descriptor");
+}
+
+// The layouts by their definitions: one byte, one piece at a time.
+void plain_string(std::string& out, std::string_view s) {
+  out += '"';
+  for (char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (u < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", u);
+          out += buf;
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+void plain_value(std::string& out, const Value& v, bool pretty, int depth) {
+  auto line = [&](int d) {
+    if (pretty) out += '\n' + std::string(2 * static_cast<std::size_t>(d), ' ');
+  };
+  switch (v.kind()) {
+    case Kind::Null: out += "null"; return;
+    case Kind::Bool: out += v.as_bool() ? "true" : "false"; return;
+    case Kind::Unsigned: out += std::to_string(v.as_unsigned()); return;
+    case Kind::Negative: out += std::to_string(v.as_negative()); return;
+    case Kind::Float:
+      if (std::isfinite(v.as_float())) {
+        append_float(out, v.as_float());
+      } else {
+        out += "null";
+      }
+      return;
+    case Kind::String: plain_string(out, v.as_string()); return;
+    case Kind::Array:
+      out += '[';
+      for (std::size_t i = 0; i < v.as_array().size(); ++i) {
+        if (i > 0) out += ',';
+        line(depth + 1);
+        plain_value(out, v.as_array()[i], pretty, depth + 1);
+      }
+      if (!v.as_array().empty()) line(depth);
+      out += ']';
+      return;
+    case Kind::Object:
+      out += '{';
+      for (std::size_t i = 0; i < v.as_object().size(); ++i) {
+        const Member& m = v.as_object().members()[i];
+        if (i > 0) out += ',';
+        line(depth + 1);
+        plain_string(out, m.key);
+        out += pretty ? ": " : ":";
+        plain_value(out, m.value, pretty, depth + 1);
+      }
+      if (!v.as_object().empty()) line(depth);
+      out += '}';
+      return;
+  }
+}
+
+std::string plain_text(const Value& v, bool pretty) {
+  std::string out;
+  plain_value(out, v, pretty, 0);
+  return out;
+}
+
+std::string pretty_file_text(const Value& v) {
+  std::FILE* f = std::tmpfile();
+  {
+    FileOutput out(fileno(f));
+    PrettyFileWriter w(out);
+    write_value(w, v);
+    EXPECT_TRUE(out.flush());
+  }
+  std::string text(static_cast<std::size_t>(std::ftell(f)), '\0');
+  std::rewind(f);
+  EXPECT_EQ(std::fread(text.data(), 1, text.size(), f), text.size());
+  std::fclose(f);
+  return text;
+}
+
+// Texts mostly plain with the bytes that need escaping, and their neighbours in value (0x1f,
+// 0x20, 0x21, 0x23, 0x5b, 0x5d, 0x7f) and bytes above 0x7f, at every place of an 8-byte word;
+// now and then longer than an escaping piece.
+std::string random_text(std::mt19937_64& rng) {
+  static constexpr unsigned char kPool[] = {0x00, 0x01, 0x08, 0x09, 0x0a, 0x0c, 0x0d, 0x1f, 0x20,
+                                            0x21, '"',  0x23, '\\', 0x5b, 0x5d, 0x7f, 0x80, 0xa2,
+                                            0xc3, 0xdc, 0xff};
+  const std::size_t size = rng() % 16 == 0 ? rng() % (3 * detail::kEscapeChunk) : rng() % 40;
+  const unsigned special_in = 1 + static_cast<unsigned>(rng() % 24);
+  std::string s(size, 'a');
+  for (char& c : s) {
+    c = rng() % special_in == 0 ? static_cast<char>(kPool[rng() % sizeof kPool])
+                                : static_cast<char>('a' + rng() % 26);
+  }
+  return s;
+}
+
+Value random_value(std::mt19937_64& rng, int depth) {
+  const unsigned kind = static_cast<unsigned>(rng() % (depth >= 5 ? 6 : 8));
+  switch (kind) {
+    case 0: return Value(nullptr);
+    case 1: return Value(rng() % 2 == 0);
+    case 2: return Value(static_cast<std::uint64_t>(rng() >> (rng() % 64)));
+    case 3: return Value(-1 - static_cast<std::int64_t>(rng() >> (1 + rng() % 63)));
+    case 4: {
+      double d = 0.0;
+      const std::uint64_t bits = rng();
+      std::memcpy(&d, &bits, sizeof d);  // every exponent, and now and then NaN or infinity
+      return Value(rng() % 2 == 0 ? d : static_cast<double>(static_cast<std::int64_t>(rng() % 2000000) - 1000000) / 64.0);
+    }
+    case 5: return Value(random_text(rng));
+    case 6: {
+      Array a;
+      const std::size_t n = rng() % 6;
+      for (std::size_t i = 0; i < n; ++i) a.push_back(random_value(rng, depth + 1));
+      return Value(std::move(a));
+    }
+    default: {
+      std::vector<Member> members;
+      const std::size_t n = rng() % 6;
+      for (std::size_t i = 0; i < n; ++i) members.push_back({random_text(rng), random_value(rng, depth + 1)});
+      return Value(Object::unsorted(std::move(members)));
+    }
+  }
+}
+
+TEST(WritersAgainstPlainDefinition, SeededRandomDocumentsByteForByte) {
+  std::mt19937_64 rng(20261219);
+  for (int round = 0; round < 400; ++round) {
+    const Value v = random_value(rng, 0);
+    const std::string compact = plain_text(v, false);
+    const std::string pretty = plain_text(v, true);
+    ASSERT_EQ(to_compact_text(v), compact) << "round " << round;
+    ASSERT_EQ(to_pretty_text(v), pretty) << "round " << round;
+    ASSERT_EQ(pretty_file_text(v), pretty) << "round " << round;
+    // Written after text already in the buffer, which stays.
+    std::string appended = "prefix";
+    BufferOutput out(appended);
+    CompactWriter w(out);
+    write_value(w, v);
+    ASSERT_EQ(appended, "prefix" + compact) << "round " << round;
+  }
+}
+
+TEST(WritersAgainstPlainDefinition, EveryPlaceOfAWordAndPiecesBeyondTheFileBuffer) {
+  // A byte to escape at each place of the first words, after plain bytes and bytes above 0x7f.
+  for (const char special : {'"', '\\', '\n', '\x01', '\x1f'}) {
+    for (const char filler : {'a', '\xa2', '\xdc', '\x7f'}) {
+      for (std::size_t size = 1; size <= 24; ++size) {
+        for (std::size_t at = 0; at < size; ++at) {
+          std::string s(size, filler);
+          s[at] = special;
+          std::string written;
+          BufferOutput out(written);
+          write_escaped_string(out, s);
+          std::string expected;
+          plain_string(expected, s);
+          ASSERT_EQ(written, expected) << size << " " << at;
+        }
+      }
+    }
+  }
+  // Nesting whose indentation and a key of escapes outgrow the file writer's buffer, and a key
+  // longer than an escaping piece.
+  Value deep(Object::unsorted({{std::string(detail::kEscapeChunk, '\x01'), Value("v")},
+                               {std::string(detail::kEscapeChunk + 9, '"'), Value(1.5)}}));
+  for (int i = 0; i < 1500; ++i) deep = Value(Array{Value(nullptr), std::move(deep)});
+  EXPECT_EQ(pretty_file_text(deep), plain_text(deep, true));
+  EXPECT_EQ(to_pretty_text(deep), plain_text(deep, true));
+  EXPECT_EQ(to_compact_text(deep), plain_text(deep, false));
 }
 
 }  // namespace
