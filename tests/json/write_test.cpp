@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -53,6 +54,60 @@ TEST(FloatText, ShortestDigitsPositionalFromMinusFiveToFifteen) {
     EXPECT_EQ(float_text(row.value), row.text);
     // What is written reads back as the same number.
     EXPECT_EQ(parse(row.text)->as_float(), row.value) << row.text;
+  }
+}
+
+// The text by its definition: the shortest digits std::to_chars finds, laid out by the rule.
+std::string plain_float_text(double v) {
+  char sci[64];
+  const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
+  std::string s(sci, r.ptr);
+  std::string sign;
+  if (s[0] == '-') {
+    sign = "-";
+    s.erase(0, 1);
+  }
+  const std::size_t e = s.find('e');
+  const int k = std::stoi(s.substr(e + 1));
+  std::string digits = s.substr(0, e);
+  if (digits.size() > 1) digits.erase(1, 1);  // the point
+  const std::size_t n = digits.size();
+  if (k < -5 || k > 15) {
+    return sign + digits[0] + (n > 1 ? "." + digits.substr(1) : "") + "e" + (k < 0 ? "-" : "+") +
+           std::to_string(k < 0 ? -k : k);
+  }
+  if (k < 0) return sign + "0." + std::string(static_cast<std::size_t>(-k - 1), '0') + digits;
+  const auto whole = static_cast<std::size_t>(k + 1);
+  if (whole < n) return sign + digits.substr(0, whole) + "." + digits.substr(whole);
+  return sign + digits + std::string(whole - n, '0') + ".0";
+}
+
+TEST(FloatText, EveryValueAsTheShortestDigitsOfToChars) {
+  // Exact short decimals (integers, binary fractions) are found without the general search;
+  // around its limits (fifteen digits, 2^53, 5^21) and beyond them the general search answers.
+  std::vector<double> values = {9007199254740991.0, 9007199254740992.0, 9007199254740994.0,
+                                999999999999999.0, 1e15,                1e15 + 2.0,
+                                std::ldexp(1.0, -16), std::ldexp(5.0, -18), std::ldexp(1.0, -21), std::ldexp(1.0, -22), 476837158203125.0 / 2097152.0,
+                                0.5, 0.25, 100.25, 1234.75, 1e-5, 0.1, 41.5,
+                                std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(),
+                                std::numeric_limits<double>::max(), 4.9e-324, 0.0};
+  std::mt19937_64 rng(4101);
+  for (int i = 0; i < 50000; ++i) {
+    // Odd mantissas of every width over powers of two that make them fractions, integers with
+    // trailing zeros, and any bit pattern.
+    const std::uint64_t m = (rng() >> (rng() % 64)) | 1;
+    values.push_back(std::ldexp(static_cast<double>(m >> 11), -static_cast<int>(rng() % 64)));
+    std::uint64_t integer = rng() >> (11 + rng() % 53);
+    for (int zeros = static_cast<int>(rng() % 12); zeros > 0 && integer < 900719925474099ull; --zeros) integer *= 10;
+    values.push_back(static_cast<double>(integer));
+    const std::uint64_t bits = rng();
+    double any = 0.0;
+    std::memcpy(&any, &bits, sizeof any);
+    if (std::isfinite(any)) values.push_back(any);
+  }
+  for (const double v : values) {
+    ASSERT_EQ(float_text(v), plain_float_text(v)) << std::hexfloat << v;
+    ASSERT_EQ(float_text(-v), plain_float_text(-v)) << std::hexfloat << -v;
   }
 }
 
