@@ -264,6 +264,23 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
                     gtk_window_get_title(host->window));
   if (host->smoke_report.empty()) return;
   watch_page(host);
+  // The pending workflow operations store takes its locked path only where the page has Web
+  // Locks and random UUIDs; both need the scheme to count as a secure context.
+  static constexpr const char* kFeatureProbe =
+      "(() => 'features locks ' + (navigator.locks ? 'yes' : 'no') + ' uuid '"
+      " + (typeof crypto !== 'undefined' && typeof crypto.randomUUID === 'function' ? 'yes' : 'no')"
+      " + ' secure ' + (window.isSecureContext ? 'yes' : 'no'))()";
+  webkit_web_view_evaluate_javascript(
+      view, kFeatureProbe, -1, nullptr, nullptr, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        if (value == nullptr) return;
+        char* text = jsc_value_to_string(value);
+        report(*static_cast<WindowHost*>(data), text);
+        g_free(text);
+        g_object_unref(value);
+      },
+      host);
   // The smoke test checks that the page's local storage survives a restart.
   static constexpr const char* kStorageProbe =
       "(() => { try { const before = localStorage.getItem('kestrum.smoke');"
