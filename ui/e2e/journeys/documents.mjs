@@ -1,7 +1,7 @@
 // The recipe and project tabs and the run station on the fake camera: save, revise and reload a
 // recipe; the replace question; a project saved, renamed and reloaded; a workflow run
 // and the stale result after an edit.
-import { connectFakeCamera, dragFrame, expect, openPage, openTab, waitFor, waitForPaintedFrame } from "../helpers.mjs";
+import { canvasCount, connectFakeCamera, dragFrame, expect, openPage, openTab, waitFor, waitForPaintedFrame } from "../helpers.mjs";
 import { cameraCommands, fakeFrame } from "./inspect.mjs";
 
 const recipeCommands = [...cameraCommands, "list_recipes", "load_recipe", "save_recipe", "open_recipe_folder", "validate_recipe_setup", "preview_recipe_execution"];
@@ -73,6 +73,28 @@ export const documentJourneys = {
       await dialog.waitFor();
       await step("replace-question");
       await dialog.getByRole("button", { name: "Cancel" }).click();
+
+      // The recipe was saved on the 640 × 480 camera: on the 1280 × 720 synthetic source it is
+      // only previewed, its layers hidden and both sizes named.
+      await openTab(page, "Camera");
+      await page.getByRole("button", { name: "Return to synthetic source" }).click();
+      await page.getByTestId("camera-detail").getByText("Synthetic source active.").waitFor({ timeout: 15000 });
+      await openTab(page, "Recipe");
+      await page.locator(".recipe-library").getByRole("button", { name: /Line A/ }).click();
+      await dialog.getByRole("button", { name: "Replace without saving", exact: true }).click();
+      const previewed = await waitForText("the preview load", recipeMessage(page), (t) => t.startsWith("Loaded revision "));
+      expect(
+        previewed === "Loaded revision 2, but its 640 × 480 capture does not match the current source. Settings and report identity were not applied.",
+        `a recipe of another frame size is only previewed (got "${previewed}")`,
+      );
+      const sizes = "Read-only · saved Recipe uses 640 × 480; spatial layers are hidden because the current source is 1280 × 720";
+      await page.locator(".canvas-hint").getByText(sizes, { exact: true }).waitFor();
+      await page.locator(".configuration-layer-controls").getByText(sizes, { exact: true }).waitFor();
+      expect((await canvasCount(page, "data-inspection-roi-count")) === "0", "the previewed recipe's ROIs are not drawn over another frame size");
+      const roiBox = page.locator(".configuration-layer-controls label").filter({ hasText: "Inspection ROI" });
+      expect((await roiBox.locator(".layer-count").innerText()) === "2", "the layer box counts the previewed recipe's two ROIs");
+      expect(await page.locator(".recipe-section").getByRole("button", { name: "Save", exact: true }).isDisabled(), "a preview cannot be saved");
+      await step("read-only-preview");
 
     },
   },
