@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { RecipeDocument, WorkflowRunResult } from "../gateway/libraryRecords";
+import type { RecipeDocument, WorkflowOverviewNode, WorkflowRunResult } from "../gateway/libraryRecords";
+import type { ReferenceRoiInspectionResult } from "../gateway/records";
 import { showMessage, type DeferredMessage } from "../i18n/messages";
 import { createWorkflowOperationStore, pendingOperationsKey } from "../workflow/workflowOperationStore";
 import { createGatewayDouble, settle } from "../testing/gatewayDouble";
@@ -8,13 +9,17 @@ import { storedRecipe } from "../testing/libraryRecords";
 import { createOverviewTimer, createRunActions, type RunPort } from "./runActions";
 import {
   batchRunItemSummary,
+  nodeTooltip,
+  readinessStatusText,
   resultIsStale,
+  roiPercentText,
   runStationControls,
   workflowDuration,
   workflowInspectionSummary,
   workflowMainIssue,
   workflowNextAction,
   workflowTimingProfile,
+  workflowTreeRows,
 } from "./runRules";
 import { initialRunState, runReducer } from "./runState";
 
@@ -359,5 +364,44 @@ describe("derived run texts", () => {
   ])("batch run item %#", (item, text) => {
     const base = { runId: "r", startedAtMs: 0, workflowStatus: "passed", autoMeasurementOkCount: 0, autoMeasurementNgCount: 0, autoMeasurementWarningCount: 0, autoMeasurementErrorCount: 0, firstToolName: "", firstMeasurementUnit: "", firstMeasurementStatus: "", firstMeasurementQuality: "", message: "" };
     expect(batchRunItemSummary({ ...base, ...item } as never).map(en).join(" · ")).toBe(text);
+  });
+});
+
+describe("the workflow tree and result lines", () => {
+  const node = (nodeId: string, children: WorkflowOverviewNode[] = [], changes: Partial<WorkflowOverviewNode> = {}): WorkflowOverviewNode => ({
+    nodeId,
+    title: nodeId,
+    status: "ready",
+    description: "",
+    message: "",
+    parameters: [],
+    children,
+    ...changes,
+  });
+
+  it("lists the nodes depth first with their depth", () => {
+    const rows = workflowTreeRows([node("capture", [node("frame")]), node("inspect", [node("roi", [node("alignment")])])]);
+    expect(rows.map((r) => `${r.node.nodeId}@${r.depth}`)).toEqual(["capture@0", "frame@1", "inspect@0", "roi@1", "alignment@2"]);
+  });
+
+  it.each([
+    ["description and parameters", { description: "Compares each ROI.", parameters: ["ROIs: 2", "Threshold: 5%"] }, "Compares each ROI.\nROIs: 2\nThreshold: 5%"],
+    ["parameters alone", { parameters: ["ROIs: 2"] }, "ROIs: 2"],
+    ["nothing", {}, ""],
+  ])("a tooltip of %s", (_case, changes, tooltip) => {
+    expect(nodeTooltip(node("n", [], changes))).toBe(tooltip);
+  });
+
+  it.each([
+    ["cannot-run", "CANNOT RUN"],
+    ["ready", "READY"],
+    [undefined, "NO RECIPE"],
+  ])("readiness %s reads %s", (status, text) => {
+    expect(readinessStatusText(status)).toBe(text);
+  });
+
+  it("shows an ROI's difference and threshold with three decimals", () => {
+    const r = { differencePercent: 0.12345, thresholdPercent: 5 } as ReferenceRoiInspectionResult;
+    expect(roiPercentText(r)).toBe("0.123% / 5.000%");
   });
 });

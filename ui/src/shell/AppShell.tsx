@@ -622,6 +622,7 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
           autoToolCount={a.tools.length}
           measurementCount={m.definitions.length}
           currentFrameReady={currentFrameReady}
+          manualResults={m.results}
           onGoToRun={() => selectTab("workflow")}
         />
       </aside>
