@@ -7,25 +7,25 @@ import { cameraCommands, fakeFrame } from "./inspect.mjs";
 const recipeCommands = [...cameraCommands, "list_recipes", "load_recipe", "save_recipe", "open_recipe_folder", "validate_recipe_setup", "preview_recipe_execution"];
 const importCommands = ["recipe_file_picker_root", "import_recipe_file"];
 const projectCommands = [...cameraCommands, "list_projects", "load_project", "save_project", "project_file_picker_root", "import_project_file"];
-const runCommands = [...recipeCommands, "get_workflow_overview", "list_workflow_run_history", "get_batch_workspace", "run_workflow", "acknowledge_workflow_operation"];
+export const runCommands = [...recipeCommands, "get_workflow_overview", "list_workflow_run_history", "get_batch_workspace", "run_workflow", "acknowledge_workflow_operation"];
 
-const recipeMessage = (page) => page.locator(".recipe-section .panel-message");
+export const recipeMessage = (page) => page.locator(".recipe-section .panel-message");
 const projectMessage = (page) => page.locator(".project-section .panel-message");
-const modeLine = (page) => page.locator(".workspace-mode-state");
+export const modeLine = (page) => page.locator(".workspace-mode-state");
 
-async function waitForText(what, locator, test, timeoutMs = 20000) {
+export async function waitForText(what, locator, test, timeoutMs = 20000) {
   return waitFor(what, async () => {
     const text = await locator.innerText();
     return test(text) && text;
   }, timeoutMs);
 }
 
-async function drawRoi(page, from = { x: 100, y: 100 }, to = { x: 260, y: 220 }) {
+export async function drawRoi(page, from = { x: 100, y: 100 }, to = { x: 260, y: 220 }, frame = fakeFrame) {
   await openTab(page, "Inspect");
-  await dragFrame(page, fakeFrame, from, to);
+  await dragFrame(page, frame, from, to);
 }
 
-async function saveRecipe(page, name) {
+export async function saveRecipe(page, name) {
   await openTab(page, "Recipe");
   if (name) await page.getByLabel("RECIPE NAME").fill(name);
   await page.locator(".recipe-section").getByRole("button", { name: "Save", exact: true }).click();
