@@ -135,12 +135,14 @@ async function main() {
         continue;
       }
       const home = homeOf(name);
-      let server = await start(journey.camera, home, journey.env);
+      // A journey's test switches may name files in its own HOME.
+      const journeyEnv = typeof journey.env === "function" ? journey.env(home) : (journey.env ?? {});
+      let server = await start(journey.camera, home, journeyEnv);
       // A journey that stops the program (SIGKILL for a crash) starts it again in the same HOME
       // and on the same port, so that the page keeps its origin and local storage.
       const programControl = {
         output: () => server.output?.() ?? "",
-        async restart({ kill = false, env = journey.env } = {}) {
+        async restart({ kill = false, env = journeyEnv } = {}) {
           const port = server.port;
           await (kill ? server.kill() : server.close());
           server = await start(journey.camera, home, env, port);

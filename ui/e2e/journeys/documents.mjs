@@ -1,10 +1,15 @@
-// The recipe and project tabs and the run station on the fake camera: save, revise and reload a
-// recipe; the replace question; a project saved, renamed and reloaded; a workflow run
-// and the stale result after an edit.
+// The recipe and project tabs and the run station on the fake camera: a mixed recipe saved,
+// revised and reloaded; the replace question; import of a stored and of a damaged file; two pages
+// saving one revision; a recipe of another frame size previewed only; a project saved, renamed,
+// reloaded and imported; a workflow run and the stale result after an edit.
+import { copyFileSync, mkdirSync, readdirSync, writeFileSync } from "node:fs";
+import { basename, dirname, join } from "node:path";
 import { canvasCount, connectFakeCamera, dragFrame, expect, openPage, openTab, waitFor, waitForPaintedFrame } from "../helpers.mjs";
+import { addWidthTool } from "./auto.mjs";
 import { cameraCommands, fakeFrame } from "./inspect.mjs";
+import { calibrateTwentyMillimetres } from "./measure.mjs";
 
-const recipeCommands = [...cameraCommands, "list_recipes", "load_recipe", "save_recipe", "open_recipe_folder", "validate_recipe_setup", "preview_recipe_execution"];
+const recipeCommands = [...cameraCommands, "calibrate_measurement", "evaluate_manual_measurement", "preview_auto_measurement_edge", "list_recipes", "load_recipe", "save_recipe", "open_recipe_folder", "validate_recipe_setup", "preview_recipe_execution"];
 const importCommands = ["recipe_file_picker_root", "import_recipe_file"];
 const projectCommands = [...cameraCommands, "list_projects", "load_project", "save_project", "project_file_picker_root", "import_project_file"];
 export const runCommands = [...recipeCommands, "get_workflow_overview", "list_workflow_run_history", "get_batch_workspace", "run_workflow", "acknowledge_workflow_operation"];
@@ -25,23 +30,37 @@ export async function drawRoi(page, from = { x: 100, y: 100 }, to = { x: 260, y:
   await dragFrame(page, frame, from, to);
 }
 
-export async function saveRecipe(page, name) {
+export async function saveRecipe(page, name, answered = (t) => t.startsWith("Saved ")) {
   await openTab(page, "Recipe");
   if (name) await page.getByLabel("RECIPE NAME").fill(name);
   await page.locator(".recipe-section").getByRole("button", { name: "Save", exact: true }).click();
-  return waitForText("the saved recipe", recipeMessage(page), (t) => t.startsWith("Saved "));
+  return waitForText("the saved recipe", recipeMessage(page), answered);
+}
+
+const importPath = (home, file = "recipe.json") => join(home, "import", file);
+
+// The one document the journey saved, as the library stores it.
+function storedFile(home, file) {
+  const found = readdirSync(home, { recursive: true }).map(String).filter((f) => basename(f) === file && !f.startsWith("import"));
+  expect(found.length === 1, `one stored ${file} under HOME (found ${found.join(", ")})`);
+  return join(home, found[0]);
 }
 
 export const documentJourneys = {
   recipe: {
     pending: true,
     needs: [...recipeCommands, ...importCommands],
-    async run({ page, url, step }) {
+    env: (home) => ({ KESTRUM_OPEN_DIALOG_ANSWER: importPath(home) }),
+    async run({ page, url, step, home, context }) {
       await openPage(page, url);
       await connectFakeCamera(page);
       await drawRoi(page);
+      await openTab(page, "Measure");
+      await calibrateTwentyMillimetres(page);
+      await openTab(page, "Auto Measure");
+      await addWidthTool(page);
       const first = await saveRecipe(page, "Line A");
-      expect(first === "Saved new recipe · inspection · revision 1.", `the first save makes revision 1 (got "${first}")`);
+      expect(first === "Saved new recipe · mixed · revision 1.", `the first save makes revision 1 of a mixed recipe (got "${first}")`);
       await waitFor("REV 1 on the mode line", async () => (await modeLine(page).innerText()).includes("REV 1"));
       expect(!(await modeLine(page).innerText()).includes("UNSAVED CHANGES"), "nothing is unsaved right after the save");
       await step("saved");
@@ -49,7 +68,7 @@ export const documentJourneys = {
       await drawRoi(page, { x: 300, y: 200 }, { x: 420, y: 300 });
       await waitFor("the unsaved mark", async () => (await modeLine(page).innerText()).includes("UNSAVED CHANGES"));
       const second = await saveRecipe(page);
-      expect(second === "Saved recipe · inspection · revision 2.", `the second save makes revision 2 (got "${second}")`);
+      expect(second === "Saved recipe · mixed · revision 2.", `the second save makes revision 2 (got "${second}")`);
 
       await page.getByRole("button", { name: "Check setup" }).click();
       await waitForText("the setup check", recipeMessage(page), (t) => t.startsWith("Setup check: "));
@@ -63,7 +82,7 @@ export const documentJourneys = {
       await waitForPaintedFrame(page);
       await openTab(page, "Recipe");
       await page.locator(".recipe-library").getByRole("button", { name: /Line A/ }).click();
-      await waitForText("the library load", recipeMessage(page), (t) => t.startsWith("Loaded inspection recipe revision 2."));
+      await waitForText("the library load", recipeMessage(page), (t) => t.startsWith("Loaded mixed recipe revision 2."));
       await waitFor("REV 2 on the mode line", async () => (await modeLine(page).innerText()).includes("REV 2"));
 
       await drawRoi(page, { x: 40, y: 40 }, { x: 120, y: 120 });
@@ -73,6 +92,36 @@ export const documentJourneys = {
       await dialog.waitFor();
       await step("replace-question");
       await dialog.getByRole("button", { name: "Cancel" }).click();
+
+      // Import: the open dialog answers a copy of the stored file, then a damaged one.
+      mkdirSync(dirname(importPath(home)), { recursive: true });
+      copyFileSync(storedFile(home, "recipe.json"), importPath(home));
+      await page.locator(".recipe-section").getByRole("button", { name: "Load recipe…", exact: true }).click();
+      await dialog.getByRole("button", { name: "Replace without saving", exact: true }).click();
+      await waitForText("the imported file", recipeMessage(page), (t) => t === "Loaded recipe file · Line A.");
+      writeFileSync(importPath(home), '{"schemaVersion": 1, "recipeId": ');
+      await page.locator(".recipe-section").getByRole("button", { name: "Load recipe…", exact: true }).click();
+      await waitForText(
+        "the damaged file",
+        recipeMessage(page),
+        (t) => t === "Recipe file is damaged or invalid. Choose another saved file or contact support.",
+      );
+      expect((await modeLine(page).innerText()).includes("REV 2"), "a damaged file changes nothing");
+      await step("imported");
+
+      // Two pages on revision 2: the second save is refused.
+      const other = await context.newPage();
+      await openPage(other, url);
+      await waitForPaintedFrame(other);
+      await openTab(other, "Recipe");
+      await other.locator(".recipe-library").getByRole("button", { name: /Line A/ }).click();
+      await waitForText("the second page's load", recipeMessage(other), (t) => t.startsWith("Loaded mixed recipe revision 2."));
+      await drawRoi(page, { x: 420, y: 300 }, { x: 500, y: 380 });
+      expect((await saveRecipe(page)) === "Saved recipe · mixed · revision 3.", "the first page saves revision 3");
+      await drawRoi(other, { x: 40, y: 300 }, { x: 120, y: 380 });
+      const refused = await saveRecipe(other, undefined, (t) => t.includes(" was changed elsewhere."));
+      expect(refused === "Recipe was changed elsewhere. Reload it before saving again.", `the stale page's save is refused (got "${refused}")`);
+      await other.close();
 
       // The recipe was saved on the 640 × 480 camera: on the 1280 × 720 synthetic source it is
       // only previewed, its layers hidden and both sizes named.
@@ -84,7 +133,7 @@ export const documentJourneys = {
       await dialog.getByRole("button", { name: "Replace without saving", exact: true }).click();
       const previewed = await waitForText("the preview load", recipeMessage(page), (t) => t.startsWith("Loaded revision "));
       expect(
-        previewed === "Loaded revision 2, but its 640 × 480 capture does not match the current source. Settings and report identity were not applied.",
+        previewed === "Loaded revision 3, but its 640 × 480 capture does not match the current source. Settings and report identity were not applied.",
         `a recipe of another frame size is only previewed (got "${previewed}")`,
       );
       const sizes = "Read-only · saved Recipe uses 640 × 480; spatial layers are hidden because the current source is 1280 × 720";
@@ -102,7 +151,8 @@ export const documentJourneys = {
   project: {
     pending: true,
     needs: projectCommands,
-    async run({ page, url, step }) {
+    env: (home) => ({ KESTRUM_OPEN_DIALOG_ANSWER: importPath(home, "project.json") }),
+    async run({ page, url, step, home }) {
       await openPage(page, url);
       await connectFakeCamera(page);
       await drawRoi(page);
@@ -125,6 +175,11 @@ export const documentJourneys = {
       const entries = await page.locator(".project-library .library-entry").count();
       expect(entries === 1, `renaming kept one project (found ${entries})`);
       await step("loaded");
+
+      mkdirSync(dirname(importPath(home, "project.json")), { recursive: true });
+      copyFileSync(storedFile(home, "project.json"), importPath(home, "project.json"));
+      await page.locator(".project-section").getByRole("button", { name: "Load project…", exact: true }).click();
+      await waitForText("the imported project", projectMessage(page), (t) => t === "Loaded project file · Bench 1 renamed.");
     },
   },
 
