@@ -12,22 +12,34 @@ import { calibrateTwentyMillimetres } from "./measure.mjs";
 const recipeCommands = [...cameraCommands, "calibrate_measurement", "evaluate_manual_measurement", "preview_auto_measurement_edge", "list_recipes", "load_recipe", "save_recipe", "open_recipe_folder", "validate_recipe_setup", "preview_recipe_execution"];
 const importCommands = ["recipe_file_picker_root", "import_recipe_file"];
 const projectCommands = [...cameraCommands, "list_projects", "load_project", "save_project", "project_file_picker_root", "import_project_file"];
-export const runCommands = [...recipeCommands, "get_workflow_overview", "list_workflow_run_history", "get_batch_workspace", "run_workflow", "acknowledge_workflow_operation"];
+export const runCommands = [...recipeCommands, "capture_reference", "get_workflow_overview", "list_workflow_run_history", "get_batch_workspace", "run_workflow", "acknowledge_workflow_operation"];
 
 export const recipeMessage = (page) => page.locator(".recipe-section .panel-message");
 const projectMessage = (page) => page.locator(".project-section .panel-message");
 export const modeLine = (page) => page.locator(".workspace-mode-state");
 
 export async function waitForText(what, locator, test, timeoutMs = 20000) {
-  return waitFor(what, async () => {
-    const text = await locator.innerText();
-    return test(text) && text;
-  }, timeoutMs);
+  let seen = "";
+  try {
+    return await waitFor(what, async () => {
+      seen = await locator.innerText();
+      return test(seen) && seen;
+    }, timeoutMs);
+  } catch (error) {
+    throw new Error(`${error.message}; the text read "${seen}"`);
+  }
 }
 
 export async function drawRoi(page, from = { x: 100, y: 100 }, to = { x: 260, y: 220 }, frame = fakeFrame) {
   await openTab(page, "Inspect");
   await dragFrame(page, frame, from, to);
+}
+
+// An inspection recipe needs its reference before the station will run it.
+export async function captureReference(page) {
+  await openTab(page, "Inspect");
+  await page.getByRole("button", { name: "Capture reference" }).click();
+  await waitForText("the reference receipt", page.locator(".snapshot-message"), (t) => t.startsWith("Reference captured · "));
 }
 
 export async function saveRecipe(page, name, answered = (t) => t.startsWith("Saved ")) {
@@ -190,6 +202,7 @@ export const documentJourneys = {
       await openPage(page, url);
       await connectFakeCamera(page);
       await drawRoi(page);
+      await captureReference(page);
       await saveRecipe(page, "Run line");
       await openTab(page, "Run");
       const run = page.getByRole("button", { name: "Run current recipe" });

@@ -3,7 +3,7 @@
 // reloaded while it ran, recovered without a second inspection.
 import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { connectFakeCamera, expect, openPage, openTab, waitFor, waitForPaintedFrame } from "../helpers.mjs";
-import { drawRoi, recipeMessage, runCommands, saveRecipe, waitForText } from "./documents.mjs";
+import { captureReference, drawRoi, recipeMessage, runCommands, saveRecipe, waitForText } from "./documents.mjs";
 
 // start_batch has no probe (a served one would start a batch); it is served with end_batch.
 const batchCommands = [...runCommands, "start_batch", "end_batch", "open_batch_output", "open_batch_run_output"];
@@ -52,6 +52,7 @@ export const workflowJourneys = {
       await openPage(page, url);
       await connectFakeCamera(page);
       await drawRoi(page);
+      await captureReference(page);
       await saveRecipe(page, "Batch line");
       await openTab(page, "Run");
       const start = page.getByRole("button", { name: "Start batch", exact: true });
@@ -70,7 +71,7 @@ export const workflowJourneys = {
       for (let i = 0; i < 3; i += 1) runIds.push(await runOnce(page, runIds.at(-1) ?? "NOT RUN"));
       const history = page.locator(".batch-history");
       await history.locator("summary").click();
-      const entries = history.locator(".run-entry");
+      const entries = history.locator(".current-batch-run");
       await waitFor("three batch runs", async () => (await entries.count()) === 3);
       // Newest first: the first entry opens the last run.
       await entries.first().click();
@@ -111,6 +112,7 @@ export const workflowJourneys = {
       await openPage(page, url);
       await waitForPaintedFrame(page);
       await drawRoi(page, { x: 200, y: 200 }, { x: 500, y: 420 }, syntheticFrame);
+      await captureReference(page);
       await saveRecipe(page, "Crash line");
       await openTab(page, "Run");
       await waitFor("the run button", async () => runButton(page).isEnabled(), 30000);
@@ -152,6 +154,7 @@ export const workflowJourneys = {
       await openPage(page, url);
       await waitForPaintedFrame(page);
       await drawRoi(page, { x: 200, y: 200 }, { x: 500, y: 420 }, syntheticFrame);
+      await captureReference(page);
       await saveRecipe(page, "Recovery line");
       await openTab(page, "Run");
       await waitFor("the run button", async () => runButton(page).isEnabled(), 30000);

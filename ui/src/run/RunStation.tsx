@@ -273,7 +273,7 @@ export function RunStation({
         </p>
         {active && active.runItems.length > 0 ? (
           [...active.runItems].reverse().map((item) => (
-            <button key={item.runId} type="button" className="run-entry" onClick={() => void actions.openBatchRunOutput(active.batchId, item.runId)}>
+            <button key={item.runId} type="button" className="run-entry current-batch-run" onClick={() => void actions.openBatchRunOutput(active.batchId, item.runId)}>
               {new Date(item.startedAtMs).toLocaleDateString(locale)} · {t(item.workflowStatus.toUpperCase())} ·{" "}
               {batchRunItemSummary(item).map(show).join(" · ")} <span>{t("OPEN")}</span>
             </button>

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { RecipeDocument, WorkflowOverviewNode, WorkflowRunResult } from "../gateway/libraryRecords";
+import type { BatchSessionInfo, BatchWorkspaceSnapshot, RecipeDocument, WorkflowOverviewNode, WorkflowRunResult } from "../gateway/libraryRecords";
 import type { ReferenceRoiInspectionResult } from "../gateway/records";
 import { showMessage, type DeferredMessage } from "../i18n/messages";
 import { createWorkflowOperationStore, pendingOperationsKey } from "../workflow/workflowOperationStore";
@@ -9,6 +9,7 @@ import { storedRecipe } from "../testing/libraryRecords";
 import { createOverviewTimer, createRunActions, type RunPort } from "./runActions";
 import {
   batchRunItemSummary,
+  lastBatchOfRecipe,
   nodeTooltip,
   readinessStatusText,
   resultIsStale,
@@ -262,11 +263,22 @@ describe("batches", () => {
   ])("end batch answered %j", async (answer, text) => {
     const h = runHarness();
     const end = h.actions.endBatch();
+    h.double.take("get_batch_workspace").resolve({ activeBatch: { batchId: "B-1" }, lastBatch: null, recentBatches: [] });
+    await settle();
     h.double.take("end_batch").resolve(answer);
     await settle();
     h.double.take("get_batch_workspace").resolve({ activeBatch: null, lastBatch: null, recentBatches: [] });
     await end;
     expect(en(h.store.getState().batchMessage)).toBe(text);
+  });
+
+  it("ending a batch another page already ended asks the core nothing more", async () => {
+    const h = runHarness();
+    const end = h.actions.endBatch();
+    h.double.take("get_batch_workspace").resolve({ activeBatch: null, lastBatch: { batchId: "B-1" }, recentBatches: [] });
+    await end;
+    expect(h.double.waiting().map((c) => c.command)).toEqual([]);
+    expect(en(h.store.getState().batchMessage)).toBe("No active batch.");
   });
 
   it("a blocked transition shows the recovery button", async () => {
@@ -403,5 +415,18 @@ describe("the workflow tree and result lines", () => {
   it("shows an ROI's difference and threshold with three decimals", () => {
     const r = { differencePercent: 0.12345, thresholdPercent: 5 } as ReferenceRoiInspectionResult;
     expect(roiPercentText(r)).toBe("0.123% / 5.000%");
+  });
+});
+
+describe("the last batch of the loaded recipe", () => {
+  const recipe = storedRecipe();
+  const batch = (batchId: string, recipeId = recipe.recipeId) => ({ batchId, recipeId }) as BatchSessionInfo;
+  it.each([
+    ["no workspace", null, null],
+    ["another recipe's batch", { activeBatch: null, lastBatch: batch("b1", "other"), recentBatches: [] }, null],
+    ["a completed batch", { activeBatch: null, lastBatch: batch("b1"), recentBatches: [] }, "b1"],
+    ["the batch still active", { activeBatch: batch("b2"), lastBatch: batch("b2"), recentBatches: [] }, null],
+  ] as const)("with %s", (_case, workspace, shown) => {
+    expect(lastBatchOfRecipe(workspace as BatchWorkspaceSnapshot | null, recipe)?.batchId ?? null).toBe(shown);
   });
 });

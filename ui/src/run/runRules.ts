@@ -101,9 +101,12 @@ export function batchRunItemSummary(item: BatchRunItem): DeferredMessage[] {
 }
 
 // The last batch is shown only when it belongs to the recipe in use.
+// The last batch of the loaded recipe, shown as the last completed one: while that batch is
+// still the active one it is shown as active only.
 export function lastBatchOfRecipe(workspace: BatchWorkspaceSnapshot | null, loaded: RecipeDocument | null) {
   const last = workspace?.lastBatch ?? null;
-  return last && loaded && last.recipeId === loaded.recipeId ? last : null;
+  if (!last || !loaded || last.recipeId !== loaded.recipeId) return null;
+  return last.batchId === workspace?.activeBatch?.batchId ? null : last;
 }
 
 export const readinessStatusText = (status: string | undefined) => (status ? nodeStatusText(status) : "NO RECIPE");
