@@ -47,7 +47,6 @@ export const accessJourneys = {
 
   // The run tab needs the workflow commands to show without a command error.
   "run-tab-access": {
-    pending: true,
     needs: runCommands,
     async run({ page, url, step }) {
       await openPage(page, url);

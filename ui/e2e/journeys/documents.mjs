@@ -196,7 +196,6 @@ export const documentJourneys = {
   },
 
   run: {
-    pending: true,
     needs: runCommands,
     async run({ page, url, step }) {
       await openPage(page, url);

@@ -46,7 +46,6 @@ async function pendingOperations(page) {
 
 export const workflowJourneys = {
   batch: {
-    pending: true,
     needs: batchCommands,
     async run({ page, url, step, context, openLog }) {
       await openPage(page, url);
@@ -105,7 +104,6 @@ export const workflowJourneys = {
   },
 
   crash: {
-    pending: true,
     needs: recoveryCommands,
     env: holdExecution,
     async run({ page, url, step, program }) {
@@ -147,7 +145,6 @@ export const workflowJourneys = {
   },
 
   recovery: {
-    pending: true,
     needs: runCommands,
     env: holdExecution,
     async run({ page, url, step, program }) {
