@@ -60,7 +60,6 @@ function storedFile(home, file) {
 
 export const documentJourneys = {
   recipe: {
-    pending: true,
     needs: [...recipeCommands, ...importCommands],
     env: (home) => ({ KESTRUM_OPEN_DIALOG_ANSWER: importPath(home) }),
     async run({ page, url, step, home, context }) {
@@ -161,7 +160,6 @@ export const documentJourneys = {
   },
 
   project: {
-    pending: true,
     needs: projectCommands,
     env: (home) => ({ KESTRUM_OPEN_DIALOG_ANSWER: importPath(home, "project.json") }),
     async run({ page, url, step, home }) {
