@@ -1,6 +1,9 @@
 // Crash test of the Batches folder: real kestrum-studio --headless processes are killed with
-// SIGKILL at random moments of start_batch and end_batch, each restart recovers, and the files
-// must then agree: every ledger parses and pairs its runs with its run items, its statistics
+// SIGKILL at random moments of start_batch, of a run bound to the active Batch with its
+// acknowledgement, and of end_batch. Each restart re-sends the run ids the front end holds
+// (recoverOnly, then acknowledge; reconcile when ambiguous), and the files must then agree:
+// every bound run answered is in its Batch's ledger exactly once and nothing else is, no run is
+// bound twice, to another Batch or for another recipe revision, no run happened twice, every ledger parses and pairs its runs with its run items, its statistics
 // equal a recomputation, the session file, the marker and the CSV exports equal what the
 // ledger gives, at most one Batch is active with the marker present exactly then, an
 // interrupted end is active or completed with the finishing time of that attempt, an answered
@@ -11,7 +14,7 @@
 // cheap. Several workers run side by side, each with its own HOME. The loop ends at a count of kills
 // or a time limit, whichever comes first, and prints the figures it reached and its seed
 // (KESTRUM_CRASH_SEED repeats a run; KESTRUM_CRASH_KILLS and KESTRUM_CRASH_SECONDS change the
-// bounds).
+// bounds). A run with another revision of the recipe is asked now and then: it must be refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,16 +25,22 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "application/batches/batch_csv.hpp"
 #include "application/batches/batch_files.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
+#include "application/workflow_operations/runnable_recipe.hpp"
+#include "platform/crash/child_round.hpp"
 #include "platform/posix_file_system.hpp"
 #include "records/batch.hpp"
 #include "records/batch_statistics.hpp"
+#include "records/recipe.hpp"
+#include "records/workflow.hpp"
 #include "records/workflow_requests.hpp"
+#include "shell/held_operations.hpp"
 #include "shell/host_process.hpp"
 
 namespace kestrum::testing {
@@ -65,7 +74,7 @@ std::string read_text(const fs::path& path) {
 
 // What the last, killed operation may have left.
 struct Attempt {
-  enum class Kind { none, start, end } kind = Kind::none;
+  enum class Kind { none, start, run, end } kind = Kind::none;
   std::string batch_id;             // the Batch an end was asked to end
   std::uint64_t sent_ms = 0;        // the finishing time lies between these two
   std::uint64_t killed_ms = 0;
@@ -76,70 +85,117 @@ struct Figures {
   std::atomic<std::uint64_t> kills{0};
   std::atomic<std::uint64_t> answered_before_kill{0};
   std::atomic<std::uint64_t> starts{0};
+  std::atomic<std::uint64_t> runs{0};
   std::atomic<std::uint64_t> ends{0};
+  std::atomic<std::uint64_t> answered_runs{0};
+  std::atomic<std::uint64_t> refused_revisions{0};
   std::atomic<std::uint64_t> interrupted_ends_completed{0};
   std::atomic<std::uint64_t> interrupted_ends_active{0};
   std::atomic<std::uint64_t> longest_start_us{0};
+  std::atomic<std::uint64_t> longest_run_us{0};
   std::atomic<std::uint64_t> longest_end_us{0};
 };
 
 class Worker {
  public:
-  Worker(std::uint64_t seed, Figures& figures) : random_(seed), figures_(figures) {}
+  Worker(std::uint64_t seed, Figures& figures)
+      : random_(seed),
+        figures_(figures),
+        held_(records::to_json(application::testing::runnable_recipe()),
+              [this](const json::Value& result) { note_result(result); },
+              [](std::string text) { ADD_FAILURE() << text; }) {}
 
-  // One round: start, check what the last kill left, send the next operation, kill.
+  // One round: start, re-send the held runs, check what the last kill left, send the next
+  // operation, kill.
   void round() {
     HostProcess process({"--headless"}, home_.path(), environment());
     const std::string workspace = ask(process, R"({"id":0,"command":"get_batch_workspace","args":{}})");
+    const HeldOperations::Ask untimed = [&](HeldOperations::Step, const std::string& command,
+                                            const std::string& args) {
+      return parsed(ask(process, R"({"id":1,"command":")" + command + R"(","args":)" + args + "}"));
+    };
+    EXPECT_TRUE(held_.resend_held(untimed)) << process.error_output();
     check_after_restart(workspace);
     if (::testing::Test::HasFailure()) return;
     remove_finished_batches();
+    if (active_ && ++bound_rounds_ % 6 == 0) ask_another_revision(untimed);
 
-    const bool end = active_.has_value();
     Attempt attempt;
-    attempt.kind = end ? Attempt::Kind::end : Attempt::Kind::start;
-    if (end) attempt.batch_id = *active_;
-    const std::string line = end ? std::string(R"({"id":1,"command":"end_batch","args":{}})")
-                                 : R"({"id":1,"command":"start_batch","args":{"request":)" + request_ + "}}";
-    const auto delay = std::chrono::microseconds(std::uniform_int_distribution<std::int64_t>(
-        0, static_cast<std::int64_t>((end ? end_window_ : start_window_).count()))(random_));
+    attempt.kind = !active_ ? Attempt::Kind::start
+                   : std::uniform_int_distribution<int>(0, 3)(random_) == 0 ? Attempt::Kind::end
+                                                                           : Attempt::Kind::run;
+    if (attempt.kind == Attempt::Kind::end) attempt.batch_id = *active_;
+    auto& window = attempt.kind == Attempt::Kind::start ? start_window_
+                   : attempt.kind == Attempt::Kind::run ? run_window_
+                                                        : end_window_;
+    const auto delay = std::chrono::microseconds(
+        std::uniform_int_distribution<std::int64_t>(0, static_cast<std::int64_t>(window.count()))(random_));
     // Every eighth round lets the operation answer before the kill: how long it took aims the
     // kills of the next rounds inside it, and the answer must have taken effect.
     const bool probe = ++rounds_ % 8 == 0;
     attempt.sent_ms = wall_ms();
     const auto sent = Clock::now();
-    process.write(line + "\n");
+    const auto kill_at = probe ? sent + std::chrono::seconds(60) : sent + delay;
     std::optional<std::string> answer;
+    if (attempt.kind == Attempt::Kind::run) {
+      // The run and its acknowledgement share one moment of death.
+      const HeldOperations::Ask timed = [&](HeldOperations::Step, const std::string& command,
+                                            const std::string& args) -> std::optional<json::Value> {
+        const auto now = Clock::now();
+        if (now >= kill_at) return std::nullopt;
+        process.write(R"({"id":1,"command":")" + command + R"(","args":)" + args + "}\n");
+        auto line = process.read_line(std::chrono::ceil<std::chrono::milliseconds>(kill_at - now));
+        return line ? parsed(*line) : std::nullopt;
+      };
+      if (auto run = held_.run_new(timed, random_)) {
+        answer = json::to_compact_text(*run);
+        EXPECT_NE(HeldOperations::ok(*run), nullptr) << "a bound run failed: " << *answer;
+      }
+      if (!probe) std::this_thread::sleep_until(kill_at);
+    } else {
+      const std::string line = attempt.kind == Attempt::Kind::end
+                                   ? std::string(R"({"id":1,"command":"end_batch","args":{}})")
+                                   : R"({"id":1,"command":"start_batch","args":{"request":)" + request_ + "}}";
+      process.write(line + "\n");
+      if (probe) {
+        answer = process.read_line(std::chrono::seconds(60));
+      } else {
+        std::this_thread::sleep_until(kill_at);
+      }
+    }
     if (probe) {
-      answer = process.read_line(std::chrono::seconds(60));
-      auto& window = end ? end_window_ : start_window_;
       const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sent);
       window = took * 5 / 4;
-      auto& longest = end ? figures_.longest_end_us : figures_.longest_start_us;
+      auto& longest = attempt.kind == Attempt::Kind::start ? figures_.longest_start_us
+                      : attempt.kind == Attempt::Kind::run ? figures_.longest_run_us
+                                                           : figures_.longest_end_us;
       std::uint64_t seen = longest;
       while (static_cast<std::uint64_t>(took.count()) > seen &&
              !longest.compare_exchange_weak(seen, static_cast<std::uint64_t>(took.count()))) {
       }
-    } else {
-      std::this_thread::sleep_for(delay);
     }
     process.kill_now();
     attempt.killed_ms = wall_ms();
     ++figures_.kills;
-    (end ? figures_.ends : figures_.starts)++;
-    if (!answer) answer = process.read_line(std::chrono::milliseconds(50));
-    if (answer) {
-      auto parsed = json::parse(*answer);
-      ASSERT_TRUE(parsed) << *answer;
-      attempt.answer = std::move(*parsed);
-      ++figures_.answered_before_kill;
+    (attempt.kind == Attempt::Kind::start ? figures_.starts
+     : attempt.kind == Attempt::Kind::run ? figures_.runs
+                                          : figures_.ends)++;
+    if (attempt.kind != Attempt::Kind::run) {
+      if (!answer) answer = process.read_line(std::chrono::milliseconds(50));
+      if (answer) {
+        auto value = json::parse(*answer);
+        ASSERT_TRUE(value) << *answer;
+        attempt.answer = std::move(*value);
+      }
     }
+    if (answer) ++figures_.answered_before_kill;
     last_ = std::move(attempt);
   }
 
  private:
-  static std::map<std::string, std::string> environment() {
-    std::map<std::string, std::string> env{{"LD_PRELOAD", KESTRUM_NO_FLUSH_LIBRARY}};
+  std::map<std::string, std::string> environment() const {
+    std::map<std::string, std::string> env{{"LD_PRELOAD", KESTRUM_NO_FLUSH_LIBRARY},
+                                           {"KESTRUM_WORKFLOW_RUN_LOG", run_log().string()}};
     // The sanitizer runtime wants to come first; the preloaded library replaces two calls only.
     const char* asan = std::getenv("ASAN_OPTIONS");
     env["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + (asan != nullptr ? ":" : "") +
@@ -152,6 +208,65 @@ class Worker {
     auto answer = process.read_line(std::chrono::seconds(60));
     EXPECT_TRUE(answer) << "no answer to " << line << "\n" << process.error_output();
     return answer.value_or("");
+  }
+
+  fs::path run_log() const { return home_.path() / "physical_runs.log"; }
+
+  static std::optional<json::Value> parsed(const std::string& line) {
+    auto value = json::parse(line);
+    EXPECT_TRUE(value) << "an unparsable answer: " << line;
+    return value ? std::optional(std::move(*value)) : std::nullopt;
+  }
+
+  // Every run answered, first or on recovery, is bound to the Batch active when it was sent.
+  void note_result(const json::Value& value) {
+    auto result = records::from_borrowed_value<model::WorkflowRunResult>(value);
+    ASSERT_TRUE(result) << "a run answer that is no result: " << json::to_compact_text(value);
+    EXPECT_TRUE(result->batch_binding_known);
+    EXPECT_EQ(result->active_batch_id, active_) << "a run bound to another Batch than the active one";
+    if (result->active_batch_id) answered_[result->run_id] = *result->active_batch_id;
+    ++figures_.answered_runs;
+  }
+
+  // A run of another revision of the recipe is refused before any physical run.
+  void ask_another_revision(const HeldOperations::Ask& ask) {
+    model::RecipeDocument other = application::testing::runnable_recipe();
+    other.revision += 1;
+    auto answer = held_.run_new(ask, random_, records::to_json(other));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(HeldOperations::code(*answer), "batch_recipe_mismatch") << json::to_compact_text(*answer);
+    ++figures_.refused_revisions;
+  }
+
+  // Each answered bound run is once in its Batch's ledger, every ledger run was answered, for
+  // the Batch's recipe revision, and no run is in two ledgers or ran twice.
+  void check_bound_runs(const std::vector<model::BatchLedger>& ledgers) {
+    std::map<std::string, int> physical;
+    std::ifstream log(run_log());
+    for (std::string line; std::getline(log, line);) {
+      EXPECT_EQ(++physical[line], 1) << "a run happened twice: " << line;
+    }
+    std::map<std::string, std::string> in_ledgers;
+    for (const auto& ledger : ledgers) {
+      std::set<std::string> operations;
+      for (const auto& run : ledger.runs) {
+        const std::string& batch = ledger.session.batch_id;
+        EXPECT_TRUE(in_ledgers.emplace(run.run_id, batch).second) << "a run bound twice: " << run.run_id;
+        EXPECT_TRUE(operations.insert(run.operation_id).second) << "an operation bound twice: " << run.operation_id;
+        auto earlier = bound_in_.emplace(run.run_id, batch).first;
+        EXPECT_EQ(earlier->second, batch) << "a run moved to another Batch: " << run.run_id;
+        EXPECT_EQ(run.recipe_id, ledger.session.recipe_id);
+        EXPECT_EQ(run.recipe_revision, ledger.session.recipe_revision) << "a run of another revision is bound";
+        auto answered = answered_.find(run.run_id);
+        EXPECT_TRUE(answered != answered_.end() && answered->second == batch)
+            << "a ledger run no answer gave: " << run.run_id;
+      }
+    }
+    for (const auto& [run, batch] : answered_) {
+      auto found = in_ledgers.find(run);
+      EXPECT_TRUE(found != in_ledgers.end() && found->second == batch)
+          << "an answered bound run is missing from its ledger: " << run << " in " << batch;
+    }
   }
 
   void check_after_restart(const std::string& workspace_answer) {
@@ -189,6 +304,7 @@ class Worker {
       EXPECT_EQ(*reported, records::to_value(active.front()->session));
     }
     check_last_attempt(ledgers);
+    check_bound_runs(ledgers);
     active_ = active.empty() ? std::nullopt : std::optional(active.front()->session.batch_id);
   }
 
@@ -249,6 +365,7 @@ class Worker {
       if (active_ && entry.path().filename() == *active_) continue;
       fs::remove_all(entry.path());
     }
+    std::erase_if(answered_, [&](const auto& run) { return run.second != active_; });
   }
 
   TempHome home_;
@@ -258,18 +375,21 @@ class Worker {
   Attempt last_;
   std::uint64_t rounds_ = 0;
   std::chrono::microseconds start_window_{20'000};
+  std::chrono::microseconds run_window_{50'000};
   std::chrono::microseconds end_window_{20'000};
   const std::string request_ = [] {
-    model::RecipeDocument recipe;
-    recipe.recipe_id = "recipe-42";
-    recipe.revision = 7;
-    recipe.draft.name = "Crash line";
-    return records::to_json(model::BatchStartRequest{recipe});
+    return records::to_json(model::BatchStartRequest{application::testing::runnable_recipe()});
   }();
+  // Bound runs answered in the Batch still on disk: run id to Batch id.
+  std::map<std::string, std::string> answered_;
+  // Every run ever seen in a ledger, with its Batch.
+  std::map<std::string, std::string> bound_in_;
+  std::uint64_t bound_rounds_ = 0;
+  HeldOperations held_;
 };
 
-TEST(BatchCrash, EveryKilledStartAndEndLeavesFilesThatAgreeAfterTheRestart) {
-  const std::uint64_t seed = setting("KESTRUM_CRASH_SEED", std::random_device{}());
+TEST(BatchCrash, EveryKilledStartBoundRunAndEndLeavesFilesThatAgreeAfterTheRestart) {
+  const std::uint64_t seed = crash::crash_seed();
   const std::uint64_t kills = setting("KESTRUM_CRASH_KILLS", kDefaultKills);
   const auto limit = std::chrono::seconds(setting("KESTRUM_CRASH_SECONDS", kDefaultSeconds));
   const unsigned workers = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 8u);
@@ -294,15 +414,17 @@ TEST(BatchCrash, EveryKilledStartAndEndLeavesFilesThatAgreeAfterTheRestart) {
   }
   for (auto& t : threads) t.join();
   const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-  std::printf("batch crash test: %llu kills (%llu starts, %llu ends; %llu answered before the kill) in %.1fs; "
-              "interrupted ends found completed %llu, active %llu; longest answered start %.1f ms, end %.1f ms\n",
-              static_cast<unsigned long long>(figures.kills.load()),
-              static_cast<unsigned long long>(figures.starts.load()),
-              static_cast<unsigned long long>(figures.ends.load()),
-              static_cast<unsigned long long>(figures.answered_before_kill.load()), seconds,
-              static_cast<unsigned long long>(figures.interrupted_ends_completed.load()),
-              static_cast<unsigned long long>(figures.interrupted_ends_active.load()),
-              static_cast<double>(figures.longest_start_us.load()) / 1000.0,
+  auto n = [](const std::atomic<std::uint64_t>& figure) { return static_cast<unsigned long long>(figure.load()); };
+  std::printf("batch crash test: %llu kills in %.1fs: %llu in starts, %llu in bound runs with their acknowledgement, "
+              "%llu in ends; %llu answered before the kill\n",
+              n(figures.kills), seconds, n(figures.starts), n(figures.runs), n(figures.ends),
+              n(figures.answered_before_kill));
+  std::printf("batch crash test: %llu bound run answers (first or recovered), %llu runs of another revision "
+              "refused; interrupted ends found completed %llu, active %llu; longest answered start %.1f ms, "
+              "run with acknowledgement %.1f ms, end %.1f ms\n",
+              n(figures.answered_runs), n(figures.refused_revisions), n(figures.interrupted_ends_completed),
+              n(figures.interrupted_ends_active), static_cast<double>(figures.longest_start_us.load()) / 1000.0,
+              static_cast<double>(figures.longest_run_us.load()) / 1000.0,
               static_cast<double>(figures.longest_end_us.load()) / 1000.0);
   EXPECT_GE(figures.kills.load(), std::min<std::uint64_t>(kills, 1)) << "no round completed";
 }

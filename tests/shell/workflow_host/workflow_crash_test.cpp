@@ -24,6 +24,8 @@
 #include "json/write.hpp"
 #include "records/recipe.hpp"
 #include "records/workflow.hpp"
+#include "platform/crash/child_round.hpp"
+#include "shell/held_operations.hpp"
 #include "shell/host_process.hpp"
 
 namespace kestrum::testing {
@@ -33,13 +35,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kLanes = 6;
-
-// Kills need no power cut, so the HOMEs go on tmpfs where there is one: a kill costs a start.
-fs::path crash_home_parent() {
-  std::error_code error;
-  if (fs::is_directory("/dev/shm", error)) return "/dev/shm";
-  return fs::temp_directory_path();
-}
 
 int env_number(const char* name, int fallback) {
   const char* value = std::getenv(name);
@@ -71,7 +66,12 @@ struct Tally {
 // One HOME, one front end: the ids it holds survive every kill, as local storage would.
 class Lane {
  public:
-  Lane(std::uint64_t seed, Tally& tally) : random_(seed), tally_(tally), recipe_json_(records::to_json(application::testing::runnable_recipe())) {}
+  Lane(std::uint64_t seed, Tally& tally)
+      : random_(seed),
+        tally_(tally),
+        held_(records::to_json(application::testing::runnable_recipe()),
+              [this](const json::Value& result) { check_answer(result); },
+              [this](std::string text) { tally_.fault(std::move(text)); }) {}
 
   // One process: killed at a random file-system call, or to its end. True when killed.
   bool live_once(int kill_at) {
@@ -90,7 +90,9 @@ class Lane {
     };
     // The first answer needs no file: a kill before it fell in the start-up replay.
     if (!ask(Phase::start_up, "get_system_status", "{}")) return record_kill(process, Phase::start_up);
-    bool alive = resend_held(ask) && run_new(ask);
+    const HeldOperations::Ask held_ask = [&](HeldOperations::Step step, const std::string& command,
+                                             const std::string& args) { return ask(phase_of(step), command, args); };
+    bool alive = held_.resend_held(held_ask) && run_new(held_ask);
     if (alive) {
       process.close_input();
       process.wait(std::chrono::seconds(30));
@@ -124,22 +126,18 @@ class Lane {
   }
 
  private:
-  using Ask = std::function<std::optional<json::Value>(Phase, const std::string&, const std::string&)>;
+  static Phase phase_of(HeldOperations::Step step) {
+    switch (step) {
+      case HeldOperations::Step::run: return Phase::run;
+      case HeldOperations::Step::recover: return Phase::recover;
+      case HeldOperations::Step::acknowledge: return Phase::acknowledge;
+      case HeldOperations::Step::reconcile: return Phase::reconcile;
+    }
+    return Phase::run;
+  }
 
   fs::path runs_root() const { return home_.path() / "Pictures/KESTRUM Studio/WorkflowRuns"; }
   fs::path run_log() const { return home_.path() / "physical_runs.log"; }
-  std::string request(const std::string& id, bool recover_only) const {
-    return R"({"request":{"operationId":")" + id + R"(","recipe":)" + recipe_json_ + R"(,"recoverOnly":)" +
-           (recover_only ? "true" : "false") + "}}";
-  }
-  static std::string code(const json::Value& answer) {
-    const json::Value* error = answer.is_object() ? answer.as_object().find("error") : nullptr;
-    const json::Value* found = error && error->is_object() ? error->as_object().find("code") : nullptr;
-    return found && found->is_string() ? found->as_string() : "";
-  }
-  static const json::Value* ok(const json::Value& answer) {
-    return answer.is_object() ? answer.as_object().find("ok") : nullptr;
-  }
 
   // The answer of a run must be what its folder holds.
   void check_answer(const json::Value& result_value) {
@@ -153,62 +151,10 @@ class Lane {
     ++tally_.answered_runs;
   }
 
-  // Acknowledges `id`; false when the process died on the way.
-  bool acknowledge(const Ask& ask, const std::string& id) {
-    auto answer = ask(Phase::acknowledge, "acknowledge_workflow_operation", request(id, false));
+  bool run_new(const HeldOperations::Ask& ask) {
+    auto answer = held_.run_new(ask, random_);
     if (!answer) return false;
-    if (ok(*answer)) {
-      held_.erase(id);
-    } else {
-      tally_.fault("acknowledge " + id + ": " + json::to_compact_text(*answer));
-    }
-    return true;
-  }
-
-  bool resend_held(const Ask& ask) {
-    for (const std::string id : std::vector<std::string>(held_.begin(), held_.end())) {
-      auto answer = ask(Phase::recover, "run_workflow", request(id, true));
-      if (!answer) return false;
-      if (const json::Value* result = ok(*answer)) {
-        check_answer(*result);
-        if (!acknowledge(ask, id)) return false;
-        continue;
-      }
-      const std::string failure = code(*answer);
-      if (failure == "workflow_result_not_committed") {
-        held_.erase(id);
-      } else if (failure == "workflow_operation_outcome_ambiguous") {
-        auto reconciled = ask(Phase::reconcile, "reconcile_workflow_operation", request(id, false));
-        if (!reconciled) return false;
-        reconciled_.insert(id);
-        if (!acknowledge(ask, id)) return false;
-      } else if (failure == "workflow_operation_already_reconciled") {
-        reconciled_.insert(id);
-        if (!acknowledge(ask, id)) return false;
-      } else {
-        tally_.fault("recover " + id + ": " + json::to_compact_text(*answer));
-        held_.erase(id);
-      }
-    }
-    return true;
-  }
-
-  bool run_new(const Ask& ask) {
-    std::uniform_int_distribution<std::uint32_t> byte(0, 255);
-    char id[37];
-    std::snprintf(id, sizeof id, "%08x-%04x-4%03x-8%03x-%012llx", static_cast<unsigned>(random_()),
-                  static_cast<unsigned>(random_() & 0xffff), static_cast<unsigned>(random_() & 0xfff),
-                  static_cast<unsigned>(random_() & 0xfff), static_cast<unsigned long long>(random_() & 0xffffffffffffULL));
-    held_.insert(id);
-    issued_.insert(id);
-    auto answer = ask(Phase::run, "run_workflow", request(id, false));
-    if (!answer) return false;
-    if (const json::Value* result = ok(*answer)) {
-      check_answer(*result);
-      return acknowledge(ask, id);
-    }
-    tally_.fault("run " + std::string(id) + ": " + json::to_compact_text(*answer));
-    held_.erase(id);
+    if (!HeldOperations::ok(*answer)) tally_.fault("run: " + json::to_compact_text(*answer));
     return true;
   }
 
@@ -236,12 +182,12 @@ class Lane {
     for (const auto& [id, count] : runs) {
       if (count > 1) tally_.fault("two physical runs of " + id);
     }
-    for (const std::string& id : issued_) {
+    for (const std::string& id : held_.issued()) {
       const bool committed = folders_per_id.contains(id) &&
                              fs::exists(runs_root() / "workflow_run_history.json");
       const bool never_started = !runs.contains(id);
-      const bool reconciled = reconciled_.contains(id);
-      if (!committed && !never_started && !reconciled && !held_.contains(id)) {
+      const bool reconciled = held_.reconciled().contains(id);
+      if (!committed && !never_started && !reconciled && !held_.held().contains(id)) {
         tally_.fault("an id neither committed, reconciled nor never started: " + id);
       }
     }
@@ -249,17 +195,15 @@ class Lane {
 
   std::mt19937_64 random_;
   Tally& tally_;
-  std::string recipe_json_;
   TempHome home_{crash_home_parent()};
-  std::set<std::string> held_;
-  std::set<std::string> issued_;
-  std::set<std::string> reconciled_;
+  HeldOperations held_;
 };
 
 TEST(WorkflowCrash, KilledProcessesLoseNoAcknowledgedRunAndRunNothingTwice) {
   const int target = env_number("KESTRUM_WORKFLOW_CRASH_KILLS", 1000);
   const auto limit = std::chrono::seconds(env_number("KESTRUM_WORKFLOW_CRASH_SECONDS", 95));
-  const std::uint64_t seed = static_cast<std::uint64_t>(env_number("KESTRUM_CRASH_SEED", 19));
+  const std::uint64_t seed = crash::crash_seed();
+  std::printf("workflow crash test: seed %llu\n", static_cast<unsigned long long>(seed));
   Tally tally;
   const auto deadline = Clock::now() + limit;
   std::vector<std::thread> lanes;
