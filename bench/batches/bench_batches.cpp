@@ -71,6 +71,9 @@ class TimedFileSystem final : public platform::FileSystem {
   std::expected<std::string, platform::IoError> read_file(const platform::Path& p) override {
     return timed(p, [&] { return inner_.read_file(p); });
   }
+  std::expected<platform::NoFollowRead, platform::IoError> read_file_no_follow(const platform::Path& p) override {
+    return timed(p, [&] { return inner_.read_file_no_follow(p); });
+  }
   std::expected<void, platform::IoError> fsync(platform::FileHandle f) override {
     return timed(path_of(f), [&] { return inner_.fsync(f); });
   }

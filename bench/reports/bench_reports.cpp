@@ -15,7 +15,9 @@
 
 #include "app/dispatch/dispatcher.hpp"
 #include "application/reports/build_inspection_report_text.hpp"
+#include "application/reports/auto_measurement_csv.hpp"
 #include "application/reports/encode_report_jpeg.hpp"
+#include "application/reports/write_auto_measurement_export.hpp"
 #include "application/reports/write_report_file_atomically.hpp"
 #include "camera_backend/fake/fake_backend.hpp"
 #include "domain/reference_inspection/run_reference_inspection.hpp"
@@ -242,5 +244,66 @@ void BM_FontSubsetOfAPageOfText(benchmark::State& state) {
 BENCHMARK(BM_FontSubsetOfAPageOfText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// 1,000 runs of 8 tools with 2 values each, every run into its own folder.
+model::AutoMeasurementExportRequest auto_run(int n) {
+  model::AutoMeasurementExportRequest request;
+  request.recipe_name = "Bracket 支架";
+  request.frame_source = "Synthetic camera";
+  request.result.run_id = "run-" + std::to_string(n);
+  request.result.created_at_ms = 1700000000000 + static_cast<std::uint64_t>(n);
+  request.result.frame_size = {kWidth, kHeight};
+  for (int t = 0; t < 8; ++t) {
+    model::AutoMeasurementToolResult tool;
+    tool.tool_id = "tool-" + std::to_string(t);
+    tool.tool_name = "Width, gauge " + std::to_string(t);
+    tool.status = model::AutoMeasurementResultStatus::Ok;
+    tool.quality.score = 0.875;
+    tool.message = "Measured \"inside\" tolerance";
+    for (int v = 0; v < 2; ++v) {
+      tool.values.push_back(model::AutoMeasurementValue{"value " + std::to_string(v), 120.25 + t, 2.5, 2.5 + v, "mm", {}});
+    }
+    request.result.results.push_back(std::move(tool));
+  }
+  return request;
+}
+
+constexpr int kAutoRuns = 1000;
+
+void BM_ExportThousandAutoMeasurementCsvs(benchmark::State& state) {
+  std::vector<model::AutoMeasurementExportRequest> runs;
+  for (int n = 0; n < kAutoRuns; ++n) runs.push_back(auto_run(n));
+  const auto ports = platform::default_durable_ports();
+  const fs::path root = fixture().root / "AutoMeasurements";
+  std::size_t csv_bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(root);
+    csv_bytes = 0;
+    state.ResumeTiming();
+    for (const auto& run : runs) {
+      auto receipt = application::export_auto_measurement_task(ports, platform::system_clock(), root, run,
+                                                               model::AutoMeasurementExportFormat::Csv);
+      if (!receipt) std::abort();
+      csv_bytes += fs::file_size(receipt->path);
+    }
+  }
+  state.counters["exports_per_s"] =
+      benchmark::Counter(static_cast<double>(kAutoRuns), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["csv_MB_per_s"] = benchmark::Counter(static_cast<double>(csv_bytes) / 1e6,
+                                                      benchmark::Counter::kIsIterationInvariantRate);
+  fs::remove_all(root);
+}
+BENCHMARK(BM_ExportThousandAutoMeasurementCsvs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The CSV building alone of the same 1,000 runs: its share of the export above.
+void BM_BuildThousandAutoMeasurementCsvs(benchmark::State& state) {
+  std::vector<model::AutoMeasurementExportRequest> runs;
+  for (int n = 0; n < kAutoRuns; ++n) runs.push_back(auto_run(n));
+  for (auto _ : state) {
+    for (const auto& run : runs) benchmark::DoNotOptimize(application::auto_measurement_csv_text(run));
+  }
+}
+BENCHMARK(BM_BuildThousandAutoMeasurementCsvs)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -115,6 +115,21 @@ struct JobReportDocument {
   friend bool operator==(const JobReportDocument&, const JobReportDocument&) = default;
 };
 
+// A saved result folder's list of its files with the SHA-256 of each, sorted by name.
+inline constexpr std::uint32_t kResultManifestSchemaVersion = 1;
+
+struct Artifact {
+  std::string name;    // a plain file name inside the result folder
+  std::string sha256;  // 64 lower-case hex digits
+  friend bool operator==(const Artifact&, const Artifact&) = default;
+};
+
+struct Manifest {
+  std::uint32_t schema_version = kResultManifestSchemaVersion;
+  std::vector<Artifact> files;
+  friend bool operator==(const Manifest&, const Manifest&) = default;
+};
+
 struct HistoricalArchiveEntry {
   HistoricalResultKind kind = HistoricalResultKind::Workflow;
   std::string id;  // the archive folder's name

@@ -114,6 +114,15 @@ std::expected<std::string, IoError> CrashModelFileSystem::read_file(const Path& 
   return inodes_[*inode].data;
 }
 
+// Links are not modelled, so a name is a directory or a file with data.
+std::expected<NoFollowRead, IoError> CrashModelFileSystem::read_file_no_follow(const Path& path) {
+  const std::lock_guard lock(mutex_);
+  auto inode = resolve(path);
+  if (!inode) return std::unexpected(inode.error());
+  if (inodes_[*inode].directory) return NoFollowRead{FileType::directory, {}};
+  return NoFollowRead{FileType::regular, inodes_[*inode].data};
+}
+
 std::expected<void, IoError> CrashModelFileSystem::fsync(FileHandle file) {
   const std::lock_guard lock(mutex_);
   auto open = open_file(file);

@@ -128,6 +128,11 @@ std::expected<std::string, IoError> FaultInjectingFileSystem::read_file(const Pa
   return inner_.read_file(path);
 }
 
+std::expected<NoFollowRead, IoError> FaultInjectingFileSystem::read_file_no_follow(const Path& path) {
+  if (auto error = intercept(FsOperation::read_file_no_follow, path)) return std::unexpected(*error);
+  return inner_.read_file_no_follow(path);
+}
+
 std::expected<void, IoError> FaultInjectingFileSystem::fsync(FileHandle file) {
   if (auto error = intercept(FsOperation::fsync, path_of(file))) return std::unexpected(*error);
   return inner_.fsync(file);

@@ -55,6 +55,7 @@ class FaultInjectingFileSystem final : public FileSystem {
   std::expected<FileHandle, IoError> create_exclusive(const Path& path, std::uint32_t mode = kNewFileMode) override;
   std::expected<void, IoError> write(FileHandle file, std::string_view bytes) override;
   std::expected<std::string, IoError> read_file(const Path& path) override;
+  std::expected<NoFollowRead, IoError> read_file_no_follow(const Path& path) override;
   std::expected<void, IoError> fsync(FileHandle file) override;
   std::expected<void, IoError> close(FileHandle file) override;
   std::expected<void, IoError> rename(const Path& from, const Path& to) override;

@@ -16,6 +16,7 @@ std::string_view fs_operation_name(FsOperation operation) {
     case FsOperation::create_exclusive: return "create_exclusive";
     case FsOperation::write: return "write";
     case FsOperation::read_file: return "read_file";
+    case FsOperation::read_file_no_follow: return "read_file_no_follow";
     case FsOperation::fsync: return "fsync";
     case FsOperation::close: return "close";
     case FsOperation::rename: return "rename";

@@ -43,6 +43,13 @@ struct FileStatus {
   std::uint64_t inode = 0;
 };
 
+// What a read that follows no link found under a name: its type, and its bytes only when it
+// is a regular file (a link, directory, FIFO or device is named, never read).
+struct NoFollowRead {
+  FileType type = FileType::other;
+  std::string bytes;
+};
+
 struct DirectoryEntry {
   // The entry's name as the directory stores it (bytes; not necessarily valid UTF-8).
   std::string name;
@@ -59,6 +66,7 @@ enum class FsOperation {
   create_exclusive,
   write,
   read_file,
+  read_file_no_follow,
   fsync,
   close,
   rename,
@@ -94,6 +102,10 @@ class FileSystem {
   virtual std::expected<void, IoError> write(FileHandle file, std::string_view bytes) = 0;
   // Reads a whole file into memory, following links.
   virtual std::expected<std::string, IoError> read_file(const Path& path) = 0;
+  // Reads a whole file through a name that must not be a link. The type is judged on the opened
+  // file itself, so a name swapped for a link between a look and the read cannot lead the read
+  // elsewhere, and a FIFO is opened without waiting for a writer.
+  virtual std::expected<NoFollowRead, IoError> read_file_no_follow(const Path& path) = 0;
   // Forces the file's data and metadata to the disk.
   virtual std::expected<void, IoError> fsync(FileHandle file) = 0;
   virtual std::expected<void, IoError> close(FileHandle file) = 0;

@@ -43,6 +43,25 @@ int retry_interrupted(Call call) {
   return result;
 }
 
+// Closes the descriptor in every case.
+std::expected<std::string, IoError> read_to_end_and_close(int fd) {
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int saved = errno;
+      ::close(fd);
+      return std::unexpected(io_error_from_errno(saved));
+    }
+    if (got == 0) break;
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return content;
+}
+
 }  // namespace
 
 std::expected<FileHandle, IoError> PosixFileSystem::open(const Path& path) {
@@ -75,21 +94,28 @@ std::expected<void, IoError> PosixFileSystem::write(FileHandle file, std::string
 std::expected<std::string, IoError> PosixFileSystem::read_file(const Path& path) {
   const int fd = retry_interrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
   if (fd < 0) return last_error();
-  std::string content;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int saved = errno;
-      ::close(fd);
-      return std::unexpected(io_error_from_errno(saved));
-    }
-    if (got == 0) break;
-    content.append(buffer, static_cast<std::size_t>(got));
+  return read_to_end_and_close(fd);
+}
+
+std::expected<NoFollowRead, IoError> PosixFileSystem::read_file_no_follow(const Path& path) {
+  const int fd =
+      retry_interrupted([&] { return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
+  // O_NOFOLLOW answers ELOOP exactly when the last component is a link.
+  if (fd < 0 && errno == ELOOP) return NoFollowRead{FileType::symlink, {}};
+  if (fd < 0) return last_error();
+  struct ::stat info {};
+  if (::fstat(fd, &info) < 0) {
+    const int saved = errno;
+    ::close(fd);
+    return std::unexpected(io_error_from_errno(saved));
   }
-  ::close(fd);
-  return content;
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return NoFollowRead{to_status(info).type, {}};
+  }
+  auto bytes = read_to_end_and_close(fd);
+  if (!bytes) return std::unexpected(bytes.error());
+  return NoFollowRead{FileType::regular, std::move(*bytes)};
 }
 
 std::expected<void, IoError> PosixFileSystem::fsync(FileHandle file) {

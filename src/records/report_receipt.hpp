@@ -1,5 +1,5 @@
 // JSON forms of the report receipt (the folder and each file a report export wrote) and of
-// the historical archive records, plus the check of the report identifier and kind that
+// the historical archive records and the result manifest, plus the check of the report identifier and kind that
 // name an existing report folder. Receipts are read back without a schema version check.
 //
 // Usage:
@@ -52,10 +52,27 @@ struct Describe<model::HistoricalArchiveReceipt> {
                                              required("fileCount", &R::file_count)};
 };
 
+template <>
+struct Describe<model::Artifact> {
+  using R = model::Artifact;
+  static constexpr std::string_view name = "Artifact";
+  static constexpr auto members = MemberList{required("name", &R::name), required("sha256", &R::sha256)};
+};
+
+template <>
+struct Describe<model::Manifest> {
+  using R = model::Manifest;
+  static constexpr std::string_view name = "Manifest";
+  static constexpr auto members =
+      MemberList{required("schemaVersion", &R::schema_version), required("files", &R::files)};
+};
+
 // Compiled once, in records/instantiate/report_receipt.cpp.
 extern template struct RecordForms<model::ReportArtifactReceipt>;
 extern template struct RecordForms<model::HistoricalArchiveEntry>;
 extern template struct RecordForms<model::HistoricalArchiveReceipt>;
+extern template struct RecordForms<model::Artifact>;
+extern template struct RecordForms<model::Manifest>;
 
 inline constexpr std::string_view kReportIdInvalidCode = "report_id_invalid";
 inline constexpr std::string_view kReportIdInvalidMessage =

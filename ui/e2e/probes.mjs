@@ -81,6 +81,44 @@ const autoResult = {
 };
 const evidenceId = "0".repeat(32);
 
+// A workspace recipe as the page sends it; the probes run in a HOME of their own.
+const recipe = {
+  schemaVersion: 1,
+  recipeId: "workspace-draft",
+  revision: 0,
+  createdAtMs: 0,
+  updatedAtMs: 0,
+  softwareVersion: "probe",
+  draft: {
+    name: "probe",
+    mode: "draft",
+    description: "",
+    notes: "",
+    workflowSteps: ["capture"],
+    capture: { enabled: true, requestedResolution: "1280 x 720", frameSize: size },
+    inspection: { enabled: false, rois: [], reference: null, comparison, brightnessRule: null, alignment },
+    manualMeasurement: { enabled: false, measurements: [], calibration: null },
+    autoMeasurement: { tools: [], selectedToolId: null },
+    report: { enabled: false, includePdf: false, includeCsv: false, includeAnnotatedImage: false },
+  },
+};
+const project = {
+  name: "",
+  notes: "",
+  mode: "basic",
+  requestedResolution: "1280 x 720",
+  frameSize: size,
+  rois: [],
+  reference: null,
+  referenceComparison: comparison,
+  brightnessRule: null,
+  alignment,
+  calibration: null,
+  manualMeasurements: [],
+  hasAutoMeasurement: false,
+};
+const operationId = "00000000-0000-4000-8000-000000000000";
+
 export const commandProbes = {
   get_system_status: {},
   get_camera_status: {},
@@ -115,4 +153,24 @@ export const commandProbes = {
   run_auto_measurement_repeatability: { request: { runId: "probe", createdAtMs: 0, tool, calibration: null, runsRequested: 3 } },
   export_auto_measurement: { request: { recipeName: "probe", frameSource: "probe", result: autoResult }, format: "json" },
   open_auto_measurement_output: { runId: "probe" },
+  // A blank name is refused by a served command with its own error, so nothing is saved.
+  list_recipes: {},
+  load_recipe: { recipeId: "probe-missing" },
+  save_recipe: { request: { recipeId: null, expectedRevision: null, draft: { ...recipe.draft, name: "" } } },
+  open_recipe_folder: { recipeId: "probe-missing" },
+  validate_recipe_setup: { recipe },
+  preview_recipe_execution: { recipe },
+  recipe_file_picker_root: {},
+  import_recipe_file: { recipePath: "/nonexistent/recipe.json" },
+  list_projects: {},
+  load_project: { projectId: "probe-missing" },
+  save_project: { request: { projectId: null, expectedRevision: null, draft: project } },
+  project_file_picker_root: {},
+  import_project_file: { projectPath: "/nonexistent/project.json" },
+  get_workflow_overview: { recipe, latestResultIsStale: false },
+  list_workflow_run_history: {},
+  get_batch_workspace: {},
+  // Unsaved recipes are refused before anything runs.
+  run_workflow: { request: { operationId, recipe, recoverOnly: true } },
+  acknowledge_workflow_operation: { request: { operationId, recipe } },
 };

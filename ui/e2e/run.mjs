@@ -10,6 +10,7 @@ import { fileURLToPath } from "node:url";
 import { browserJpegFrames, writeAlternatingFrames, writePpmFrames } from "./fixtures.mjs";
 import { accessJourneys } from "./journeys/access.mjs";
 import { autoJourneys } from "./journeys/auto.mjs";
+import { documentJourneys } from "./journeys/documents.mjs";
 import { inspectJourneys } from "./journeys/inspect.mjs";
 import { measureJourneys } from "./journeys/measure.mjs";
 import { shellJourneys } from "./journeys/shell.mjs";
@@ -65,6 +66,7 @@ const journeys = {
   ...measureJourneys,
   ...autoJourneys,
   ...accessJourneys,
+  ...documentJourneys,
 };
 
 // The fake camera's folder of frames, by the name a journey asks for.
@@ -73,8 +75,13 @@ const cameraFolders = { moving: writePpmFrames, alternating: writeAlternatingFra
 async function main() {
   mkdirSync(artifacts, { recursive: true });
   const work = mkdtempSync(join(tmpdir(), "kestrum-e2e-"));
-  const home = join(work, "home");
-  mkdirSync(home, { recursive: true });
+  // Each journey has its own HOME, so that one journey's saved recipes, runs and batches are not
+  // another's starting point.
+  const homeOf = (name) => {
+    const folder = join(work, `home-${name}`);
+    mkdirSync(folder, { recursive: true });
+    return folder;
+  };
   const binFolder = join(work, "bin");
   const openLog = join(work, "xdg-open.log");
   writeRecordingOpener(binFolder, openLog);
@@ -86,13 +93,13 @@ async function main() {
   mkdirSync(userDataDir);
   const context = await launchChromium(userDataDir);
   let failures = 0;
-  // Each journey gets a fresh program (or stand-in), so that one journey's camera state cannot
-  // leak into the next; the temporary HOME stays, as it would between two starts of a station.
+  // Each journey gets a fresh program (or stand-in) in its own HOME, so that one journey's camera
+  // state and saved files cannot leak into the next.
   const start = givenUrl
     ? async () => ({ url: givenUrl, close: async () => {} })
     : useMock
       ? async () => startMockServer({ distDir: join(here, "..", "dist"), frames })
-      : async (camera = "moving") => startProgram(resolve(program), home, cameraFolder(camera), binFolder);
+      : async (camera = "moving", home = homeOf("probe")) => startProgram(resolve(program), home, cameraFolder(camera), binFolder);
   let frames = [];
   try {
     let missing = new Map();
@@ -123,7 +130,8 @@ async function main() {
         }
         continue;
       }
-      const server = await start(journey.camera);
+      const home = homeOf(name);
+      const server = await start(journey.camera, home);
       const page = await context.newPage();
       const problems = [];
       page.on("pageerror", (e) => problems.push(e.message));

@@ -9,7 +9,9 @@
 #include "application/reports/check_report_evidence.hpp"
 #include "application/reports/new_report_id.hpp"
 #include "application/reports/write_inspection_report.hpp"
+#include "application/reports/write_job_report.hpp"
 #include "application/reports/write_measurement_report.hpp"
+#include "application/reports/write_report_with_manifest.hpp"
 #include "records/report.hpp"
 #include "records/report_receipt.hpp"
 
@@ -70,7 +72,9 @@ asio::awaitable<CommandAnswer> export_inspection_report(const CommandContext& ct
                                  root = application::report_kind_root(*pictures, application::kInspectionReportFolder),
                                  name, request = std::move(request), current = std::move(evidence->frame_rgb),
                                  reference = std::move(evidence->reference_rgb)]() {
-    return application::write_inspection_report(durable, root, name, request, current, reference);
+    return application::write_report_with_manifest(durable, root / name.report_id, [&] {
+      return application::write_inspection_report(durable, root, name, request, current, reference);
+    });
   });
   auto outcome = co_await std::move(unit);
   co_return encode_outcome(outcome);
@@ -108,7 +112,27 @@ asio::awaitable<CommandAnswer> export_manual_measurement_report(const CommandCon
   auto unit = ctx.run_work_unit([durable = ports.durable,
                                  root = application::report_kind_root(*pictures, application::kMeasurementReportFolder),
                                  name, request = std::move(request), frame = std::move(evidence->frame_rgb)]() {
-    return application::write_measurement_report(durable, root, name, request, frame);
+    return application::write_report_with_manifest(durable, root / name.report_id, [&] {
+      return application::write_measurement_report(durable, root, name, request, frame);
+    });
+  });
+  auto outcome = co_await std::move(unit);
+  co_return encode_outcome(outcome);
+}
+
+// The job report's results come whole from the page; nothing kept in memory is checked.
+asio::awaitable<CommandAnswer> export_job_report(const CommandContext& ctx, model::JobReportExportRequest request) {
+  auto pictures = resolve_pictures_dir(ctx.application());
+  if (!pictures) co_return error_answer(pictures.error());
+  const AppPorts& ports = ctx.state().ports;
+  const application::ReportName name =
+      application::new_report_id(application::kJobReportPrefix, ports.clock, ports.durable.uuids);
+  auto unit = ctx.run_work_unit([durable = ports.durable,
+                                 root = application::report_kind_root(*pictures, application::kJobReportFolder), name,
+                                 request = std::move(request)]() {
+    return application::write_report_with_manifest(durable, root / name.report_id, [&] {
+      return application::write_job_report(durable, root, name, request);
+    });
   });
   auto outcome = co_await std::move(unit);
   co_return encode_outcome(outcome);
@@ -142,7 +166,7 @@ std::vector<CommandRow> report_command_rows() {
                    export_manual_measurement_report),
       task_command("export_job_report", none,
                    {{"job_report_task_failed", "Job Report generation stopped unexpectedly: "}},
-                   arguments(argument<model::JobReportExportRequest>("request"))),
+                   arguments(argument<model::JobReportExportRequest>("request")), export_job_report),
   };
 }
 

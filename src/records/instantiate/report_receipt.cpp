@@ -7,5 +7,7 @@ namespace kestrum::records {
 template struct RecordForms<model::ReportArtifactReceipt>;
 template struct RecordForms<model::HistoricalArchiveEntry>;
 template struct RecordForms<model::HistoricalArchiveReceipt>;
+template struct RecordForms<model::Artifact>;
+template struct RecordForms<model::Manifest>;
 
 }  // namespace kestrum::records

@@ -117,8 +117,8 @@ TEST_F(ReportCommandsTest, AnInspectionIsExportedFromTheKeptResult) {
   EXPECT_EQ(at(receipt, "outputFolder").as_string(), folder.string());
   EXPECT_EQ(platform::testing::list_names(folder),
             (std::vector<std::string>{"current_raw.jpg", "difference_highlight.jpg", "inspection_report.pdf",
-                                      "inspection_result.json", "inspection_results.csv", "reference_annotated.jpg",
-                                      "reference_raw.jpg"}));
+                                      "inspection_result.json", "inspection_results.csv", "paid-result-manifest.json",
+                                      "reference_annotated.jpg", "reference_raw.jpg"}));
   auto document = json::parse(platform::testing::read_file(folder / "inspection_result.json").value_or(""));
   ASSERT_TRUE(document);
   EXPECT_EQ(text(at(*document, "result")), text(result));
@@ -128,7 +128,8 @@ TEST_F(ReportCommandsTest, AnInspectionIsExportedFromTheKeptResult) {
   json::Value bare = ok("export_inspection_report", export_body(reference, result, false));
   EXPECT_NE(at(bare, "reportId").as_string(), id);
   EXPECT_EQ(platform::testing::list_names(at(bare, "outputFolder").as_string()),
-            (std::vector<std::string>{"current_raw.jpg", "inspection_result.json", "reference_raw.jpg"}));
+            (std::vector<std::string>{"current_raw.jpg", "inspection_result.json", "paid-result-manifest.json",
+                                      "reference_raw.jpg"}));
   EXPECT_TRUE(at(receipt, "csvPath").is_string());
   for (const char* key : {"csvPath", "pdfPath", "annotatedImagePath", "referenceAnnotatedImagePath"}) {
     EXPECT_TRUE(at(bare, key).is_null()) << key;
@@ -190,7 +191,8 @@ TEST_F(ReportCommandsTest, ManualMeasurementsAreExportedAndRefusedWhenTheyNoLong
   const fs::path folder = pictures() / "KESTRUM Studio" / "Measurements" / id;
   EXPECT_EQ(platform::testing::list_names(folder),
             (std::vector<std::string>{"current_raw.jpg", "measurement_annotated.jpg", "measurement_report.pdf",
-                                      "measurement_result.json", "measurement_results.csv"}));
+                                      "measurement_result.json", "measurement_results.csv",
+                                      "paid-result-manifest.json"}));
   const std::string csv = platform::testing::read_file(folder / "measurement_results.csv").value_or("");
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5) << csv;
 

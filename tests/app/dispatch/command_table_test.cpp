@@ -1,4 +1,4 @@
-// The command table: 56 names (17 quick), matched byte for byte, and every row held to the
+// The command table: 56 names (16 quick), matched byte for byte, and every row held to the
 // table of commands: kind, the lock column, the task-failure codes and prefixes and the JSON
 // arguments with their types, whether the command is built yet or not.
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ TEST(CommandTable, HoldsFiftySixDistinctNamesSeventeenOfThemQuick) {
   }
   EXPECT_EQ(names.size(), 56u);
   EXPECT_EQ(command_table().size(), 56u);
-  EXPECT_EQ(quick, 17);
+  EXPECT_EQ(quick, 16);
 }
 
 TEST(CommandTable, MatchesNamesByteForByteOnly) {
@@ -104,7 +104,8 @@ TEST(CommandTable, EveryRowAsTheTableOfCommandsGivesIt) {
       {"update_rois_for_frame_size", Q, false, "request: RoiFrameSizeUpdateRequest", ""},
       {"calibrate_measurement", Q, false, "request: CalibrationRequest", ""},
       {"evaluate_manual_measurement", Q, false, "request: ManualMeasurementEvaluationRequest", ""},
-      {"list_historical_archives", Q, false, "", ""},
+      {"list_historical_archives", T, false, "",
+       "historical_archive_invalid | Historical archive task failed:  | recoverable"},
       {"initialize_camera_access", T, false, "",
        "camera_permission_task_failed | The camera permission task stopped unexpectedly: "},
       {"list_cameras", T, false, "", camera.c_str()},

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <future>
 
+#include "app/dispatch/command_table.hpp"
 #include "app/dispatch/dispatcher.hpp"
 #include "application/camera/camera_fixture.hpp"
 #include "application/workflow/recipes.hpp"
@@ -67,9 +68,13 @@ class DispatcherTest : public ::testing::Test {
 };
 
 TEST_F(DispatcherTest, NamesAreMatchedByteForByteAndUnbuiltCommandsAreUnknown) {
-  for (std::string_view name : {"Get_System_Status", "get_system_status ", "get_system", "",
-                                "archive_historical_result", "plugin:dialog|open"}) {
+  for (std::string_view name : {"Get_System_Status", "get_system_status ", "get_system", "", "plugin:dialog|open"}) {
     EXPECT_FALSE(call(name)) << name;
+  }
+  // Every declared row still without a handler is answered like an unknown name; the table
+  // says which they are, so the test holds however many are built meanwhile.
+  for (const CommandRow& row : command_table()) {
+    if (!row.built()) EXPECT_FALSE(call(row.name)) << row.name;
   }
   EXPECT_TRUE(call("get_system_status"));
 }

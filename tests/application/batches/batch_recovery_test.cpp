@@ -297,6 +297,9 @@ class ReplacingLockFileSystem final : public platform::FileSystem {
   }
   std::expected<void, platform::IoError> write(platform::FileHandle f, std::string_view b) override { return inner_.write(f, b); }
   std::expected<std::string, platform::IoError> read_file(const platform::Path& p) override { return inner_.read_file(p); }
+  std::expected<platform::NoFollowRead, platform::IoError> read_file_no_follow(const platform::Path& p) override {
+    return inner_.read_file_no_follow(p);
+  }
   std::expected<void, platform::IoError> fsync(platform::FileHandle f) override { return inner_.fsync(f); }
   std::expected<void, platform::IoError> close(platform::FileHandle f) override { return inner_.close(f); }
   std::expected<void, platform::IoError> rename(const platform::Path& a, const platform::Path& b) override {

@@ -9,9 +9,15 @@
 #include <fstream>
 #include <thread>
 
+#include "base/sha256.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "pdf/pdf_tools.hpp"
+#include "application/reports/write_result_manifest.hpp"
+#include "platform/durable_ports.hpp"
+#include "records/auto_measurement_requests.hpp"
+#include "records/report.hpp"
+#include "records/report_receipt.hpp"
 #include "shell/host_answers.hpp"
 #include "shell/host_process.hpp"
 
@@ -71,6 +77,39 @@ class ReportHostTest : public ::testing::Test {
     }
     return "<nothing opened>";
   }
+  // The folder's manifest names every other file of it, each with the SHA-256 of its bytes now.
+  static void expect_manifest_lists_every_file(const fs::path& folder) {
+    std::ifstream in(folder / "paid-result-manifest.json", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_TRUE(bytes.ends_with("}\n")) << folder;
+    auto manifest = records::from_json_slice<model::Manifest>(bytes);
+    ASSERT_TRUE(manifest) << manifest.error().display();
+    EXPECT_EQ(manifest->schema_version, 1u);
+    std::vector<std::string> listed;
+    for (const auto& artifact : manifest->files) {
+      listed.push_back(artifact.name);
+      std::ifstream file(folder / artifact.name, std::ios::binary);
+      const std::string content((std::istreambuf_iterator<char>(file)), {});
+      EXPECT_EQ(base::sha256_hex(content).value_or(""), artifact.sha256) << artifact.name;
+    }
+    std::vector<std::string> files = tree(folder);
+    std::erase(files, "paid-result-manifest.json");
+    EXPECT_EQ(listed, files);
+  }
+  // The bytes of every file of a folder, by name.
+  static std::map<std::string, std::string> contents(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : tree(folder)) {
+      std::ifstream in(folder / name, std::ios::binary);
+      files[name] = std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    return files;
+  }
+  std::string argument_error(const std::string& command, const std::string& args) {
+    json::Value answer = call(command, args);
+    const json::Value* error = answer.is_object() ? answer.as_object().find("error") : nullptr;
+    return error && error->is_string() ? error->as_string() : "<no argument error: " + text(answer) + ">";
+  }
   fs::path reports(std::string_view kind) const { return home_.path() / "Pictures" / "KESTRUM Studio" / kind; }
 
   TempHome home_;
@@ -101,8 +140,9 @@ TEST_F(ReportHostTest, AnInspectionReportIsExportedReadBackAndOpened) {
   const fs::path folder = reports("Inspections") / id;
   EXPECT_EQ(tree(folder), (std::vector<std::string>{"current_raw.jpg", "difference_highlight.jpg",
                                                      "inspection_report.pdf", "inspection_result.json",
-                                                     "inspection_results.csv", "reference_annotated.jpg",
-                                                     "reference_raw.jpg"}));
+                                                     "inspection_results.csv", "paid-result-manifest.json",
+                                                     "reference_annotated.jpg", "reference_raw.jpg"}));
+  expect_manifest_lists_every_file(folder);
   pdf::testing::expect_readable_pdf(folder / "inspection_report.pdf",
                                     {2, std::pair{1280u, 720u},
                                      {"KESTRUM Inspection Report", "Project: Line 3 检测", "Final result: ok", "槽 A | ok",
@@ -112,7 +152,9 @@ TEST_F(ReportHostTest, AnInspectionReportIsExportedReadBackAndOpened) {
   // inspections push it out of memory.
   json::Value bare = ok("export_inspection_report", body(result, false));
   EXPECT_EQ(tree(member(bare, "outputFolder")),
-            (std::vector<std::string>{"current_raw.jpg", "inspection_result.json", "reference_raw.jpg"}));
+            (std::vector<std::string>{"current_raw.jpg", "inspection_result.json", "paid-result-manifest.json",
+                                      "reference_raw.jpg"}));
+  expect_manifest_lists_every_file(member(bare, "outputFolder"));
   for (int i = 0; i < 8; ++i) ok("inspect_reference", inspect);
   EXPECT_EQ(error_code("export_inspection_report", body(result, false)), "inspection_report_evidence_missing");
 
@@ -148,10 +190,156 @@ TEST_F(ReportHostTest, AManualMeasurementReportIsExportedFromTheFrozenFrame) {
   const fs::path folder = reports("Measurements") / member(receipt, "reportId");
   EXPECT_EQ(tree(folder), (std::vector<std::string>{"current_raw.jpg", "measurement_annotated.jpg",
                                                      "measurement_report.pdf", "measurement_result.json",
-                                                     "measurement_results.csv"}));
+                                                     "measurement_results.csv", "paid-result-manifest.json"}));
+  expect_manifest_lists_every_file(folder);
   pdf::testing::expect_readable_pdf(folder / "measurement_report.pdf",
                                     {2, std::pair{1280u, 720u}, {"Measurement count: 4", "尺寸 2 | circle |"}});
   EXPECT_EQ(error_code("export_manual_measurement_report", body(json::Value())), "measurement_report_calibration_mismatch");
+}
+
+model::AutoMeasurementExportRequest auto_export_request(std::string run_id) {
+  model::AutoMeasurementExportRequest request;
+  request.recipe_name = "Bracket";
+  request.frame_source = "Synthetic camera";
+  request.result.run_id = std::move(run_id);
+  request.result.created_at_ms = 1700000000000;
+  request.result.frame_size = {1280, 720};
+  request.result.measured_count = 1;
+  request.result.ok_count = 1;
+  model::AutoMeasurementToolResult tool;
+  tool.tool_id = "t1";
+  tool.tool_name = "宽度";
+  tool.status = model::AutoMeasurementResultStatus::Ok;
+  tool.values = {model::AutoMeasurementValue{"Width", 40.0, 2.0, 2.0, "mm", {}}};
+  request.result.results = {tool};
+  return request;
+}
+
+TEST_F(ReportHostTest, AnAutomaticMeasurementRunIsExportedAsCsvThenJsonAndItsFolderOpened) {
+  EXPECT_EQ(error_code("open_auto_measurement_output", R"({"runId":"run-1"})"), "auto_measurement_output_missing");
+  const std::string request = records::to_json(auto_export_request("  run-1 "));
+  json::Value csv = ok("export_auto_measurement", R"({"format":"csv","request":)" + request + "}");
+  const fs::path folder = reports("AutoMeasurements") / "run-1";
+  EXPECT_EQ(member(csv, "runId"), "run-1");
+  EXPECT_EQ(member(csv, "path"), (folder / "auto_measurement_result.csv").string());
+  json::Value json_receipt = ok("export_auto_measurement", R"({"format":"json","request":)" + request + "}");
+  EXPECT_EQ(member(json_receipt, "filename"), "auto_measurement_result.json");
+
+  const auto files = contents(folder);
+  EXPECT_TRUE(files.at("auto_measurement_result.csv").starts_with("\xEF\xBB\xBFRunId,TimestampMs,"));
+  EXPECT_NE(files.at("auto_measurement_result.csv").find("\n  run-1 ,1700000000000,Bracket,"), std::string::npos);
+  EXPECT_TRUE(files.at("auto_measurement_result.json").ends_with("}"));
+  EXPECT_TRUE(files.at("auto_measurement_result.json").starts_with("{\n  \"recipeName\": \"Bracket\""));
+  expect_manifest_lists_every_file(folder);
+
+  EXPECT_TRUE(ok("open_auto_measurement_output", R"({"runId":" run-1\t"})").is_null());
+  EXPECT_EQ(wait_for_opened(1), folder.string() + "\n");
+  EXPECT_EQ(error_code("open_auto_measurement_output", R"({"runId":"../run-1"})"), "auto_measurement_run_id_invalid");
+  EXPECT_EQ(error_code("export_auto_measurement",
+                       R"({"format":"csv","request":)" + records::to_json(auto_export_request("a/b")) + "}"),
+            "auto_measurement_run_id_invalid");
+  EXPECT_NE(argument_error("export_auto_measurement", R"({"format":"xml","request":)" + request + "}"), "");
+  EXPECT_EQ(tree(reports("AutoMeasurements")).size(), 4u) << "nothing beside run-1";
+}
+
+model::JobReportExportRequest job_request() {
+  model::JobReportExportRequest request;
+  request.project_name = "装配线 三号";
+  request.frame_source = "Synthetic camera";
+  model::ReferenceInspectionResult inspection;
+  inspection.decision = model::ReferenceInspectionDecision::Ng;
+  inspection.difference_percent = 3.25;
+  inspection.roi_count = 2;
+  inspection.evidence_context_id = std::string(32, 'c');
+  request.inspection_result = inspection;
+  model::ManualMeasurementResult manual;
+  manual.measurement_id = "m1";
+  manual.label = "间隙";
+  manual.geometry = model::ManualMeasurementGeometry{model::ManualMeasurementGeometry::Line{{1, 1}, {30, 1}}};
+  manual.metrics = model::ManualMeasurementMetrics{model::ManualMeasurementMetrics::Line{29.0, 14.5}};
+  manual.evidence_id = std::string(32, 'e');
+  manual.frame_hash = std::string(64, 'f');
+  request.manual_measurement_results = {manual};
+  request.auto_measurement_result = auto_export_request("run-2").result;
+  request.workflow_result = model::JobWorkflowResultSummary{"wf-1", "Recipe A", "passed", "/runs/1", std::nullopt};
+  request.include_csv = true;
+  request.include_pdf = true;
+  return request;
+}
+
+TEST_F(ReportHostTest, AJobReportGathersEveryResultIntoOneFolder) {
+  json::Value receipt = ok("export_job_report", R"({"request":)" + records::to_json(job_request()) + "}");
+  const std::string id = member(receipt, "reportId");
+  EXPECT_TRUE(id.starts_with("job-")) << id;
+  const fs::path folder = reports("JobReports") / id;
+  EXPECT_EQ(tree(folder), (std::vector<std::string>{"job_report.json", "job_report.pdf", "job_results.csv",
+                                                     "paid-result-manifest.json"}));
+  expect_manifest_lists_every_file(folder);
+  const auto files = contents(folder);
+  EXPECT_NE(files.at("job_results.csv").find("\nmanual,间隙,measured,14.50,mm,"), std::string::npos);
+  EXPECT_NE(files.at("job_results.csv").find("\nauto,宽度 / Width,ok,2.00,mm,run-2\n"), std::string::npos);
+  pdf::testing::expect_readable_pdf(
+      folder / "job_report.pdf",
+      {1, std::nullopt,
+       {"KESTRUM Unified Job Report", "Project: 装配线 三号", "Inspection: ng | 2 ROI | 3.250% difference",
+        "Manual Measurement: 1 result(s)", "Auto Measurement: 1 measured | 1 OK | 0 NG | 0 warning | 0 error",
+        "Workflow: passed", "间隙 | 14.50 mm", "宽度 | ok | Width 2.000 mm",
+        "Workflow evidence report: Not exported separately"}});
+
+  model::JobReportExportRequest empty;
+  EXPECT_EQ(error_code("export_job_report", R"({"request":)" + records::to_json(empty) + "}"), "job_report_empty");
+  const auto all = tree(reports("JobReports"));
+  EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const std::string& p) { return p.find('/') == std::string::npos; }), 1)
+      << "no folder for the empty request";
+}
+
+TEST_F(ReportHostTest, SavedResultsAreListedNewestFirstAndArchivedWithTheirHashes) {
+  ok("export_job_report", R"({"request":)" + records::to_json(job_request()) + "}");
+  ok("export_auto_measurement", R"({"format":"csv","request":)" + records::to_json(auto_export_request("run-3")) + "}");
+  // A workflow run folder made here, the newest; and folders that are never listed.
+  const fs::path runs = reports("WorkflowRuns");
+  const fs::path run = runs / "1700000000000_abc";
+  fs::create_directories(run);
+  std::ofstream(run / "workflow_run_result.json") << "{}";
+  std::ofstream(run / "workflow_results.csv") << std::string(3'000'000, 'x');
+  fs::create_directories(runs / "no_manifest");
+  fs::create_directories(runs / "dotted.name");
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  auto ports = platform::default_durable_ports();
+  ASSERT_TRUE(application::write_result_manifest(ports, run, {"workflow_run_result.json", "workflow_results.csv"}));
+
+  json::Value listed = ok("list_historical_archives", "{}");
+  ASSERT_TRUE(listed.is_array()) << text(listed);
+  std::vector<std::string> kinds;
+  for (const json::Value& entry : listed.as_array()) kinds.push_back(member(entry, "kind"));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"workflow", "auto_measurement", "job"})) << text(listed);
+
+  for (const json::Value& entry : listed.as_array()) {
+    SCOPED_TRACE(text(entry));
+    const std::string kind = member(entry, "kind");
+    const std::string id = member(entry, "id");
+    json::Value receipt = ok("archive_historical_result", R"({"kind":")" + kind + R"(","id":")" + id + "\"}");
+    const fs::path archive = member(receipt, "outputFolder");
+    EXPECT_EQ(archive.parent_path(), reports("Archives"));
+    EXPECT_TRUE(archive.filename().string().starts_with("archive-")) << archive;
+    const fs::path source = kind == "workflow" ? run
+                            : kind == "job"    ? reports("JobReports") / id
+                                               : reports("AutoMeasurements") / id;
+    auto copied = contents(archive);
+    auto original = contents(source);
+    EXPECT_EQ(copied, original);
+    const json::Value* count = receipt.as_object().find("fileCount");
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->as_unsigned() + 1, original.size());
+  }
+  EXPECT_EQ(error_code("archive_historical_result", R"({"kind":"job","id":".."})"), "auto_measurement_run_id_invalid");
+  EXPECT_EQ(error_code("archive_historical_result", R"({"kind":"inspection","id":"x"})"), "historical_archive_invalid");
+  EXPECT_NE(argument_error("archive_historical_result", R"({"kind":"nothing","id":"x"})"), "");
+  std::ofstream(run / "workflow_results.csv") << "changed";
+  json::Value changed = call("archive_historical_result", R"({"kind":"workflow","id":"1700000000000_abc"})");
+  EXPECT_EQ(text(changed.as_object().find("error") ? *changed.as_object().find("error") : changed),
+            R"({"code":"historical_archive_invalid","message":"A source artifact changed while archiving.","recoverable":true})");
+  EXPECT_EQ(tree(reports("Archives")).size(), 3u + 2 + 4 + 3) << "three archives, no staging folder";
 }
 
 }  // namespace

@@ -69,9 +69,10 @@ describe("translation and placeholders", () => {
 describe("catalogue", () => {
   const entries = Object.entries(MessageCatalogue);
 
-  // 1,104 texts of the interface and the core, and 26 of the stage and the measurement panels.
-  it("holds 1,130 unique keys", () => {
-    expect(entries.length).toBe(1130);
+  // 1,104 texts of the interface and the core, 26 of the stage and the measurement panels, and 12
+  // of the recipe tab and the run station.
+  it("holds 1,142 unique keys", () => {
+    expect(entries.length).toBe(1142);
   });
 
   it("every value keeps its key's placeholders by name", () => {

@@ -30,13 +30,17 @@ import { ContextDashboard } from "./ContextDashboard";
 import { createPanelLinks, panelsFingerprint } from "./panelLinks";
 import { createShellCounters, invalidateFrameCounters, notePaintedFrame } from "./counters";
 import { allTabs, defaultLayerVisibility, type LayerVisibility, type TabId } from "./defaults";
-import { OrientationConfirmationDialog } from "./dialogs";
+import { OrientationConfirmationDialog, ReplaceConfigurationDialog } from "./dialogs";
 import { fixed } from "./format";
 import { BootScreen, Rail, StageFooter, StatusBar, TopBar } from "./ShellParts";
 import { noReportNames, type FrameFacts, type ShellPort } from "./shellPort";
 import { refreshAfterSourceChange } from "./sourceChange";
 import { interactionModeFor, stageHintFor, visibleLayers } from "./stageView";
 import { WorkflowStatusSection } from "./WorkflowStatusSection";
+import { ActiveBatchLock } from "./ActiveBatchLock";
+import { DocumentDashboards, DocumentPanels } from "../recipes/DocumentPanels";
+import { useWorkspaceDocuments } from "../recipes/useWorkspaceDocuments";
+import type { AutoMeasurementBatchResult, ReferenceInspectionResult } from "../gateway/records";
 
 const pullErrorText = "Unable to read the preview frame.";
 
@@ -74,6 +78,8 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
   const latest = useRef({ systemStatus, cameraStatus, globalError });
   latest.current = { systemStatus, cameraStatus, globalError };
   const panelsRef = useRef<Panels | null>(null);
+  const documentsFingerprint = useRef<(() => string) | null>(null);
+  const documentsBusy = useRef({ library: false, activeBatch: false });
   const panels = () => panelsRef.current as Panels;
 
   const port = useMemo<ShellPort>(() => {
@@ -88,7 +94,8 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
         frameSourceName: camera ?? (synthetic ? "Synthetic camera" : "Native camera"),
       };
     };
-    const fingerprint = () => panelsFingerprint(panels(), sizeOf(latest.current.systemStatus));
+    // The recipe fields count too; until the documents hook has run the panels alone describe the setup.
+    const fingerprint = () => documentsFingerprint.current?.() ?? panelsFingerprint(panels(), sizeOf(latest.current.systemStatus));
     return { gateway, counters, fingerprint, setGlobalError, setSnapshotMessage, facts, reportNames: () => noReportNames, now: Date.now };
   }, [gateway, counters]);
 
@@ -103,7 +110,7 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
   );
 
   const links = useMemo(() => {
-    const shared = createPanelLinks(panels, counters, () => false);
+    const shared = createPanelLinks(panels, counters, () => documentsBusy.current.library || documentsBusy.current.activeBatch);
     const camera: CameraLinks = {
       cameraStatus: () => latest.current.cameraStatus,
       setCameraStatus,
@@ -130,7 +137,7 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
           knownControls,
         ),
       sourceOperationBusy: () => sourceBusyRef.current,
-      activeBatch: () => false,
+      activeBatch: () => documentsBusy.current.activeBatch,
       controlChanged: shared.controlChanged,
       setInspectionBusy: (busy) => panels().inspection.actions.setBusy(busy),
     };
@@ -144,14 +151,81 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
   const camera = useCamera(port, links.camera, usingCamera, resumedFrameAvailable);
   panelsRef.current = { inspection, manual, auto, camera };
 
-  const activeBatch = false;
-  const libraryBusy = false;
+  const documents = useWorkspaceDocuments({
+    gateway,
+    systemStatus,
+    frameSourceName: port.facts().frameSourceName,
+    currentFrameReady: previewRunning && resumedFrameAvailable,
+    activeTab,
+    setup: {
+      rois: inspection.state.rois,
+      reference: inspection.state.reference,
+      comparison: inspection.state.comparison,
+      brightnessRule: inspection.state.brightnessRule,
+      alignment: inspection.state.alignment,
+      calibration: manual.state.calibration,
+      manualMeasurements: manual.state.definitions,
+      autoTools: auto.state.tools,
+      selectedToolId: auto.state.selectedToolId,
+    },
+    workspaceEpoch: {
+      get current() {
+        return counters.workspaceEpoch;
+      },
+      set current(value: number) {
+        counters.workspaceEpoch = value;
+      },
+    },
+    setGlobalError,
+    applySetup: (setup, clear) => {
+      const i = inspection.store.getState();
+      inspection.actions.replaceSetup({
+        rois: setup.rois ?? i.rois,
+        reference: setup.reference !== undefined ? setup.reference : i.reference,
+        comparison: setup.comparison ?? i.comparison,
+        alignment: setup.alignment ?? i.alignment,
+        brightnessRule: setup.brightnessRule ?? i.brightnessRule,
+      });
+      if (setup.calibration !== undefined) manual.actions.loadCalibration(setup.calibration);
+      if (setup.autoTools) auto.actions.replaceTools(setup.autoTools, setup.selectedToolId ?? null);
+      if (clear.autoResults) auto.actions.resultsInvalidated();
+    },
+    restoreManual: (definitions, calibration, isWanted) => {
+      const frameSize = sizeOf(latest.current.systemStatus);
+      if (!frameSize) return Promise.resolve(false);
+      return manual.actions.restoreManualMeasurements({
+        definitions,
+        calibration,
+        frameSize,
+        isWanted,
+        displayedFrameOnly: false,
+        configurationEpoch: counters.configurationEpoch,
+      });
+    },
+    // A workflow run measured the current frame: its results become the workspace's.
+    applyWorkspaceResults: (result) => {
+      if (result.inspectionResult) inspection.store.dispatch({ type: "inspected", result: result.inspectionResult as ReferenceInspectionResult });
+      if (result.autoMeasurementResult) auto.store.dispatch({ type: "resultShown", result: result.autoMeasurementResult as unknown as AutoMeasurementBatchResult });
+    },
+    jobReportInputs: () => ({
+      inspectionResult: inspection.store.getState().result,
+      manualMeasurementResults: manual.store.getState().results,
+      autoMeasurementResult: auto.store.getState().result,
+      inspectionArtifacts: inspection.store.getState().receipt,
+      manualMeasurementArtifacts: manual.store.getState().receipt,
+    }),
+    switchTab: setActiveTab,
+  });
+  documentsFingerprint.current = documents.fingerprintNow;
+  const activeBatch = documents.activeBatch !== null;
+  const libraryBusy = documents.libraryBusy;
+  documentsBusy.current = { library: libraryBusy, activeBatch };
   const sourceOperationBusy = anySourceOperation({
     inspectionBusy: inspection.state.busy,
     manualBusy: manual.state.busy,
     autoBusy: auto.state.busy,
-    workflowBusy: false,
-    batchBusy: false,
+    workflowBusy: documents.run.workflowTokens.length > 0,
+    batchBusy: documents.run.batchTokens.length > 0,
     libraryBusy,
     controlBeingApplied: camera.state.controlBusyId !== null,
   });
@@ -281,6 +355,7 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
     if (tab === "measure") manual.actions.tabEntered();
     if (tab === "autoMeasure") auto.actions.tabEntered();
     setActiveTab(tab);
+    documents.tabOpened(tab);
   };
 
   // Keyboard: one window listener, by physical key.
@@ -348,12 +423,15 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
     autoTools: a.tools,
     selectedAutoToolId: a.selectedToolId,
     autoResult: a.result,
-    recipeSaved: false,
+    recipeSaved: documents.recipe.loaded !== null && !documents.unsaved.recipe,
   });
   const inspectionBusy = i.busy || libraryBusy || activeBatch;
   const manualBusy = m.busy || libraryBusy || activeBatch;
   const autoBusy = a.busy || libraryBusy || activeBatch;
   const configurationView = activeTab === "recipe" || activeTab === "project";
+  const batchLock = documents.activeBatch ? (
+    <ActiveBatchLock recipeName={documents.activeBatch.recipeName} batchId={documents.activeBatch.batchId} onGoToRun={() => selectTab("workflow")} />
+  ) : null;
   const openCalibration = () => {
     manual.actions.selectTool("calibration");
     selectTab("measure");
@@ -361,7 +439,17 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
 
   return (
     <div className="app-shell">
-      <TopBar activeTab={activeTab} systemStatus={systemStatus} cameraStatus={cameraStatus} textSize={textSize} onTextSize={chooseTextSize} />
+      <TopBar
+        activeTab={activeTab}
+        systemStatus={systemStatus}
+        cameraStatus={cameraStatus}
+        textSize={textSize}
+        onTextSize={chooseTextSize}
+        recipeName={documents.recipe.loaded?.draft.name ?? null}
+        projectName={documents.project.loaded?.draft.name ?? null}
+        mode={documents.workspaceRecipe?.draft.mode ?? "draft"}
+        modeState={documents.modeState}
+      />
       <Rail activeTab={activeTab} onSelect={selectTab} onUserManual={() => gateway.openUserManual().catch((e) => setGlobalError(mapCommandError(e)))} />
       <main className="workspace has-result-dashboard">
         <header className="workspace-heading">
@@ -456,6 +544,13 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
         ) : null}
         {activeTab === "inspect" ? <InspectionDashboard model={inspectionModel} /> : null}
         {measuring ? <MeasurementDashboard model={measurementModel} /> : null}
+        <DocumentDashboards
+          activeTab={activeTab}
+          documents={documents}
+          roiCount={i.rois.length}
+          autoToolCount={a.tools.length}
+          measurementCount={m.definitions.length}
+        />
         <StageFooter activeTab={activeTab} interactionMode={interactionMode} previewRunning={previewRunning} frameCounter={frameCounter} />
         <p className="snapshot-message" role="status">
           {snapshotMessage ? show(snapshotMessage) : ""}
@@ -480,6 +575,7 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
               workflowLabel={inspectionModel.workflowLabel}
               busy={inspectionModel.busy}
               steps={inspectionModel.steps}
+              batchLock={batchLock}
             />
             <InspectionPanel
               state={i}
@@ -500,6 +596,7 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
             workflowLabel={measurementModel.workflowLabel}
             busy={measurementModel.busy}
             steps={measurementModel.workflowSteps}
+            batchLock={batchLock}
           />
         ) : null}
         {activeTab === "measure" ? (
@@ -517,8 +614,19 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
             onOpenCalibration={openCalibration}
           />
         ) : null}
+        <DocumentPanels
+          activeTab={activeTab}
+          documents={documents}
+          frameSize={frameSize}
+          roiCount={i.rois.length}
+          autoToolCount={a.tools.length}
+          measurementCount={m.definitions.length}
+          currentFrameReady={currentFrameReady}
+          onGoToRun={() => selectTab("workflow")}
+        />
       </aside>
       <StatusBar cameraStatus={cameraStatus} globalError={globalError} appVersion={systemStatus.appVersion} />
+      {documents.replaceDialog ? <ReplaceConfigurationDialog {...documents.replaceDialog} /> : null}
       {camera.state.awaitingConfirmation ? (
         <OrientationConfirmationDialog
           form={isOrientationControl(camera.state.awaitingConfirmation.id) ? "orientation" : "control"}

@@ -28,7 +28,15 @@ export function TopBar({
   cameraStatus,
   textSize,
   onTextSize,
+  recipeName,
+  projectName,
+  mode,
+  modeState,
 }: {
+  recipeName: string | null;
+  projectName: string | null;
+  mode: string;
+  modeState: { kind: "stale" | "dirty" | "revision" | "none"; revision?: number };
   activeTab: TabId;
   systemStatus: SystemStatus;
   cameraStatus: CameraStatus;
@@ -36,7 +44,12 @@ export function TopBar({
   onTextSize: (size: TextSize) => void;
 }) {
   const { t, locale, locales, setLocale } = useLocale();
-  const workspaceName = activeTab === "recipe" ? "Unsaved recipe" : activeTab === "workflow" ? "No workflow recipe" : "Unsaved workspace";
+  const workspaceName =
+    activeTab === "recipe"
+      ? (recipeName ?? t("Unsaved recipe"))
+      : activeTab === "workflow"
+        ? (recipeName ?? t("No workflow recipe"))
+        : (projectName ?? t("Unsaved workspace"));
   const nativeSource = systemStatus.frameSource === "native-camera";
   const fallbackError = !nativeSource && cameraStatus.lifecycle === "error";
   const sourceText = fallbackError
@@ -56,9 +69,22 @@ export function TopBar({
       <div className="topbar-meta">
         <div className="topbar-meta-item">
           <span className="topbar-label">{t("WORKSPACE")}</span>
-          <span className="topbar-value">{t(workspaceName)}</span>
+          <span className="topbar-value">{workspaceName}</span>
           <span className="workspace-mode-state">
-            {t("DRAFT")} {t("MODE")}
+            {t(mode.toUpperCase())} {t("MODE")}
+            {modeState.kind === "stale" ? (
+              <>
+                {" · "}
+                <span className="stale">{t("RESULT STALE")}</span>
+              </>
+            ) : modeState.kind === "dirty" ? (
+              <>
+                {" · "}
+                <span className="dirty">{t("UNSAVED CHANGES")}</span>
+              </>
+            ) : modeState.kind === "revision" ? (
+              ` · ${t("REV")} ${modeState.revision}`
+            ) : null}
           </span>
         </div>
         <div className="topbar-meta-item">

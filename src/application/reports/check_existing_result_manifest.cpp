@@ -1,0 +1,28 @@
+#include "application/reports/check_existing_result_manifest.hpp"
+
+#include <cerrno>
+
+#include "application/reports/archive_error.hpp"
+#include "application/reports/read_result_manifest.hpp"
+#include "application/reports/recover_result_manifest_backups.hpp"
+#include "application/reports/result_folder_lock.hpp"
+#include "application/reports/result_manifest_texts.hpp"
+
+namespace kestrum::application {
+
+std::expected<bool, model::CommandError> check_existing_result_manifest(const platform::DurablePorts& ports,
+                                                                        const platform::Path& folder) {
+  const ResultFolderLock lock(folder);
+  if (auto recovered = recover_result_manifest_backups(ports, folder); !recovered) {
+    return std::unexpected(recovered.error());
+  }
+  if (auto status = ports.file_system.lstat(folder / kResultManifestFileName); !status) {
+    if (status.error().code == ENOENT) return false;
+    return std::unexpected(archive_io_error(status.error()));
+  }
+  auto manifest = read_result_manifest(ports, folder, true);
+  if (!manifest) return std::unexpected(manifest.error());
+  return true;
+}
+
+}  // namespace kestrum::application

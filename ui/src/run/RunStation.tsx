@@ -1,0 +1,334 @@
+// The run tab: readiness of the loaded recipe, the run and its recovery, the job report, the
+// batch with its runs, the latest result and the saved history.
+import type { BatchSessionInfo, RecipeDocument } from "../gateway/libraryRecords";
+import { useLocale } from "../i18n/LocaleProvider";
+import { translateValidationIssue } from "../recipes/recipeRules";
+import type { RunActions } from "./runActions";
+import {
+  batchRunItemSummary,
+  lastBatchOfRecipe,
+  readinessStatusText,
+  runStationControls,
+  workflowDuration,
+  workflowInspectionSummary,
+  workflowMainIssue,
+  workflowNextAction,
+  workflowTimingProfile,
+} from "./runRules";
+import type { RunState } from "./runState";
+
+function BatchCard({ batch }: { batch: BatchSessionInfo }) {
+  const { t } = useLocale();
+  const auto = batch.autoMeasurementSummary;
+  const figures: [string, string][] = [
+    ["TOTAL", String(batch.totalCount)],
+    ["PASS", String(batch.passCount)],
+    ["FAIL", String(batch.failCount)],
+    ["WARNING", String(batch.warningCount)],
+    ["ERROR", String(batch.errorCount)],
+    ["PASS RATE", `${batch.passRate.toFixed(1)}%`],
+    ["AUTO OK", String(auto.okCount)],
+    ["AUTO NG", String(auto.ngCount)],
+    ["AUTO OK RATE", auto.okRate === null ? "-" : `${auto.okRate.toFixed(1)}%`],
+  ];
+  return (
+    <div className="card compact batch-card">
+      <strong>{batch.batchId}</strong>
+      <p>
+        {batch.recipeName} · {t(batch.status.toUpperCase())}
+      </p>
+      <dl className="figures">
+        {figures.map(([label, value]) => (
+          <div key={label}>
+            <dt>{t(label)}</dt>
+            <dd>{value}</dd>
+          </div>
+        ))}
+      </dl>
+      <p className="hint">
+        {t("EXPORTS")} {batch.exports.length > 0 ? batch.exports.join(" · ") : t("JSON / CSV pending first run")}
+      </p>
+    </div>
+  );
+}
+
+export function RunStation({
+  state,
+  actions,
+  loadedRecipe,
+  recipeUnsaved,
+  stale,
+  currentFrameReady,
+  libraryBusy,
+}: {
+  state: RunState;
+  actions: RunActions;
+  loadedRecipe: RecipeDocument | null;
+  recipeUnsaved: boolean;
+  stale: boolean;
+  currentFrameReady: boolean;
+  libraryBusy: boolean;
+}) {
+  const { t, show, locale } = useLocale();
+  const workflowBusy = state.workflowTokens.length > 0 || libraryBusy;
+  const batchBusy = state.batchTokens.length > 0 || libraryBusy;
+  const jobReportBusy = state.jobReportTokens.length > 0 || libraryBusy;
+  const overview = state.overview;
+  const active = state.batchWorkspace?.activeBatch ?? null;
+  const last = lastBatchOfRecipe(state.batchWorkspace, loadedRecipe);
+  const controls = runStationControls({
+    workflowBusy,
+    batchBusy,
+    currentFrameReady,
+    recipeLoaded: loadedRecipe !== null,
+    recipeUnsaved,
+    readinessStatus: overview?.readiness.status ?? null,
+    validationSeverity: overview?.validation.severity ?? null,
+    reconciliationPending: state.reconciliationTarget !== null,
+    activeBatch: active !== null,
+  });
+  const summary = overview?.readiness.summary;
+  const matchingIssue = summary ? overview?.validation.issues.find((i) => i.message === summary) : undefined;
+  const result = state.result;
+  const date = (ms: number) => new Date(ms).toLocaleString(locale);
+  const outputBatch = active ?? last;
+  return (
+    <section className="inspector-section run-section" aria-labelledby="run-station-heading">
+      <div className="section-heading">
+        <h2 id="run-station-heading">{t("RUN STATION")}</h2>
+        <span className="readiness">{t(readinessStatusText(overview?.readiness.status))}</span>
+      </div>
+      <p>{matchingIssue ? show(translateValidationIssue(matchingIssue)) : t(summary ?? "Load a saved recipe to evaluate readiness.")}</p>
+      <p className="hint">{t("Next action: {action}", { action: t(overview?.readiness.nextAction ?? "Load Recipe") })}</p>
+      {recipeUnsaved && loadedRecipe ? <p className="notice warning">{t("Current workspace differs from the saved recipe. Save before running.")}</p> : null}
+      {loadedRecipe && loadedRecipe.draft.manualMeasurement.measurements.length > 0 ? (
+        <p className="hint">
+          {t(
+            "This saved recipe stores manual measurement definitions. They are kept for the Measure workspace and are not included in the automatic run's pass/fail result.",
+          )}
+        </p>
+      ) : null}
+      <div className="button-row">
+        <button type="button" className="primary-button" disabled={controls.runDisabled} onClick={() => void actions.run()}>
+          {t(workflowBusy ? "Running…" : "Run current recipe")}
+        </button>
+        <button type="button" className="secondary-button" disabled={workflowBusy} onClick={() => void actions.refreshReadiness()}>
+          {t("Refresh readiness")}
+        </button>
+      </div>
+      {state.reconciliationTarget ? (
+        <div className="card compact reconcile">
+          <button type="button" className="secondary-button" disabled={workflowBusy} onClick={() => void actions.reconcile()}>
+            {t("Reconcile unresolved outcome")}
+          </button>
+          <p className="hint">
+            {t(
+              "This action records that an operator checked the unknown physical outcome for operation {operation}. It does not create or recover a result.",
+              { operation: state.reconciliationTarget.requestedOperationId },
+            )}
+          </p>
+        </div>
+      ) : null}
+      <p className="panel-message workflow-message" role="status">
+        {state.workflowMessage ? show(state.workflowMessage) : ""}
+      </p>
+
+      <div className="card compact job-report">
+        <p className="field-label">
+          {t("UNIFIED JOB REPORT")} · {t(state.jobReport ? "EXPORTED" : "CURRENT RESULTS")}
+        </p>
+        <p className="hint">
+          {t(
+            "Combines the latest Inspection, Manual Measurement, Auto Measurement, and Workflow results in one versioned JSON / CSV / PDF package. Evidence-bearing child report IDs are retained for traceability.",
+          )}
+        </p>
+        <div className="button-row">
+          <button
+            type="button"
+            className="secondary-button"
+            disabled={jobReportBusy || workflowBusy || (result !== null && (stale || state.resultRecovered))}
+            onClick={() => void actions.exportJobReport()}
+          >
+            {t(state.jobReportTokens.length > 0 ? "Exporting…" : "Export Job Report")}
+          </button>
+          <button type="button" className="secondary-button" disabled={!state.jobReport} onClick={() => void actions.openJobReport()}>
+            {t("Open Job Report")}
+          </button>
+        </div>
+        {state.jobReport ? <p className="hint">{state.jobReport.outputFolder}</p> : null}
+        <p className="panel-message" role="status">
+          {state.jobReportMessage ? show(state.jobReportMessage) : ""}
+        </p>
+      </div>
+
+      <div className="card compact active-batch">
+        <p className="field-label">
+          {t("ACTIVE BATCH")} · {t(active ? "ACTIVE" : "NOT STARTED")}
+        </p>
+        {active ? <BatchCard batch={active} /> : <p className="hint">{t("No batch is active. Start one to accumulate new Workflow runs.")}</p>}
+        <div className="button-row">
+          <button type="button" className="secondary-button" disabled={controls.startBatchDisabled} onClick={() => void actions.startBatch()}>
+            {t("Start batch")}
+          </button>
+          <button type="button" className="secondary-button" disabled={controls.endBatchDisabled} onClick={() => void actions.endBatch()}>
+            {t("End batch")}
+          </button>
+          <button
+            type="button"
+            className="secondary-button"
+            disabled={batchBusy || !outputBatch}
+            onClick={() => outputBatch && void actions.openBatchOutput(outputBatch.batchId)}
+          >
+            {t(active ? "Open active output" : "Open latest batch output")}
+          </button>
+        </div>
+        <p className="panel-message batch-message" role="status">
+          {state.batchMessage ? show(state.batchMessage) : ""}
+        </p>
+        {state.batchRecoveryNeeded ? (
+          <button type="button" className="secondary-button" disabled={workflowBusy || !loadedRecipe} onClick={() => void actions.recoverPendingRun()}>
+            {t("Recover pending run")}
+          </button>
+        ) : null}
+      </div>
+
+      <details className="card compact batch-history">
+        <summary>{t("Batch run history and archive")}</summary>
+        <p className="field-label">
+          {t("CURRENT BATCH RUNS")} · {active?.runItems.length ?? 0} · {t("ACTIVE ONLY")}
+        </p>
+        {active && active.runItems.length > 0 ? (
+          [...active.runItems].reverse().map((item) => (
+            <button key={item.runId} type="button" className="run-entry" onClick={() => void actions.openBatchRunOutput(active.batchId, item.runId)}>
+              {new Date(item.startedAtMs).toLocaleDateString(locale)} · {t(item.workflowStatus.toUpperCase())} ·{" "}
+              {batchRunItemSummary(item).map(show).join(" · ")} <span>{t("OPEN")}</span>
+            </button>
+          ))
+        ) : (
+          <p className="hint">{t("No runs in the active batch.")}</p>
+        )}
+        <p className="field-label">
+          {t("LAST COMPLETED BATCH")} · {last?.batchId ?? t("NONE")}
+        </p>
+        {last ? (
+          <>
+            <BatchCard batch={last} />
+            <button type="button" className="secondary-button" disabled={batchBusy} onClick={() => void actions.openBatchOutput(last.batchId)}>
+              {t("Open completed output")}
+            </button>
+            <p className="field-label">
+              {t("LAST COMPLETED RUNS")} · {last.runItems.length} · {t("ARCHIVE")}
+            </p>
+            {last.runItems.length > 0 ? (
+              [...last.runItems].reverse().map((item) => (
+                <button key={item.runId} type="button" className="run-entry" onClick={() => void actions.openBatchRunOutput(last.batchId, item.runId)}>
+                  {new Date(item.startedAtMs).toLocaleDateString(locale)} · {t(item.workflowStatus.toUpperCase())} ·{" "}
+                  {batchRunItemSummary(item).map(show).join(" · ")} <span>{t("OPEN")}</span>
+                </button>
+              ))
+            ) : (
+              <p className="hint">{t("No runs in the last completed batch.")}</p>
+            )}
+          </>
+        ) : (
+          <p className="hint">{t("No completed batch is available yet.")}</p>
+        )}
+      </details>
+
+      <div className="card compact latest-result">
+        <p className="field-label">
+          {t("LATEST RESULT")} · {result?.runId ?? t("NOT RUN")}
+        </p>
+        {result ? (
+          <>
+            <strong>{t(stale ? "STALE" : state.resultRecovered ? "RECOVERED" : result.overallStatus.toUpperCase())}</strong>
+            <p>
+              {result.recipeName} · {t(result.recipeMode.toUpperCase())} · REV {result.recipeRevision}
+            </p>
+            <p>
+              {stale
+                ? t("Previous {status} · setup changed after this run.", { status: t(result.overallStatus) })
+                : state.resultRecovered
+                  ? t("Recovered previous {status} result · no new inspection ran.", { status: t(result.overallStatus) })
+                  : show(workflowInspectionSummary(result))}
+            </p>
+            <p className="hint">{result.outputFolder}</p>
+            <p className="hint">
+              {t("REPORT")}
+              {result.reportArtifacts ? " · JSON" : ""}
+              {result.reportArtifacts?.csvPath ? " · CSV" : ""}
+              {result.reportArtifacts?.pdfPath ? " · PDF" : ""}
+              {result.reportArtifacts?.annotatedImagePath ? ` · ${t("EVIDENCE")}` : ""}
+            </p>
+            <p className="hint">{t("DURATION · {duration}", { duration: t(workflowDuration(result)) })}</p>
+            <p className="hint">{show(workflowTimingProfile(result))}</p>
+            <dl className="figures">
+              <div>
+                <dt>{t("INSPECTION")}</dt>
+                <dd>
+                  {result.inspectionResult
+                    ? `${t(result.inspectionResult.decision.toUpperCase())} · ${result.inspectionResult.roiCount} ROI · ${result.inspectionResult.ngCount} NG · ${result.inspectionResult.failedCount} failed`
+                    : `${t("NOT INCLUDED")} · -`}
+                </dd>
+              </div>
+              <div>
+                <dt>{t("AUTO MEASURE")}</dt>
+                <dd>
+                  {result.autoMeasurementResult
+                    ? `${result.autoMeasurementResult.okCount} OK · ${result.autoMeasurementResult.ngCount} NG · ${t("{measured}/{total} measured", {
+                        measured: result.autoMeasurementResult.measuredCount,
+                        total: result.autoMeasurementResult.toolCount,
+                      })}`
+                    : `${t("NOT INCLUDED")} · -`}
+                </dd>
+              </div>
+              <div>
+                <dt>{t("MAIN ISSUE")}</dt>
+                <dd>{t(workflowMainIssue(result))}</dd>
+              </div>
+              <div>
+                <dt>{t("NEXT ACTION")}</dt>
+                <dd>{t(workflowNextAction(result, stale))}</dd>
+              </div>
+            </dl>
+          </>
+        ) : (
+          <p className="hint">{t("No workflow result yet.")}</p>
+        )}
+        <button type="button" className="secondary-button" disabled={workflowBusy || !result} onClick={() => result && void actions.openWorkflowRunOutput(result.runId)}>
+          {t("Open latest output")}
+        </button>
+      </div>
+
+      <details className="card compact run-diagnostics">
+        <summary>{t("Advanced run diagnostics and saved history")}</summary>
+        {result?.stepResults.map((step) => (
+          <p key={step.stepIndex}>
+            {String(step.stepIndex).padStart(2, "0")} {t(step.stepName)} · {t(step.status.toUpperCase())}
+            {step.message ? ` · ${t(step.message)}` : ""} · {t("DURATION · {duration} ms", { duration: step.durationMs })}
+          </p>
+        ))}
+        <p className="field-label">
+          {t("RECENT RUNS")} · {state.history.length}
+        </p>
+        {state.history.length === 0 ? <p className="hint">{t("No saved workflow runs.")}</p> : null}
+        {state.history.map((item) => (
+          <button key={item.runId} type="button" className="run-entry" onClick={() => void actions.openWorkflowRunOutput(item.runId)}>
+            {item.recipeName} · {t(item.workflowStatus.toUpperCase())}
+            {item.recipeRevision > 0 ? ` · REV ${item.recipeRevision}` : ""} · {date(item.startedAtMs)} · ROI {item.roiCount} · NG {item.ngCount}{" "}
+            <span>{t("OPEN")}</span>
+          </button>
+        ))}
+        <p className="field-label">
+          {t("RECENT BATCHES")} · {state.batchWorkspace?.recentBatches.length ?? 0}
+        </p>
+        {(state.batchWorkspace?.recentBatches.length ?? 0) === 0 ? <p className="hint">{t("No saved batch sessions.")}</p> : null}
+        {state.batchWorkspace?.recentBatches.map((b) => (
+          <button key={b.batchId} type="button" className="run-entry" onClick={() => void actions.openBatchOutput(b.batchId)}>
+            {b.recipeName} · {t(b.status.toUpperCase())} · {date(b.startedAtMs)} · {b.totalCount} runs · {b.passRate.toFixed(1)}% pass · {b.batchId}
+          </button>
+        ))}
+      </details>
+    </section>
+  );
+}

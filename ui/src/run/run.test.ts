@@ -1,0 +1,363 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { RecipeDocument, WorkflowRunResult } from "../gateway/libraryRecords";
+import { showMessage, type DeferredMessage } from "../i18n/messages";
+import { createWorkflowOperationStore, pendingOperationsKey } from "../workflow/workflowOperationStore";
+import { createGatewayDouble, settle } from "../testing/gatewayDouble";
+import { createPanelStore } from "../shell/panelStore";
+import { storedRecipe } from "../testing/libraryRecords";
+import { createOverviewTimer, createRunActions, type RunPort } from "./runActions";
+import {
+  batchRunItemSummary,
+  resultIsStale,
+  runStationControls,
+  workflowDuration,
+  workflowInspectionSummary,
+  workflowMainIssue,
+  workflowNextAction,
+  workflowTimingProfile,
+} from "./runRules";
+import { initialRunState, runReducer } from "./runState";
+
+const en = (m: DeferredMessage | null) => (m === null ? null : showMessage("en", m));
+
+function runResult(overrides: Partial<WorkflowRunResult> = {}): WorkflowRunResult {
+  return {
+    operationId: "",
+    runId: "run-1",
+    recipeId: "line-a",
+    recipeRevision: 1,
+    recipeName: "Line A",
+    recipeMode: "inspection",
+    frameSource: "Synthetic camera",
+    overallStatus: "passed",
+    startedAtMs: 1000,
+    finishedAtMs: 1450,
+    outputFolder: "/out/run-1",
+    stepResults: [
+      { stepIndex: 0, stepName: "capture", status: "passed", durationMs: 100 },
+      { stepIndex: 1, stepName: "inspect", status: "passed", durationMs: 250 },
+    ],
+    ...overrides,
+  };
+}
+
+let counter = 0;
+const uuid = () => `0b9c4f9e-2f6e-4c1a-9d3e-${String(++counter).padStart(12, "0")}`;
+
+function runHarness(recipe: RecipeDocument | null = storedRecipe()) {
+  const double = createGatewayDouble();
+  const storage = new Map<string, string>();
+  const operations = createWorkflowOperationStore({
+    storage: () => ({ getItem: (k) => storage.get(k) ?? null, setItem: (k, v) => void storage.set(k, v), removeItem: (k) => void storage.delete(k) }),
+    locks: null,
+    insideShell: true,
+    crypto: { randomUUID: uuid },
+  });
+  const store = createPanelStore(runReducer, initialRunState);
+  const shell = { globalError: null as DeferredMessage | null, applied: [] as string[], fingerprint: "f1", unsaved: false };
+  const port: RunPort = {
+    gateway: double.gateway,
+    operations,
+    shared: { workspaceEpoch: 0 },
+    loadedRecipe: () => recipe,
+    recipeUnsaved: () => shell.unsaved,
+    currentFrameReady: () => true,
+    fingerprint: () => shell.fingerprint,
+    frameSourceName: () => "Synthetic camera",
+    setGlobalError: (m) => {
+      shell.globalError = m;
+    },
+    applyWorkspaceResults: (r) => shell.applied.push(r.runId),
+    jobReportInputs: () => ({ projectName: "P", inspectionResult: null, manualMeasurementResults: [], autoMeasurementResult: null, inspectionArtifacts: null, manualMeasurementArtifacts: null }),
+    formatDateTime: (ms) => new Date(ms).toISOString(),
+  };
+  const actions = createRunActions(port, store);
+  const pendingIds = () => {
+    const raw = storage.get(pendingOperationsKey);
+    return raw ? (JSON.parse(raw).operations as { operationId: string }[]).map((o) => o.operationId) : [];
+  };
+  // Answers the three refreshes and the acknowledgement that follow a received result.
+  async function finishAfterResult() {
+    await settle();
+    double.take("get_workflow_overview").resolve({ readiness: { status: "ready", summary: "Ready", nextAction: "Run" }, validation: { severity: "ok", issues: [], summaryLines: [] }, tree: { roots: [] } });
+    double.take("list_workflow_run_history").resolve([]);
+    double.take("get_batch_workspace").resolve({ activeBatch: null, lastBatch: null, recentBatches: [] });
+    await settle();
+    return double.take("acknowledge_workflow_operation");
+  }
+  return { double, store, shell, actions, pendingIds, finishAfterResult, storage };
+}
+
+describe("a run", () => {
+  it("reserves an id before calling the core, applies the result and removes the id once acknowledged", async () => {
+    const h = runHarness();
+    const run = h.actions.run();
+    await settle();
+    const call = h.double.take("run_workflow");
+    const request = call.args.request as { operationId: string; recoverOnly: boolean };
+    expect(request.recoverOnly).toBe(false);
+    expect(h.pendingIds()).toEqual([request.operationId]);
+    call.resolve(runResult({ operationId: request.operationId }));
+    const ack = await h.finishAfterResult();
+    expect(ack.args.request).toMatchObject({ operationId: request.operationId });
+    expect(h.pendingIds()).toEqual([]);
+    ack.resolve(null);
+    await run;
+    expect(h.shell.applied).toEqual(["run-1"]);
+    expect(en(h.store.getState().workflowMessage)).toBe("Workflow PASSED · Steps: 2 · /out/run-1");
+    expect(h.store.getState().workflowTokens).toEqual([]);
+  });
+
+  it("a reused id answered as not committed gives one fresh id, sent with recoverOnly false", async () => {
+    const h = runHarness();
+    const first = h.actions.run();
+    await settle();
+    const firstCall = h.double.take("run_workflow");
+    const firstId = (firstCall.args.request as { operationId: string }).operationId;
+    firstCall.reject({ code: "workflow_internal", message: "Disk full." });
+    await first;
+    expect(h.pendingIds()).toEqual([firstId]);
+
+    const second = h.actions.run();
+    await settle();
+    const retry = h.double.take("run_workflow");
+    expect(retry.args.request).toMatchObject({ operationId: firstId, recoverOnly: true });
+    expect(en(h.store.getState().workflowMessage)).toBe("Checking the pending Workflow result; no new inspection is being started…");
+    retry.reject({ code: "workflow_result_not_committed", message: "none" });
+    await settle();
+    const fresh = h.double.take("run_workflow");
+    const freshRequest = fresh.args.request as { operationId: string; recoverOnly: boolean };
+    expect(freshRequest.recoverOnly).toBe(false);
+    expect(freshRequest.operationId).not.toBe(firstId);
+    expect(h.pendingIds()).toEqual([freshRequest.operationId]);
+    fresh.resolve(runResult({ operationId: freshRequest.operationId }));
+    (await h.finishAfterResult()).resolve(null);
+    await second;
+    expect(h.double.calls.filter((c) => c.command === "run_workflow")).toHaveLength(3);
+  });
+
+  it("an answer for another operation is shown as recovered, removes both ids and acknowledges the answer's", async () => {
+    const h = runHarness();
+    const other = "0b9c4f9e-2f6e-4c1a-9d3e-999999999999";
+    const run = h.actions.run();
+    await settle();
+    const call = h.double.take("run_workflow");
+    call.resolve(runResult({ operationId: other }));
+    const ack = await h.finishAfterResult();
+    expect(ack.args.request).toMatchObject({ operationId: other });
+    ack.resolve(null);
+    await run;
+    expect(h.pendingIds()).toEqual([]);
+    expect(h.store.getState().resultRecovered).toBe(true);
+    expect(h.shell.applied).toEqual([]);
+    expect(en(h.store.getState().workflowMessage)).toBe(
+      "Recovered a previous Workflow result; no new inspection ran. Review it, then run the current Recipe again. · /out/run-1",
+    );
+  });
+
+  it("a result that finished after a setup change is shown but does not replace the workspace results", async () => {
+    const h = runHarness();
+    const run = h.actions.run();
+    await settle();
+    const call = h.double.take("run_workflow");
+    h.shell.fingerprint = "f2";
+    call.resolve(runResult({ operationId: (call.args.request as { operationId: string }).operationId }));
+    await settle();
+    const overview = h.double.take("get_workflow_overview");
+    expect(overview.args.latestResultIsStale).toBe(true);
+    overview.resolve(null);
+    h.double.take("list_workflow_run_history").resolve([]);
+    h.double.take("get_batch_workspace").resolve(null);
+    await settle();
+    h.double.take("acknowledge_workflow_operation").resolve(null);
+    await run;
+    expect(h.shell.applied).toEqual([]);
+    expect(h.store.getState().result?.runId).toBe("run-1");
+  });
+
+  it("an ambiguous outcome keeps the id and blocks run and batch until reconciled", async () => {
+    const h = runHarness();
+    const run = h.actions.run();
+    await settle();
+    const call = h.double.take("run_workflow");
+    const id = (call.args.request as { operationId: string }).operationId;
+    call.reject({ code: "workflow_operation_outcome_ambiguous", message: "The physical outcome is unknown." });
+    await run;
+    const s = h.store.getState();
+    expect(s.reconciliationTarget?.requestedOperationId).toBe(id);
+    expect(en(s.workflowMessage)).toBe(
+      "The physical outcome is unknown. Check the physical outcome, then choose Reconcile unresolved outcome before another run.",
+    );
+    const facts = { workflowBusy: false, batchBusy: false, currentFrameReady: true, recipeLoaded: true, recipeUnsaved: false, readinessStatus: "ready", validationSeverity: "ok", activeBatch: false };
+    expect(runStationControls({ ...facts, reconciliationPending: true })).toEqual({ runDisabled: true, startBatchDisabled: true, endBatchDisabled: true });
+    expect(runStationControls({ ...facts, reconciliationPending: false }).runDisabled).toBe(false);
+
+    const reconcile = h.actions.reconcile();
+    const r = h.double.take("reconcile_workflow_operation");
+    expect(r.args.request).toMatchObject({ operationId: id });
+    r.resolve({ operationId: id, reconciledAtMs: 0 });
+    await settle();
+    expect(h.pendingIds()).toEqual([]);
+    h.double.take("acknowledge_workflow_operation").resolve(null);
+    await reconcile;
+    expect(h.store.getState().reconciliationTarget).toBeNull();
+    expect(en(h.store.getState().workflowMessage)).toBe(
+      `Workflow operation ${id} was explicitly reconciled at 1970-01-01T00:00:00.000Z. Run Workflow again only if a new physical inspection is required.`,
+    );
+  });
+
+  it.each([
+    ["workflow_operation_already_reconciled", null, "Done. The reconciled retry identifier was acknowledged. Run again only if a new physical inspection is required."],
+    ["workflow_operation_batch_binding_conflict", null, "Done. The committed retry identifier was acknowledged. Run again to start a new physical inspection for the current Batch context."],
+    ["workflow_operation_batch_binding_unknown", { code: "x", message: "Ledger locked." }, "Done. Caller acknowledgement could not be completed: Ledger locked.. No new physical inspection can start until acknowledgement succeeds."],
+  ])("%s removes the id and acknowledges it", async (code, ackError, text) => {
+    const h = runHarness();
+    const run = h.actions.run();
+    await settle();
+    const call = h.double.take("run_workflow");
+    const id = (call.args.request as { operationId: string }).operationId;
+    call.reject({ code, message: "Done." });
+    await settle();
+    expect(h.pendingIds()).toEqual([]);
+    const ack = h.double.take("acknowledge_workflow_operation");
+    expect(ack.args.request).toMatchObject({ operationId: id });
+    if (ackError) ack.reject(ackError);
+    else ack.resolve(null);
+    await run;
+    expect(en(h.shell.globalError)).toBe(text);
+  });
+
+  it("a recovery with nothing committed removes its fresh id and says nothing was recovered", async () => {
+    const h = runHarness();
+    const recovery = h.actions.recoverPendingRun();
+    await settle();
+    const call = h.double.take("run_workflow");
+    expect(call.args.request).toMatchObject({ recoverOnly: true });
+    call.reject({ code: "workflow_result_not_committed", message: "none" });
+    await recovery;
+    expect(h.pendingIds()).toEqual([]);
+    expect(en(h.store.getState().workflowMessage)).toBe(
+      "No saved result was found for the pending run. Nothing was recovered or newly inspected. You can start a new run when ready.",
+    );
+  });
+
+  it("a damaged pending record ends the run before the core is called", async () => {
+    const h = runHarness();
+    h.storage.set(pendingOperationsKey, "{not json");
+    await h.actions.run();
+    expect(h.double.waiting().map((c) => c.command)).toEqual([]);
+    expect(en(h.store.getState().workflowMessage)).toBe("Workflow retry state is invalid and requires reconciliation. No physical run was started.");
+  });
+});
+
+describe("batches", () => {
+  it.each([
+    [{ batchId: "B-1", passRate: 66.666 }, "Batch B-1 completed with 66.7% pass rate."],
+    [null, "No active batch."],
+  ])("end batch answered %j", async (answer, text) => {
+    const h = runHarness();
+    const end = h.actions.endBatch();
+    h.double.take("end_batch").resolve(answer);
+    await settle();
+    h.double.take("get_batch_workspace").resolve({ activeBatch: null, lastBatch: null, recentBatches: [] });
+    await end;
+    expect(en(h.store.getState().batchMessage)).toBe(text);
+  });
+
+  it("a blocked transition shows the recovery button", async () => {
+    const h = runHarness();
+    const start = h.actions.startBatch();
+    h.double.take("start_batch").reject({ code: "workflow_operation_blocks_batch_transition", message: "blocked" });
+    await start;
+    expect(h.store.getState().batchRecoveryNeeded).toBe(true);
+    expect(en(h.store.getState().batchMessage)).toBe(
+      "A previous Workflow run needs recovery before changing the Batch. Load the Recipe used for that run, then choose Recover pending run below.",
+    );
+  });
+});
+
+describe("overview timer", () => {
+  afterEach(() => vi.useRealTimers());
+
+  it("asks 150 ms after the last change and drops the answer of an older ask", async () => {
+    vi.useFakeTimers();
+    const asks: { stale: boolean; resolve: (v: unknown) => void }[] = [];
+    const answers: unknown[] = [];
+    const timer = createOverviewTimer(
+      (_recipe, stale) => new Promise((resolve) => asks.push({ stale, resolve })),
+      (o) => answers.push(o),
+      () => {},
+    );
+    const recipe = storedRecipe();
+    timer.changed(recipe, false, true);
+    vi.advanceTimersByTime(149);
+    timer.changed(recipe, true, true);
+    vi.advanceTimersByTime(149);
+    expect(asks).toHaveLength(0);
+    vi.advanceTimersByTime(1);
+    expect(asks.map((a) => a.stale)).toEqual([true]);
+    timer.changed(recipe, false, true);
+    vi.advanceTimersByTime(150);
+    asks[0].resolve("old");
+    asks[1].resolve("new");
+    await vi.runAllTimersAsync();
+    expect(answers).toEqual(["new"]);
+    timer.changed(null, false, true);
+    timer.changed(recipe, false, false);
+    vi.advanceTimersByTime(500);
+    expect(asks).toHaveLength(2);
+  });
+});
+
+describe("derived run texts", () => {
+  const recipe = storedRecipe();
+  it.each([
+    ["the result of the loaded recipe", runResult(), false, false],
+    ["another revision", runResult({ recipeRevision: 2 }), false, true],
+    ["another recipe", runResult({ recipeId: "other" }), false, true],
+    ["another frame source", runResult({ frameSource: "USB camera" }), false, true],
+    ["unsaved recipe changes", runResult(), true, true],
+  ])("stale with %s", (_case, result, unsaved, stale) => {
+    expect(resultIsStale(result, recipe, "Synthetic camera", unsaved)).toBe(stale);
+  });
+
+  it("no result is never stale", () => {
+    expect(resultIsStale(null, recipe, "Synthetic camera", true)).toBe(false);
+  });
+
+  const inspection = (decision: string) => ({ decision, roiCount: 3, ngCount: 1, failedCount: 2, roiResults: [] }) as unknown as WorkflowRunResult["inspectionResult"];
+  const doubtful = {
+    results: [{ toolId: "t", toolName: "Gap", status: "warning", quality: { level: "check", score: 0.5 }, message: "", values: [], diagnostics: { trustworthiness: { status: "warning", mainIssue: "Weak edge.", nextAction: "Add light." } } }],
+  } as unknown as WorkflowRunResult["autoMeasurementResult"];
+  it.each([
+    ["an error", runResult({ errorMessage: "Capture failed.", overallStatus: "error" }), "Capture failed.", "Capture failed.", "Correct the main issue and run again."],
+    ["all ROIs ok", runResult({ inspectionResult: inspection("ok") }), "All 3 ROI results are within the difference threshold.", "-", "Continue or review saved outputs."],
+    ["an NG ROI", runResult({ inspectionResult: inspection("ng"), overallStatus: "failed" }), "1 of 3 ROI results exceed the difference threshold.", "-", "Correct the main issue and run again."],
+    ["failed ROIs", runResult({ inspectionResult: inspection("failed"), overallStatus: "warning" }), "2 of 3 ROI results failed.", "-", "Review warnings before the next run."],
+    ["a warning step", runResult({ overallStatus: "warning", stepResults: [{ stepIndex: 0, stepName: "report", status: "warning", message: "PDF skipped.", durationMs: 1 }] }), "Workflow completed.", "PDF skipped.", "Review warnings before the next run."],
+    ["a doubtful tool", runResult({ overallStatus: "warning", autoMeasurementResult: doubtful }), "Workflow completed.", "Weak edge.", "Add light."],
+  ])("%s", (_case, result, summary, issue, next) => {
+    expect(en(workflowInspectionSummary(result))).toBe(summary);
+    expect(workflowMainIssue(result)).toBe(issue);
+    expect(workflowNextAction(result, false)).toBe(next);
+    expect(workflowNextAction(result, true)).toBe("Run Workflow again.");
+  });
+
+  it.each([
+    ["finished", runResult(), "0.45 s", "TIMING PROFILE · steps 350 ms · native overhead 100 ms"],
+    ["unfinished", runResult({ finishedAtMs: null }), "IN PROGRESS", "TIMING PROFILE · in progress"],
+    ["finished before it started", runResult({ finishedAtMs: 10 }), "IN PROGRESS", "TIMING PROFILE · in progress"],
+    ["steps longer than the run", runResult({ finishedAtMs: 1200 }), "0.20 s", "TIMING PROFILE · steps 350 ms · native overhead 0 ms"],
+  ])("duration when %s", (_case, result, duration, profile) => {
+    expect(workflowDuration(result)).toBe(duration);
+    expect(en(workflowTimingProfile(result))).toBe(profile);
+  });
+
+  it.each([
+    [{ inspectionResult: "", autoMeasurementToolCount: 0, firstMeasurementValue: null, message: "Passed." }, "No inspection · No auto measurement · Passed."],
+    [{ inspectionResult: "OK", autoMeasurementToolCount: 2, autoMeasurementOkCount: 1, autoMeasurementNgCount: 1, firstToolName: "", firstMeasurementValue: 1.23456, firstMeasurementUnit: "mm", firstMeasurementStatus: "", firstMeasurementQuality: "good" }, "OK · Auto 1 OK · 1 NG · 0 warning · 0 error · Measurement 1.235 mm · Not evaluated · good"],
+  ])("batch run item %#", (item, text) => {
+    const base = { runId: "r", startedAtMs: 0, workflowStatus: "passed", autoMeasurementOkCount: 0, autoMeasurementNgCount: 0, autoMeasurementWarningCount: 0, autoMeasurementErrorCount: 0, firstToolName: "", firstMeasurementUnit: "", firstMeasurementStatus: "", firstMeasurementQuality: "", message: "" };
+    expect(batchRunItemSummary({ ...base, ...item } as never).map(en).join(" · ")).toBe(text);
+  });
+});

@@ -1,0 +1,146 @@
+// The run station's derived facts and texts: whether the shown result still describes the loaded
+// recipe and workspace, and the lines read from a workflow result and a batch run.
+import type {
+  AutoToolResultLike,
+  BatchRunItem,
+  BatchWorkspaceSnapshot,
+  RecipeDocument,
+  WorkflowRunResult,
+} from "../gateway/libraryRecords";
+import { deferred, type DeferredMessage } from "../i18n/messages";
+
+export function resultIsStale(
+  result: WorkflowRunResult | null,
+  loaded: RecipeDocument | null,
+  frameSourceName: string,
+  recipeUnsaved: boolean,
+): boolean {
+  if (!result) return false;
+  return (
+    result.recipeId !== loaded?.recipeId ||
+    result.recipeRevision !== loaded?.revision ||
+    result.frameSource !== frameSourceName ||
+    recipeUnsaved
+  );
+}
+
+export function workflowInspectionSummary(result: WorkflowRunResult): DeferredMessage {
+  if (result.errorMessage) return result.errorMessage;
+  const inspection = result.inspectionResult;
+  if (!inspection) return "Workflow completed.";
+  const count = inspection.roiCount;
+  if (inspection.decision === "ok") return deferred("All {count} ROI results are within the difference threshold.", { count });
+  if (inspection.decision === "ng") {
+    return deferred("{ngCount} of {count} ROI results exceed the difference threshold.", { ngCount: inspection.ngCount, count });
+  }
+  return deferred("{failedCount} of {count} ROI results failed.", { failedCount: inspection.failedCount, count });
+}
+
+const doubtfulTrust = (tool: AutoToolResultLike) => {
+  const status = tool.diagnostics?.trustworthiness?.status;
+  return status === "poor" || status === "warning";
+};
+
+export function workflowMainIssue(result: WorkflowRunResult): string {
+  if (result.errorMessage) return result.errorMessage;
+  const step = result.stepResults.find((s) => s.status === "failed" || s.status === "error" || s.status === "warning");
+  if (step?.message) return step.message;
+  const tool = result.autoMeasurementResult?.results.find(doubtfulTrust);
+  return tool?.diagnostics.trustworthiness?.mainIssue ?? "-";
+}
+
+export function workflowNextAction(result: WorkflowRunResult, stale: boolean): string {
+  if (stale) return "Run Workflow again.";
+  if (result.overallStatus === "passed") return "Continue or review saved outputs.";
+  const tool = result.autoMeasurementResult?.results.find(doubtfulTrust);
+  if (tool?.diagnostics.trustworthiness) return tool.diagnostics.trustworthiness.nextAction;
+  return result.overallStatus === "warning" ? "Review warnings before the next run." : "Correct the main issue and run again.";
+}
+
+const unfinished = (r: WorkflowRunResult) => r.finishedAtMs === null || r.finishedAtMs < r.startedAtMs;
+
+export function workflowDuration(result: WorkflowRunResult): string {
+  if (unfinished(result)) return "IN PROGRESS";
+  return `${(((result.finishedAtMs as number) - result.startedAtMs) / 1000).toFixed(2)} s`;
+}
+
+export function workflowTimingProfile(result: WorkflowRunResult): DeferredMessage {
+  if (unfinished(result)) return "TIMING PROFILE · in progress";
+  const profiled = result.stepResults.reduce((sum, s) => sum + Math.max(0, s.durationMs), 0);
+  const overhead = Math.max(0, (result.finishedAtMs as number) - result.startedAtMs - profiled);
+  return deferred("TIMING PROFILE · steps {profiled} ms · native overhead {overhead} ms", { profiled, overhead });
+}
+
+export function batchRunItemSummary(item: BatchRunItem): DeferredMessage[] {
+  const parts: DeferredMessage[] = [item.inspectionResult || "No inspection"];
+  parts.push(
+    item.autoMeasurementToolCount > 0
+      ? deferred("Auto {ok} OK · {ng} NG · {warning} warning · {error} error", {
+          ok: item.autoMeasurementOkCount,
+          ng: item.autoMeasurementNgCount,
+          warning: item.autoMeasurementWarningCount,
+          error: item.autoMeasurementErrorCount,
+        })
+      : "No auto measurement",
+  );
+  if (item.firstMeasurementValue === null) parts.push(item.message);
+  else {
+    parts.push(
+      deferred("{tool} {value} {unit} · {status} · {quality}", {
+        tool: item.firstToolName || "Measurement",
+        value: item.firstMeasurementValue.toFixed(3),
+        unit: item.firstMeasurementUnit,
+        status: deferred(item.firstMeasurementStatus || "Not evaluated", {}),
+        quality: deferred(item.firstMeasurementQuality || "No quality", {}),
+      }),
+    );
+  }
+  return parts.filter((p) => p !== "");
+}
+
+// The last batch is shown only when it belongs to the recipe in use.
+export function lastBatchOfRecipe(workspace: BatchWorkspaceSnapshot | null, loaded: RecipeDocument | null) {
+  const last = workspace?.lastBatch ?? null;
+  return last && loaded && last.recipeId === loaded.recipeId ? last : null;
+}
+
+export const readinessStatusText = (status: string | undefined) => (status ? status.replace(/-/g, " ").toUpperCase() : "NO RECIPE");
+
+export function runStatusCard(result: WorkflowRunResult | null, stale: boolean, recovered: boolean) {
+  if (!result) return { state: "ready", label: "READY", message: "Run a saved Recipe and review its latest result here." };
+  if (stale) return { state: "warning", label: "STALE", message: "Setup changed after the latest Workflow run." };
+  if (recovered) return { state: "warning", label: "RECOVERED", message: "Previous Workflow result recovered; no new inspection ran." };
+  const status = result.overallStatus;
+  const state = status === "passed" ? "ok" : status === "failed" || status === "error" ? "failed" : "warning";
+  return { state, label: status.toUpperCase(), message: result.errorMessage || "Run a saved Recipe and review its latest result here." };
+}
+
+export interface RunControlFacts {
+  workflowBusy: boolean;
+  batchBusy: boolean;
+  currentFrameReady: boolean;
+  recipeLoaded: boolean;
+  recipeUnsaved: boolean;
+  readinessStatus: string | null;
+  validationSeverity: string | null;
+  reconciliationPending: boolean;
+  activeBatch: boolean;
+}
+
+// An outcome nobody knows blocks every action that could start another physical run or move
+// the batch on, until the operator has reconciled it.
+export function runStationControls(f: RunControlFacts) {
+  return {
+    runDisabled:
+      f.workflowBusy ||
+      !f.currentFrameReady ||
+      f.reconciliationPending ||
+      !f.recipeLoaded ||
+      f.recipeUnsaved ||
+      f.readinessStatus === "cannot-run" ||
+      f.validationSeverity === "failed",
+    startBatchDisabled:
+      f.batchBusy || f.workflowBusy || f.reconciliationPending || f.activeBatch || !f.recipeLoaded || f.recipeUnsaved,
+    endBatchDisabled: f.batchBusy || f.workflowBusy || f.reconciliationPending || !f.activeBatch,
+  };
+}
