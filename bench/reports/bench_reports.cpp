@@ -19,6 +19,8 @@
 #include "application/reports/encode_report_jpeg.hpp"
 #include "application/reports/write_auto_measurement_export.hpp"
 #include "application/reports/write_report_file_atomically.hpp"
+#include "application/reports/build_workflow_report_text.hpp"
+#include "application/reports/write_workflow_report.hpp"
 #include "camera_backend/fake/fake_backend.hpp"
 #include "domain/reference_inspection/run_reference_inspection.hpp"
 #include "pdf/build_report_font_subset.hpp"
@@ -178,10 +180,8 @@ void BM_PdfOfTheReport(benchmark::State& state) {
 }
 BENCHMARK(BM_PdfOfTheReport)->Unit(benchmark::kMillisecond);
 
-// Seven files of a report's sizes, each published through the crash-safe writer.
-void BM_PublishSevenFiles(benchmark::State& state) {
-  const fs::path folder = fixture().root / "publish";
-  const std::vector<std::size_t> sizes{160'000, 160'000, 165'000, 170'000, 1'000, 260'000, 6'000};
+// Files of the given sizes, each published through the crash-safe writer.
+void publish_files(benchmark::State& state, const fs::path& folder, const std::vector<std::size_t>& sizes) {
   std::vector<std::string> payloads;
   for (std::size_t s : sizes) payloads.emplace_back(s, 'x');
   const auto ports = platform::default_durable_ports();
@@ -192,6 +192,11 @@ void BM_PublishSevenFiles(benchmark::State& state) {
       if (!done) std::abort();
     }
   }
+}
+
+// Seven files of an inspection report's sizes.
+void BM_PublishSevenFiles(benchmark::State& state) {
+  publish_files(state, fixture().root / "publish", {160'000, 160'000, 165'000, 170'000, 1'000, 260'000, 6'000});
 }
 BENCHMARK(BM_PublishSevenFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -305,5 +310,127 @@ void BM_BuildThousandAutoMeasurementCsvs(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BuildThousandAutoMeasurementCsvs)->Unit(benchmark::kMillisecond);
+
+// ---- The workflow report ------------------------------------------------------------------
+// A 1280 × 720 run with 8 ROIs, a reference, 16 tools of 2 values each (edge pairs, circles and
+// rectangles in turn) and every output asked for, written whole; then its parts apart: the four
+// JPEGs, the font subset of its lines, the publication of six files of its sizes. What the
+// parts leave of the whole is the drawing, the table, the lines and the PDF's assembly.
+namespace {
+
+struct WorkflowFixture {
+  model::WorkflowRunResult run;
+  WorkflowFixture() {
+    Fixture& f = fixture();
+    std::vector<model::NamedRoi> rois;
+    for (std::uint32_t i = 0; i < 8; ++i) {
+      rois.push_back({"r" + std::to_string(i), "区域 " + std::to_string(i), {60 + (i % 4) * 300, 80 + (i / 4) * 340, 220, 200}, false});
+    }
+    auto inspection = domain::run_reference_inspection(f.reference, f.current, kWidth, kHeight, rois, {2.0, 40, false},
+                                                       model::AlignmentSettings{});
+    if (!inspection) std::abort();
+    run.run_id = run.operation_id = "0b9e6a52-7c1d-4e8f-9a3b-5d2c1e0f4a6b";
+    run.recipe_name = "电路板 检测 配方";
+    run.recipe_revision = 4;
+    run.frame_source = "Synthetic camera";
+    run.configuration_fingerprint = std::string(64, 'f');
+    run.overall_status = model::WorkflowRunStatus::Failed;
+    for (std::uint32_t s = 1; s <= 7; ++s) {
+      run.step_results.push_back({s, "Step " + std::to_string(s), model::WorkflowStepStatus::Passed, 1700000000000,
+                                  std::nullopt, 3, std::string("Passed"), {"detail one", "detail two"}});
+    }
+    run.validation_result.summary_lines = {"Recipe checks passed."};
+    run.inspection_result = std::move(*inspection);
+    model::AutoMeasurementBatchResult tools;
+    tools.tool_count = tools.measured_count = 16;
+    for (int t = 0; t < 16; ++t) {
+      model::AutoMeasurementToolResult tool;
+      tool.tool_id = "tool-" + std::to_string(t);
+      tool.tool_name = "量具 " + std::to_string(t);
+      tool.status = t % 5 == 0 ? model::AutoMeasurementResultStatus::Ng : model::AutoMeasurementResultStatus::Ok;
+      tool.message = "Measured.";
+      for (int v = 0; v < 2; ++v) tool.values.push_back({"value " + std::to_string(v), 10.0 + t, std::nullopt, 10.0 + t, "px", {}});
+      const double x = 80.0 + (t % 8) * 140.0, y = 120.0 + (t / 8) * 300.0;
+      if (t % 3 == 0) {
+        model::AutoMeasurementGeometry::EdgePair pair;
+        pair.first_edge = model::AutoMeasurementCandidateLine{x, y, x, y + 120, 90, 1};
+        pair.second_edge = model::AutoMeasurementCandidateLine{x + 60, y, x + 60, y + 120, 90, 1};
+        tool.geometry = {pair};
+      } else if (t % 3 == 1) {
+        tool.geometry = {model::AutoMeasurementGeometry::Circle{x + 50, y + 60, 45, {}}};
+      } else {
+        tool.geometry = {model::AutoMeasurementGeometry::Rectangle{x, y, x + 110, y + 90}};
+      }
+      tools.results.push_back(std::move(tool));
+    }
+    run.auto_measurement_result = std::move(tools);
+  }
+};
+
+const WorkflowFixture& workflow_fixture() {
+  static const WorkflowFixture f;
+  return f;
+}
+
+void BM_WriteWorkflowReport(benchmark::State& state) {
+  Fixture& f = fixture();
+  const auto ports = platform::default_durable_ports();
+  const fs::path folder = f.root / "WorkflowRuns" / "1700000000000_run";
+  std::uint64_t published = 0;
+  for (auto _ : state) {
+    auto receipt = application::write_workflow_report(
+        ports, folder, workflow_fixture().run,
+        {f.current, kWidth, kHeight, std::span<const std::uint8_t>(f.reference)}, {true, true, true}, 1700000000000);
+    if (!receipt) {
+      state.SkipWithError(receipt.error().message.c_str());
+      break;
+    }
+    state.PauseTiming();
+    published = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) published += entry.file_size();
+    state.ResumeTiming();
+  }
+  state.counters["published_bytes"] = static_cast<double>(published);
+  state.counters["published_MB_per_s"] =
+      benchmark::Counter(static_cast<double>(published) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  std::error_code ignored;
+  fs::remove_all(f.root / "WorkflowRuns", ignored);
+}
+BENCHMARK(BM_WriteWorkflowReport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The two raw frames and the two annotated pictures (1280 × 720 is not reduced).
+void BM_WorkflowReportJpegs(benchmark::State& state) {
+  const domain::ReportImage current{kWidth, kHeight, fixture().current};
+  const domain::ReportImage reference{kWidth, kHeight, fixture().reference};
+  for (auto _ : state) {
+    for (const auto* image : {&current, &reference, &current, &reference}) {
+      benchmark::DoNotOptimize(application::encode_report_jpeg(*image));
+    }
+  }
+}
+BENCHMARK(BM_WorkflowReportJpegs)->Unit(benchmark::kMillisecond);
+
+void BM_WorkflowReportFontSubset(benchmark::State& state) {
+  std::vector<std::string> texts{std::string(application::kWorkflowReportTitle)};
+  for (auto& line : application::build_workflow_report_lines(workflow_fixture().run)) texts.push_back(std::move(line));
+  texts.push_back(std::string(application::kWorkflowReportTitle) + " - Evidence Image");
+  std::size_t size = 0;
+  for (auto _ : state) {
+    auto subset = pdf::build_report_font_subset(embedded_font(), texts);
+    if (!subset) std::abort();
+    size = subset->subset_font.size();
+  }
+  state.counters["lines"] = static_cast<double>(texts.size());
+  state.counters["subset_bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_WorkflowReportFontSubset)->Unit(benchmark::kMillisecond);
+
+// Six files of the workflow report's sizes (four JPEGs, the table, the PDF).
+void BM_WorkflowReportPublication(benchmark::State& state) {
+  publish_files(state, fixture().root / "publish-workflow", {160'000, 150'000, 150'000, 165'000, 25'000, 330'000});
+}
+BENCHMARK(BM_WorkflowReportPublication)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
 
 BENCHMARK_MAIN();

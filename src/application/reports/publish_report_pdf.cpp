@@ -13,8 +13,13 @@ std::expected<void, model::CommandError> publish_report_pdf(const platform::Dura
                                                             std::string_view kind, const pdf::ReportFontCell& font) {
   auto jpeg = read_report_evidence_image(ports.file_system, page.evidence_image);
   if (!jpeg) return std::unexpected(std::move(jpeg.error()));
+  if (!page.size) {
+    auto declared = report_evidence_image_dimensions(*jpeg);
+    if (!declared) return std::unexpected(std::move(declared.error()));
+    page.size = *declared;
+  }
   auto pdf = render_report_pdf(
-      {std::string(page.title), std::move(page.lines), pdf::PdfReportImage{std::move(*jpeg), page.width, page.height}},
+      {std::string(page.title), std::move(page.lines), pdf::PdfReportImage{std::move(*jpeg), page.size->width, page.size->height}},
       font);
   if (!pdf) return std::unexpected(std::move(pdf.error()));
   return write_report_file_atomically(ports, target, std::string_view(*pdf), kind);

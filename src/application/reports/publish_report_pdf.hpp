@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/command_error.hpp"
+#include "model/geometry.hpp"
 #include "pdf/report_font_cell.hpp"
 #include "platform/durable_ports.hpp"
 
@@ -18,9 +20,10 @@ namespace kestrum::application {
 struct ReportPdfPage {
   std::string_view title;
   std::vector<std::string> lines;
-  platform::Path evidence_image;  // a published JPEG of the frame's size
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
+  platform::Path evidence_image;  // a published JPEG
+  // The picture's size; none: the size its JPEG header declares, for a picture that was
+  // reduced before it was published.
+  std::optional<model::Size> size;
 };
 
 std::expected<void, model::CommandError> publish_report_pdf(const platform::DurablePorts& ports,

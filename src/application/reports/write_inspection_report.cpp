@@ -77,7 +77,7 @@ std::expected<model::ReportArtifactReceipt, CommandError> write_inspection_repor
   if (record.include_pdf) {
     const platform::Path pdf_path = folder / "inspection_report.pdf";
     KESTRUM_RETURN_IF_FAILED(publish_report_pdf(
-        ports, pdf_path, {kInspectionReportTitle, build_inspection_report_lines(record), pdf_image, width, height},
+        ports, pdf_path, {kInspectionReportTitle, build_inspection_report_lines(record), pdf_image, model::Size{width, height}},
         "inspection_pdf", font));
     receipt.pdf_path = report_path_text(pdf_path);
   }

@@ -62,7 +62,7 @@ std::expected<model::ReportArtifactReceipt, CommandError> write_measurement_repo
   if (record.include_pdf) {
     const platform::Path pdf_path = folder / "measurement_report.pdf";
     KESTRUM_RETURN_IF_FAILED(publish_report_pdf(
-        ports, pdf_path, {kMeasurementReportTitle, build_measurement_report_lines(record), pdf_image, width, height},
+        ports, pdf_path, {kMeasurementReportTitle, build_measurement_report_lines(record), pdf_image, model::Size{width, height}},
         "measurement_pdf", font));
     receipt.pdf_path = report_path_text(pdf_path);
   }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <utility>
@@ -71,6 +73,35 @@ inline Pixels plain_walk(int width, int height, std::int64_t x0, std::int64_t y0
     const std::int64_t e2 = 2 * e;
     if (e2 >= -dy) e -= dy, x += sx;
     if (e2 <= dx) e += dx, y += sy;
+  }
+  return out;
+}
+
+// The outline of a rectangle as four walked lines 3 pixels wide.
+inline Pixels plain_outline(int width, int height, int x, int y, int w, int h) {
+  Pixels out;
+  const int r = x + w - 1, b = y + h - 1;
+  for (const Pixels& edge : {plain_walk(width, height, x, y, r, y, 3), plain_walk(width, height, r, y, r, b, 3),
+                             plain_walk(width, height, r, b, x, b, 3), plain_walk(width, height, x, b, x, y, 3)}) {
+    out.insert(edge.begin(), edge.end());
+  }
+  return out;
+}
+
+// The circle as the rule builds it: all n + 1 vertices, each segment walked 3 pixels wide.
+inline Pixels plain_circle(int width, int height, std::int64_t cx, std::int64_t cy, std::int64_t r, std::uint64_t n) {
+  Pixels out;
+  auto vertex = [&](std::uint64_t k) {
+    const double a = 2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n);
+    return std::pair<std::int64_t, std::int64_t>{cx + static_cast<std::int64_t>(std::round(r * std::cos(a))),
+                                                 cy + static_cast<std::int64_t>(std::round(r * std::sin(a)))};
+  };
+  auto previous = vertex(0);
+  for (std::uint64_t k = 1; k <= n; ++k) {
+    auto next = vertex(k);
+    const Pixels segment = plain_walk(width, height, previous.first, previous.second, next.first, next.second, 3);
+    out.insert(segment.begin(), segment.end());
+    previous = next;
   }
   return out;
 }

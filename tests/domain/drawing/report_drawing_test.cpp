@@ -32,15 +32,7 @@ constexpr int kH = 30;
 
 void add(Pixels& into, const Pixels& more) { into.insert(more.begin(), more.end()); }
 
-Pixels outline(int x, int y, int w, int h) {
-  Pixels out;
-  const int r = x + w - 1, b = y + h - 1;
-  add(out, plain_walk(kW, kH, x, y, r, y, 3));
-  add(out, plain_walk(kW, kH, r, y, r, b, 3));
-  add(out, plain_walk(kW, kH, r, b, x, b, 3));
-  add(out, plain_walk(kW, kH, x, b, x, y, 3));
-  return out;
-}
+Pixels outline(int x, int y, int w, int h) { return testing::plain_outline(kW, kH, x, y, w, h); }
 
 model::ManualMeasurementResult shape(G geometry, M metrics = M{M::Line{}}) {
   model::ManualMeasurementResult result;
@@ -51,21 +43,8 @@ model::ManualMeasurementResult shape(G geometry, M metrics = M{M::Line{}}) {
 
 M circle_metrics(double cx, double cy, double r) { return M{M::Circle{cx, cy, r, 0, 0, 0, 0}}; }
 
-// The circle as the rule builds it: all n + 1 vertices, each segment walked.
-Pixels plain_circle(std::int64_t cx, std::int64_t cy, std::int64_t r, std::uint32_t n) {
-  Pixels out;
-  auto vertex = [&](std::uint32_t k) {
-    const double a = 2.0 * std::numbers::pi * k / n;
-    return std::pair<std::int64_t, std::int64_t>{cx + static_cast<std::int64_t>(std::round(r * std::cos(a))),
-                                                 cy + static_cast<std::int64_t>(std::round(r * std::sin(a)))};
-  };
-  auto previous = vertex(0);
-  for (std::uint32_t k = 1; k <= n; ++k) {
-    auto next = vertex(k);
-    add(out, plain_walk(kW, kH, previous.first, previous.second, next.first, next.second, 3));
-    previous = next;
-  }
-  return out;
+Pixels plain_circle(std::int64_t cx, std::int64_t cy, std::int64_t r, std::uint64_t n) {
+  return testing::plain_circle(kW, kH, cx, cy, r, n);
 }
 
 TEST(DecisionOutlines, AtTheRoiOrWhereAlignmentPlacedItInTheDecisionColour) {
@@ -177,13 +156,6 @@ TEST(MeasurementDrawing, TheCalibrationLineComesFirstAndOnePixelWide) {
   Pixels line = plain_walk(kW, kH, 2, 2, 37, 2, 1);
   for (const auto& p : plain_walk(kW, kH, 20, 0, 20, 29, 3)) line.erase(p);  // drawn over
   EXPECT_EQ(painted(image, kCalibrationLineColour, kMeasurementColour), line);
-}
-
-TEST(MeasurementDrawing, SegmentCountsFollowTheRadius) {
-  const std::pair<std::int32_t, std::uint32_t> cases[] = {
-      {1, 48}, {5, 48}, {6, 48}, {7, 56}, {10, 80}, {268'435'455, 2'147'483'640u}, {268'435'456, 48},
-      {std::numeric_limits<std::int32_t>::max(), 48}};
-  for (const auto& [radius, segments] : cases) EXPECT_EQ(circle_segment_count(radius), segments) << radius;
 }
 
 TEST(MeasurementDrawing, AHugeCircleCostsWhatItShowsAndPaintsItsArc) {

@@ -89,7 +89,6 @@ export const autoJourneys = {
   },
 
   "auto-export": {
-    pending: true,
     needs: [...autoCommands, "export_auto_measurement", "open_auto_measurement_output"],
     async run({ page, url, home, openLog, step }) {
       await openPage(page, url);

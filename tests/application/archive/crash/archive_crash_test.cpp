@@ -29,11 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Path;
 
-std::uint64_t seed() {
-  if (const char* fixed = std::getenv("KESTRUM_CRASH_SEED")) return std::strtoull(fixed, nullptr, 10);
-  return std::random_device{}();
-}
-
 std::map<std::string, std::string> contents(const Path& folder) {
   std::map<std::string, std::string> files;
   for (const std::string& name : platform::testing::list_names(folder)) {
@@ -52,7 +47,7 @@ void run_archiver(int out, const Path& source, const Path& archives, const model
 }
 
 TEST(ArchiveCrash, ArchivesAreWholeOrHiddenAfterEverySigkill) {
-  const std::uint64_t round_seed = seed();
+  const std::uint64_t round_seed = crash::crash_seed();
   SCOPED_TRACE("KESTRUM_CRASH_SEED=" + std::to_string(round_seed));
   std::mt19937_64 random(round_seed);
   platform::testing::TempDir temp;
