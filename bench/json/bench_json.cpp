@@ -215,6 +215,36 @@ void BM_OursWritePretty(benchmark::State& state) {
 }
 BENCHMARK(BM_OursWritePretty)->Unit(benchmark::kMillisecond);
 
+// The same writing into one buffer kept across iterations (cleared, its capacity kept): the
+// writers' own work, without the fresh pages the allocator hands a new megabyte string each
+// time, which cost both sides the same and swing with the machine's load.
+void BM_OursWriteCompactReusedBuffer(benchmark::State& state) {
+  const auto& recs = document_records();
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    records::write_json(recs, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * out.size()));
+}
+BENCHMARK(BM_OursWriteCompactReusedBuffer)->Unit(benchmark::kMillisecond);
+
+void BM_OursWritePrettyReusedBuffer(benchmark::State& state) {
+  const auto& recs = document_records();
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    json::BufferOutput output(out);
+    json::PrettyWriter w(output);
+    auto r = records::write_json_pretty(recs, w);
+    if (!r) state.SkipWithError(r.error().message.c_str());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * out.size()));
+}
+BENCHMARK(BM_OursWritePrettyReusedBuffer)->Unit(benchmark::kMillisecond);
+
 #ifdef KESTRUM_BENCH_NLOHMANN
 void BM_PeerParseDom(benchmark::State& state) {
   const std::string& text = document_text();
@@ -249,6 +279,23 @@ void BM_PeerDumpPretty(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_PeerDumpPretty)->Unit(benchmark::kMillisecond);
+
+// What dump() does, into one buffer kept across iterations.
+void peer_dump_reused(benchmark::State& state, bool pretty) {
+  const auto j = nlohmann::json::parse(document_text());
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    nlohmann::detail::serializer<nlohmann::json> s(nlohmann::detail::output_adapter<char, std::string>(out), ' ');
+    s.dump(j, pretty, false, pretty ? 2 : 0);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * out.size()));
+}
+void BM_PeerDumpCompactReusedBuffer(benchmark::State& state) { peer_dump_reused(state, false); }
+BENCHMARK(BM_PeerDumpCompactReusedBuffer)->Unit(benchmark::kMillisecond);
+void BM_PeerDumpPrettyReusedBuffer(benchmark::State& state) { peer_dump_reused(state, true); }
+BENCHMARK(BM_PeerDumpPrettyReusedBuffer)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

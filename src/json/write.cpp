@@ -38,7 +38,64 @@ const char kEscape[256] = {
 #undef KESTRUM_ROW
 };
 
+namespace {
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
+// Whether any of the eight bytes is below 0x20, a quote or a backslash. Each test answers
+// exactly whether such a byte exists (the borrow can only mark bytes above a real match),
+// which is all the scan needs: a marked word is escaped byte by byte.
+bool any_escaped(std::uint64_t x) {
+  const std::uint64_t below_space = (x - 0x20 * kOnes) & ~x;
+  const std::uint64_t q = x ^ ('"' * kOnes);
+  const std::uint64_t quote = (q - kOnes) & ~q;
+  const std::uint64_t b = x ^ ('\\' * kOnes);
+  const std::uint64_t backslash = (b - kOnes) & ~b;
+  return ((below_space | quote | backslash) & kHighs) != 0;
+}
+
+char* escape_byte(char* d, char c) {
+  const char e = kEscape[static_cast<unsigned char>(c)];
+  if (e == 0) {
+    *d = c;
+    return d + 1;
+  }
+  d[0] = '\\';
+  if (e != 'u') {
+    d[1] = e;
+    return d + 2;
+  }
+  const auto u = static_cast<unsigned char>(c);
+  d[1] = 'u';
+  d[2] = '0';
+  d[3] = '0';
+  d[4] = base::kLowerHexDigits[u >> 4];
+  d[5] = base::kLowerHexDigits[u & 0xF];
+  return d + 6;
+}
+}  // namespace
+
+char* escape_into(char* d, const char* p, const char* end) {
+  while (end - p >= 8) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    if (!any_escaped(x)) {
+      std::memcpy(d, p, 8);
+      d += 8;
+    } else {
+      for (int i = 0; i < 8; ++i) d = escape_byte(d, p[i]);
+    }
+    p += 8;
+  }
+  while (p < end) d = escape_byte(d, *p++);
+  return d;
+}
+
 }  // namespace detail
+
+void BufferOutput::grow(std::size_t most) {
+  buffer_.reserve(std::max(2 * buffer_.capacity(), buffer_.size() + most));
+}
 
 FileOutput::~FileOutput() {
   if (size_ > 0 && !error_) {

@@ -13,6 +13,7 @@
 // Record writers (records/describe.hpp) drive these writers; callers rarely need the steps.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -32,13 +33,34 @@ namespace kestrum::json {
 class BufferOutput {
  public:
   explicit BufferOutput(std::string& buffer) : buffer_(buffer) {}
-  void write(const char* p, std::size_t n) { buffer_.append(p, n); }
-  void write(std::string_view s) { buffer_.append(s); }
-  void put(char c) { buffer_.push_back(c); }
+  void write(const char* p, std::size_t n) {
+    emit(n, [p, n](char* d) {
+      std::memcpy(d, p, n);
+      return n;
+    });
+  }
+  void write(std::string_view s) { write(s.data(), s.size()); }
+  void put(char c) {
+    emit(1, [c](char* d) {
+      *d = c;
+      return std::size_t{1};
+    });
+  }
+  // fill(d) writes at most `most` bytes at d and answers how many it wrote. The string's own
+  // append is a call into the shared library per piece; this keeps the common case inline.
+  template <class Fill>
+  void emit(std::size_t most, Fill&& fill) {
+    const std::size_t size = buffer_.size();
+    if (most > buffer_.capacity() - size) grow(most);
+    buffer_.resize_and_overwrite(size + most, [&](char* d, std::size_t) { return size + fill(d + size); });
+  }
   std::string& buffer() { return buffer_; }
   const std::string* error() const { return nullptr; }
 
  private:
+  // Doubles at least, as appending does: resize_and_overwrite alone would grow to the byte.
+  void grow(std::size_t most);
+
   std::string& buffer_;
 };
 
@@ -48,6 +70,8 @@ class DiscardOutput {
   void write(const char*, std::size_t) {}
   void write(std::string_view) {}
   void put(char) {}
+  template <class Fill>
+  void emit(std::size_t, Fill&&) {}
   const std::string* error() const { return nullptr; }
 };
 
@@ -80,6 +104,18 @@ class FileOutput {
     }
     buffer_[size_++] = c;
   }
+  template <class Fill>
+  void emit(std::size_t most, Fill&& fill) {
+    if (most > kBufferSize - size_) {
+      if (most > kBufferSize) {
+        std::string piece(most, '\0');
+        write(piece.data(), fill(piece.data()));
+        return;
+      }
+      drain();
+    }
+    size_ += fill(buffer_ + size_);
+  }
   std::expected<void, WriteError> flush();
   const std::string* error() const { return error_ ? &*error_ : nullptr; }
 
@@ -94,6 +130,16 @@ class FileOutput {
   std::size_t size_ = 0;
   std::optional<std::string> error_;
 };
+
+namespace detail {
+// 0: written as is; 'u': \u00XX; other: the letter after the backslash.
+extern const char kEscape[256];
+// Strings are escaped in pieces of this many bytes, so that a piece's worst case (six bytes
+// out for each byte in) fits the file writer's buffer.
+inline constexpr std::size_t kEscapeChunk = 1024;
+// Writes the escaped bytes of [p, end) at d (room for six bytes per byte); answers the end.
+char* escape_into(char* d, const char* p, const char* end);
+}  // namespace detail
 
 template <class Out>
 void write_escaped_string(Out& out, std::string_view s);
@@ -115,15 +161,23 @@ class BasicWriter {
   void end_object() { close('}'); }
   void begin_array() { open('['); }
   void end_array() { close(']'); }
-  // Separator, indentation, the key and the key separator.
+  // Separator, indentation, the key and the key separator, in one piece for a key of up to
+  // kEscapeChunk bytes (every key a record has).
   void key(std::string_view name) {
-    separate();
-    write_escaped_string(out_, name);
-    if constexpr (kPretty) {
-      out_.write(": ", 2);
-    } else {
-      out_.put(':');
+    if (name.size() > detail::kEscapeChunk) {
+      separate();
+      write_escaped_string(out_, name);
+      out_.write(kKeyEnd);
+      return;
     }
+    out_.emit(separator_most() + 6 * name.size() + 2 + kKeyEnd.size(), [&](char* d) {
+      char* e = write_separator(d);
+      *e++ = '"';
+      e = detail::escape_into(e, name.data(), name.data() + name.size());
+      *e++ = '"';
+      std::memcpy(e, kKeyEnd.data(), kKeyEnd.size());
+      return static_cast<std::size_t>(e + kKeyEnd.size() - d);
+    });
   }
   void element() { separate(); }
   void value_done() { has_value_ = true; }
@@ -146,6 +200,8 @@ class BasicWriter {
   void clear_non_finite() { non_finite_member_.reset(); }
 
  private:
+  static constexpr std::string_view kKeyEnd = kPretty ? ": " : ":";
+
   void open(char bracket) {
     out_.put(bracket);
     ++depth_;
@@ -155,31 +211,43 @@ class BasicWriter {
     --depth_;
     if constexpr (kPretty) {
       if (has_value_) {
-        out_.put('\n');
-        indent();
+        out_.emit(2 + 2 * static_cast<std::size_t>(depth_), [&](char* d) {
+          *d = '\n';
+          char* e = write_indent(d + 1);
+          *e++ = bracket;
+          return static_cast<std::size_t>(e - d);
+        });
+        return;
       }
     }
     out_.put(bracket);
   }
-  void separate() {
+  std::size_t separator_most() const {
     if constexpr (kPretty) {
-      if (has_value_) {
-        out_.write(",\n", 2);
-      } else {
-        out_.put('\n');
-      }
-      indent();
+      return 2 + 2 * static_cast<std::size_t>(depth_);
     } else {
-      if (has_value_) out_.put(',');
+      return 1;
     }
   }
-  void indent() {
-    static constexpr char kSpaces[] = "                                                                ";
-    std::size_t n = 2 * static_cast<std::size_t>(depth_);
-    while (n > 0) {
-      std::size_t chunk = n < sizeof kSpaces - 1 ? n : sizeof kSpaces - 1;
-      out_.write(kSpaces, chunk);
-      n -= chunk;
+  // The separator before a member or element (and the pretty form's line break and indent).
+  char* write_separator(char* d) const {
+    if (has_value_) *d++ = ',';
+    if constexpr (kPretty) {
+      *d++ = '\n';
+      d = write_indent(d);
+    }
+    return d;
+  }
+  char* write_indent(char* d) const {
+    const std::size_t n = 2 * static_cast<std::size_t>(depth_);
+    std::memset(d, ' ', n);
+    return d + n;
+  }
+  void separate() {
+    if constexpr (kPretty) {
+      out_.emit(separator_most(), [&](char* d) { return static_cast<std::size_t>(write_separator(d) - d); });
+    } else {
+      if (has_value_) out_.put(',');
     }
   }
 
@@ -203,37 +271,24 @@ std::string to_pretty_text(const Value& v);
 
 // ---- implementation ---------------------------------------------------------------------
 
-namespace detail {
-// 0: written as is; 'u': \u00XX; other: the letter after the backslash.
-extern const char kEscape[256];
-}  // namespace detail
-
 template <class Out>
 void write_escaped_string(Out& out, std::string_view s) {
-  out.put('"');
   const char* p = s.data();
-  const char* end = p + s.size();
-  const char* run = p;
-  while (p < end) {
-    char e = detail::kEscape[static_cast<unsigned char>(*p)];
-    if (e == 0) {
-      ++p;
-      continue;
-    }
-    if (p > run) out.write(run, static_cast<std::size_t>(p - run));
-    if (e == 'u') {
-      auto c = static_cast<unsigned char>(*p);
-      char buf[6] = {'\\', 'u', '0', '0', base::kLowerHexDigits[c >> 4], base::kLowerHexDigits[c & 0xF]};
-      out.write(buf, 6);
-    } else {
-      char buf[2] = {'\\', e};
-      out.write(buf, 2);
-    }
-    ++p;
-    run = p;
-  }
-  if (p > run) out.write(run, static_cast<std::size_t>(p - run));
-  out.put('"');
+  const char* const end = p + s.size();
+  bool first = true;
+  do {
+    const std::size_t n = std::min(static_cast<std::size_t>(end - p), detail::kEscapeChunk);
+    const bool last = n == static_cast<std::size_t>(end - p);
+    out.emit(6 * n + 2, [&](char* d) {
+      char* e = d;
+      if (first) *e++ = '"';
+      e = detail::escape_into(e, p, p + n);
+      if (last) *e++ = '"';
+      return static_cast<std::size_t>(e - d);
+    });
+    p += n;
+    first = false;
+  } while (p != end);
 }
 
 template <class Out, bool kP>
@@ -264,8 +319,7 @@ void BasicWriter<Out, kP>::write_float(double v) {
     write_null();
     return;
   }
-  char buf[kFloatTextCapacity];
-  out_.write(buf, format_float(v, buf));
+  out_.emit(kFloatTextCapacity, [v](char* d) { return format_float(v, d); });
 }
 
 template <class W>
