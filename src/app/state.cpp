@@ -1,16 +1,15 @@
 // Building the AppState: the start-up steps as one ordered table, each with what its failure
 // does and the operation of the library that carries it out; then the parts take their
-// initial values. Steps still to come, in their place: after the Batch recovery, the
-// workflow commit journal recovery (its failure stored as `workflow_recovery_outcome`).
-// The libraries need nothing at start-up: a folder left by an interrupted save is repaired
-// when a lookup or a listing first touches it; likewise references: an interrupted capture
-// leaves a folder no id names again, and an interrupted portable copy is repaired by the next
-// load of its document.
+// initial values. The libraries need nothing at start-up: a folder left by an interrupted save
+// is repaired when a lookup or a listing first touches it; likewise references: an interrupted
+// capture leaves a folder no id names again, and an interrupted portable copy is repaired by
+// the next load of its document.
 #include "app/state.hpp"
 
 #include <algorithm>
 #include <string_view>
 
+#include "app/workflow_runs_of_state.hpp"
 #include "application/references/file_reference_store.hpp"
 #include "base/version.hpp"
 #include "platform/durable_directory.hpp"
@@ -53,6 +52,16 @@ std::expected<void, model::CommandError> create_root(StartupBuild& build, const 
 std::expected<void, model::CommandError> recover_batch_initialization(StartupBuild& build) {
   build.batch_workspace = std::make_shared<application::LockedBatchWorkspace>(
       application::recover_batch_initialization(build.ports.durable, build.roots.batches));
+  return {};
+}
+
+// A commit cut off by a crash is finished before any command can see its half; a journal
+// that cannot be replayed stays for the guard of the first workflow or Batch command.
+std::expected<void, model::CommandError> recover_workflow_journal(StartupBuild& build) {
+  const application::WorkflowRuns runs{build.roots.workflow, build.ports.durable, build.ports.clock};
+  if (auto failure = recover_workflow_commit_journal_at_start(runs, build.batch_workspace->workspace)) {
+    return std::unexpected(std::move(*failure));
+  }
   return {};
 }
 
@@ -102,6 +111,7 @@ constexpr StartupStep kStartupSteps[] = {
     {"batches_root", stops_start, [](StartupBuild& b) { return create_root(b, b.roots.batches, "batches_root"); }},
     {"workflow_root", stops_start, [](StartupBuild& b) { return create_root(b, b.roots.workflow, "workflow_root"); }},
     {"batch_recovery", stops_start, recover_batch_initialization},
+    {"workflow_journal", stored_as_outcome, recover_workflow_journal, &AppState::workflow_recovery_outcome},
     {"camera", stops_start, create_camera_service},
     {"project_store", stops_start, create_project_store},
     {"recipe_store", stops_start, create_recipe_store},

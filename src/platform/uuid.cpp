@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/ascii_case.hpp"
 #include "base/hex.hpp"
 
 namespace kestrum::platform {
@@ -52,6 +53,48 @@ bool fill_from_urandom(Uuid& uuid) {
 }  // namespace
 
 std::string uuid_simple_hex(const Uuid& uuid) { return base::hex_lower(uuid); }
+
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// 32 digits, with hyphens exactly at the hyphenated form's places when `hyphenated`.
+std::optional<Uuid> parse_digits(std::string_view text, bool hyphenated) {
+  if (text.size() != (hyphenated ? 36u : 32u)) return std::nullopt;
+  Uuid uuid{};
+  std::size_t digit = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (hyphenated && (i == 8 || i == 13 || i == 18 || i == 23)) {
+      if (text[i] != '-') return std::nullopt;
+      continue;
+    }
+    const int value = hex_value(text[i]);
+    if (value < 0) return std::nullopt;
+    uuid[digit / 2] = static_cast<std::uint8_t>(uuid[digit / 2] | (digit % 2 == 0 ? value << 4 : value));
+    ++digit;
+  }
+  return uuid;
+}
+
+}  // namespace
+
+std::optional<Uuid> parse_uuid(std::string_view text) {
+  if (text.size() == 32) return parse_digits(text, false);
+  if (text.size() == 36) return parse_digits(text, true);
+  if (text.size() == 38 && text.front() == '{' && text.back() == '}') {
+    return parse_digits(text.substr(1, 36), true);
+  }
+  constexpr std::string_view kUrnPrefix = "urn:uuid:";
+  if (text.size() == kUrnPrefix.size() + 36 && base::equals_ignoring_ascii_case(text.substr(0, kUrnPrefix.size()), kUrnPrefix)) {
+    return parse_digits(text.substr(kUrnPrefix.size()), true);
+  }
+  return std::nullopt;
+}
 
 std::string uuid_hyphenated(const Uuid& uuid) {
   const std::string hex = uuid_simple_hex(uuid);

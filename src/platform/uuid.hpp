@@ -9,7 +9,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace kestrum::platform {
 
@@ -19,6 +21,11 @@ using Uuid = std::array<std::uint8_t, 16>;
 std::string uuid_simple_hex(const Uuid& uuid);
 // "01234567-89ab-cdef-0123-456789abcdef"
 std::string uuid_hyphenated(const Uuid& uuid);
+
+// Reads the four textual forms of RFC 9562, hexadecimal digits in either case: 32 digits,
+// the hyphenated 8-4-4-4-12 form, that form in braces, and that form after "urn:uuid:" (the
+// prefix in either case). Anything else, surrounding blanks included, is none.
+std::optional<Uuid> parse_uuid(std::string_view text);
 
 class UuidSource {
  public:

@@ -101,8 +101,8 @@ std::expected<std::string, model::CommandError> validate_workflow_output_path(
 }
 
 std::expected<void, model::CommandError> check_stored_workflow_result(
-    const model::WorkflowRunResult& result, std::string_view path, std::string_view operation_id,
-    std::string_view root) {
+    const model::WorkflowRunResult& result, std::string_view path, std::string_view folder,
+    std::string_view operation_id, std::string_view root) {
   using model::CommandError;
   const std::string shown(path);
   if (result.schema_version > model::kWorkflowResultSchemaVersion) {
@@ -119,7 +119,7 @@ std::expected<void, model::CommandError> check_stored_workflow_result(
   if (result.operation_id != operation_id || result.run_id != operation_id) {
     return std::unexpected(CommandError::make_recoverable(
         "workflow_operation_result_mismatch",
-        "Workflow output '" + result.output_folder + "' does not belong to operation '" +
+        "Workflow output '" + std::string(folder) + "' does not belong to operation '" +
             std::string(operation_id) + "'. No new physical run was started."));
   }
   return check_own_paths(result, root, operation_id);

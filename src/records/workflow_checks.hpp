@@ -6,7 +6,7 @@
 // Usage:
 //   auto folder = records::validate_workflow_output_path(root, id, result.output_folder,
 //                                                        result.result_json_path);
-//   if (auto ok = records::check_stored_workflow_result(result, path, id, root); !ok) ...
+//   if (auto ok = records::check_stored_workflow_result(result, path, folder, id, root); !ok) ...
 #pragma once
 
 #include <cstdint>
@@ -45,12 +45,13 @@ std::expected<std::string, model::CommandError> validate_workflow_output_path(
     std::string_view root, std::string_view id, std::string_view output_folder,
     std::string_view result_json_path);
 
-// What "workflow_run_result.json" at `path` must satisfy once parsed, for the canonical
-// operation `operation_id`: a schema no newer than 3, a declared batch binding at 3, its
-// identity, and its own paths.
+// What "workflow_run_result.json" at `path` in `folder` must satisfy once parsed, for the
+// canonical operation `operation_id`: a schema no newer than 3, a declared batch binding at
+// 3, its identity, and its own paths. A foreign result is named by the folder it was read
+// from, which is where the operator finds it, not by the folder it claims.
 std::expected<void, model::CommandError> check_stored_workflow_result(
-    const model::WorkflowRunResult& result, std::string_view path, std::string_view operation_id,
-    std::string_view root);
+    const model::WorkflowRunResult& result, std::string_view path, std::string_view folder,
+    std::string_view operation_id, std::string_view root);
 
 // What the commit journal's result must satisfy, before the journal is written and when it
 // is replayed: schema exactly 3, a canonical identity, a fingerprint, its paths, and the

@@ -91,7 +91,7 @@ std::expected<std::unique_ptr<RunningApplication>, std::string> setup_app() {
                           studio / "Batches", studio / "WorkflowRuns", *pictures};
   auto backend = camera_backend::make_camera_backend();
   if (!backend) return std::unexpected(backend.error());
-  auto state = app::AppState::create(std::move(roots), std::move(*backend));
+  auto state = app::AppState::create(std::move(roots), std::move(*backend), app::switched_app_ports());
   if (!state) return std::unexpected(state.error().message);
   running->state = std::move(*state);
 

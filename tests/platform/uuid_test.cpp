@@ -29,6 +29,33 @@ TEST(Uuid, TextForms) {
   EXPECT_EQ(uuid_hyphenated(uuid), "00112233-4455-6677-8899-aabbccddeeff");
 }
 
+TEST(Uuid, ParsesTheFourTextFormsInEitherCase) {
+  const std::string expected = "00112233-4455-6677-8899-aabbccddeeff";
+  struct Case {
+    std::string_view text;
+    bool parses;
+  };
+  const Case cases[] = {
+      {"00112233445566778899aabbccddeeff", true},
+      {"00112233-4455-6677-8899-AABBCCDDEEFF", true},
+      {"{00112233-4455-6677-8899-aabbccddeeff}", true},
+      {"URN:uuid:00112233-4455-6677-8899-aabbccddeeff", true},
+      {" 00112233-4455-6677-8899-aabbccddeeff", false},  // callers trim, the parser does not
+      {"00112233-4455-6677-8899-aabbccddeef", false},
+      {"0011223-34455-6677-8899-aabbccddeeff", false},   // a hyphen out of place
+      {"00112233-4455-6677-8899-aabbccddeefg", false},
+      {"{00112233445566778899aabbccddeeff}", false},     // braces only around the hyphenated form
+      {"urn:uuid:00112233445566778899aabbccddeeff", false},
+      {"(00112233-4455-6677-8899-aabbccddeeff)", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    auto parsed = parse_uuid(c.text);
+    ASSERT_EQ(parsed.has_value(), c.parses) << c.text;
+    if (parsed) EXPECT_EQ(uuid_hyphenated(*parsed), expected) << c.text;
+  }
+}
+
 TEST(Uuid, SequenceCountsAndFixedRepeats) {
   SequenceUuidSource sequence;
   EXPECT_EQ(uuid_simple_hex(sequence.new_v4()), "00000000000040008000000000000001");

@@ -20,9 +20,9 @@
 
 namespace kestrum::testing {
 
-TempHome::TempHome() {
+TempHome::TempHome(const std::filesystem::path& parent) {
   static std::atomic<int> counter{0};
-  path_ = std::filesystem::temp_directory_path() /
+  path_ = parent /
           ("kestrum-home-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
            std::to_string(std::random_device{}()));
   std::filesystem::create_directories(path_);

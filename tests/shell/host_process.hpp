@@ -15,7 +15,8 @@ namespace kestrum::testing {
 
 class TempHome {
  public:
-  TempHome();
+  // Under the system's temp folder, or under `parent` (a crash test puts it on tmpfs).
+  explicit TempHome(const std::filesystem::path& parent = std::filesystem::temp_directory_path());
   ~TempHome();
   const std::filesystem::path& path() const { return path_; }
 

@@ -6,7 +6,9 @@
 #include "app/commands/command_helpers.hpp"
 #include "app/dispatch/command_outcome.hpp"
 #include "app/frame_source/frame_evidence.hpp"
+#include "app/workflow_runs_of_state.hpp"
 #include "application/batches/batch_workspace.hpp"
+#include "application/workflow_operations/operation_intents.hpp"
 #include "base/utf8.hpp"
 #include "platform/uuid.hpp"
 #include "records/batch.hpp"
@@ -19,24 +21,13 @@ namespace {
 
 using model::CommandError;
 
-// ---- Stand-ins for the workflow operations ---------------------------------------------------
-// Until the journalled Workflow runs are built, no commit can be pending and no operation can
-// hold a Batch change back. Both are replaced by the workflow operations' own
-// `recover_pending_workflow_commit` (AppState) and `check_workflow_operations_allow_batch_change`
-// (WorkflowRuns root) when those land.
-std::expected<void, CommandError> recover_pending_workflow_commit(AppState&) { return {}; }
-std::expected<void, CommandError> check_workflow_operations_allow_batch_change(const std::filesystem::path&) {
-  return {};
-}
-// ---- End of the stand-ins --------------------------------------------------------------------
-
 // A Batch change under the workflow state lock, then the workspace lock, once no workflow
 // operation holds it back.
 template <class Change>
-auto change_batch(std::mutex& workflow_lock, const std::filesystem::path& workflow_root,
+auto change_batch(std::mutex& workflow_lock, const application::WorkflowRuns& runs,
                   application::LockedBatchWorkspace& locked, Change change) -> decltype(change(locked.workspace)) {
   std::lock_guard workflow(workflow_lock);
-  if (auto allowed = check_workflow_operations_allow_batch_change(workflow_root); !allowed) {
+  if (auto allowed = application::check_workflow_operations_allow_batch_change(runs); !allowed) {
     return std::unexpected(std::move(allowed.error()));
   }
   std::lock_guard batch(locked.mutex);
@@ -61,7 +52,7 @@ asio::awaitable<CommandAnswer> start_batch(const CommandContext& ctx, model::Bat
   std::string candidate = application::make_batch_id_candidate(
       started_at_ms, request.recipe.draft.name, platform::uuid_simple_hex(state.ports.durable.uuids.new_v4()));
   auto unit = ctx.run_work_unit([preview = state.preview->state, workflow_lock = state.workflow_lock,
-                                 workspace = state.batch_workspace, workflow_root = state.workflow_root,
+                                 workspace = state.batch_workspace, runs = workflow_runs_of(state),
                                  recipe = std::move(request.recipe), candidate = std::move(candidate), started_at_ms,
                                  generation] {
     // Here alone the preview lock is held around the workflow and workspace locks, while the
@@ -70,7 +61,7 @@ asio::awaitable<CommandAnswer> start_batch(const CommandContext& ctx, model::Bat
     // lock takes no lock beyond a store's.
     return preview->with_lock([&](PreviewState::Snapshot now) -> std::expected<model::BatchSessionInfo, CommandError> {
       if (now.generation != generation) return std::unexpected(frame_source_changed_error());
-      return change_batch(*workflow_lock, workflow_root, *workspace, [&](application::BatchWorkspace& w) {
+      return change_batch(*workflow_lock, runs, *workspace, [&](application::BatchWorkspace& w) {
         return application::start_batch_session(w, candidate, recipe, started_at_ms);
       });
     });
@@ -84,8 +75,8 @@ asio::awaitable<CommandAnswer> end_batch(const CommandContext& ctx) {
   AppState& state = ctx.state();
   if (auto pending = recover_pending_workflow_commit(state); !pending) co_return error_answer(pending.error());
   auto unit = ctx.run_work_unit([workflow_lock = state.workflow_lock, workspace = state.batch_workspace,
-                                 workflow_root = state.workflow_root, clock = &state.ports.clock] {
-    return change_batch(*workflow_lock, workflow_root, *workspace, [&](application::BatchWorkspace& w) {
+                                 runs = workflow_runs_of(state), clock = &state.ports.clock] {
+    return change_batch(*workflow_lock, runs, *workspace, [&](application::BatchWorkspace& w) {
       return application::end_active_batch(w, clock->wall_clock_ms());
     });
   });

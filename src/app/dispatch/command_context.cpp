@@ -7,6 +7,11 @@
 
 namespace kestrum::app {
 
+std::string work_unit_name(std::string_view command, std::string_view stage) {
+  if (stage.empty()) return std::string(command);
+  return std::string(command) + ":" + std::string(stage);
+}
+
 std::string command_error_json(const model::CommandError& error) {
   std::string text;
   text.reserve(128);

@@ -33,6 +33,10 @@ struct CommandRow;
 std::string command_error_json(const model::CommandError& error);
 CommandAnswer error_answer(const model::CommandError& error);
 
+// "command", or "command:stage" for one stage of a command with one work unit a stage: the
+// name the fault and latch switches match.
+std::string work_unit_name(std::string_view command, std::string_view stage);
+
 class CommandContext {
  public:
   CommandContext(const CommandRow& row, std::shared_ptr<const json::Value> payload, AppState& state,
@@ -58,7 +62,7 @@ class CommandContext {
   template <typename F>
   asio::awaitable<WorkUnitOutcome<std::invoke_result_t<F>>> run_work_unit(F work,
                                                                             std::string_view stage = {}) const {
-    auto pending = runtime_.run_blocking(command(), std::move(work));
+    auto pending = runtime_.run_blocking(work_unit_name(command(), stage), std::move(work));
     auto outcome = co_await std::move(pending);
     if (!outcome) co_return std::unexpected(task_failure(outcome.error(), stage));
     co_return flatten_work_unit_result(std::move(*outcome));

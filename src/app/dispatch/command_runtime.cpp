@@ -28,9 +28,12 @@ void CommandRuntime::inject_work_unit_fault(std::string command) {
   fault_command_ = std::move(command);
 }
 
-bool CommandRuntime::has_fault(std::string_view command) const {
+bool CommandRuntime::has_fault(std::string_view unit) const {
   std::lock_guard guard(fault_mutex_);
-  return !fault_command_.empty() && fault_command_ == command;
+  if (fault_command_.empty()) return false;
+  // A command name faults all its units; "command:stage" only that stage's.
+  const std::string_view command = unit.substr(0, unit.find(':'));
+  return fault_command_ == command || fault_command_ == unit;
 }
 
 }  // namespace kestrum::app

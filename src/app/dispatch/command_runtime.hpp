@@ -43,19 +43,21 @@ class CommandRuntime {
   // or will never answer; the runtime goes on either way).
   void spawn(std::function<asio::awaitable<void>()> task);
 
-  // Makes every work unit of `command` fail as if it had crashed; empty turns it off. A test
-  // facility: the program sets it only from KESTRUM_FAULT_WORK_UNIT.
+  // Makes every work unit of `command` fail as if it had crashed, or only those of one stage
+  // when it is "command:stage"; empty turns it off. A test facility: the program sets it only
+  // from KESTRUM_FAULT_WORK_UNIT.
   void inject_work_unit_fault(std::string command);
 
-  // Runs `work` on the blocking pool and resumes the calling task on its own executor with
+  // Runs `work` on the blocking pool (`unit` is the command's name, or "command:stage" for a
+  // command with one work unit a stage) and resumes the calling task on its own executor with
   // the result, or with the text of the exception that stopped the work unit. Not itself a
   // coroutine: `work` moves straight into the initiation, never into a temporary that lives
   // across a suspension (which g++ 12 mishandles).
   template <typename F>
-  auto run_blocking(std::string_view command, F work) {
+  auto run_blocking(std::string_view unit, F work) {
     using R = std::invoke_result_t<F>;
     return asio::async_initiate<decltype(asio::use_awaitable), void(WorkOutcome<R>)>(
-        BlockingInitiation<F>{this, has_fault(command), std::move(work)}, asio::use_awaitable);
+        BlockingInitiation<F>{this, has_fault(unit), std::move(work)}, asio::use_awaitable);
   }
 
  private:
@@ -85,7 +87,7 @@ class CommandRuntime {
     }
   };
 
-  bool has_fault(std::string_view command) const;
+  bool has_fault(std::string_view unit) const;
 
   // Declared first, so that it outlives the pools whose work units use it.
   JobPool engine_jobs_{JobPool::default_size()};

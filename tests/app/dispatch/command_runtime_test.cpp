@@ -48,5 +48,15 @@ TEST(CommandRuntime, AnInjectedFaultFailsOnlyTheNamedCommand) {
   EXPECT_TRUE(run(runtime, "list_cameras", [] { return 1; }));
 }
 
+TEST(CommandRuntime, AnInjectedFaultOfOneStageFailsOnlyThatStage) {
+  CommandRuntime runtime(1, 1);
+  runtime.inject_work_unit_fault("run_workflow:report");
+  EXPECT_FALSE(run(runtime, "run_workflow:report", [] { return 1; }));
+  EXPECT_TRUE(run(runtime, "run_workflow:execution", [] { return 1; }));
+  EXPECT_TRUE(run(runtime, "run_workflow", [] { return 1; }));
+  runtime.inject_work_unit_fault("run_workflow");  // the command's name faults every stage
+  EXPECT_FALSE(run(runtime, "run_workflow:execution", [] { return 1; }));
+}
+
 }  // namespace
 }  // namespace kestrum::app

@@ -82,7 +82,7 @@ TEST(WorkflowChecks, OutputFolderRule) {
 TEST(WorkflowChecks, StoredResultOfAnOperation) {
   const std::string path = run_folder() + "/workflow_run_result.json";
   auto check = [&](const model::WorkflowRunResult& r) {
-    return check_stored_workflow_result(r, path, kOperationId, kRoot);
+    return check_stored_workflow_result(r, path, run_folder(), kOperationId, kRoot);
   };
   EXPECT_TRUE(check(full_result()).has_value());
 
@@ -103,6 +103,13 @@ TEST(WorkflowChecks, StoredResultOfAnOperation) {
   EXPECT_EQ(code_of(check(anonymous)), "workflow_operation_result_mismatch");
   EXPECT_EQ(message_of(check(anonymous)), "Workflow output '" + run_folder() + "' does not belong to operation '" +
                                               std::string(kOperationId) + "'. No new physical run was started.");
+
+  // Another operation's result copied into this folder is named by the folder it lies in.
+  auto foreign = full_result();
+  foreign.operation_id = foreign.run_id = "1a2b3c4d-0000-4000-8000-00000000000f";
+  foreign.output_folder = std::string(kRoot) + "/1700000000000_" + foreign.operation_id;
+  EXPECT_EQ(message_of(check(foreign)), "Workflow output '" + run_folder() + "' does not belong to operation '" +
+                                            std::string(kOperationId) + "'. No new physical run was started.");
 
   auto moved = full_result();
   moved.result_json_path = std::string(kRoot) + "/workflow_run_result.json";

@@ -7,7 +7,7 @@ import { cameraCommands, fakeFrame } from "./inspect.mjs";
 const recipeCommands = [...cameraCommands, "list_recipes", "load_recipe", "save_recipe", "open_recipe_folder", "validate_recipe_setup", "preview_recipe_execution"];
 const importCommands = ["recipe_file_picker_root", "import_recipe_file"];
 const projectCommands = [...cameraCommands, "list_projects", "load_project", "save_project", "project_file_picker_root", "import_project_file"];
-const runCommands = [...recipeCommands, "get_workflow_overview", "list_workflow_run_history", "get_batch_workspace", "run_workflow", "acknowledge_workflow_operation"];
+const runCommands = [...recipeCommands, "capture_reference", "get_workflow_overview", "list_workflow_run_history", "get_batch_workspace", "run_workflow", "acknowledge_workflow_operation"];
 
 const recipeMessage = (page) => page.locator(".recipe-section .panel-message");
 const projectMessage = (page) => page.locator(".project-section .panel-message");
@@ -113,6 +113,9 @@ export const documentJourneys = {
       await openPage(page, url);
       await connectFakeCamera(page);
       await drawRoi(page);
+      // An inspection recipe needs its reference before the station will run it.
+      await page.getByRole("button", { name: "Capture reference" }).click();
+      await waitForText("the reference receipt", page.locator(".snapshot-message"), (t) => t.startsWith("Reference captured · "));
       await saveRecipe(page, "Run line");
       await openTab(page, "Run");
       const run = page.getByRole("button", { name: "Run current recipe" });

@@ -1,0 +1,61 @@
+// The application state's side of the workflow operations. The report and manifest seams
+// are here, one place each, until their writers exist: a report answers that reports are
+// not built yet (the run then commits in error, like any failing writer) and no manifest is
+// written.
+#include "app/workflow_runs_of_state.hpp"
+
+#include <mutex>
+
+#include "application/workflow_operations/commit_journal.hpp"
+
+namespace kestrum::app {
+
+application::WorkflowRuns workflow_runs_of(AppState& state) {
+  return application::WorkflowRuns{state.workflow_root, state.ports.durable, state.ports.clock};
+}
+
+std::expected<std::optional<std::string>, model::CommandError> WorkspaceBatchLink::active_batch_id_for_workflow() {
+  return application::active_batch_id_for_workflow(workspace_);
+}
+
+// The session the result joined is the Batch side's own business; the workflow only needs to
+// know the result is recorded.
+std::expected<void, model::CommandError> WorkspaceBatchLink::record_workflow_result_in_batch(
+    const model::WorkflowRunResult& result) {
+  auto recorded = application::record_workflow_result_in_batch(workspace_, result);
+  if (!recorded) return std::unexpected(std::move(recorded.error()));
+  return {};
+}
+
+application::WorkflowResultManifest& workflow_result_manifest() { return application::no_result_manifest(); }
+
+std::expected<model::ReportArtifactReceipt, model::CommandError> write_workflow_report(const WorkflowReportInput&) {
+  return std::unexpected(model::CommandError::make_recoverable(
+      "workflow_report_unavailable", "Workflow reports are not built into this version yet."));
+}
+
+std::expected<void, model::CommandError> recover_pending_workflow_commit(AppState& state) {
+  std::optional<model::CommandError> failure;
+  {
+    std::lock_guard workflow(*state.workflow_lock);
+    std::lock_guard batches(state.batch_workspace->mutex);
+    WorkspaceBatchLink link(state.batch_workspace->workspace);
+    auto recovered = application::recover_workflow_commit_journal(workflow_runs_of(state), link,
+                                                                  workflow_result_manifest());
+    if (!recovered) failure = std::move(recovered.error());
+    std::lock_guard outcome(state.workflow_recovery_outcome_mutex);
+    state.workflow_recovery_outcome = failure;
+  }
+  if (failure) return std::unexpected(std::move(*failure));
+  return {};
+}
+
+std::optional<model::CommandError> recover_workflow_commit_journal_at_start(const application::WorkflowRuns& runs,
+                                                                           application::BatchWorkspace& workspace) {
+  WorkspaceBatchLink link(workspace);
+  auto recovered = application::recover_workflow_commit_journal(runs, link, workflow_result_manifest());
+  if (!recovered) return std::move(recovered.error());
+  return std::nullopt;
+}
+
+}  // namespace kestrum::app

@@ -1,0 +1,42 @@
+// Reading a stored workflow file, and listing the real directories of a folder: links are
+// never taken for a folder of the root, so no link can lead a listing outside it.
+#include "application/workflow_operations/workflow_files.hpp"
+
+#include "platform/durable_file.hpp"
+
+namespace kestrum::application {
+
+std::expected<std::optional<std::string>, platform::IoError> read_regular_file(platform::FileSystem& file_system,
+                                                                               const std::filesystem::path& path) {
+  auto status = file_system.stat(path);
+  if (!status || status->type != platform::FileType::regular) return std::optional<std::string>{};
+  auto bytes = file_system.read_file(path);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  return std::optional<std::string>(std::move(*bytes));
+}
+
+std::expected<std::optional<std::string>, StoredFileError> read_committed_file(const WorkflowRuns& runs,
+                                                                               const std::filesystem::path& path,
+                                                                               std::string_view kind) {
+  if (auto recovered = platform::recover_interrupted_commit(runs.ports, path, kind); !recovered) {
+    return std::unexpected(StoredFileError{std::move(recovered.error()), {}});
+  }
+  auto bytes = read_regular_file(runs.ports.file_system, path);
+  if (!bytes) return std::unexpected(StoredFileError{std::nullopt, std::move(bytes.error())});
+  return std::move(*bytes);
+}
+
+std::expected<std::vector<std::string>, ListingError> list_real_directories(platform::FileSystem& file_system,
+                                                                             const std::filesystem::path& folder) {
+  auto entries = file_system.list_directory(folder);
+  if (!entries) return std::unexpected(ListingError{std::move(entries.error()), false});
+  std::vector<std::string> names;
+  for (auto& entry : *entries) {
+    auto status = file_system.lstat(folder / entry.name);
+    if (!status) return std::unexpected(ListingError{std::move(status.error()), true});
+    if (status->type == platform::FileType::directory) names.push_back(std::move(entry.name));
+  }
+  return names;
+}
+
+}  // namespace kestrum::application

@@ -1,0 +1,40 @@
+// Writing and removing an operation's intent folder. The folder is made durably before the
+// file is published in it, so a crash never leaves a file whose folder entry can vanish.
+#include "application/workflow_operations/operation_intents.hpp"
+
+#include "application/workflow_operations/workflow_files.hpp"
+#include "platform/durable_directory.hpp"
+#include "platform/durable_errors.hpp"
+#include "platform/durable_file.hpp"
+
+namespace kestrum::application {
+
+std::expected<void, CommandError> write_workflow_operation_intent(const WorkflowRuns& runs,
+                                                                  const model::WorkflowOperationIntent& intent) {
+  if (auto canonical = require_canonical_operation_id(intent.operation_id); !canonical) return canonical;
+  if (auto made = platform::create_directory_durably(runs.ports.file_system, runs.operation_folder(intent.operation_id),
+                                                     records::kWorkflowOperationFolderCommitKind);
+      !made) {
+    return made;
+  }
+  return commit_workflow_operation_intent_json(runs, intent);
+}
+
+std::expected<void, CommandError> remove_workflow_operation(const WorkflowRuns& runs, std::string_view operation_id) {
+  if (auto canonical = require_canonical_operation_id(operation_id); !canonical) return canonical;
+  const auto folder = runs.operation_folder(operation_id);
+  if (!runs.ports.file_system.lstat(folder)) {
+    // Gone already, perhaps by a removal whose folder sync failed: synced now, so that an
+    // answer of "removed" never comes back after a power cut.
+    const auto parent = runs.operations_folder();
+    if (!runs.ports.file_system.stat(parent)) return {};
+    if (auto synced = platform::sync_directory(runs.ports.file_system, parent); !synced) {
+      return std::unexpected(platform::io_step_error(records::kWorkflowOperationFolderCommitKind,
+                                                     "sync removed Workflow operation", folder, synced.error()));
+    }
+    return {};
+  }
+  return platform::remove_directory_durably(runs.ports.file_system, folder, records::kWorkflowOperationFolderCommitKind);
+}
+
+}  // namespace kestrum::application
