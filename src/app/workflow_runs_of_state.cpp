@@ -1,12 +1,12 @@
-// The application state's side of the workflow operations. The report and manifest seams
-// are here, one place each, until their writers exist: a report answers that reports are
-// not built yet (the run then commits in error, like any failing writer) and no manifest is
-// written.
+// The application state's side of the workflow operations: the state's ports, locks and
+// Batch workspace handed to the operations, and the run's report to its writer.
 #include "app/workflow_runs_of_state.hpp"
 
 #include <mutex>
 
+#include "application/reports/write_workflow_report.hpp"
 #include "application/workflow_operations/commit_journal.hpp"
+#include "application/workflow_operations/run_folder_result_manifest.hpp"
 
 namespace kestrum::app {
 
@@ -27,11 +27,14 @@ std::expected<void, model::CommandError> WorkspaceBatchLink::record_workflow_res
   return {};
 }
 
-application::WorkflowResultManifest& workflow_result_manifest() { return application::no_result_manifest(); }
-
-std::expected<model::ReportArtifactReceipt, model::CommandError> write_workflow_report(const WorkflowReportInput&) {
-  return std::unexpected(model::CommandError::make_recoverable(
-      "workflow_report_unavailable", "Workflow reports are not built into this version yet."));
+std::expected<model::ReportArtifactReceipt, model::CommandError> write_workflow_report(
+    const platform::DurablePorts& ports, const WorkflowReportInput& input) {
+  std::optional<std::span<const std::uint8_t>> reference;
+  if (input.reference_pixels) reference = std::span<const std::uint8_t>(*input.reference_pixels);
+  return application::write_workflow_report(
+      ports, input.output_folder, input.result,
+      {input.frame_pixels, input.frame_size.width, input.frame_size.height, reference},
+      {input.include_pdf, input.include_csv, input.include_annotated_image}, input.now_ms);
 }
 
 std::expected<void, model::CommandError> recover_pending_workflow_commit(AppState& state) {
@@ -40,8 +43,8 @@ std::expected<void, model::CommandError> recover_pending_workflow_commit(AppStat
     std::lock_guard workflow(*state.workflow_lock);
     std::lock_guard batches(state.batch_workspace->mutex);
     WorkspaceBatchLink link(state.batch_workspace->workspace);
-    auto recovered = application::recover_workflow_commit_journal(workflow_runs_of(state), link,
-                                                                  workflow_result_manifest());
+    application::RunFolderResultManifest manifest(state.ports.durable);
+    auto recovered = application::recover_workflow_commit_journal(workflow_runs_of(state), link, manifest);
     if (!recovered) failure = std::move(recovered.error());
     std::lock_guard outcome(state.workflow_recovery_outcome_mutex);
     state.workflow_recovery_outcome = failure;
@@ -53,7 +56,8 @@ std::expected<void, model::CommandError> recover_pending_workflow_commit(AppStat
 std::optional<model::CommandError> recover_workflow_commit_journal_at_start(const application::WorkflowRuns& runs,
                                                                            application::BatchWorkspace& workspace) {
   WorkspaceBatchLink link(workspace);
-  auto recovered = application::recover_workflow_commit_journal(runs, link, workflow_result_manifest());
+  application::RunFolderResultManifest manifest(runs.ports);
+  auto recovered = application::recover_workflow_commit_journal(runs, link, manifest);
   if (!recovered) return std::move(recovered.error());
   return std::nullopt;
 }

@@ -1,7 +1,7 @@
 // The application state's side of the workflow operations: the WorkflowRuns root with the
-// state's ports, the Batch workspace seen as the workflow's Batch link, the two seams the
-// report and manifest writers connect to, and the commit guard every workflow and Batch
-// command runs first.
+// state's ports, the Batch workspace seen as the workflow's Batch link, the report of a run
+// handed to the report writer, and the commit guard every workflow and Batch command runs
+// first. Run folders' manifests are application::RunFolderResultManifest over the same ports.
 #pragma once
 
 #include <expected>
@@ -35,10 +35,7 @@ class WorkspaceBatchLink final : public application::WorkflowBatchLink {
   application::BatchWorkspace& workspace_;
 };
 
-// ---- Seams of the report and manifest writers ---------------------------------------------
-
-// The result manifest of run folders.
-application::WorkflowResultManifest& workflow_result_manifest();
+// ---- The report of a run ------------------------------------------------------------------
 
 struct WorkflowReportInput {
   std::filesystem::path output_folder;
@@ -52,8 +49,9 @@ struct WorkflowReportInput {
   std::uint64_t now_ms = 0;
 };
 
-// The report of a run into its folder.
-std::expected<model::ReportArtifactReceipt, model::CommandError> write_workflow_report(const WorkflowReportInput& input);
+// The report of a run into its folder, through the state's durable ports.
+std::expected<model::ReportArtifactReceipt, model::CommandError> write_workflow_report(
+    const platform::DurablePorts& ports, const WorkflowReportInput& input);
 
 // ---- The commit guard ---------------------------------------------------------------------
 

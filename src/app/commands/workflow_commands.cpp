@@ -27,6 +27,7 @@
 #include "application/workflow_operations/acknowledgement.hpp"
 #include "application/workflow_operations/commit_journal.hpp"
 #include "application/workflow_operations/operation_intents.hpp"
+#include "application/workflow_operations/run_folder_result_manifest.hpp"
 #include "application/workflow_operations/run_history.hpp"
 #include "json/value.hpp"
 #include "records/recipe.hpp"
@@ -283,9 +284,9 @@ asio::awaitable<CommandAnswer> run_workflow(const CommandContext& ctx, model::Wo
                                recipe.draft.report.include_annotated_image,
                                0};
     auto report_unit = ctx.run_work_unit(
-        [report = std::move(report), clock = &clock]() mutable {
+        [report = std::move(report), clock = &clock, durable = state.ports.durable]() mutable {
           report.now_ms = clock->wall_clock_ms();
-          return write_workflow_report(report);
+          return write_workflow_report(durable, report);
         },
         "report");
     auto receipt = co_await std::move(report_unit);
@@ -322,7 +323,8 @@ asio::awaitable<CommandAnswer> run_workflow(const CommandContext& ctx, model::Wo
               batch_changed_error("The active Batch changed before the Workflow result could be committed."));
         }
         WorkspaceBatchLink link(workspace->workspace);
-        return application::commit_workflow_result(runs, result, folder, bound, link, workflow_result_manifest());
+        application::RunFolderResultManifest manifest(runs.ports);
+        return application::commit_workflow_result(runs, result, folder, bound, link, manifest);
       },
       "result");
   auto committed = co_await std::move(commit_unit);

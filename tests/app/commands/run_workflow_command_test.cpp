@@ -17,6 +17,9 @@
 
 #include "app/commands/in_process_commands.hpp"
 #include "app/dispatch/work_unit_latch.hpp"
+#include "platform/fault_injecting_file_system.hpp"
+#include "platform/posix_file_system.hpp"
+#include "platform/uuid.hpp"
 #include "application/batches/batch_workspace.hpp"
 #include "application/workflow/recipes.hpp"
 #include "application/workflow_operations/runnable_recipe.hpp"
@@ -161,6 +164,22 @@ TEST_F(RunWorkflowTest, BadRequestsAreRefusedBeforeAnyIntentIsWritten) {
 }
 
 TEST_F(RunWorkflowTest, AFailingReportWriterCommitsTheRunInError) {
+  // The report's first picture cannot take its name, as on a failing disk.
+  platform::PosixFileSystem posix;
+  platform::FaultInjectingFileSystem faults{posix};
+  platform::RandomUuidSource uuids;
+  faults.fail_at(platform::FsOperation::rename, 1, EIO, "current_raw.jpg");
+  dispatcher_.reset();
+  runtime_.reset();
+  state_.reset();
+  auto restarted = AppState::create({root() / "projects", root() / "recipes", root() / "references",
+                                     root() / "Batches", workflow_root()},
+                                    std::make_shared<camera_backend::FakeBackend>(
+                                        std::make_shared<camera_backend::FakeScript>()),
+                                    AppPorts{{faults, uuids}, platform::system_clock()});
+  ASSERT_TRUE(restarted) << restarted.error().message;
+  state_ = std::move(*restarted);
+  start();
   auto document = application::testing::runnable_recipe(true);
   const CommandAnswer answer = call("run_workflow", request(kId, document));
   ASSERT_EQ(answer.kind, CommandAnswer::Kind::json) << answer.body;
@@ -172,7 +191,13 @@ TEST_F(RunWorkflowTest, AFailingReportWriterCommitsTheRunInError) {
     if (step.step_name == "Generate Report Outputs") report_step_in_error = step.status == model::WorkflowStepStatus::Error;
   }
   EXPECT_TRUE(report_step_in_error);
+  // The writer's own refusal is the run's error.
+  EXPECT_NE(result.error_message.value_or("").find("current_raw.jpg"), std::string::npos) << *result.error_message;
   EXPECT_EQ(application::read_workflow_operation_intent(runs(), kId).value()->phase, Phase::CommittedAwaitingCallerAck);
+  // The state uses the file system above; it goes before them.
+  dispatcher_.reset();
+  runtime_.reset();
+  state_.reset();
 }
 
 // While the command awaits a stage the camera commands wait for it, so these tests change the

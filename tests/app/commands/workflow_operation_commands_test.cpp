@@ -66,6 +66,8 @@ class WorkflowOperationCommandsTest : public testing::InProcessCommands {
     result.finished_at_ms = kStarted + 10;
     result.output_folder = (workflow_root() / (std::to_string(kStarted) + "_" + std::string(id))).string();
     result.result_json_path = result.output_folder + "/workflow_run_result.json";
+    // As a run journals it: before the report stage, so with no report files named.
+    result.report_artifacts.reset();
     return result;
   }
   model::WorkflowOperationIntent intent_of(const model::WorkflowRunResult& r, Phase phase) const {

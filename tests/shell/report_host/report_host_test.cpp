@@ -9,7 +9,6 @@
 #include <fstream>
 #include <thread>
 
-#include "base/sha256.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "pdf/pdf_tools.hpp"
@@ -20,6 +19,7 @@
 #include "records/report_receipt.hpp"
 #include "shell/host_answers.hpp"
 #include "shell/host_process.hpp"
+#include "shell/result_manifest_check.hpp"
 
 namespace kestrum::testing {
 namespace {
@@ -76,25 +76,6 @@ class ReportHostTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return "<nothing opened>";
-  }
-  // The folder's manifest names every other file of it, each with the SHA-256 of its bytes now.
-  static void expect_manifest_lists_every_file(const fs::path& folder) {
-    std::ifstream in(folder / "paid-result-manifest.json", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    ASSERT_TRUE(bytes.ends_with("}\n")) << folder;
-    auto manifest = records::from_json_slice<model::Manifest>(bytes);
-    ASSERT_TRUE(manifest) << manifest.error().display();
-    EXPECT_EQ(manifest->schema_version, 1u);
-    std::vector<std::string> listed;
-    for (const auto& artifact : manifest->files) {
-      listed.push_back(artifact.name);
-      std::ifstream file(folder / artifact.name, std::ios::binary);
-      const std::string content((std::istreambuf_iterator<char>(file)), {});
-      EXPECT_EQ(base::sha256_hex(content).value_or(""), artifact.sha256) << artifact.name;
-    }
-    std::vector<std::string> files = tree(folder);
-    std::erase(files, "paid-result-manifest.json");
-    EXPECT_EQ(listed, files);
   }
   // The bytes of every file of a folder, by name.
   static std::map<std::string, std::string> contents(const fs::path& folder) {

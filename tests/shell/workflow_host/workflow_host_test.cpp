@@ -1,14 +1,17 @@
 // The workflow operation commands through kestrum-studio --headless in a temp HOME, over
 // files a run leaves: acknowledgement twice and in upper case, reconciliation and its
-// tombstone, the history, and the run folder opened with a recording opener first on PATH;
-// and a start killed at its first file-system call.
+// tombstone, the history, and the run folder opened with a recording opener first on PATH; a
+// run with its report and the folder's manifest; and a start killed at its first file-system
+// call.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "pdf/pdf_tools.hpp"
 #include "shell/host_process.hpp"
+#include "shell/result_manifest_check.hpp"
 #include "application/workflow_operations/runnable_recipe.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
@@ -148,6 +151,11 @@ TEST_F(WorkflowHostTest, AReconciledRunAnswersItsReceiptAndStaysAsATombstone) {
   EXPECT_EQ(process_->wait(), 0) << process_->error_output();
 }
 
+std::string read_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
 std::string run_request(std::string_view id, const model::RecipeDocument& document) {
   return R"({"request":{"operationId":")" + std::string(id) + R"(","recipe":)" + records::to_json(document) + "}}";
 }
@@ -211,6 +219,46 @@ TEST_F(WorkflowHostTest, EachStageThatStopsLeavesWhatTheNextCommandNeeds) {
     EXPECT_EQ(process_->wait(), 0) << process_->error_output();
     process_.reset();
   }
+}
+
+// A run with every report output: the evidence, table and PDF beside the result in its folder,
+// named by the receipt, all listed with their hashes in the folder's manifest; a repeat of the
+// operation answers the stored result and leaves every file as it was.
+TEST_F(WorkflowHostTest, AReportedRunHoldsItsReportAndAManifestOfEveryFile) {
+  start();
+  auto document = application::testing::runnable_recipe(true);
+  document.draft.report = {true, true, true, true};
+  const json::Value first = ask("run_workflow", run_request(kId, document));
+  auto result = records::from_json_slice<model::WorkflowRunResult>(member(first, "ok"));
+  ASSERT_TRUE(result.has_value()) << json::to_compact_text(first);
+  ASSERT_TRUE(result->report_artifacts) << json::to_compact_text(first);
+  const fs::path folder = result->output_folder;
+  EXPECT_EQ(tree(folder), (std::vector<std::string>{"auto_measurement_result.json", "current_raw.jpg",
+                                                    "paid-result-manifest.json", "workflow_annotated.jpg",
+                                                    "workflow_report.pdf", "workflow_results.csv",
+                                                    "workflow_run_result.json"}));
+  const model::ReportArtifactReceipt& receipt = *result->report_artifacts;
+  EXPECT_EQ(receipt.report_id, std::string(kId));
+  EXPECT_EQ(receipt.output_folder, folder.string());
+  EXPECT_EQ(receipt.result_json_path, result->result_json_path);
+  EXPECT_EQ(receipt.pdf_path, (folder / "workflow_report.pdf").string());
+  EXPECT_EQ(receipt.csv_path, (folder / "workflow_results.csv").string());
+  EXPECT_EQ(receipt.annotated_image_path, (folder / "workflow_annotated.jpg").string());
+  EXPECT_FALSE(receipt.reference_raw_image_path);
+  expect_manifest_lists_every_file(folder);
+  const fs::path pdf = folder / "workflow_report.pdf";
+  const auto check = pdf::testing::run_tool("qpdf", {"--check", pdf.string()}, home_.path() / "qpdf");
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  const auto text = pdf::testing::run_tool("pdftotext", {"-enc", "UTF-8", pdf.string(), "-"}, home_.path() / "text");
+  EXPECT_NE(text.out.find("Run ID: " + std::string(kId)), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Recipe: " + document.draft.name), std::string::npos) << text.out;
+
+  std::map<std::string, std::string> before;
+  for (const std::string& name : tree(folder)) before[name] = read_text(folder / name);
+  EXPECT_EQ(member(ask("run_workflow", run_request(kUpperId, document)), "ok"), member(first, "ok"));
+  for (const auto& [name, bytes] : before) EXPECT_EQ(read_text(folder / name), bytes) << name;
+  process_->close_input();
+  EXPECT_EQ(process_->wait(), 0) << process_->error_output();
 }
 
 TEST_F(WorkflowHostTest, TheKillSwitchStopsTheProcessAtItsNthFileCall) {
