@@ -132,8 +132,20 @@ std::vector<bench::ToolResult> make_results(std::size_t target_bytes) {
   return results;
 }
 
+// glibc hands a large block out as fresh pages until a large block has been freed once; after
+// that it raises its thresholds and serves them from the heap it keeps. Whichever writer ran
+// first paid for the other's warm heap (the peer's dump measured alone took 1.5 times as long
+// as right after ours), so one large block is freed before anything is timed.
+void warm_the_allocator() {
+  std::string block(std::size_t{8} << 20, 'x');
+  benchmark::DoNotOptimize(block.data());
+}
+
 const std::vector<bench::ToolResult>& document_records() {
-  static const auto kRecords = make_results(1 << 20);
+  static const auto kRecords = [] {
+    warm_the_allocator();
+    return make_results(1 << 20);
+  }();
   return kRecords;
 }
 

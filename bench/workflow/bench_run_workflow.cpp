@@ -43,6 +43,8 @@ model::RecipeDocument bench_recipe() {
     std::fprintf(stderr, "tools: %s\n", tools.error().display().c_str());
     std::exit(1);
   }
+  // The host fixture's tools leave their edge settings zero, which a saved recipe refuses.
+  for (auto& tool : *tools) tool.edge_settings = model::AutoMeasurementEdgeSettings{0, true, 200, 0.25, 8};
   document.draft.auto_measurement.tools = *tools;
   return document;
 }

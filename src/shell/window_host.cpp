@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 
 #include "app/dispatch/json_text.hpp"
@@ -216,6 +217,26 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   return FALSE;
 }
 
+// Runs one of the smoke test's scripts in the page and hands its answer, as text, to `then`.
+void evaluate_for_smoke(WindowHost* host, const char* script, void (*then)(WindowHost&, const std::string&)) {
+  struct Pending {
+    WindowHost* host;
+    void (*then)(WindowHost&, const std::string&);
+  };
+  webkit_web_view_evaluate_javascript(
+      host->view, script, -1, nullptr, nullptr, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        if (value == nullptr) return;
+        char* text = jsc_value_to_string(value);
+        pending->then(*pending->host, text);
+        g_free(text);
+        g_object_unref(value);
+      },
+      new Pending{host, then});
+}
+
 // For the smoke test: the page's errors are counted from load on, and every half second the
 // workspace heading and that count are reported whenever they changed, so that the test can
 // tell which tab is shown and that showing it raised no error.
@@ -233,22 +254,11 @@ void watch_page(WindowHost* host) {
         " const errors = window.__kestrumSmokeErrors || [];"
         " return 'page ' + (heading ? heading.textContent : '-') + ' errors ' + errors.length"
         " + (errors.length ? ' first ' + errors[0] : ''); })()";
-    auto* watched = static_cast<WindowHost*>(data);
-    webkit_web_view_evaluate_javascript(
-        watched->view, kPageState, -1, nullptr, nullptr, nullptr,
-        +[](GObject* source, GAsyncResult* result, gpointer later) {
-          JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-          if (value == nullptr) return;
-          char* text = jsc_value_to_string(value);
-          auto* reported = static_cast<WindowHost*>(later);
-          if (reported->last_page_state != text) {
-            reported->last_page_state = text;
-            report(*reported, text);
-          }
-          g_free(text);
-          g_object_unref(value);
-        },
-        watched);
+    evaluate_for_smoke(static_cast<WindowHost*>(data), kPageState, [](WindowHost& watched, const std::string& text) {
+      if (watched.last_page_state == text) return;
+      watched.last_page_state = text;
+      report(watched, text);
+    });
     return G_SOURCE_CONTINUE;
   }, host);
 }
@@ -264,31 +274,29 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
                     gtk_window_get_title(host->window));
   if (host->smoke_report.empty()) return;
   watch_page(host);
+  // The pending workflow operations store takes its locked path only where the page has Web
+  // Locks and random UUIDs; both need the scheme to count as a secure context.
+  static constexpr const char* kFeatureProbe =
+      "(() => 'features locks ' + (navigator.locks ? 'yes' : 'no') + ' uuid '"
+      " + (typeof crypto !== 'undefined' && typeof crypto.randomUUID === 'function' ? 'yes' : 'no')"
+      " + ' secure ' + (window.isSecureContext ? 'yes' : 'no'))()";
+  evaluate_for_smoke(host, kFeatureProbe, [](WindowHost& probed, const std::string& text) { report(probed, text); });
   // The smoke test checks that the page's local storage survives a restart.
   static constexpr const char* kStorageProbe =
       "(() => { try { const before = localStorage.getItem('kestrum.smoke');"
       " localStorage.setItem('kestrum.smoke', 'kept'); return 'storage ' + before; }"
       " catch (e) { return 'storage failed ' + e.name; } })()";
-  webkit_web_view_evaluate_javascript(
-      view, kStorageProbe, -1, nullptr, nullptr, nullptr,
-      +[](GObject* source, GAsyncResult* result, gpointer data) {
-        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-        if (value == nullptr) return;
-        char* text = jsc_value_to_string(value);
-        auto* probed = static_cast<WindowHost*>(data);
-        report(*probed, text);
-        g_free(text);
-        g_object_unref(value);
-        // And that the page cannot navigate away from our origin.
-        webkit_web_view_evaluate_javascript(probed->view, "location.assign('file:///'); 0", -1, nullptr, nullptr,
-                                            nullptr, nullptr, nullptr);
-        g_timeout_add(1000, +[](gpointer later) -> gboolean {
-          auto* checked = static_cast<WindowHost*>(later);
-          report(*checked, "uri " + std::string(webkit_web_view_get_uri(checked->view)));
-          return G_SOURCE_REMOVE;
-        }, probed);
-      },
-      host);
+  evaluate_for_smoke(host, kStorageProbe, [](WindowHost& probed, const std::string& text) {
+    report(probed, text);
+    // And that the page cannot navigate away from our origin.
+    webkit_web_view_evaluate_javascript(probed.view, "location.assign('file:///'); 0", -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+    g_timeout_add(1000, +[](gpointer later) -> gboolean {
+      auto* checked = static_cast<WindowHost*>(later);
+      report(*checked, "uri " + std::string(webkit_web_view_get_uri(checked->view)));
+      return G_SOURCE_REMOVE;
+    }, &probed);
+  });
 }
 
 void create_window(WindowHost* host, GtkApplication* application) {

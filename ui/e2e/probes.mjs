@@ -173,4 +173,10 @@ export const commandProbes = {
   // Unsaved recipes are refused before anything runs.
   run_workflow: { request: { operationId, recipe, recoverOnly: true } },
   acknowledge_workflow_operation: { request: { operationId, recipe } },
+  reconcile_workflow_operation: { request: { operationId, recipe } },
+  open_workflow_run_output: { runId: "probe-missing" },
+  // Without an active batch there is nothing to end; missing batches open nothing.
+  end_batch: {},
+  open_batch_output: { batchId: "probe-missing" },
+  open_batch_run_output: { batchId: "probe-missing", runId: "probe-missing" },
 };

@@ -17,25 +17,32 @@ export function programEnvironment(home, extra = {}) {
   };
 }
 
-export function startServe(program, env) {
-  const child = spawn(program, ["--serve", "0"], { env, stdio: ["ignore", "pipe", "pipe"] });
+// The loopback host on the given port (0: a free one). A restart on the same port keeps the
+// page's origin, and with it the page's local storage.
+export function startServe(program, env, port = 0) {
+  const child = spawn(program, ["--serve", String(port)], { env, stdio: ["ignore", "pipe", "pipe"] });
   let output = "";
+  const ended = new Promise((done) => child.once("exit", done));
+  const stop = (signal) => {
+    if (child.exitCode !== null || child.signalCode !== null) return ended;
+    child.kill(signal);
+    if (signal !== "SIGKILL") setTimeout(() => child.kill("SIGKILL"), 3000).unref();
+    return ended;
+  };
   return new Promise((resolvePromise, reject) => {
     const timer = setTimeout(() => reject(new Error(`The program printed no URL within 20 s:\n${output}`)), 20000);
     const onData = (chunk) => {
       output += chunk.toString();
-      const match = output.match(/http:\/\/127\.0\.0\.1:\d+\/\?token=[A-Za-z0-9_-]+/);
+      const match = output.match(/http:\/\/127\.0\.0\.1:(\d+)\/\?token=[A-Za-z0-9_-]+/);
       if (match) {
         clearTimeout(timer);
         resolvePromise({
           url: match[0],
-          close: () =>
-            new Promise((done) => {
-              if (child.exitCode !== null) return done();
-              child.once("exit", done);
-              child.kill("SIGTERM");
-              setTimeout(() => child.kill("SIGKILL"), 3000).unref();
-            }),
+          port: Number(match[1]),
+          // What the program printed so far (the test switches say what they hold there).
+          output: () => output,
+          close: () => stop("SIGTERM"),
+          kill: () => stop("SIGKILL"),
         });
       }
     };

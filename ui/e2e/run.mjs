@@ -14,6 +14,7 @@ import { documentJourneys } from "./journeys/documents.mjs";
 import { inspectJourneys } from "./journeys/inspect.mjs";
 import { measureJourneys } from "./journeys/measure.mjs";
 import { shellJourneys } from "./journeys/shell.mjs";
+import { workflowJourneys } from "./journeys/workflow.mjs";
 import { startMockServer } from "./mock-server.mjs";
 import { commandProbes } from "./probes.mjs";
 import { launchChromium, programEnvironment, startServe, unservedCommands } from "./program.mjs";
@@ -31,15 +32,16 @@ const givenUrl = option("--url", null);
 const artifacts = resolve(option("--artifacts", join(here, "..", "..", "build", "e2e-artifacts")));
 const only = option("--only", null);
 
-function startProgram(programPath, home, cameraFolder, binFolder) {
+function startProgram(programPath, home, cameraFolder, binFolder, extraEnv = {}, port = 0) {
   const env = programEnvironment(home, {
     XDG_PICTURES_DIR: join(home, "Pictures"),
     KESTRUM_CAMERA_BACKEND: `fake:${cameraFolder}`,
     PATH: `${binFolder}:${process.env.PATH}`,
+    ...extraEnv,
   });
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
-  return startServe(programPath, env);
+  return startServe(programPath, env, port);
 }
 
 // A desktop opener that only records what it was asked to open, first on the program's PATH.
@@ -67,6 +69,7 @@ const journeys = {
   ...autoJourneys,
   ...accessJourneys,
   ...documentJourneys,
+  ...workflowJourneys,
 };
 
 // The fake camera's folder of frames, by the name a journey asks for.
@@ -99,7 +102,8 @@ async function main() {
     ? async () => ({ url: givenUrl, close: async () => {} })
     : useMock
       ? async () => startMockServer({ distDir: join(here, "..", "dist"), frames })
-      : async (camera = "moving", home = homeOf("probe")) => startProgram(resolve(program), home, cameraFolder(camera), binFolder);
+      : async (camera = "moving", home = homeOf("probe"), env = {}, port = 0) =>
+          startProgram(resolve(program), home, cameraFolder(camera), binFolder, env, port);
   let frames = [];
   try {
     let missing = new Map();
@@ -131,14 +135,27 @@ async function main() {
         continue;
       }
       const home = homeOf(name);
-      const server = await start(journey.camera, home);
+      // A journey's test switches may name files in its own HOME.
+      const journeyEnv = typeof journey.env === "function" ? journey.env(home) : (journey.env ?? {});
+      let server = await start(journey.camera, home, journeyEnv);
+      // A journey that stops the program (SIGKILL for a crash) starts it again in the same HOME
+      // and on the same port, so that the page keeps its origin and local storage.
+      const programControl = {
+        output: () => server.output?.() ?? "",
+        async restart({ kill = false, env = journeyEnv } = {}) {
+          const port = server.port;
+          await (kill ? server.kill() : server.close());
+          server = await start(journey.camera, home, env, port);
+          return server.url;
+        },
+      };
       const page = await context.newPage();
       const problems = [];
       page.on("pageerror", (e) => problems.push(e.message));
       const started = Date.now();
       const step = (label) => page.screenshot({ path: join(artifacts, `${name}-${label}.png`) });
       try {
-        await journey.run({ page, url: server.url, home: useMock || givenUrl ? null : home, openLog, step });
+        await journey.run({ page, url: server.url, home: useMock || givenUrl ? null : home, openLog, step, context, program: programControl });
         if (problems.length > 0) throw new Error(`page errors: ${problems.join("; ")}`);
         console.log(`ok   ${name} (${Date.now() - started} ms)`);
       } catch (error) {

@@ -2,7 +2,8 @@
 # Window smoke test: under Xvfb and a private session bus, the window opens at 1440 x 900
 # titled "KESTRUM Studio" with the page loaded and calling commands; a second start raises it
 # and ends with status 0; closing (SIGTERM) ends the first with 0; the page's local storage
-# survives a restart; the page cannot navigate away from its origin. Every wait is bounded.
+# survives a restart; the page has Web Locks and crypto.randomUUID; the page cannot navigate away
+# from its origin. Every wait is bounded.
 set -uo pipefail
 program=$(realpath "${1:?usage: smoke.sh PATH/TO/kestrum-studio}")
 work=$(mktemp -d)
@@ -21,6 +22,8 @@ grep -q "^loaded kestrum://localhost/ 1440x900 KESTRUM Studio$" "$KESTRUM_SMOKE_
 wait_for "^ipc get_system_status$" 300 || fail "the page did not call get_system_status within 30 s"
 wait_for "^storage " 100 || fail "the page did not answer the storage probe within 10 s"
 grep -q "^storage null$" "$KESTRUM_SMOKE_REPORT" || fail "the page could not use its local storage"
+wait_for "^features " 100 || fail "the page did not answer the feature probe within 10 s"
+grep -q "^features locks yes uuid yes" "$KESTRUM_SMOKE_REPORT" || fail "the page lacks Web Locks or crypto.randomUUID: $(grep ^features "$KESTRUM_SMOKE_REPORT")"
 wait_for "^uri " 50 || fail "no address reported after the navigation attempt"
 grep -q "^uri kestrum://localhost/$" "$KESTRUM_SMOKE_REPORT" || fail "the page navigated away: $(grep ^uri "$KESTRUM_SMOKE_REPORT")"
 timeout 20 "$PROGRAM" 2>"$HOME/second.err"; second=$?

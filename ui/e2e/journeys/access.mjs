@@ -1,6 +1,7 @@
 // The panels in Simplified Chinese, a sweep for controls without an accessible name, and the
 // keyboard path to "+ Add another ROI".
 import { connectFakeCamera, dragFrame, expect, openPage, openTab, unnamedControls, waitFor } from "../helpers.mjs";
+import { runCommands } from "./documents.mjs";
 import { cameraCommands, fakeFrame } from "./inspect.mjs";
 
 // English texts of the three panels that must not be left untranslated in 简体中文.
@@ -8,8 +9,26 @@ const englishTexts = {
   Inspect: ["REGIONS OF INTEREST", "POSITION ALIGNMENT", "REFERENCE IMAGE", "RESULT DETAILS", "INSPECTION WORKFLOW", "Capture reference"],
   Measure: ["MANUAL MEASUREMENT", "MEASUREMENT WORKFLOW", "KNOWN DISTANCE MM", "MEASUREMENTS", "Calibrate", "Polygon"],
   "Auto Measure": ["AUTO MEASUREMENT", "SHARED CALIBRATION", "LATEST TEST RESULT", "Edge Distance", "Run all", "RESULTS"],
+  Recipe: ["RECIPE SETUP", "LOAD RECIPE", "RECIPE NAME", "REPORT OUTPUTS", "Check setup", "Preview steps", "SAVED RECIPE LIBRARY"],
+  Project: ["PROJECT WORKSPACE", "LOAD PROJECT", "PROJECT NAME", "SETUP NOTES", "SAVED PROJECTS"],
 };
-const chineseRail = { Inspect: "检测工作区", Measure: "测量工作区", "Auto Measure": "自动测量工作区" };
+const runTexts = ["RUN STATION", "Run current recipe", "UNIFIED JOB REPORT", "ACTIVE BATCH", "Start batch", "LATEST RESULT"];
+const chineseRail = { Inspect: "检测工作区", Measure: "测量工作区", "Auto Measure": "自动测量工作区", Recipe: "配方工作区", Project: "项目工作区", Run: "运行工作区" };
+const libraryCommands = ["list_recipes", "list_projects"];
+
+async function showsNoEnglish(page, tab, words, step) {
+  await page.getByRole("button", { name: chineseRail[tab], exact: true }).click();
+  await page.locator(".inspector .inspector-section").first().waitFor();
+  const text = `${await page.locator(".inspector").innerText()}\n${await page.locator(".workspace").innerText()}`;
+  const left = words.filter((w) => text.includes(w));
+  expect(left.length === 0, `the ${tab} tab shows no English panel texts (found: ${left.join(", ")})`);
+  await step(tab.replace(/ /g, "-").toLowerCase());
+}
+
+async function chooseChinese(page) {
+  await page.getByLabel("Language").selectOption("zh-CN");
+  await page.locator(".statusbar").getByText("就绪", { exact: true }).waitFor();
+}
 
 async function sweep(page, where) {
   const unnamed = await unnamedControls(page);
@@ -18,24 +37,29 @@ async function sweep(page, where) {
 
 export const accessJourneys = {
   "chinese-tabs": {
-    needs: cameraCommands,
+    needs: [...cameraCommands, ...libraryCommands],
     async run({ page, url, step }) {
       await openPage(page, url);
-      await page.getByLabel("Language").selectOption("zh-CN");
-      await page.locator(".statusbar").getByText("就绪", { exact: true }).waitFor();
-      for (const [tab, words] of Object.entries(englishTexts)) {
-        await page.getByRole("button", { name: chineseRail[tab], exact: true }).click();
-        await page.locator(".inspector .inspector-section").first().waitFor();
-        const text = `${await page.locator(".inspector").innerText()}\n${await page.locator(".workspace").innerText()}`;
-        const left = words.filter((w) => text.includes(w));
-        expect(left.length === 0, `the ${tab} tab shows no English panel texts (found: ${left.join(", ")})`);
-        await step(tab.replace(/ /g, "-").toLowerCase());
-      }
+      await chooseChinese(page);
+      for (const [tab, words] of Object.entries(englishTexts)) await showsNoEnglish(page, tab, words, step);
+    },
+  },
+
+  // The run tab needs the workflow commands to show without a command error.
+  "run-tab-access": {
+    needs: runCommands,
+    async run({ page, url, step }) {
+      await openPage(page, url);
+      await openTab(page, "Run");
+      await page.locator(".run-section").waitFor();
+      await sweep(page, "the run tab");
+      await chooseChinese(page);
+      await showsNoEnglish(page, "Run", runTexts, step);
     },
   },
 
   "accessible-names": {
-    needs: [...cameraCommands, "run_auto_measurement"],
+    needs: [...cameraCommands, "run_auto_measurement", ...libraryCommands],
     async run({ page, url, step }) {
       await openPage(page, url);
       await connectFakeCamera(page);
@@ -52,6 +76,11 @@ export const accessJourneys = {
       await dragFrame(page, fakeFrame, { x: 90, y: 180 }, { x: 360, y: 260 });
       await page.getByLabel("EVALUATION", { exact: true }).selectOption("tolerance-check");
       await sweep(page, "the auto measure tab with a tool");
+      for (const tab of ["Recipe", "Project"]) {
+        await openTab(page, tab);
+        await page.locator(".library-entry, .recipe-library .hint, .project-library .hint").first().waitFor();
+        await sweep(page, `the ${tab.toLowerCase()} tab`);
+      }
       await step("swept");
     },
   },

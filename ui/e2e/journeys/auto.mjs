@@ -31,7 +31,7 @@ async function immediateValue(page, unit) {
 
 // A Width tool whose Search ROI holds both edges of the block in every frame, each within the
 // quarter of the ROI at its side (the left edge moves from x 120 to 132, the right from 320 to 332).
-async function addWidthTool(page) {
+export async function addWidthTool(page) {
   await page.getByRole("button", { name: "+ Width", exact: true }).click();
   await dragFrame(page, fakeFrame, { x: 90, y: 180 }, { x: 360, y: 260 });
   await waitForMessage(page, "the new tool", (t) => t.startsWith("Auto Measure 1 created with a "));

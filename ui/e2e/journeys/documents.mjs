@@ -1,47 +1,77 @@
-// The recipe and project tabs and the run station on the fake camera: save, revise and reload a
-// recipe; the replace question; a project saved, renamed and reloaded; a workflow run
-// and the stale result after an edit.
-import { connectFakeCamera, dragFrame, expect, openPage, openTab, waitFor, waitForPaintedFrame } from "../helpers.mjs";
+// The recipe and project tabs and the run station on the fake camera: a mixed recipe saved,
+// revised and reloaded; the replace question; import of a stored and of a damaged file; two pages
+// saving one revision; a recipe of another frame size previewed only; a project saved, renamed,
+// reloaded and imported; a workflow run and the stale result after an edit.
+import { copyFileSync, mkdirSync, readdirSync, writeFileSync } from "node:fs";
+import { basename, dirname, join } from "node:path";
+import { canvasCount, connectFakeCamera, dragFrame, expect, openPage, openTab, waitFor, waitForPaintedFrame } from "../helpers.mjs";
+import { addWidthTool } from "./auto.mjs";
 import { cameraCommands, fakeFrame } from "./inspect.mjs";
+import { calibrateTwentyMillimetres } from "./measure.mjs";
 
-const recipeCommands = [...cameraCommands, "list_recipes", "load_recipe", "save_recipe", "open_recipe_folder", "validate_recipe_setup", "preview_recipe_execution"];
+const recipeCommands = [...cameraCommands, "calibrate_measurement", "evaluate_manual_measurement", "preview_auto_measurement_edge", "list_recipes", "load_recipe", "save_recipe", "open_recipe_folder", "validate_recipe_setup", "preview_recipe_execution"];
 const importCommands = ["recipe_file_picker_root", "import_recipe_file"];
 const projectCommands = [...cameraCommands, "list_projects", "load_project", "save_project", "project_file_picker_root", "import_project_file"];
-const runCommands = [...recipeCommands, "capture_reference", "get_workflow_overview", "list_workflow_run_history", "get_batch_workspace", "run_workflow", "acknowledge_workflow_operation"];
+export const runCommands = [...recipeCommands, "capture_reference", "get_workflow_overview", "list_workflow_run_history", "get_batch_workspace", "run_workflow", "acknowledge_workflow_operation"];
 
-const recipeMessage = (page) => page.locator(".recipe-section .panel-message");
+export const recipeMessage = (page) => page.locator(".recipe-section .panel-message");
 const projectMessage = (page) => page.locator(".project-section .panel-message");
-const modeLine = (page) => page.locator(".workspace-mode-state");
+export const modeLine = (page) => page.locator(".workspace-mode-state");
 
-async function waitForText(what, locator, test, timeoutMs = 20000) {
-  return waitFor(what, async () => {
-    const text = await locator.innerText();
-    return test(text) && text;
-  }, timeoutMs);
+export async function waitForText(what, locator, test, timeoutMs = 20000) {
+  let seen = "";
+  try {
+    return await waitFor(what, async () => {
+      seen = await locator.innerText();
+      return test(seen) && seen;
+    }, timeoutMs);
+  } catch (error) {
+    throw new Error(`${error.message}; the text read "${seen}"`);
+  }
 }
 
-async function drawRoi(page, from = { x: 100, y: 100 }, to = { x: 260, y: 220 }) {
+export async function drawRoi(page, from = { x: 100, y: 100 }, to = { x: 260, y: 220 }, frame = fakeFrame) {
   await openTab(page, "Inspect");
-  await dragFrame(page, fakeFrame, from, to);
+  await dragFrame(page, frame, from, to);
 }
 
-async function saveRecipe(page, name) {
+// An inspection recipe needs its reference before the station will run it.
+export async function captureReference(page) {
+  await openTab(page, "Inspect");
+  await page.getByRole("button", { name: "Capture reference" }).click();
+  await waitForText("the reference receipt", page.locator(".snapshot-message"), (t) => t.startsWith("Reference captured · "));
+}
+
+export async function saveRecipe(page, name, answered = (t) => t.startsWith("Saved ")) {
   await openTab(page, "Recipe");
   if (name) await page.getByLabel("RECIPE NAME").fill(name);
   await page.locator(".recipe-section").getByRole("button", { name: "Save", exact: true }).click();
-  return waitForText("the saved recipe", recipeMessage(page), (t) => t.startsWith("Saved "));
+  return waitForText("the saved recipe", recipeMessage(page), answered);
+}
+
+const importPath = (home, file = "recipe.json") => join(home, "import", file);
+
+// The one document the journey saved, as the library stores it.
+function storedFile(home, file) {
+  const found = readdirSync(home, { recursive: true }).map(String).filter((f) => basename(f) === file && !f.startsWith("import"));
+  expect(found.length === 1, `one stored ${file} under HOME (found ${found.join(", ")})`);
+  return join(home, found[0]);
 }
 
 export const documentJourneys = {
   recipe: {
-    pending: true,
     needs: [...recipeCommands, ...importCommands],
-    async run({ page, url, step }) {
+    env: (home) => ({ KESTRUM_OPEN_DIALOG_ANSWER: importPath(home) }),
+    async run({ page, url, step, home, context }) {
       await openPage(page, url);
       await connectFakeCamera(page);
       await drawRoi(page);
+      await openTab(page, "Measure");
+      await calibrateTwentyMillimetres(page);
+      await openTab(page, "Auto Measure");
+      await addWidthTool(page);
       const first = await saveRecipe(page, "Line A");
-      expect(first === "Saved new recipe · inspection · revision 1.", `the first save makes revision 1 (got "${first}")`);
+      expect(first === "Saved new recipe · mixed · revision 1.", `the first save makes revision 1 of a mixed recipe (got "${first}")`);
       await waitFor("REV 1 on the mode line", async () => (await modeLine(page).innerText()).includes("REV 1"));
       expect(!(await modeLine(page).innerText()).includes("UNSAVED CHANGES"), "nothing is unsaved right after the save");
       await step("saved");
@@ -49,7 +79,7 @@ export const documentJourneys = {
       await drawRoi(page, { x: 300, y: 200 }, { x: 420, y: 300 });
       await waitFor("the unsaved mark", async () => (await modeLine(page).innerText()).includes("UNSAVED CHANGES"));
       const second = await saveRecipe(page);
-      expect(second === "Saved recipe · inspection · revision 2.", `the second save makes revision 2 (got "${second}")`);
+      expect(second === "Saved recipe · mixed · revision 2.", `the second save makes revision 2 (got "${second}")`);
 
       await page.getByRole("button", { name: "Check setup" }).click();
       await waitForText("the setup check", recipeMessage(page), (t) => t.startsWith("Setup check: "));
@@ -63,7 +93,7 @@ export const documentJourneys = {
       await waitForPaintedFrame(page);
       await openTab(page, "Recipe");
       await page.locator(".recipe-library").getByRole("button", { name: /Line A/ }).click();
-      await waitForText("the library load", recipeMessage(page), (t) => t.startsWith("Loaded inspection recipe revision 2."));
+      await waitForText("the library load", recipeMessage(page), (t) => t.startsWith("Loaded mixed recipe revision 2."));
       await waitFor("REV 2 on the mode line", async () => (await modeLine(page).innerText()).includes("REV 2"));
 
       await drawRoi(page, { x: 40, y: 40 }, { x: 120, y: 120 });
@@ -74,13 +104,65 @@ export const documentJourneys = {
       await step("replace-question");
       await dialog.getByRole("button", { name: "Cancel" }).click();
 
+      // Import: the open dialog answers a copy of the stored file, then a damaged one.
+      mkdirSync(dirname(importPath(home)), { recursive: true });
+      copyFileSync(storedFile(home, "recipe.json"), importPath(home));
+      await page.locator(".recipe-section").getByRole("button", { name: "Load recipe…", exact: true }).click();
+      await dialog.getByRole("button", { name: "Replace without saving", exact: true }).click();
+      await waitForText("the imported file", recipeMessage(page), (t) => t === "Loaded recipe file · Line A.");
+      writeFileSync(importPath(home), '{"schemaVersion": 1, "recipeId": ');
+      await page.locator(".recipe-section").getByRole("button", { name: "Load recipe…", exact: true }).click();
+      await waitForText(
+        "the damaged file",
+        recipeMessage(page),
+        (t) => t === "Recipe file is damaged or invalid. Choose another saved file or contact support.",
+      );
+      expect((await modeLine(page).innerText()).includes("REV 2"), "a damaged file changes nothing");
+      await step("imported");
+
+      // Two pages on revision 2: the second save is refused.
+      const other = await context.newPage();
+      await openPage(other, url);
+      await waitForPaintedFrame(other);
+      await openTab(other, "Recipe");
+      await other.locator(".recipe-library").getByRole("button", { name: /Line A/ }).click();
+      await waitForText("the second page's load", recipeMessage(other), (t) => t.startsWith("Loaded mixed recipe revision 2."));
+      await drawRoi(page, { x: 420, y: 300 }, { x: 500, y: 380 });
+      expect((await saveRecipe(page)) === "Saved recipe · mixed · revision 3.", "the first page saves revision 3");
+      await drawRoi(other, { x: 40, y: 300 }, { x: 120, y: 380 });
+      const refused = await saveRecipe(other, undefined, (t) => t.includes(" was changed elsewhere."));
+      expect(refused === "Recipe was changed elsewhere. Reload it before saving again.", `the stale page's save is refused (got "${refused}")`);
+      await other.close();
+
+      // The recipe was saved on the 640 × 480 camera: on the 1280 × 720 synthetic source it is
+      // only previewed, its layers hidden and both sizes named.
+      await openTab(page, "Camera");
+      await page.getByRole("button", { name: "Return to synthetic source" }).click();
+      await page.getByTestId("camera-detail").getByText("Synthetic source active.").waitFor({ timeout: 15000 });
+      await openTab(page, "Recipe");
+      await page.locator(".recipe-library").getByRole("button", { name: /Line A/ }).click();
+      await dialog.getByRole("button", { name: "Replace without saving", exact: true }).click();
+      const previewed = await waitForText("the preview load", recipeMessage(page), (t) => t.startsWith("Loaded revision "));
+      expect(
+        previewed === "Loaded revision 3, but its 640 × 480 capture does not match the current source. Settings and report identity were not applied.",
+        `a recipe of another frame size is only previewed (got "${previewed}")`,
+      );
+      const sizes = "Read-only · saved Recipe uses 640 × 480; spatial layers are hidden because the current source is 1280 × 720";
+      await page.locator(".canvas-hint").getByText(sizes, { exact: true }).waitFor();
+      await page.locator(".configuration-layer-controls").getByText(sizes, { exact: true }).waitFor();
+      expect((await canvasCount(page, "data-inspection-roi-count")) === "0", "the previewed recipe's ROIs are not drawn over another frame size");
+      const roiBox = page.locator(".configuration-layer-controls label").filter({ hasText: "Inspection ROI" });
+      expect((await roiBox.locator(".layer-count").innerText()) === "2", "the layer box counts the previewed recipe's two ROIs");
+      expect(await page.locator(".recipe-section").getByRole("button", { name: "Save", exact: true }).isDisabled(), "a preview cannot be saved");
+      await step("read-only-preview");
+
     },
   },
 
   project: {
-    pending: true,
     needs: projectCommands,
-    async run({ page, url, step }) {
+    env: (home) => ({ KESTRUM_OPEN_DIALOG_ANSWER: importPath(home, "project.json") }),
+    async run({ page, url, step, home }) {
       await openPage(page, url);
       await connectFakeCamera(page);
       await drawRoi(page);
@@ -103,19 +185,21 @@ export const documentJourneys = {
       const entries = await page.locator(".project-library .library-entry").count();
       expect(entries === 1, `renaming kept one project (found ${entries})`);
       await step("loaded");
+
+      mkdirSync(dirname(importPath(home, "project.json")), { recursive: true });
+      copyFileSync(storedFile(home, "project.json"), importPath(home, "project.json"));
+      await page.locator(".project-section").getByRole("button", { name: "Load project…", exact: true }).click();
+      await waitForText("the imported project", projectMessage(page), (t) => t === "Loaded project file · Bench 1 renamed.");
     },
   },
 
   run: {
-    pending: true,
     needs: runCommands,
     async run({ page, url, step }) {
       await openPage(page, url);
       await connectFakeCamera(page);
       await drawRoi(page);
-      // An inspection recipe needs its reference before the station will run it.
-      await page.getByRole("button", { name: "Capture reference" }).click();
-      await waitForText("the reference receipt", page.locator(".snapshot-message"), (t) => t.startsWith("Reference captured · "));
+      await captureReference(page);
       await saveRecipe(page, "Run line");
       await openTab(page, "Run");
       const run = page.getByRole("button", { name: "Run current recipe" });

@@ -2,6 +2,7 @@
 // writes is typed, because a document is sent back whole and a save must not lose one.
 import type {
   AlignmentSettings,
+  AutoMeasurementBatchResult,
   AutoMeasurementTool,
   BrightnessInspectionSettings,
   CalibrationInfo,
@@ -10,6 +11,7 @@ import type {
   ReferenceAsset,
   ReferenceComparisonSettings,
   ReferenceInspectionResult,
+  ReportArtifactReceipt,
   Size,
 } from "./records";
 
@@ -140,42 +142,6 @@ export interface WorkflowStepRunResult {
   message?: string | null;
   durationMs: number;
 }
-export interface WorkflowInspectionRoiResult {
-  roiId: string;
-  roiName: string;
-  differencePercent: number;
-  thresholdPercent: number;
-  failureReason: string | null;
-  decision: string;
-}
-export interface AutoToolResultLike {
-  toolId: string;
-  toolName: string;
-  status: string;
-  quality: { level: string; score: number };
-  message: string;
-  values: { label: string; value: number; unit: string }[];
-  diagnostics: {
-    roiQuality?: { status: string };
-    imageQuality?: { status: string };
-    confidence?: { level: string };
-    trustworthiness?: { status: string; mainIssue: string; nextAction: string };
-    [field: string]: unknown;
-  };
-  [field: string]: unknown;
-}
-export interface AutoMeasurementBatchResultLike {
-  runId: string;
-  createdAtMs: number;
-  toolCount: number;
-  measuredCount: number;
-  okCount: number;
-  ngCount: number;
-  warningCount: number;
-  errorCount: number;
-  results: AutoToolResultLike[];
-  [field: string]: unknown;
-}
 export interface WorkflowRunResult {
   operationId: string;
   runId: string;
@@ -190,9 +156,9 @@ export interface WorkflowRunResult {
   outputFolder: string;
   errorMessage?: string | null;
   stepResults: WorkflowStepRunResult[];
-  inspectionResult?: (ReferenceInspectionResult & { roiResults: WorkflowInspectionRoiResult[] }) | null;
-  autoMeasurementResult?: AutoMeasurementBatchResultLike | null;
-  reportArtifacts?: { reportId: string; csvPath: string | null; pdfPath: string | null; annotatedImagePath: string | null; [field: string]: unknown } | null;
+  inspectionResult?: ReferenceInspectionResult | null;
+  autoMeasurementResult?: AutoMeasurementBatchResult | null;
+  reportArtifacts?: ReportArtifactReceipt | null;
 }
 export interface WorkflowRunRequest {
   operationId: string;
@@ -222,7 +188,7 @@ export interface WorkflowOverviewNode {
   status: string;
   description: string;
   message: string;
-  parameters: string;
+  parameters: string[];
   children: WorkflowOverviewNode[];
 }
 export interface WorkflowOverview {

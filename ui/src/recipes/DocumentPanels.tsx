@@ -1,6 +1,6 @@
 // The recipe, project and run tabs as the shell shows them: their inspector panels and the
 // status cards under the stage.
-import type { Size } from "../gateway/records";
+import type { ManualMeasurementResult, Size } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
 import { ProjectPanel } from "../projects/ProjectPanel";
 import { RunStation } from "../run/RunStation";
@@ -20,6 +20,7 @@ export function DocumentPanels({
   autoToolCount,
   measurementCount,
   currentFrameReady,
+  manualResults,
   onGoToRun,
 }: {
   activeTab: TabId;
@@ -29,6 +30,7 @@ export function DocumentPanels({
   autoToolCount: number;
   measurementCount: number;
   currentFrameReady: boolean;
+  manualResults: ManualMeasurementResult[];
   onGoToRun: () => void;
 }) {
   if (activeTab === "recipe") {
@@ -72,6 +74,7 @@ export function DocumentPanels({
         stale={d.stale}
         currentFrameReady={currentFrameReady}
         libraryBusy={d.libraryBusy}
+        manualResults={manualResults}
       />
     );
   }

@@ -1,19 +1,26 @@
 // The run tab: readiness of the loaded recipe, the run and its recovery, the job report, the
 // batch with its runs, the latest result and the saved history.
-import type { BatchSessionInfo, RecipeDocument } from "../gateway/libraryRecords";
+import type { BatchSessionInfo, RecipeDocument, WorkflowOverviewNode, WorkflowRunResult } from "../gateway/libraryRecords";
+import type { ManualMeasurementResult } from "../gateway/records";
+import { qualityLine, resultValuesMessage } from "../auto/autoDisplay";
+import { manualMetricsText } from "../measurement/manualRules";
 import { useLocale } from "../i18n/LocaleProvider";
 import { translateValidationIssue } from "../recipes/recipeRules";
 import type { RunActions } from "./runActions";
 import {
   batchRunItemSummary,
   lastBatchOfRecipe,
+  nodeStatusText,
+  nodeTooltip,
   readinessStatusText,
+  roiPercentText,
   runStationControls,
   workflowDuration,
   workflowInspectionSummary,
   workflowMainIssue,
   workflowNextAction,
   workflowTimingProfile,
+  workflowTreeRows,
 } from "./runRules";
 import type { RunState } from "./runState";
 
@@ -52,6 +59,71 @@ function BatchCard({ batch }: { batch: BatchSessionInfo }) {
   );
 }
 
+function WorkflowTree({ roots }: { roots: WorkflowOverviewNode[] }) {
+  const { t } = useLocale();
+  return (
+    <div className="workflow-tree">
+      <p className="field-label">
+        {t("WORKFLOW TREE")} · {roots.length}
+      </p>
+      {roots.length === 0 ? <p className="hint">{t("No workflow tree available.")}</p> : null}
+      {workflowTreeRows(roots).map(({ node, depth }) => (
+        <p key={node.nodeId} className="workflow-node" style={{ paddingLeft: depth * 10 }} title={nodeTooltip(node)}>
+          <strong>{t(node.title)}</strong> {node.message ? <span>{t(node.message)}</span> : null} <span>{t(nodeStatusText(node.status))}</span>
+        </p>
+      ))}
+    </div>
+  );
+}
+
+// The latest result's per-item lists: inspection ROIs, automatic tools and the manual results
+// measured in the Measure workspace.
+function ResultLists({ result, manualResults }: { result: WorkflowRunResult; manualResults: ManualMeasurementResult[] }) {
+  const { t, show } = useLocale();
+  return (
+    <>
+      {result.inspectionResult && result.inspectionResult.roiResults.length > 0 ? (
+        <ul className="run-result-list">
+          {result.inspectionResult.roiResults.map((r) => (
+            <li key={r.roiId}>
+              <strong>{r.roiName}</strong>
+              <span className="mono">
+                {roiPercentText(r)}
+                {r.failureReason ? ` · ${t(r.failureReason)}` : ""}
+              </span>
+              <span>{t(r.decision.toUpperCase())}</span>
+            </li>
+          ))}
+        </ul>
+      ) : null}
+      {result.autoMeasurementResult && result.autoMeasurementResult.results.length > 0 ? (
+        <ul className="run-result-list">
+          {result.autoMeasurementResult.results.map((r) => (
+            <li key={r.toolId}>
+              <strong>{r.toolName}</strong>
+              <span className="mono">{show(resultValuesMessage(r))}</span>
+              <span>{show(qualityLine(r))}</span>
+              <span>{t(r.status.toUpperCase())}</span>
+            </li>
+          ))}
+        </ul>
+      ) : null}
+      {manualResults.length > 0 ? (
+        <ul className="run-result-list">
+          {manualResults.map((r) => (
+            <li key={r.measurementId}>
+              <strong>{r.label}</strong>
+              <span className="mono">{manualMetricsText(r)}</span>
+              <span>{t("Current manual result · captured evidence")}</span>
+              <span>{t("MEASURED")}</span>
+            </li>
+          ))}
+        </ul>
+      ) : null}
+    </>
+  );
+}
+
 export function RunStation({
   state,
   actions,
@@ -60,6 +132,7 @@ export function RunStation({
   stale,
   currentFrameReady,
   libraryBusy,
+  manualResults,
 }: {
   state: RunState;
   actions: RunActions;
@@ -68,6 +141,7 @@ export function RunStation({
   stale: boolean;
   currentFrameReady: boolean;
   libraryBusy: boolean;
+  manualResults: ManualMeasurementResult[];
 }) {
   const { t, show, locale } = useLocale();
   const workflowBusy = state.workflowTokens.length > 0 || libraryBusy;
@@ -199,7 +273,7 @@ export function RunStation({
         </p>
         {active && active.runItems.length > 0 ? (
           [...active.runItems].reverse().map((item) => (
-            <button key={item.runId} type="button" className="run-entry" onClick={() => void actions.openBatchRunOutput(active.batchId, item.runId)}>
+            <button key={item.runId} type="button" className="run-entry current-batch-run" onClick={() => void actions.openBatchRunOutput(active.batchId, item.runId)}>
               {new Date(item.startedAtMs).toLocaleDateString(locale)} · {t(item.workflowStatus.toUpperCase())} ·{" "}
               {batchRunItemSummary(item).map(show).join(" · ")} <span>{t("OPEN")}</span>
             </button>
@@ -291,6 +365,7 @@ export function RunStation({
                 <dd>{t(workflowNextAction(result, stale))}</dd>
               </div>
             </dl>
+            <ResultLists result={result} manualResults={manualResults} />
           </>
         ) : (
           <p className="hint">{t("No workflow result yet.")}</p>
@@ -308,6 +383,7 @@ export function RunStation({
             {step.message ? ` · ${t(step.message)}` : ""} · {t("DURATION · {duration} ms", { duration: step.durationMs })}
           </p>
         ))}
+        <WorkflowTree roots={overview?.tree.roots ?? []} />
         <p className="field-label">
           {t("RECENT RUNS")} · {state.history.length}
         </p>

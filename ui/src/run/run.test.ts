@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { RecipeDocument, WorkflowRunResult } from "../gateway/libraryRecords";
+import type { BatchSessionInfo, BatchWorkspaceSnapshot, RecipeDocument, WorkflowOverviewNode, WorkflowRunResult } from "../gateway/libraryRecords";
+import type { ReferenceRoiInspectionResult } from "../gateway/records";
 import { showMessage, type DeferredMessage } from "../i18n/messages";
 import { createWorkflowOperationStore, pendingOperationsKey } from "../workflow/workflowOperationStore";
 import { createGatewayDouble, settle } from "../testing/gatewayDouble";
@@ -8,13 +9,18 @@ import { storedRecipe } from "../testing/libraryRecords";
 import { createOverviewTimer, createRunActions, type RunPort } from "./runActions";
 import {
   batchRunItemSummary,
+  lastBatchOfRecipe,
+  nodeTooltip,
+  readinessStatusText,
   resultIsStale,
+  roiPercentText,
   runStationControls,
   workflowDuration,
   workflowInspectionSummary,
   workflowMainIssue,
   workflowNextAction,
   workflowTimingProfile,
+  workflowTreeRows,
 } from "./runRules";
 import { initialRunState, runReducer } from "./runState";
 
@@ -257,11 +263,22 @@ describe("batches", () => {
   ])("end batch answered %j", async (answer, text) => {
     const h = runHarness();
     const end = h.actions.endBatch();
+    h.double.take("get_batch_workspace").resolve({ activeBatch: { batchId: "B-1" }, lastBatch: null, recentBatches: [] });
+    await settle();
     h.double.take("end_batch").resolve(answer);
     await settle();
     h.double.take("get_batch_workspace").resolve({ activeBatch: null, lastBatch: null, recentBatches: [] });
     await end;
     expect(en(h.store.getState().batchMessage)).toBe(text);
+  });
+
+  it("ending a batch another page already ended asks the core nothing more", async () => {
+    const h = runHarness();
+    const end = h.actions.endBatch();
+    h.double.take("get_batch_workspace").resolve({ activeBatch: null, lastBatch: { batchId: "B-1" }, recentBatches: [] });
+    await end;
+    expect(h.double.waiting().map((c) => c.command)).toEqual([]);
+    expect(en(h.store.getState().batchMessage)).toBe("No active batch.");
   });
 
   it("a blocked transition shows the recovery button", async () => {
@@ -359,5 +376,57 @@ describe("derived run texts", () => {
   ])("batch run item %#", (item, text) => {
     const base = { runId: "r", startedAtMs: 0, workflowStatus: "passed", autoMeasurementOkCount: 0, autoMeasurementNgCount: 0, autoMeasurementWarningCount: 0, autoMeasurementErrorCount: 0, firstToolName: "", firstMeasurementUnit: "", firstMeasurementStatus: "", firstMeasurementQuality: "", message: "" };
     expect(batchRunItemSummary({ ...base, ...item } as never).map(en).join(" · ")).toBe(text);
+  });
+});
+
+describe("the workflow tree and result lines", () => {
+  const node = (nodeId: string, children: WorkflowOverviewNode[] = [], changes: Partial<WorkflowOverviewNode> = {}): WorkflowOverviewNode => ({
+    nodeId,
+    title: nodeId,
+    status: "ready",
+    description: "",
+    message: "",
+    parameters: [],
+    children,
+    ...changes,
+  });
+
+  it("lists the nodes depth first with their depth", () => {
+    const rows = workflowTreeRows([node("capture", [node("frame")]), node("inspect", [node("roi", [node("alignment")])])]);
+    expect(rows.map((r) => `${r.node.nodeId}@${r.depth}`)).toEqual(["capture@0", "frame@1", "inspect@0", "roi@1", "alignment@2"]);
+  });
+
+  it.each([
+    ["description and parameters", { description: "Compares each ROI.", parameters: ["ROIs: 2", "Threshold: 5%"] }, "Compares each ROI.\nROIs: 2\nThreshold: 5%"],
+    ["parameters alone", { parameters: ["ROIs: 2"] }, "ROIs: 2"],
+    ["nothing", {}, ""],
+  ])("a tooltip of %s", (_case, changes, tooltip) => {
+    expect(nodeTooltip(node("n", [], changes))).toBe(tooltip);
+  });
+
+  it.each([
+    ["cannot-run", "CANNOT RUN"],
+    ["ready", "READY"],
+    [undefined, "NO RECIPE"],
+  ])("readiness %s reads %s", (status, text) => {
+    expect(readinessStatusText(status)).toBe(text);
+  });
+
+  it("shows an ROI's difference and threshold with three decimals", () => {
+    const r = { differencePercent: 0.12345, thresholdPercent: 5 } as ReferenceRoiInspectionResult;
+    expect(roiPercentText(r)).toBe("0.123% / 5.000%");
+  });
+});
+
+describe("the last batch of the loaded recipe", () => {
+  const recipe = storedRecipe();
+  const batch = (batchId: string, recipeId = recipe.recipeId) => ({ batchId, recipeId }) as BatchSessionInfo;
+  it.each([
+    ["no workspace", null, null],
+    ["another recipe's batch", { activeBatch: null, lastBatch: batch("b1", "other"), recentBatches: [] }, null],
+    ["a completed batch", { activeBatch: null, lastBatch: batch("b1"), recentBatches: [] }, "b1"],
+    ["the batch still active", { activeBatch: batch("b2"), lastBatch: batch("b2"), recentBatches: [] }, null],
+  ] as const)("with %s", (_case, workspace, shown) => {
+    expect(lastBatchOfRecipe(workspace as BatchWorkspaceSnapshot | null, recipe)?.batchId ?? null).toBe(shown);
   });
 });

@@ -351,6 +351,13 @@ export function createRunActions(port: RunPort, store: RunStore) {
         port.setGlobalError(null);
         change({ batchMessage: "Completing batch…" });
         try {
+          // The core answers the last batch again when none is active, which would read as if this
+          // page had completed a batch that another page ended: ask first whether one is active.
+          await fetchBatchWorkspace();
+          if (!store.getState().batchWorkspace?.activeBatch) {
+            change({ batchMessage: "No active batch." });
+            return;
+          }
           const ended = (await port.gateway.endBatch()) as Pick<BatchSessionInfo, "batchId" | "passRate"> | null;
           change({ batchRecoveryNeeded: false });
           await fetchBatchWorkspace();

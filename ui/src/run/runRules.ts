@@ -1,10 +1,12 @@
 // The run station's derived facts and texts: whether the shown result still describes the loaded
 // recipe and workspace, and the lines read from a workflow result and a batch run.
+import type { AutoMeasurementToolResult, ReferenceRoiInspectionResult } from "../gateway/records";
+import { fixed } from "../shell/format";
 import type {
-  AutoToolResultLike,
   BatchRunItem,
   BatchWorkspaceSnapshot,
   RecipeDocument,
+  WorkflowOverviewNode,
   WorkflowRunResult,
 } from "../gateway/libraryRecords";
 import { deferred, type DeferredMessage } from "../i18n/messages";
@@ -36,7 +38,7 @@ export function workflowInspectionSummary(result: WorkflowRunResult): DeferredMe
   return deferred("{failedCount} of {count} ROI results failed.", { failedCount: inspection.failedCount, count });
 }
 
-const doubtfulTrust = (tool: AutoToolResultLike) => {
+const doubtfulTrust = (tool: AutoMeasurementToolResult) => {
   const status = tool.diagnostics?.trustworthiness?.status;
   return status === "poor" || status === "warning";
 };
@@ -99,12 +101,33 @@ export function batchRunItemSummary(item: BatchRunItem): DeferredMessage[] {
 }
 
 // The last batch is shown only when it belongs to the recipe in use.
+// The last batch of the loaded recipe, shown as the last completed one: while that batch is
+// still the active one it is shown as active only.
 export function lastBatchOfRecipe(workspace: BatchWorkspaceSnapshot | null, loaded: RecipeDocument | null) {
   const last = workspace?.lastBatch ?? null;
-  return last && loaded && last.recipeId === loaded.recipeId ? last : null;
+  if (!last || !loaded || last.recipeId !== loaded.recipeId) return null;
+  return last.batchId === workspace?.activeBatch?.batchId ? null : last;
 }
 
-export const readinessStatusText = (status: string | undefined) => (status ? status.replace(/-/g, " ").toUpperCase() : "NO RECIPE");
+export const readinessStatusText = (status: string | undefined) => (status ? nodeStatusText(status) : "NO RECIPE");
+
+export const nodeStatusText = (status: string) => status.replace(/-/g, " ").toUpperCase();
+
+// A workflow tree node's tooltip: what the step does, then one parameter a line.
+export const nodeTooltip = (node: WorkflowOverviewNode) => [node.description, ...node.parameters].filter((line) => line !== "").join("\n");
+
+// The tree as rows in reading order, each with its depth for the indent.
+export function workflowTreeRows(roots: WorkflowOverviewNode[]): { node: WorkflowOverviewNode; depth: number }[] {
+  const rows: { node: WorkflowOverviewNode; depth: number }[] = [];
+  const visit = (node: WorkflowOverviewNode, depth: number) => {
+    rows.push({ node, depth });
+    node.children.forEach((child) => visit(child, depth + 1));
+  };
+  roots.forEach((root) => visit(root, 0));
+  return rows;
+}
+
+export const roiPercentText = (r: ReferenceRoiInspectionResult) => `${fixed(r.differencePercent, 3)}% / ${fixed(r.thresholdPercent, 3)}%`;
 
 export function runStatusCard(result: WorkflowRunResult | null, stale: boolean, recovered: boolean) {
   if (!result) return { state: "ready", label: "READY", message: "Run a saved Recipe and review its latest result here." };

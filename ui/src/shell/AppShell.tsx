@@ -35,7 +35,7 @@ import { fixed } from "./format";
 import { BootScreen, Rail, StageFooter, StatusBar, TopBar } from "./ShellParts";
 import { noReportNames, type FrameFacts, type ShellPort } from "./shellPort";
 import { refreshAfterSourceChange } from "./sourceChange";
-import { interactionModeFor, stageHintFor, visibleLayers } from "./stageView";
+import { interactionModeFor, shownConfiguration, shownDescription, shownHint, shownLayerCounts, shownLayers, stageHintFor, visibleLayers } from "./stageView";
 import { WorkflowStatusSection } from "./WorkflowStatusSection";
 import { ActiveBatchLock } from "./ActiveBatchLock";
 import { DocumentDashboards, DocumentPanels } from "../recipes/DocumentPanels";
@@ -392,7 +392,13 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
   const i = inspection.state;
   const m = manual.state;
   const a = auto.state;
-  const layers = visibleLayers(activeTab, layerVisibility);
+  const shown = shownConfiguration(
+    activeTab,
+    { frameSize, rois: i.rois, calibration: m.calibration, measurements: m.definitions, autoTools: a.tools },
+    documents.recipe.preview,
+    documents.project,
+  );
+  const layers = shown ? shownLayers(shown, frameSize, layerVisibility) : visibleLayers(activeTab, layerVisibility);
   const stageInputs = {
     activeTab,
     activeBatch,
@@ -428,7 +434,6 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
   const inspectionBusy = i.busy || libraryBusy || activeBatch;
   const manualBusy = m.busy || libraryBusy || activeBatch;
   const autoBusy = a.busy || libraryBusy || activeBatch;
-  const configurationView = activeTab === "recipe" || activeTab === "project";
   const batchLock = documents.activeBatch ? (
     <ActiveBatchLock recipeName={documents.activeBatch.recipeName} batchId={documents.activeBatch.batchId} onGoToRun={() => selectTab("workflow")} />
   ) : null;
@@ -484,20 +489,24 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
             pullGeneration={pullGeneration}
             isPullGenerationCurrent={isPullGenerationCurrent}
             captureFps={cameraStatus.measuredFps ?? null}
-            rois={layers.inspection ? i.rois : null}
+            rois={layers.inspection ? (shown?.rois ?? i.rois) : null}
             selectedRoiId={activeTab === "inspect" ? i.selectedRoiId : null}
             roiResults={activeTab === "inspect" ? (i.result?.roiResults ?? null) : null}
             interactionMode={interactionMode}
-            calibration={layers.calibration ? m.calibration : null}
-            measurements={layers.manualMeasurement ? m.definitions : null}
+            calibration={layers.calibration ? (shown ? shown.calibration : m.calibration) : null}
+            measurements={layers.manualMeasurement ? (shown?.measurements ?? m.definitions) : null}
             measurementResults={activeTab === "measure" ? m.results : null}
             pendingMeasurementPoints={activeTab === "measure" ? m.pendingPoints : null}
-            autoMeasurementTools={layers.autoMeasurement ? a.tools : null}
+            autoMeasurementTools={layers.autoMeasurement ? (shown?.autoTools ?? a.tools) : null}
             autoMeasurementResults={onAutoTab ? (a.result?.results ?? null) : null}
             autoMeasurementEdgePreview={onAutoTab && a.edgePreview?.toolId === a.selectedToolId ? a.edgePreview : null}
             selectedAutoMeasurementToolId={onAutoTab ? a.selectedToolId : null}
             resultStatus={activeTab === "inspect" && (i.result?.decision === "ok" || i.result?.decision === "ng") ? i.result.decision : null}
-            interactionHint={stageHintFor({ ...stageInputs, autoPending: a.pendingKind !== null, autoRedrawing: a.redrawingToolId !== null })}
+            interactionHint={
+              shown
+                ? shownHint(shown, frameSize)
+                : stageHintFor({ ...stageInputs, autoPending: a.pendingKind !== null, autoRedrawing: a.redrawingToolId !== null })
+            }
             getFrame={gateway.getPreviewFrame}
             onFrame={handlePaintedFrame}
             onError={onPullError}
@@ -508,21 +517,12 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
             onMeasurementRect={onAutoTab ? auto.actions.applySearchRoiRect : (rect) => void manual.actions.measureRectangle(rect)}
           />
         </div>
-        {configurationView ? (
+        {shown ? (
           <ConfigurationLayerControls
             visibility={layerVisibility}
             onChange={setLayerVisibility}
-            counts={{
-              inspection: i.rois.length,
-              calibration: m.calibration ? 1 : 0,
-              manualMeasurement: m.definitions.length,
-              autoMeasurement: activeTab === "project" ? 0 : a.tools.filter((x) => x.searchRoi).length,
-            }}
-            description={
-              activeTab === "project"
-                ? "Read-only · current Project draft; Auto Search ROI geometry is stored in Recipes"
-                : "Read-only · toggle layers to verify the current Recipe setup"
-            }
+            counts={shownLayerCounts(shown)}
+            description={shownDescription(shown, frameSize, documents.recipe.loaded !== null && documents.unsaved.recipe)}
           />
         ) : null}
         {activeTab === "camera" ? (
@@ -622,6 +622,7 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
           autoToolCount={a.tools.length}
           measurementCount={m.definitions.length}
           currentFrameReady={currentFrameReady}
+          manualResults={m.results}
           onGoToRun={() => selectTab("workflow")}
         />
       </aside>

@@ -1,5 +1,6 @@
 // The layer check boxes of the read-only configuration preview on the recipe and project tabs.
 import { useLocale } from "../i18n/LocaleProvider";
+import type { DeferredMessage } from "../i18n/messages";
 import type { LayerVisibility } from "./defaults";
 
 const layers: { key: keyof LayerVisibility; label: string }[] = [
@@ -18,14 +19,14 @@ export function ConfigurationLayerControls({
   visibility: LayerVisibility;
   onChange: (next: LayerVisibility) => void;
   counts: Record<keyof LayerVisibility, number>;
-  description: string;
+  description: DeferredMessage;
 }) {
-  const { t } = useLocale();
+  const { t, show } = useLocale();
   return (
     <section className="configuration-layer-controls" aria-label={t("Configuration preview layers")}>
       <div>
         <h2>{t("CONFIGURATION PREVIEW")}</h2>
-        <p>{t(description)}</p>
+        <p>{show(description)}</p>
       </div>
       <div className="layer-boxes">
         {layers.map((layer) => (

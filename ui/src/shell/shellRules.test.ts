@@ -3,7 +3,18 @@ import { calibration, referenceAsset } from "../testing/records";
 import { sourceOperationBusy } from "./busyFlags";
 import { defaultAlignment, defaultBrightnessRule, defaultReferenceComparison, defaultReportDefinition } from "./defaults";
 import { readNumberEntry } from "./NumberField";
-import { interactionModeFor, visibleLayers, type StageInputs } from "./stageView";
+import { roi as storedRoi, storedProject, storedRecipe } from "../testing/libraryRecords";
+import {
+  interactionModeFor,
+  shownConfiguration,
+  shownDescription,
+  shownHint,
+  shownLayerCounts,
+  shownLayers,
+  visibleLayers,
+  type StageInputs,
+  type WorkspaceLayers,
+} from "./stageView";
 import { setupTouched, type SetupState } from "./unsavedChanges";
 import { emptyRecipeTexts, normalizedCalibration, workspaceFingerprint, type WorkspaceSetup } from "./workspaceFingerprint";
 
@@ -82,6 +93,45 @@ describe("the stage's interaction mode", () => {
     expect(Object.values(visibleLayers("camera", boxes))).toEqual([false, false, false, false]);
     expect(visibleLayers("recipe", boxes)).toEqual(boxes);
     expect(visibleLayers("project", boxes).autoMeasurement).toBe(false);
+  });
+});
+
+describe("the configuration shown on the recipe and project tabs", () => {
+  const current = { width: 1280, height: 720 };
+  const workspace: WorkspaceLayers = {
+    frameSize: current,
+    rois: [storedRoi("w1"), storedRoi("w2")],
+    calibration: calibration(),
+    measurements: [],
+    autoTools: [{ id: "t1", searchRoi: { x: 1, y: 1, width: 9, height: 9 } } as never, { id: "t2", searchRoi: null } as never],
+  };
+  const boxes = { inspection: true, calibration: true, manualMeasurement: true, autoMeasurement: true };
+  const none = { preview: null, loaded: null };
+  const smallRecipe = storedRecipe({ width: 640, rois: [storedRoi("s1")] });
+  const mismatch = (configuration: string) => ({
+    source:
+      "Read-only · saved {configuration} uses {savedWidth} × {savedHeight}; spatial layers are hidden because the current source is {currentWidth} × {currentHeight}",
+    values: { configuration: { source: configuration, values: {} }, savedWidth: 640, savedHeight: 480, currentWidth: 1280, currentHeight: 720 },
+  });
+  it.each([
+    ["the workspace draft on the recipe tab", "recipe", null, none, false, [2, 1, 0, 1], "Read-only · toggle layers to verify the current Recipe setup", null],
+    ["an edited loaded recipe", "recipe", null, none, true, [2, 1, 0, 1], "Read-only · current Recipe draft has unsaved changes", null],
+    ["a recipe kept for preview at another size", "recipe", smallRecipe, none, false, [1, 0, 0, 0], mismatch("Recipe"), mismatch("Recipe")],
+    ["the workspace on the project tab, without its tools", "project", null, none, false, [2, 1, 0, 0], "Read-only · current Project draft; Auto Search ROI geometry is stored in Recipes", null],
+    ["the loaded project's stored fields", "project", null, { preview: null, loaded: storedProject() }, false, [1, 0, 0, 0], "Read-only · saved Project fields; Auto Search ROI geometry is stored in Recipes", null],
+    ["a project kept for preview at another size", "project", null, { preview: storedProject({ width: 640 }), loaded: storedProject() }, false, [1, 0, 0, 0], mismatch("Project"), mismatch("Project")],
+  ] as const)("%s", (_, tab, recipePreview, project, unsaved, counts, description, hint) => {
+    const shown = shownConfiguration(tab, workspace, recipePreview, project)!;
+    expect(Object.values(shownLayerCounts(shown))).toEqual(counts);
+    expect(shownDescription(shown, current, unsaved)).toEqual(description);
+    expect(shownHint(shown, current)).toEqual(hint ?? "Read-only configuration preview · use the layer controls below");
+    const drawn = Object.values(shownLayers(shown, current, boxes));
+    if (hint) expect(drawn).toEqual([false, false, false, false]);
+    else expect(drawn).toEqual([true, true, true, tab === "recipe"]);
+  });
+
+  it("is none on the working tabs, which draw the workspace", () => {
+    expect(shownConfiguration("inspect", workspace, smallRecipe, none)).toBeNull();
   });
 });
 

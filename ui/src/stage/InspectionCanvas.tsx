@@ -16,6 +16,7 @@ import type {
   Size,
 } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
+import type { DeferredMessage } from "../i18n/messages";
 import { fixed } from "../shell/format";
 import { usePreviewPullLoop, type PreviewFrame } from "../preview/usePreviewPullLoop";
 import { canvasToFramePoint, dragToFrameRect, fitFrameRect, pointInRect, type CanvasPoint } from "./geometry";
@@ -46,7 +47,7 @@ export interface InspectionCanvasProps {
   autoMeasurementEdgePreview: AutoMeasurementEdgePreview | null;
   selectedAutoMeasurementToolId: string | null;
   resultStatus: string | null;
-  interactionHint: string | null;
+  interactionHint: DeferredMessage | null;
   getFrame: () => Promise<PreviewFramePacket>;
   onFrame: (evidenceId: string, generation: number) => void;
   onError: (message: string) => void;
@@ -67,7 +68,7 @@ interface DragState {
 }
 
 export function InspectionCanvas(props: InspectionCanvasProps) {
-  const { t } = useLocale();
+  const { t, show } = useLocale();
   const hostRef = useRef<HTMLDivElement | null>(null);
   const canvasRef = useRef<HTMLCanvasElement | null>(null);
   const [viewport, setViewport] = useState<Size>({ width: 0, height: 0 });
@@ -243,7 +244,7 @@ export function InspectionCanvas(props: InspectionCanvasProps) {
           target: props.targetFps,
         })}
       </div>
-      <div className="canvas-hint">{t(hint)}</div>
+      <div className="canvas-hint">{show(hint)}</div>
     </div>
   );
 }

@@ -1,0 +1,179 @@
+// Journalled workflow runs against the real program: a batch of runs with its statistics and
+// outputs; a run cut off by a SIGKILL and reconciled by the operator; a run whose page was
+// reloaded while it ran, recovered without a second inspection.
+import { existsSync, readFileSync, readdirSync } from "node:fs";
+import { connectFakeCamera, expect, openPage, openTab, waitFor, waitForPaintedFrame } from "../helpers.mjs";
+import { captureReference, drawRoi, recipeMessage, runCommands, saveRecipe, waitForText } from "./documents.mjs";
+
+// start_batch has no probe (a served one would start a batch); it is served with end_batch.
+const batchCommands = [...runCommands, "start_batch", "end_batch", "open_batch_output", "open_batch_run_output"];
+const recoveryCommands = [...runCommands, "reconcile_workflow_operation"];
+// The synthetic source is there again at once after a restart, so a recipe saved on it loads
+// without reconnecting a camera.
+const syntheticFrame = { width: 1280, height: 720 };
+// The execution stage of a run waits (at most 10 s) and says so, so that the journey can act
+// while the run is known to be inside it.
+const holdExecution = { KESTRUM_LATCH_WORK_UNIT: "run_workflow:execution" };
+const heldLine = "work unit of run_workflow:execution holds for a frame source change";
+
+const workflowMessage = (page) => page.locator(".workflow-message");
+const batchMessage = (page) => page.locator(".batch-message");
+const runButton = (page) => page.getByRole("button", { name: "Run current recipe", exact: true });
+const latestRunId = async (page) => {
+  const text = await page.locator(".latest-result .field-label").first().innerText();
+  return text.split(" · ")[1] ?? "";
+};
+
+async function runOnce(page, previousRunId) {
+  await waitFor("the run button", async () => runButton(page).isEnabled(), 30000);
+  await runButton(page).click();
+  await waitForText("the workflow result", workflowMessage(page), (t) => t.startsWith("Workflow ") && t.includes(" · Steps: "), 60000);
+  return waitFor("a new latest result", async () => {
+    const id = await latestRunId(page);
+    return id !== previousRunId && id !== "NOT RUN" && id;
+  });
+}
+
+async function loadRecipe(page, name) {
+  await openTab(page, "Recipe");
+  await page.locator(".recipe-library").getByRole("button", { name: new RegExp(name) }).click();
+  await waitForText("the library load", recipeMessage(page), (t) => t.startsWith("Loaded "));
+}
+
+async function pendingOperations(page) {
+  return page.evaluate(() => window.localStorage.getItem("kestrum.pending-workflow-operations.v2"));
+}
+
+export const workflowJourneys = {
+  batch: {
+    needs: batchCommands,
+    async run({ page, url, step, context, openLog }) {
+      await openPage(page, url);
+      await connectFakeCamera(page);
+      await drawRoi(page);
+      await captureReference(page);
+      await saveRecipe(page, "Batch line");
+      await openTab(page, "Run");
+      const start = page.getByRole("button", { name: "Start batch", exact: true });
+      await waitFor("the start button", async () => start.isEnabled(), 20000);
+      await start.click();
+      const started = await waitForText("the started batch", batchMessage(page), (t) => /^Batch \S+ is active\.$/.test(t));
+      const batchId = started.split(" ")[1];
+      for (const tab of ["Recipe", "Project"]) {
+        await openTab(page, tab);
+        await page.locator(".active-batch-lock").getByText("ACTIVE BATCH LOCK").waitFor();
+      }
+      await step("locked");
+
+      await openTab(page, "Run");
+      const runIds = [];
+      for (let i = 0; i < 3; i += 1) runIds.push(await runOnce(page, runIds.at(-1) ?? "NOT RUN"));
+      const history = page.locator(".batch-history");
+      await history.locator("summary").click();
+      const entries = history.locator(".current-batch-run");
+      await waitFor("three batch runs", async () => (await entries.count()) === 3);
+      // Newest first: the first entry opens the last run.
+      await entries.first().click();
+      await waitForText("the newest batch run", batchMessage(page), (t) => t === `Opened batch run ${runIds[2]}.`);
+      await step("three-runs");
+
+      // A second page that still shows the batch active.
+      const other = await context.newPage();
+      await openPage(other, url);
+      await openTab(other, "Run");
+      const otherEnd = other.getByRole("button", { name: "End batch", exact: true });
+      await waitFor("the batch on the second page", async () => otherEnd.isEnabled(), 20000);
+
+      await page.getByRole("button", { name: "End batch", exact: true }).click();
+      const ended = await waitForText("the ended batch", batchMessage(page), (t) => t.startsWith(`Batch ${batchId} completed with `));
+      expect(/ completed with \d+\.\d% pass rate\.$/.test(ended), `the end names the pass rate (got "${ended}")`);
+      await page.getByRole("button", { name: "Open latest batch output", exact: true }).click();
+      await waitForText("the opened batch output", batchMessage(page), (t) => t === `Opened output for ${batchId}.`);
+      const opened = await waitFor("the opener's record", async () => {
+        const lines = existsSync(openLog) ? readFileSync(openLog, "utf8").trim().split("\n") : [];
+        return lines.find((line) => line.includes(batchId));
+      });
+      const files = readdirSync(opened.trim());
+      expect(files.length > 0, `the opened batch folder holds the batch files (found ${files.join(", ")})`);
+      await step("ended");
+
+      await otherEnd.click();
+      await waitForText("the second page's end", batchMessage(other), (t) => t === "No active batch.");
+      await other.close();
+    },
+  },
+
+  crash: {
+    needs: recoveryCommands,
+    env: holdExecution,
+    async run({ page, url, step, program }) {
+      await openPage(page, url);
+      await waitForPaintedFrame(page);
+      await drawRoi(page, { x: 200, y: 200 }, { x: 500, y: 420 }, syntheticFrame);
+      await captureReference(page);
+      await saveRecipe(page, "Crash line");
+      await openTab(page, "Run");
+      await waitFor("the run button", async () => runButton(page).isEnabled(), 30000);
+      await runButton(page).click();
+      await waitFor("the run held in its execution stage", async () => program.output().includes(heldLine), 20000);
+      // The kill leaves the reserved operation in the page's storage and an intent without a commit.
+      const restarted = await program.restart({ kill: true, env: {} });
+      await openPage(page, restarted);
+      await loadRecipe(page, "Crash line");
+      await openTab(page, "Run");
+      await waitFor("the run button", async () => runButton(page).isEnabled(), 30000);
+      await runButton(page).click();
+      const ambiguous = await waitForText(
+        "the ambiguous outcome",
+        workflowMessage(page),
+        (t) => t.endsWith(" Check the physical outcome, then choose Reconcile unresolved outcome before another run."),
+        30000,
+      );
+      await step("ambiguous");
+      expect(await runButton(page).isDisabled(), `an unknown outcome disables the run ("${ambiguous}")`);
+      expect(await page.getByRole("button", { name: "Start batch", exact: true }).isDisabled(), "and the batch start");
+      await page.getByRole("button", { name: "Reconcile unresolved outcome", exact: true }).click();
+      await waitForText("the reconciliation", workflowMessage(page), (t) => /^Workflow operation \S+ was explicitly reconciled at /.test(t));
+      await runOnce(page, "NOT RUN");
+      const diagnostics = page.locator(".run-diagnostics");
+      await diagnostics.locator("summary").click();
+      const saved = diagnostics.locator(".run-entry");
+      await waitFor("the saved run", async () => (await saved.count()) > 0, 20000);
+      expect((await saved.count()) === 1, `the killed run left no saved run of its own (found ${await saved.count()})`);
+      await step("reconciled");
+    },
+  },
+
+  recovery: {
+    needs: runCommands,
+    env: holdExecution,
+    async run({ page, url, step, program }) {
+      await openPage(page, url);
+      await waitForPaintedFrame(page);
+      await drawRoi(page, { x: 200, y: 200 }, { x: 500, y: 420 }, syntheticFrame);
+      await captureReference(page);
+      await saveRecipe(page, "Recovery line");
+      await openTab(page, "Run");
+      await waitFor("the run button", async () => runButton(page).isEnabled(), 30000);
+      await runButton(page).click();
+      await waitFor("the run held in its execution stage", async () => program.output().includes(heldLine), 20000);
+      await page.reload();
+      await page.locator(".statusbar").getByText("Ready", { exact: true }).waitFor();
+      expect((await pendingOperations(page)) !== null, "the reserved operation outlives the reload");
+      // The library waits behind the held run, so the load completes once the run committed.
+      await loadRecipe(page, "Recovery line");
+      await openTab(page, "Run");
+      await waitFor("the run button", async () => runButton(page).isEnabled(), 30000);
+      await runButton(page).click();
+      await waitForText(
+        "the recovered result",
+        workflowMessage(page),
+        (t) => t.startsWith("Recovered a previous Workflow result; no new inspection ran. "),
+        30000,
+      );
+      const left = await pendingOperations(page);
+      expect(left === null || !left.includes("operationId"), `the recovered operation left the store (found ${left})`);
+      await step("recovered");
+    },
+  },
+};
