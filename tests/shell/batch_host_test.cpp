@@ -1,8 +1,9 @@
 // The Batch commands through kestrum-studio --headless in a temp HOME: the life cycle against
-// the files on disk, the camera control refusal while a Batch is active, both output commands
-// with a recording opener, refused identifiers, a recipe name far beyond the folder name
-// limit, the task failures, and two processes with their own data folders sharing one
-// Pictures folder.
+// the files on disk, bound Workflow runs in the statistics, summary and exports, a run not yet
+// acknowledged holding Batch changes back, the camera control refusal while a Batch is active,
+// both output commands with a recording opener, refused identifiers, a recipe name far beyond
+// the folder name limit, the task failures, and two processes with their own data folders
+// sharing one Pictures folder.
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <fcntl.h>
@@ -11,7 +12,9 @@
 #include <fstream>
 #include <thread>
 
+#include "application/batches/batch_csv.hpp"
 #include "application/batches/batch_fixture.hpp"
+#include "application/workflow_operations/runnable_recipe.hpp"
 #include "host_process.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
@@ -29,6 +32,12 @@ model::RecipeDocument recipe(std::string name = "Line A") { return application::
 std::string start_line(int id, const model::RecipeDocument& r) {
   return R"({"id":)" + std::to_string(id) + R"(,"command":"start_batch","args":{"request":)" +
          records::to_json(model::BatchStartRequest{r}) + "}}";
+}
+
+std::string run_line(int id, std::string_view command, std::string_view operation, const model::RecipeDocument& r) {
+  return R"({"id":)" + std::to_string(id) + R"(,"command":")" + std::string(command) +
+         R"(","args":{"request":{"operationId":")" + std::string(operation) + R"(","recipe":)" + records::to_json(r) +
+         "}}}";
 }
 
 std::string read_text(const fs::path& path) {
@@ -140,6 +149,95 @@ TEST_F(BatchHost, ABatchIsStartedShownAndEndedAsItsFilesOnDiskSay) {
   finish();
 }
 
+// Real runs of the Batch's recipe: each acknowledged run is in the ledger once, and the
+// statistics, the summary and the three exports are what the ledger gives, before and after
+// the end; a run's folder opens from the Batch.
+TEST_F(BatchHost, BoundRunsLandInTheStatisticsTheSummaryAndTheExports) {
+  start();
+  const model::RecipeDocument document = application::testing::runnable_recipe();
+  const std::string id = text_of(ok(start_line(1, document)), "batchId");
+  const std::vector<std::string> operations{"0f8c2a4e-9b1d-4c3e-8a7f-000000000001",
+                                            "0f8c2a4e-9b1d-4c3e-8a7f-000000000002",
+                                            "0f8c2a4e-9b1d-4c3e-8a7f-000000000003"};
+  std::vector<model::WorkflowRunResult> answered;
+  for (const std::string& operation : operations) {
+    auto result = records::from_borrowed_value<model::WorkflowRunResult>(ok(run_line(2, "run_workflow", operation, document)));
+    ASSERT_TRUE(result) << result.error().display();
+    EXPECT_EQ(result->active_batch_id, std::optional(id));
+    answered.push_back(*result);
+    EXPECT_TRUE(ok(run_line(3, "acknowledge_workflow_operation", operation, document)).is_null());
+  }
+  // A repeated run of a committed operation answers it again, to be acknowledged again, and
+  // adds nothing to the Batch.
+  ok(run_line(4, "run_workflow", operations[0], document));
+  ok(run_line(4, "acknowledge_workflow_operation", operations[0], document));
+
+  auto check_files = [&](const json::Value& reported) {
+    const fs::path folder = batches_ / id;
+    auto ledger = records::from_json_slice<model::BatchLedger>(read_text(folder / "batch_ledger.json"));
+    ASSERT_TRUE(ledger) << ledger.error().display();
+    EXPECT_EQ(ledger->runs, answered);
+    EXPECT_EQ(records::to_value(ledger->session), reported);
+    model::BatchSessionInfo recomputed = ledger->session;
+    records::update_batch_statistics(recomputed);
+    EXPECT_EQ(recomputed, ledger->session);
+    EXPECT_EQ(ledger->session.total_count, 3u);
+    EXPECT_EQ(records::from_json_slice<model::BatchSessionInfo>(read_text(folder / "batch_session.json")).value(),
+              ledger->session);
+    EXPECT_EQ(records::from_json_slice<model::BatchSummaryDocument>(read_text(folder / "batch_summary.json")).value(),
+              records::make_batch_summary_document(ledger->session));
+    const std::string bom = "\xEF\xBB\xBF";
+    EXPECT_EQ(read_text(folder / "batch_summary.csv"), bom + application::build_batch_summary_csv(ledger->session));
+    EXPECT_EQ(read_text(folder / "batch_runs.csv"), bom + application::build_batch_runs_csv(*ledger));
+    EXPECT_EQ(read_text(folder / "batch_tool_results.csv"),
+              bom + application::build_batch_tool_results_csv(*ledger).value());
+    for (const auto& run : answered) {
+      EXPECT_NE(read_text(folder / "batch_runs.csv").find(run.run_id), std::string::npos) << run.run_id;
+    }
+  };
+  json::Value workspace = ok(line(5, "get_batch_workspace"));
+  check_files(*workspace.as_object().find("activeBatch"));
+  EXPECT_EQ(*workspace.as_object().find("lastBatch"), *workspace.as_object().find("activeBatch"));
+  EXPECT_EQ(json::parse(read_text(batches_ / "active_batch.json")).value(), *workspace.as_object().find("activeBatch"));
+
+  EXPECT_EQ(ask(line(6, "open_batch_run_output", R"({"batchId":")" + id + R"(","runId":")" + answered[1].run_id + R"("})")),
+            R"({"id":6,"ok":null})");
+  EXPECT_EQ(opened(1), std::vector<std::string>{answered[1].output_folder});
+
+  json::Value ended = ok(line(7, "end_batch"));
+  EXPECT_EQ(text_of(ended, "status"), "completed");
+  check_files(ended);
+  finish();
+}
+
+// A committed run that its caller has not acknowledged yet holds every Batch change back, and
+// the refusal changes no Batch file; the acknowledgement releases the end.
+TEST_F(BatchHost, AnUnacknowledgedBoundRunHoldsBatchChangesBack) {
+  start();
+  const model::RecipeDocument document = application::testing::runnable_recipe();
+  const std::string id = text_of(ok(start_line(1, document)), "batchId");
+  const std::string operation = "0f8c2a4e-9b1d-4c3e-8a7f-0000000000aa";
+  ok(run_line(2, "run_workflow", operation, document));
+  const std::string ledger = read_text(batches_ / id / "batch_ledger.json");
+  const std::string marker = read_text(batches_ / "active_batch.json");
+  const std::string blocked = R"({"code":"workflow_operation_blocks_batch_transition","message":"Workflow operation ')" +
+                              operation +
+                              R"(' still requires outcome reconciliation or caller acknowledgement. The Batch context was left unchanged.","recoverable":true}})";
+  EXPECT_EQ(ask(line(3, "end_batch")), R"({"id":3,"error":)" + blocked);
+  EXPECT_EQ(ask(start_line(4, recipe("Line B"))), R"({"id":4,"error":)" + blocked);
+  EXPECT_EQ(read_text(batches_ / id / "batch_ledger.json"), ledger);
+  EXPECT_EQ(read_text(batches_ / "active_batch.json"), marker);
+  int batch_folders = 0;
+  for (const auto& entry : fs::directory_iterator(batches_)) batch_folders += entry.is_directory() ? 1 : 0;
+  EXPECT_EQ(batch_folders, 1);  // the refused start made none
+
+  ok(run_line(5, "acknowledge_workflow_operation", operation, document));
+  json::Value ended = ok(line(6, "end_batch"));
+  EXPECT_EQ(text_of(ended, "status"), "completed");
+  EXPECT_EQ(ended.as_object().find("totalCount")->as_unsigned(), 1u);
+  finish();
+}
+
 TEST_F(BatchHost, CameraControlsAreRefusedWhileABatchIsActiveAndTheFrameSourceStaysAsItWas) {
   start();
   json::Value frame = json::parse(ask(line(1, "get_preview_frame"))).value();
@@ -191,6 +289,8 @@ TEST_F(BatchHost, TheOutputCommandsOpenTheFoldersOfListedBatchesAndRunsOnly) {
 
   start();
   EXPECT_EQ(ask(line(3, "open_batch_output", R"({"batchId":")" + id + R"("})")), R"({"id":3,"ok":null})");
+  // Each opener runs detached: the first one's record comes before the second is asked for.
+  EXPECT_EQ(opened(1), std::vector<std::string>{(batches_ / id).string()});
   EXPECT_EQ(ask(line(4, "open_batch_run_output", R"({"batchId":")" + id + R"(","runId":")" + run_id + R"("})")),
             R"({"id":4,"ok":null})");
   EXPECT_EQ(opened(2), (std::vector<std::string>{(batches_ / id).string(), run_folder.string()}));

@@ -1,5 +1,5 @@
-// The workspace's hold on its Batches folder, and the refusal of a process that could not
-// take it.
+// The workspace's hold on its Batches folder, the refusal of a process that could not take
+// it, and the last Batch it shows.
 #include "application/batches/batch_workspace.hpp"
 
 namespace kestrum::application {
@@ -30,6 +30,11 @@ void BatchesFolderLock::release() {
 CommandError batch_workspace_busy_error() {
   return CommandError::make_recoverable("batch_workspace_busy",
                                         "Another KESTRUM Studio process is using this Batches folder.");
+}
+
+const model::BatchSessionInfo* last_batch_of(const BatchWorkspace& workspace) {
+  if (workspace.active_batch) return &workspace.active_batch->session;
+  return workspace.last_batch ? &*workspace.last_batch : nullptr;
 }
 
 std::expected<void, CommandError> check_batch_folder_owned(const BatchWorkspace& workspace) {

@@ -9,6 +9,7 @@
 //   auto bound = application::check_batch_recipe_binding(locked->workspace, recipe, fingerprint);
 //   ... run ...
 //   auto session = application::record_workflow_result_in_batch(locked->workspace, result);
+//   // *session points into the workspace: read it before the lock is released.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +61,9 @@ struct BatchWorkspace {
   std::optional<model::BatchLedger> active_batch;
   std::optional<model::BatchSessionInfo> recovered_legacy_session;
   std::optional<model::BatchLedger> pending_completion;
+  // The last Batch while none is active; while one is, it is the last, and this is empty, so
+  // that recording a run never copies a session of thousands of run items (`last_batch_of`
+  // tells either).
   std::optional<model::BatchSessionInfo> last_batch;
   std::filesystem::path batches_root;
   std::optional<CommandError> unresolved_error;
@@ -98,6 +102,9 @@ struct LockedBatchWorkspace {
 };
 
 // ---- Read side ------------------------------------------------------------------------------
+
+// The active Batch's session, else the last Batch kept, else none.
+const model::BatchSessionInfo* last_batch_of(const BatchWorkspace& workspace);
 
 // The stored unresolved error, else "batch_completion_repair_pending" while a completed Batch
 // waits for its projections or marker.
@@ -151,10 +158,12 @@ std::expected<std::optional<model::BatchSessionInfo>, CommandError> end_active_b
                                                                                      std::uint64_t finished_at_ms);
 
 // The Batch projection of a committed Workflow run: adds the result to the active Batch's
-// ledger once, however often it is repeated for the same result. Nothing means the run belongs
-// to no Batch; otherwise the active Batch's session afterwards. Numbers that are not finite
-// are recorded as the files hold them (as absent), so a repetition compares equal.
-std::expected<std::optional<model::BatchSessionInfo>, CommandError> record_workflow_result_in_batch(
+// ledger once, however often it is repeated for the same result. Null means the run belongs
+// to no Batch; otherwise the active Batch's session afterwards, in the workspace (valid while
+// the caller holds it; a copy of thousands of run items per run would cost more than the rest
+// of the recording). Numbers that are not finite are recorded as the files hold them (as
+// absent), so a repetition compares equal.
+std::expected<const model::BatchSessionInfo*, CommandError> record_workflow_result_in_batch(
     BatchWorkspace& workspace, const model::WorkflowRunResult& result);
 
 // ---- Start-up -------------------------------------------------------------------------------

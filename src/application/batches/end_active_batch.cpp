@@ -47,7 +47,7 @@ std::expected<std::optional<model::BatchSessionInfo>, CommandError> end_active_b
     return std::optional<model::BatchSessionInfo>(std::move(completed));
   }
 
-  if (!workspace.active_batch) return workspace.last_batch;
+  if (!workspace.active_batch) return workspace.last_batch;  // none is active: the kept one is the last
 
   model::BatchLedger completed;
   completed.schema_version = workspace.active_batch->schema_version;

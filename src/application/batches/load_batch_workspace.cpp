@@ -14,7 +14,7 @@ std::expected<model::BatchWorkspaceSnapshot, CommandError> load_batch_workspace(
   } else if (workspace.recovered_legacy_session) {
     snapshot.active_batch = workspace.recovered_legacy_session;
   }
-  snapshot.last_batch = workspace.last_batch;
+  if (const model::BatchSessionInfo* last = last_batch_of(workspace)) snapshot.last_batch = *last;
   auto recent = scan_recent_batches(workspace.ports, workspace.batches_root);
   if (!recent) return std::unexpected(std::move(recent.error()));
   snapshot.recent_batches.reserve(recent->size());

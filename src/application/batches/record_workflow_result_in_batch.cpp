@@ -63,7 +63,7 @@ CommandError inconsistent(std::string message) {
 
 }  // namespace
 
-std::expected<std::optional<model::BatchSessionInfo>, CommandError> record_workflow_result_in_batch(
+std::expected<const model::BatchSessionInfo*, CommandError> record_workflow_result_in_batch(
     BatchWorkspace& workspace, const model::WorkflowRunResult& given) {
   if (auto ready = check_batch_workspace_ready(workspace); !ready) return std::unexpected(std::move(ready.error()));
   if (workspace.recovered_legacy_session) {
@@ -72,7 +72,7 @@ std::expected<std::optional<model::BatchSessionInfo>, CommandError> record_workf
                                          "' cannot accept new Workflow runs. End it and start a new Batch."));
   }
   if (!workspace.active_batch) {
-    if (given.batch_binding_known && !given.active_batch_id) return std::optional<model::BatchSessionInfo>{};
+    if (given.batch_binding_known && !given.active_batch_id) return nullptr;
     return std::unexpected(CommandError::make_recoverable(
         "batch_workflow_binding_mismatch", "Workflow operation '" + given.operation_id +
                                                "' declares a Batch binding, but no compatible Active Batch exists."));
@@ -104,7 +104,7 @@ std::expected<std::optional<model::BatchSessionInfo>, CommandError> record_workf
     if (auto written = write_batch_session_files(ports, ledger); !written) {
       return std::unexpected(std::move(written.error()));
     }
-    return std::optional<model::BatchSessionInfo>(session);
+    return &session;
   }
   if (!*added) {
     return std::unexpected(
@@ -119,11 +119,10 @@ std::expected<std::optional<model::BatchSessionInfo>, CommandError> record_workf
     if (platform::is_unresolved_commit_code(written.error().code)) workspace.unresolved_error = written.error();
     return std::unexpected(std::move(written.error()));
   }
-  workspace.last_batch = session;
   (void)write_batch_json_file(ports, workspace.batches_root / records::kActiveBatchFileName, session,
                               records::kActiveBatchCommitKind);
   (void)write_batch_session_files(ports, ledger);
-  return std::optional<model::BatchSessionInfo>(session);
+  return &session;
 }
 
 }  // namespace kestrum::application

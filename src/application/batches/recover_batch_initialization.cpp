@@ -293,9 +293,9 @@ BatchWorkspace recover_batch_initialization(platform::DurablePorts ports, const 
   } else {
     workspace.unresolved_error = std::move(ownership.error());
   }
-  if (workspace.active_batch) {
-    workspace.last_batch = workspace.active_batch->session;
-  } else if (workspace.recovered_legacy_session) {
+  // An active Batch is the last one itself, and none is kept beside it.
+  if (workspace.active_batch) return workspace;
+  if (workspace.recovered_legacy_session) {
     workspace.last_batch = workspace.recovered_legacy_session;
   } else if (recent && !recent->empty()) {
     workspace.last_batch = std::move(recent->front());

@@ -80,9 +80,9 @@ std::expected<model::BatchSessionInfo, CommandError> start_batch_session(BatchWo
   auto written = write_batch_ledger_and_session_files(ports, ledger);
   if (written) written = write_batch_json_file(ports, marker, ledger.session, records::kActiveBatchCommitKind);
   if (written) {
-    workspace.last_batch = ledger.session;
+    workspace.last_batch.reset();
     workspace.active_batch = std::move(ledger);
-    return workspace.last_batch.value();
+    return workspace.active_batch->session;
   }
 
   CommandError failure = std::move(written.error());
@@ -90,7 +90,7 @@ std::expected<model::BatchSessionInfo, CommandError> start_batch_session(BatchWo
     // The start took effect; the derived files are repaired now or by the next start-up.
     (void)write_batch_session_files(ports, *found);
     (void)write_batch_json_file(ports, marker, found->session, records::kActiveBatchCommitKind);
-    workspace.last_batch = ledger.session;
+    workspace.last_batch.reset();
     workspace.active_batch = std::move(*found);
     return std::move(ledger.session);
   }

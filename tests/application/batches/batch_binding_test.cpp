@@ -21,7 +21,7 @@ class BatchBinding : public BatchFixture {
     session = started(workspace);
     id = session.batch_id;
   }
-  std::expected<std::optional<model::BatchSessionInfo>, CommandError> record(const model::WorkflowRunResult& r) {
+  std::expected<const model::BatchSessionInfo*, CommandError> record(const model::WorkflowRunResult& r) {
     return record_workflow_result_in_batch(workspace, r);
   }
   BatchWorkspace workspace = recover();
@@ -42,7 +42,8 @@ TEST_F(BatchBinding, ANewBoundResultIsAddedToTheLedgerTheSessionTheMarkerAndTheP
   EXPECT_EQ(session_file(root / "active_batch.json"), s);
   EXPECT_EQ(session_file(folder_of(id) / "batch_session.json"), s);
   EXPECT_EQ(read_file(folder_of(id) / "batch_runs.csv"), "\xEF\xBB\xBF" + build_batch_runs_csv(on_disk));
-  EXPECT_EQ(workspace.last_batch, s);
+  EXPECT_EQ(&s, &workspace.active_batch->session);
+  EXPECT_EQ(last_batch_of(workspace), &s);
 }
 
 TEST_F(BatchBinding, TheSameResultRecordedAgainChangesNoRecordAndRewritesTheProjections) {
@@ -196,7 +197,7 @@ TEST(BatchBindingOutsideABatch, OnlyAResultDeclaringNoBatchIsAcceptedAndNothingI
   BatchWorkspace workspace = recover_batch_initialization({faults, uuids}, temp.path());
   faults.clear_log();
   auto unbound = bound_result(std::nullopt, 1);
-  EXPECT_EQ(record_workflow_result_in_batch(workspace, unbound).value(), std::nullopt);
+  EXPECT_EQ(record_workflow_result_in_batch(workspace, unbound).value(), nullptr);
   auto declared = bound_result("B1", 1);
   auto unknown = bound_result(std::nullopt, 1);
   unknown.batch_binding_known = false;

@@ -83,7 +83,8 @@ void check_cases(BatchRecovery& t, std::span<const RecoveryCase> cases) {
     expect_outcome(w, c.outcome, t.marker());
     if (w.active_batch) {
       EXPECT_EQ(t.session_file(t.marker()), w.active_batch->session);  // rewritten from the ledger
-      EXPECT_EQ(w.last_batch, w.active_batch->session);
+      EXPECT_EQ(last_batch_of(w), &w.active_batch->session);
+      EXPECT_FALSE(w.last_batch);
     }
   }
 }
@@ -250,8 +251,8 @@ TEST_F(BatchRecovery, TheLastBatchIsTheActiveOneElseTheNewestOnDiskEvenWhenRecov
   }
   fs::remove_all(folder_of("B3"));
   const BatchWorkspace adopted = recover();
-  ASSERT_TRUE(adopted.last_batch);
-  EXPECT_EQ(adopted.last_batch->batch_id, "B1");
+  ASSERT_TRUE(last_batch_of(adopted));
+  EXPECT_EQ(last_batch_of(adopted)->batch_id, "B1");
 }
 
 TEST_F(BatchRecovery, AMissingRootIsAnIdleWorkspace) {
@@ -271,7 +272,7 @@ TEST_F(BatchRecovery, AFailedRecentScanBlocksAnOtherwiseRecoveredWorkspace) {
   ASSERT_TRUE(w.unresolved_error);
   EXPECT_EQ(w.unresolved_error->code, "batch_json_invalid");
   ASSERT_TRUE(w.active_batch);  // found all the same
-  EXPECT_EQ(w.last_batch, w.active_batch->session);
+  EXPECT_EQ(last_batch_of(w), &w.active_batch->session);
 }
 
 // ---- The initialization claim at start-up ----------------------------------------------------

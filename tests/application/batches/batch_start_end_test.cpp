@@ -37,7 +37,8 @@ TEST_F(BatchStartEnd, AStartWritesTheLedgerItsProjectionsAndTheMarker) {
   EXPECT_EQ(ledger_on_disk(kId).session, *session);
   EXPECT_FALSE(exists(root / "batch_initializing.lock"));
   ASSERT_TRUE(w.active_batch);
-  EXPECT_EQ(w.last_batch, *session);
+  EXPECT_EQ(w.active_batch->session, *session);
+  EXPECT_EQ(last_batch_of(w), &w.active_batch->session);
 
   auto again = start(w, "Line B");
   ASSERT_FALSE(again);
