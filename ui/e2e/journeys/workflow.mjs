@@ -44,6 +44,20 @@ async function pendingOperations(page) {
   return page.evaluate(() => window.localStorage.getItem("kestrum.pending-workflow-operations.v2"));
 }
 
+// A saved recipe whose run the execution latch holds: what the crash and the recovery journeys
+// then interrupt, by a kill or by a page reload.
+async function startHeldRun(page, url, program, recipeName) {
+  await openPage(page, url);
+  await waitForPaintedFrame(page);
+  await drawRoi(page, { x: 200, y: 200 }, { x: 500, y: 420 }, syntheticFrame);
+  await captureReference(page);
+  await saveRecipe(page, recipeName);
+  await openTab(page, "Run");
+  await waitFor("the run button", async () => runButton(page).isEnabled(), 30000);
+  await runButton(page).click();
+  await waitFor("the run held in its execution stage", async () => program.output().includes(heldLine), 20000);
+}
+
 export const workflowJourneys = {
   batch: {
     needs: batchCommands,
@@ -107,15 +121,7 @@ export const workflowJourneys = {
     needs: recoveryCommands,
     env: holdExecution,
     async run({ page, url, step, program }) {
-      await openPage(page, url);
-      await waitForPaintedFrame(page);
-      await drawRoi(page, { x: 200, y: 200 }, { x: 500, y: 420 }, syntheticFrame);
-      await captureReference(page);
-      await saveRecipe(page, "Crash line");
-      await openTab(page, "Run");
-      await waitFor("the run button", async () => runButton(page).isEnabled(), 30000);
-      await runButton(page).click();
-      await waitFor("the run held in its execution stage", async () => program.output().includes(heldLine), 20000);
+      await startHeldRun(page, url, program, "Crash line");
       // The kill leaves the reserved operation in the page's storage and an intent without a commit.
       const restarted = await program.restart({ kill: true, env: {} });
       await openPage(page, restarted);
@@ -148,15 +154,7 @@ export const workflowJourneys = {
     needs: runCommands,
     env: holdExecution,
     async run({ page, url, step, program }) {
-      await openPage(page, url);
-      await waitForPaintedFrame(page);
-      await drawRoi(page, { x: 200, y: 200 }, { x: 500, y: 420 }, syntheticFrame);
-      await captureReference(page);
-      await saveRecipe(page, "Recovery line");
-      await openTab(page, "Run");
-      await waitFor("the run button", async () => runButton(page).isEnabled(), 30000);
-      await runButton(page).click();
-      await waitFor("the run held in its execution stage", async () => program.output().includes(heldLine), 20000);
+      await startHeldRun(page, url, program, "Recovery line");
       await page.reload();
       await page.locator(".statusbar").getByText("Ready", { exact: true }).waitFor();
       expect((await pendingOperations(page)) !== null, "the reserved operation outlives the reload");
