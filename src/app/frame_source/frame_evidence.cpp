@@ -31,6 +31,15 @@ CommandError camera_stream_failed_error(const model::CameraStatus& status) {
   return recoverable("camera_stream_failed", status.last_error.value_or("The camera stream stopped unexpectedly."));
 }
 
+void describe_synthetic_frame(const PreviewSource& source, std::uint64_t sequence, PreviewFrame& frame) {
+  frame.camera_name = kSyntheticCameraName;
+  frame.width = kSyntheticWidth;
+  frame.height = kSyntheticHeight;
+  frame.sequence = sequence;
+  frame.captured_at_ms = source.clock->wall_clock_ms();
+  frame.native = false;
+}
+
 std::uint64_t current_preview_sequence(const PreviewSource& source) {
   return source.state->with_lock([&](PreviewState::Snapshot s) {
     return s.native ? source.camera->status().sequence : source.synthetic_pulls.load();
@@ -98,12 +107,7 @@ std::expected<TakenFrame, CommandError> take_current_frame(const PreviewSource& 
     auto rgb = decode_preview_jpeg(*frame.jpeg, kSyntheticWidth, kSyntheticHeight);
     if (!rgb) return std::unexpected(rgb.error());
     frame.decoded_rgb = std::move(*rgb);
-    described.camera_name = kSyntheticCameraName;
-    described.width = kSyntheticWidth;
-    described.height = kSyntheticHeight;
-    described.sequence = counter;
-    described.captured_at_ms = source.clock->wall_clock_ms();
-    described.native = false;
+    describe_synthetic_frame(source, counter, described);
   }
   if (source.state->generation() != taken.generation) return std::unexpected(frame_source_changed_error());
   return frame;

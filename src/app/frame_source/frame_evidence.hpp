@@ -46,6 +46,9 @@ model::CommandError camera_control_pending_error();
 model::CommandError frame_source_changed_error();
 model::CommandError camera_stream_failed_error(const model::CameraStatus& status);
 
+// Names synthetic frame `sequence` (its JPEG aside) as taken now.
+void describe_synthetic_frame(const PreviewSource& source, std::uint64_t sequence, model::PreviewFrame& frame);
+
 std::uint64_t current_preview_sequence(const PreviewSource& source);
 model::Size current_frame_size(const PreviewSource& source);
 std::optional<model::Size> latest_frame_size(const PreviewSource& source);
