@@ -47,11 +47,12 @@ asio::awaitable<CommandAnswer> run_auto_measurement(const CommandContext& ctx,
       [preview, jobs, command = std::string(ctx.command()), frame = std::move(*frame),
        request = std::move(request)]() mutable {
         hold_work_unit_until_source_changes(command, *preview->state, frame.generation, *preview->clock);
-        return auto_measurement_task(std::move(request), *frame.rgb, frame.width, frame.height, *jobs);
+        return auto_measurement_answer_task(std::move(request), *frame.rgb, frame.width, frame.height, *jobs);
       },
       {}, ResumeOn::worker);
   auto outcome = co_await std::move(unit);
-  co_return answer_unless_source_changed(*preview, generation, outcome);
+  co_return answer_unless_source_changed(*preview, generation, std::move(outcome),
+                                         [](std::string text) { return text; });
 }
 
 asio::awaitable<CommandAnswer> preview_auto_measurement_edge(const CommandContext& ctx,
@@ -155,6 +156,38 @@ std::expected<model::AutoMeasurementBatchResult, CommandError> auto_measurement_
     model::AutoMeasurementRunRequest request, std::span<const std::uint8_t> rgb, std::uint32_t width,
     std::uint32_t height, const domain::JobRunner& jobs) {
   return am::run_enabled_auto_tools(rgb, width, height, std::move(request), jobs);
+}
+
+std::expected<std::string, CommandError> auto_measurement_answer_task(model::AutoMeasurementRunRequest request,
+                                                                     std::span<const std::uint8_t> rgb,
+                                                                     std::uint32_t width, std::uint32_t height,
+                                                                     const domain::JobRunner& jobs) {
+  std::vector<std::string> texts(request.tools.size());
+  auto batch = am::run_enabled_auto_tools(rgb, width, height, std::move(request), jobs,
+                                          [&texts](std::size_t i, const model::AutoMeasurementToolResult& result) {
+                                            texts[i] = records::to_json(result);
+                                          });
+  if (!batch) return std::unexpected(std::move(batch.error()));
+  // The results are the record's last member, so its text without them ends in an empty list,
+  // where their texts go, comma-separated, as the writer puts the elements of a list.
+  std::vector<model::AutoMeasurementToolResult> results = std::move(batch->results);
+  batch->results.clear();
+  constexpr std::string_view kNoResultsEnd = R"("results":[]})";
+  std::string text = records::to_json(*batch);
+  if (!text.ends_with(kNoResultsEnd)) {
+    batch->results = std::move(results);
+    return records::to_json(*batch);
+  }
+  text.resize(text.size() - 2);
+  std::size_t size = text.size() + results.size() + 2;
+  for (std::size_t i = 0; i < results.size(); ++i) size += texts[i].size();
+  text.reserve(size);
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    if (i > 0) text += ',';
+    text += texts[i];
+  }
+  text += "]}";
+  return text;
 }
 
 model::AutoMeasurementRunRequest repeatability_sample_request(const model::AutoMeasurementRepeatabilityRequest& request,

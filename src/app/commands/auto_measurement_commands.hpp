@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <expected>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,13 @@ inline constexpr std::uint32_t kMostRepeatabilityRuns = 10;
 
 // The run's tools go to `jobs` (the command passes the runtime's engine pool).
 std::expected<model::AutoMeasurementBatchResult, model::CommandError> auto_measurement_task(
+    model::AutoMeasurementRunRequest request, std::span<const std::uint8_t> rgb, std::uint32_t width,
+    std::uint32_t height, const domain::JobRunner& jobs = domain::sequential_jobs());
+
+// The same run answered as its record's compact JSON. Each tool's result is written on the job
+// that measured it, while the slower tools are still measured: the results are nearly all of
+// the answer, and each is written alone as it would be in place.
+std::expected<std::string, model::CommandError> auto_measurement_answer_task(
     model::AutoMeasurementRunRequest request, std::span<const std::uint8_t> rgb, std::uint32_t width,
     std::uint32_t height, const domain::JobRunner& jobs = domain::sequential_jobs());
 

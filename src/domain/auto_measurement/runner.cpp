@@ -113,7 +113,7 @@ model::AutoMeasurementToolResult run_auto_tool(std::span<const std::uint8_t> gre
 std::vector<model::AutoMeasurementToolResult> run_each_enabled_tool(
     std::span<const std::uint8_t> grey, std::uint32_t width, std::uint32_t height,
     const std::optional<model::CalibrationInfo>& calibration, std::span<const model::AutoMeasurementTool> tools,
-    const JobRunner& jobs) {
+    const JobRunner& jobs, const ToolResultReady& ready) {
   std::vector<const model::AutoMeasurementTool*> enabled;
   for (const auto& tool : tools) {
     if (tool.enabled) enabled.push_back(&tool);
@@ -121,13 +121,14 @@ std::vector<model::AutoMeasurementToolResult> run_each_enabled_tool(
   std::vector<model::AutoMeasurementToolResult> results(enabled.size());
   run_jobs_in_order(jobs, enabled.size(), [&](std::size_t i) {
     results[i] = run_auto_tool(grey, width, height, calibration, *enabled[i]);
+    if (ready) ready(i, results[i]);
   });
   return results;
 }
 
 std::expected<model::AutoMeasurementBatchResult, model::CommandError> run_enabled_auto_tools(
     std::span<const std::uint8_t> rgb, std::uint32_t width, std::uint32_t height,
-    model::AutoMeasurementRunRequest request, const JobRunner& jobs) {
+    model::AutoMeasurementRunRequest request, const JobRunner& jobs, const ToolResultReady& ready) {
   if (auto checked = check_rgb_frame_size(rgb.size(), width, height); !checked) {
     return std::unexpected(checked.error());
   }
@@ -138,7 +139,7 @@ std::expected<model::AutoMeasurementBatchResult, model::CommandError> run_enable
   batch.run_id = std::move(request.run_id);
   batch.created_at_ms = request.created_at_ms;
   batch.frame_size = model::Size{width, height};
-  batch.results = run_each_enabled_tool(grey, width, height, calibration, request.tools, jobs);
+  batch.results = run_each_enabled_tool(grey, width, height, calibration, request.tools, jobs, ready);
   count_into(batch);
   return batch;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -31,14 +32,20 @@ model::AutoMeasurementSearchRoiType expected_search_roi_type(model::AutoMeasurem
 std::optional<model::CalibrationInfo> usable_calibration(const std::optional<model::CalibrationInfo>& calibration,
                                                          std::uint32_t frame_width, std::uint32_t frame_height);
 
+// Called with the position among the enabled tools and the result, on the job's thread, as
+// soon as that tool's result is final: a caller can take it on (write it out) while the other
+// tools are still measured. What it does must not depend on the other results.
+using ToolResultReady = std::function<void(std::size_t, const model::AutoMeasurementToolResult&)>;
+
 std::expected<model::AutoMeasurementBatchResult, model::CommandError> run_enabled_auto_tools(
     std::span<const std::uint8_t> rgb, std::uint32_t width, std::uint32_t height,
-    model::AutoMeasurementRunRequest request, const JobRunner& jobs = sequential_jobs());
+    model::AutoMeasurementRunRequest request, const JobRunner& jobs = sequential_jobs(),
+    const ToolResultReady& ready = {});
 
 std::vector<model::AutoMeasurementToolResult> run_each_enabled_tool(
     std::span<const std::uint8_t> grey, std::uint32_t width, std::uint32_t height,
     const std::optional<model::CalibrationInfo>& calibration, std::span<const model::AutoMeasurementTool> tools,
-    const JobRunner& jobs = sequential_jobs());
+    const JobRunner& jobs = sequential_jobs(), const ToolResultReady& ready = {});
 
 // Never fails: every outcome is a tool result with a status.
 model::AutoMeasurementToolResult run_auto_tool(std::span<const std::uint8_t> grey, std::uint32_t width,

@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <functional>
+#include <algorithm>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -234,7 +236,8 @@ std::pair<std::vector<std::uint8_t>, std::vector<AutoMeasurementTool>> generated
 }  // namespace
 
 // Every scene of the runner's tests, measured one tool after another and on threads in
-// reverse: the same batch, bit for bit (compared as records and as their JSON text).
+// reverse: the same batch, bit for bit (compared as records and as their JSON text); and each
+// tool's result is handed over once, on its job, as it stands in the batch.
 TEST(Runner, ToolsOnThreadsGiveTheSequentialBatch) {
   struct Case {
     std::string name;
@@ -267,11 +270,24 @@ TEST(Runner, ToolsOnThreadsGiveTheSequentialBatch) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto sequential = am::run_enabled_auto_tools(c.rgb, c.width, c.height, request_of(c.tools));
-    const auto parallel = am::run_enabled_auto_tools(c.rgb, c.width, c.height, request_of(c.tools), threads);
+    std::mutex handed_mutex;
+    std::vector<std::pair<std::size_t, kestrum::model::AutoMeasurementToolResult>> handed;
+    const auto parallel = am::run_enabled_auto_tools(
+        c.rgb, c.width, c.height, request_of(c.tools), threads,
+        [&](std::size_t i, const kestrum::model::AutoMeasurementToolResult& result) {
+          std::lock_guard lock(handed_mutex);
+          handed.emplace_back(i, result);
+        });
     ASSERT_TRUE(sequential);
     ASSERT_TRUE(parallel);
     EXPECT_EQ(sequential->measured_count, c.measured);
     EXPECT_EQ(*parallel, *sequential);
+    ASSERT_EQ(handed.size(), parallel->results.size());
+    std::sort(handed.begin(), handed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < handed.size(); ++i) {
+      EXPECT_EQ(handed[i].first, i);
+      EXPECT_EQ(handed[i].second, parallel->results[i]);
+    }
     EXPECT_EQ(kestrum::records::to_json(*parallel), kestrum::records::to_json(*sequential));
   }
 }
