@@ -232,9 +232,11 @@ class Worker {
   void ask_another_revision(const HeldOperations::Ask& ask) {
     model::RecipeDocument other = application::testing::runnable_recipe();
     other.revision += 1;
+    const std::string runs_before = read_text(run_log());
     auto answer = held_.run_new(ask, random_, records::to_json(other));
     ASSERT_TRUE(answer);
     EXPECT_EQ(HeldOperations::code(*answer), "batch_recipe_mismatch") << json::to_compact_text(*answer);
+    EXPECT_EQ(read_text(run_log()), runs_before) << "a refused run was run";
     ++figures_.refused_revisions;
   }
 
