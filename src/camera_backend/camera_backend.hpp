@@ -22,7 +22,7 @@ namespace kestrum::camera_backend {
 using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 
 // The vector itself is not const, only every view of it, so that its last holder may take it
-// back (take_bytes); every SharedBytes is made here.
+// back (take_bytes); every SharedBytes is made here or by share_frame_buffer (frame_buffers.hpp).
 inline SharedBytes share_bytes(std::vector<std::uint8_t> bytes) {
   return std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
 }

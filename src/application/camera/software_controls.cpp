@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "camera_backend/frame_buffers.hpp"
 #include "camera_backend/jpeg/jpeg_codec.hpp"
 #include "camera_backend/number_text.hpp"
 
@@ -108,7 +109,7 @@ std::expected<camera_backend::CapturedFrame, CameraError> apply_software_control
                                                         "Unable to encode the software-adjusted preview: " + jpeg.error()));
   }
   frame.jpeg = camera_backend::share_bytes(std::move(*jpeg));
-  frame.rgb = camera_backend::share_bytes(std::move(rgb));
+  frame.rgb = camera_backend::share_frame_buffer(std::move(rgb));
   return frame;
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "application/camera/software_controls.hpp"
+#include "camera_backend/frame_buffers.hpp"
 #include "camera_backend/frame_conversion.hpp"
 #include "camera_backend/jpeg/jpeg_codec.hpp"
 #include "domain/simd/simd_level.hpp"
@@ -297,7 +298,8 @@ TEST(SoftwareStep, EveryColourMatchesThePlainRule) {
 }
 
 // A frame nobody else holds is adjusted where it lies; one that is shared is copied first and
-// the other holder's pixels stay as they were.
+// the other holder's pixels stay as they were. Either way the result goes back to the spare
+// frame buffers when it is let go.
 TEST(SoftwareStep, OnlyAFrameHeldByNobodyElseIsAdjustedInPlace) {
   const std::vector<std::uint8_t> pixels = {10, 20, 30, 40, 50, 60};
   const SoftwareControls brighter{5, 1, 1, false, false};
@@ -320,6 +322,12 @@ TEST(SoftwareStep, OnlyAFrameHeldByNobodyElseIsAdjustedInPlace) {
   ASSERT_TRUE(alone);
   EXPECT_EQ(alone->rgb->data(), storage);
   EXPECT_EQ(*alone->rgb, expected);
+
+  // Let go, the adjusted pixels' storage waits for the next captured frame.
+  while (camera_backend::spare_frame_buffer().capacity() != 0) {
+  }
+  alone->rgb.reset();
+  EXPECT_EQ(camera_backend::spare_frame_buffer().data(), storage);
 }
 
 // The preview JPEG of an adjusted frame is the encoder's output for the plainly adjusted
