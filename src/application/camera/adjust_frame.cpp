@@ -9,7 +9,8 @@
 //    byte settled; a pixel with any other channel is computed by the rule itself, in 64-bit
 //    floats and in the rule's order.
 // Mirror and flip only choose where each output pixel is read from.
-// The frame is adjusted in place, one row at a time from a copy of its source row.
+// The frame is adjusted in place, one row at a time; where mirror or flip move pixels, from a
+// copy of the source row.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -217,16 +218,22 @@ __attribute__((target("avx2"))) std::uint32_t linear_row_avx2(const RowSource& s
     const __m256i settled = _mm256_and_si256(_mm256_and_si256(cr.settled, cg.settled), cb.settled);
     const __m128i out_r = cr.bytes, out_g = cg.bytes, out_b = cb.bytes;
     const __m128i rg = _mm_unpacklo_epi64(out_r, out_g);
+    unsigned unsettled = ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(settled))) & 0xFFu;
+    // The block's own pixels for the lanes the rule decides: in place, the stores overwrite them.
+    std::uint8_t original[32];
+    if (unsettled != 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(original), first);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(original + 16), second);
+    }
     std::uint8_t* dst = out + 3 * static_cast<std::size_t>(x);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
                      _mm_or_si128(_mm_shuffle_epi8(rg, rg_first), _mm_shuffle_epi8(out_b, b_first)));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 16),
                      _mm_or_si128(_mm_shuffle_epi8(rg, rg_second), _mm_shuffle_epi8(out_b, b_second)));
-    unsigned unsettled = ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(settled))) & 0xFFu;
     while (unsettled != 0) {
       const unsigned lane = static_cast<unsigned>(__builtin_ctz(unsettled));
       unsettled &= unsettled - 1;
-      colour_pixel(source.pixel(width, x + lane), dst + 3 * lane, rule);
+      colour_pixel(original + 3 * (source.mirror ? 7 - lane : lane), dst + 3 * lane, rule);
     }
   }
   return x;
@@ -249,11 +256,12 @@ KESTRUM_AVX512 inline __m512i channel_avx512(__m512 c, __m512 of_channel, __m512
   return _mm512_cvttps_epi32(t);
 }
 
-// Sixteen pixels: 48 bytes in, 48 bytes out. A full 64-byte load or store is used where the
-// buffer goes on that far: the 16 bytes after a block are rewritten by the blocks after it.
+// Sixteen pixels: 48 bytes in, 48 bytes out, also in place (`out` the source row itself). A
+// full 64-byte load is used where the buffer goes on that far, and a full store where another
+// block follows, which rewrites the 16 bytes after this one.
 KESTRUM_AVX512 std::uint32_t linear_row_avx512(const RowSource& source, std::uint8_t* out, std::uint32_t width,
                                                const LinearColour& f, const ColourRule& rule,
-                                               const std::uint8_t* source_end, const std::uint8_t* out_end) {
+                                               const std::uint8_t* source_end) {
   // Each channel's byte lands in the low byte of a 32-bit lane whose upper bytes are those of
   // the float 2^23 (0x4B000000), so the lane reads as 2^23 + the byte: no conversion needed.
   std::uint8_t picks[3][64] = {};
@@ -284,11 +292,19 @@ KESTRUM_AVX512 std::uint32_t linear_row_avx512(const RowSource& source, std::uin
   const __m512 of_channel = _mm512_set1_ps(f.of_channel);
   const __m512 upper = _mm512_set1_ps(f.upper_offset);
   const __m512 band = _mm512_set1_ps(f.upper_offset - f.lower_offset);
+  const auto load = [&](std::uint32_t at) KESTRUM_AVX512 {
+    const std::uint8_t* in = source.mirror ? source.row + 3 * static_cast<std::size_t>(width - 16 - at)
+                                           : source.row + 3 * static_cast<std::size_t>(at);
+    return source_end - in >= 64 ? _mm512_loadu_si512(in) : _mm512_maskz_loadu_epi8(bytes48, in);
+  };
+  // Each block is loaded before the block ahead of it is stored: in place, a store reaches 16
+  // bytes into the next block, which is then already in its register (and a load overlapping a
+  // store still in flight would wait for it).
   std::uint32_t x = 0;
+  __m512i ahead = width >= 16 ? load(0) : _mm512_setzero_si512();
   for (; x + 16 <= width; x += 16) {
-    const std::uint8_t* in = source.mirror ? source.row + 3 * static_cast<std::size_t>(width - 16 - x)
-                                           : source.row + 3 * static_cast<std::size_t>(x);
-    const __m512i pixels = source_end - in >= 64 ? _mm512_loadu_si512(in) : _mm512_maskz_loadu_epi8(bytes48, in);
+    const __m512i pixels = ahead;
+    if (x + 32 <= width) ahead = load(x + 16);
     const auto widen = [&](__m512i pick) KESTRUM_AVX512 {
       return _mm512_sub_ps(_mm512_castsi512_ps(_mm512_permutex2var_epi8(pixels, pick, high_bytes)), two_to_23);
     };
@@ -302,17 +318,20 @@ KESTRUM_AVX512 std::uint32_t linear_row_avx512(const RowSource& source, std::uin
     const __m512i packed = _mm512_packus_epi16(_mm512_packus_epi32(out_r, out_g),
                                                _mm512_packus_epi32(out_b, _mm512_setzero_si512()));
     const __m512i woven = _mm512_permutexvar_epi8(weave, packed);
+    unsigned rest = static_cast<unsigned>(~settled) & 0xFFFFu;
+    // The block's own pixels for the lanes the rule decides: in place, the store overwrites them.
+    std::uint8_t original[64];
+    if (rest != 0) _mm512_storeu_si512(original, pixels);
     std::uint8_t* dst = out + 3 * static_cast<std::size_t>(x);
-    if (out_end - dst >= 64) {
+    if (x + 32 <= width) {
       _mm512_storeu_si512(dst, woven);
     } else {
-      _mm512_mask_storeu_epi8(dst, bytes48, woven);
+      _mm512_mask_storeu_epi8(dst, bytes48, woven);  // what follows is read after this store
     }
-    unsigned rest = static_cast<unsigned>(~settled) & 0xFFFFu;
     while (rest != 0) {
       const unsigned lane = static_cast<unsigned>(__builtin_ctz(rest));
       rest &= rest - 1;
-      colour_pixel(source.pixel(width, x + lane), dst + 3 * lane, rule);
+      colour_pixel(original + 3 * (source.mirror ? 15 - lane : lane), dst + 3 * lane, rule);
     }
   }
   return x;
@@ -368,15 +387,20 @@ void adjust_frame(std::span<std::uint8_t> pixels, std::uint32_t width, std::uint
                   const SoftwareControls& state, SimdLevel level) {
   if (pixels.empty() || width == 0 || height == 0 || state.neutral()) return;
   const std::size_t row_bytes = std::size_t{width} * 3;
-  // Each output row is made from a copy of its source row taken just before, so the frame is
-  // adjusted where it lies and no second frame is written; with flip the rows of a pair are
-  // both copied first. The copies are a row each and stay in the first-level cache; their
-  // slack lets the widest path load whole registers.
+  // The frame is adjusted where it lies and no second frame is written. Where mirror or flip
+  // move pixels, each output row is made from a copy of its source row taken just before (with
+  // flip, both rows of a pair are copied first); the copies are a row each and stay in the
+  // first-level cache, and their slack lets the widest path load whole registers.
   std::vector<std::uint8_t> copies(2 * (row_bytes + 64));
   std::uint8_t* const first = copies.data();
   std::uint8_t* const second = first + row_bytes + 64;
   const auto each_row = [&](const auto& make_row) {
     const auto row = [&](std::uint32_t y) { return pixels.data() + row_bytes * y; };
+    if (!state.flip && !state.mirror) {
+      // Every path has read the pixels a store overwrites before that store: no copy needed.
+      for (std::uint32_t y = 0; y < height; ++y) make_row(RowSource{row(y), false}, row(y));
+      return;
+    }
     if (!state.flip) {
       for (std::uint32_t y = 0; y < height; ++y) {
         std::memcpy(first, row(y), row_bytes);
@@ -423,7 +447,9 @@ void adjust_frame(std::span<std::uint8_t> pixels, std::uint32_t width, std::uint
     std::uint32_t done = 0;
 #if defined(__x86_64__)
     if (linear.fits_lanes && domain::allows_avx512(level)) {
-      done = linear_row_avx512(from, out, width, linear, rule, from.row + row_bytes + 64, out + row_bytes);
+      // A row copy has its slack; in place the frame ends where it ends.
+      const std::uint8_t* source_end = from.row == out ? pixels.data() + pixels.size() : from.row + row_bytes + 64;
+      done = linear_row_avx512(from, out, width, linear, rule, source_end);
     } else if (linear.fits_lanes && domain::allows_avx2(level)) {
       done = linear_row_avx2(from, out, width, linear, rule);
     }
