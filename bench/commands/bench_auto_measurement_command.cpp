@@ -55,8 +55,9 @@ model::AutoMeasurementRunRequest decoded_request() {
 }
 
 // One iteration: the whole command through the dispatcher; beside it, timed apart, the same
-// evidence and engine steps (the engine on the command's pool, as the command runs it), so
-// the rest is what the command adds around the engine.
+// evidence and engine steps (the pixels taken as the command takes them, the engine on the
+// command's pool with a request of its own, as the command runs it), so the rest is what the
+// command adds around the engine.
 void BM_AutoMeasurementCommandSplit(benchmark::State& bench) {
   auto& process = in_process();
   const std::string args = run_args();
@@ -64,13 +65,16 @@ void BM_AutoMeasurementCommandSplit(benchmark::State& bench) {
   double evidence_s = 0, decode_s = 0, engine_s = 0, encode_s = 0, command_s = 0;
   std::size_t answer_bytes = 0;
   for (auto _ : bench) {
+    // Only for the JPEG the decode is timed on: the command takes the pixels alone.
+    const auto displayed = app::capture_frame_evidence(*process.state->preview, "benchmarking");
+    auto engine_request = request;
     auto t0 = Clock::now();
-    auto evidence = app::capture_frame_evidence(*process.state->preview, "benchmarking");
+    auto evidence = app::capture_frame_pixels(*process.state->preview, "benchmarking");
     auto t1 = Clock::now();
-    auto decoded = app::decode_preview_jpeg(evidence->jpeg, evidence->width, evidence->height);
+    auto decoded = app::decode_preview_jpeg(displayed->jpeg, displayed->width, displayed->height);
     auto t2 = Clock::now();
-    auto result = app::auto_measurement_task(request, evidence->rgb, evidence->width, evidence->height,
-                                             process.runtime->engine_jobs());
+    auto result = app::auto_measurement_task(std::move(engine_request), *evidence->rgb, evidence->width,
+                                             evidence->height, process.runtime->engine_jobs());
     auto t3 = Clock::now();
     std::string encoded = records::to_json(*result);
     auto t3e = Clock::now();

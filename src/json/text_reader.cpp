@@ -688,6 +688,8 @@ std::expected<Value, ReadError> TextReader<Input>::parse_object(bool keep_order)
     if (auto r = parse_object_colon(); !r) return std::unexpected(r.error());
     auto v = parse_value(keep_order);
     if (!v) return std::unexpected(v.error());
+    // Room for a record of the usual size at once rather than by regrowths.
+    if (members.empty()) members.reserve(8);
     members.push_back(Member{std::move(key), std::move(*v)});
   }
   if (auto r = end_map(); !r) return std::unexpected(r.error());

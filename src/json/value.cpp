@@ -27,18 +27,37 @@ Object Object::from_members(std::vector<Member> members) {
     object.members_ = std::move(members);
     return object;
   }
-  std::stable_sort(members.begin(), members.end(), key_less);
-  // Keep the last of each run of equal keys: the later occurrence in the text wins.
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    if (i + 1 < members.size() && members[i + 1].key == members[i].key) {
-      continue;
-    }
-    if (kept != i) members[kept] = std::move(members[i]);
-    ++kept;
+  // The positions are sorted, not the members: a member moves once, into its place, and an
+  // object of the usual size is ordered without a buffer from the heap.
+  constexpr std::size_t kOnStack = 64;
+  std::size_t stack_order[kOnStack];
+  std::vector<std::size_t> heap_order;
+  std::size_t* order = stack_order;
+  if (members.size() > kOnStack) {
+    heap_order.resize(members.size());
+    order = heap_order.data();
   }
-  members.erase(members.begin() + static_cast<std::ptrdiff_t>(kept), members.end());
-  object.members_ = std::move(members);
+  for (std::size_t i = 0; i < members.size(); ++i) order[i] = i;
+  auto by_key = [&](std::size_t a, std::size_t b) { return members[a].key < members[b].key; };
+  if (members.size() <= kOnStack) {
+    // Stable: a position moves only past greater keys.
+    for (std::size_t i = 1; i < members.size(); ++i) {
+      const std::size_t moving = order[i];
+      std::size_t j = i;
+      for (; j > 0 && by_key(moving, order[j - 1]); --j) order[j] = order[j - 1];
+      order[j] = moving;
+    }
+  } else {
+    std::stable_sort(order, order + members.size(), by_key);
+  }
+  // Keep the last of each run of equal keys: the later occurrence in the text wins.
+  std::vector<Member> sorted;
+  sorted.reserve(members.size());
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (i + 1 < members.size() && members[order[i + 1]].key == members[order[i]].key) continue;
+    sorted.push_back(std::move(members[order[i]]));
+  }
+  object.members_ = std::move(sorted);
   return object;
 }
 

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <map>
+#include <random>
 #include <string>
 
 #include "json/text_reader.hpp"
@@ -58,6 +60,33 @@ TEST(ParseValue, ObjectKeepsTheLaterRepeatedKeyInByteOrder) {
   for (const Member& m : v->as_object()) keys += m.key + ",";
   EXPECT_EQ(keys, "B,a,ab,b,");
   EXPECT_EQ(v->as_object().find("b")->as_unsigned(), 4u);
+}
+
+// Against the plain rule (byte order, the later of repeated keys), on seeded objects of every
+// size up to past the one ordered on the stack, with keys that are prefixes of each other.
+TEST(ParseValue, ObjectsOfAnySizeAreInByteOrderWithTheLaterRepeatedKey) {
+  const std::string keys[] = {"", "a", "ab", "abc", "b", "B", "ba", "\xc3\xa9", "z", "zz", "id", "name"};
+  std::mt19937 random(20261219);
+  for (int round = 0; round < 600; ++round) {
+    const std::size_t n = round % 150;
+    std::string text = "{";
+    std::map<std::string, std::uint64_t> expected;
+    for (std::size_t i = 0; i < n; ++i) {
+      // Few keys for small objects (many repeats), unique ones past them.
+      std::string key = keys[random() % std::size(keys)];
+      if (random() % 3 == 0) key += std::to_string(random() % (n + 1));
+      if (i > 0) text += ",";
+      text += "\"" + key + "\":" + std::to_string(i);
+      expected[key] = i;
+    }
+    text += "}";
+    auto v = parse(text);
+    ASSERT_TRUE(v) << text;
+    std::vector<std::pair<std::string, std::uint64_t>> got;
+    for (const Member& m : v->as_object()) got.emplace_back(m.key, m.value.as_unsigned());
+    const std::vector<std::pair<std::string, std::uint64_t>> want(expected.begin(), expected.end());
+    ASSERT_EQ(got, want) << text;
+  }
 }
 
 TEST(ParseValue, StringsDecodeEscapesAndKeepUtf8) {

@@ -31,20 +31,6 @@ constexpr std::string_view kRepeatabilityLabel = "testing Auto Measurement repea
 constexpr auto kFreshFrameWait = std::chrono::seconds(2);
 constexpr auto kFreshFramePoll = std::chrono::milliseconds(20);
 
-// The evidence a frame command keeps: pixels, size and generation; the JPEG goes at once.
-struct FramePixels {
-  std::vector<std::uint8_t> rgb;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::uint64_t generation = 0;
-};
-
-std::expected<FramePixels, CommandError> take_frame_pixels(const PreviewSource& source, std::string_view label) {
-  auto evidence = capture_frame_evidence(source, label);
-  if (!evidence) return std::unexpected(std::move(evidence.error()));
-  return FramePixels{std::move(evidence->rgb), evidence->width, evidence->height, evidence->source_generation};
-}
-
 CommandError repeatability_error(const char* code, const char* message) {
   return CommandError::make_recoverable(code, message);
 }
@@ -52,15 +38,18 @@ CommandError repeatability_error(const char* code, const char* message) {
 asio::awaitable<CommandAnswer> run_auto_measurement(const CommandContext& ctx,
                                                     model::AutoMeasurementRunRequest request) {
   PreviewSource* preview = ctx.state().preview.get();
-  auto frame = take_frame_pixels(*preview, kRunLabel);
+  auto frame = capture_frame_pixels(*preview, kRunLabel);
   if (!frame) co_return error_answer(frame.error());
   const std::uint64_t generation = frame->generation;
   const domain::JobRunner* jobs = &ctx.runtime().engine_jobs();
-  auto unit = ctx.run_work_unit([preview, jobs, command = std::string(ctx.command()), frame = std::move(*frame),
-                                 request = std::move(request)]() mutable {
-    hold_work_unit_until_source_changes(command, *preview->state, frame.generation, *preview->clock);
-    return auto_measurement_task(std::move(request), frame.rgb, frame.width, frame.height, *jobs);
-  });
+  // The check and the answer's encoding go on on the worker: see ResumeOn.
+  auto unit = ctx.run_work_unit(
+      [preview, jobs, command = std::string(ctx.command()), frame = std::move(*frame),
+       request = std::move(request)]() mutable {
+        hold_work_unit_until_source_changes(command, *preview->state, frame.generation, *preview->clock);
+        return auto_measurement_task(std::move(request), *frame.rgb, frame.width, frame.height, *jobs);
+      },
+      {}, ResumeOn::worker);
   auto outcome = co_await std::move(unit);
   co_return answer_unless_source_changed(*preview, generation, outcome);
 }
@@ -68,12 +57,14 @@ asio::awaitable<CommandAnswer> run_auto_measurement(const CommandContext& ctx,
 asio::awaitable<CommandAnswer> preview_auto_measurement_edge(const CommandContext& ctx,
                                                              model::AutoMeasurementEdgePreviewRequest request) {
   PreviewSource* preview = ctx.state().preview.get();
-  auto frame = take_frame_pixels(*preview, kEdgePreviewLabel);
+  auto frame = capture_frame_pixels(*preview, kEdgePreviewLabel);
   if (!frame) co_return error_answer(frame.error());
   const std::uint64_t generation = frame->generation;
-  auto unit = ctx.run_work_unit([frame = std::move(*frame), tool = std::move(request.tool)] {
-    return am::preview_edges(frame.rgb, frame.width, frame.height, tool);
-  });
+  auto unit = ctx.run_work_unit(
+      [frame = std::move(*frame), tool = std::move(request.tool)] {
+        return am::preview_edges(*frame.rgb, frame.width, frame.height, tool);
+      },
+      {}, ResumeOn::worker);
   auto outcome = co_await std::move(unit);
   co_return answer_unless_source_changed(*preview, generation, outcome);
 }

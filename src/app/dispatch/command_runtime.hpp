@@ -27,6 +27,13 @@ namespace kestrum::app {
 template <typename R>
 using WorkOutcome = std::expected<R, std::string>;
 
+// Where the calling task goes on once its work unit has ended. Back on the task pool by
+// default. On the worker that ran the unit for a tail that is itself the worker's kind of work
+// (the generation check and the answer's encoding) and ends the call: that saves a thread
+// hand-off, which costs as much as the tail. Never for a tail that takes the command lock or
+// waits for anything.
+enum class ResumeOn { task_pool, worker };
+
 class CommandRuntime {
  public:
   CommandRuntime(std::size_t task_threads, std::size_t blocking_threads);
@@ -54,10 +61,10 @@ class CommandRuntime {
   // coroutine: `work` moves straight into the initiation, never into a temporary that lives
   // across a suspension (which g++ 12 mishandles).
   template <typename F>
-  auto run_blocking(std::string_view unit, F work) {
+  auto run_blocking(std::string_view unit, F work, ResumeOn resume = ResumeOn::task_pool) {
     using R = std::invoke_result_t<F>;
     return asio::async_initiate<decltype(asio::use_awaitable), void(WorkOutcome<R>)>(
-        BlockingInitiation<F>{this, has_fault(unit), std::move(work)}, asio::use_awaitable);
+        BlockingInitiation<F>{this, has_fault(unit), resume, std::move(work)}, asio::use_awaitable);
   }
 
  private:
@@ -65,6 +72,7 @@ class CommandRuntime {
   struct BlockingInitiation {
     CommandRuntime* runtime;
     bool fault;
+    ResumeOn resume;
     F work;
 
     template <typename Handler>
@@ -72,7 +80,8 @@ class CommandRuntime {
       using R = std::invoke_result_t<F>;
       auto executor = asio::get_associated_executor(handler);
       auto shared = std::make_shared<Handler>(std::move(handler));
-      asio::post(runtime->blocking_, [fault = fault, work = std::move(work), executor, shared]() mutable {
+      asio::post(runtime->blocking_, [fault = fault, resume = resume, work = std::move(work), executor,
+                                      shared]() mutable {
         auto outcome = std::make_shared<WorkOutcome<R>>(std::unexpected(std::string()));
         try {
           if (fault) throw std::runtime_error("injected work unit fault");
@@ -81,6 +90,10 @@ class CommandRuntime {
           *outcome = std::unexpected(std::string("work unit panicked: ") + e.what());
         } catch (...) {
           *outcome = std::unexpected(std::string("work unit panicked"));
+        }
+        if (resume == ResumeOn::worker) {
+          std::move(*shared)(std::move(*outcome));
+          return;
         }
         asio::dispatch(executor, [shared, outcome]() mutable { std::move (*shared)(std::move(*outcome)); });
       });

@@ -31,6 +31,15 @@ CommandError camera_stream_failed_error(const model::CameraStatus& status) {
   return recoverable("camera_stream_failed", status.last_error.value_or("The camera stream stopped unexpectedly."));
 }
 
+void describe_synthetic_frame(const PreviewSource& source, std::uint64_t sequence, PreviewFrame& frame) {
+  frame.camera_name = kSyntheticCameraName;
+  frame.width = kSyntheticWidth;
+  frame.height = kSyntheticHeight;
+  frame.sequence = sequence;
+  frame.captured_at_ms = source.clock->wall_clock_ms();
+  frame.native = false;
+}
+
 std::uint64_t current_preview_sequence(const PreviewSource& source) {
   return source.state->with_lock([&](PreviewState::Snapshot s) {
     return s.native ? source.camera->status().sequence : source.synthetic_pulls.load();
@@ -54,10 +63,22 @@ std::optional<model::Size> latest_frame_size(const PreviewSource& source) {
   });
 }
 
-std::expected<FrameEvidence, CommandError> capture_frame_evidence(const PreviewSource& source, std::string_view label) {
+namespace {
+
+// The current frame with the source's own buffers: a camera frame's JPEG and pixels are shared,
+// immutable; a synthetic frame's JPEG is one of the source's, its pixels decoded here.
+struct TakenFrame {
+  PreviewFrame described;
+  SharedBytes jpeg;
+  SharedBytes shared_rgb;
+  std::vector<std::uint8_t> decoded_rgb;
+};
+
+std::expected<TakenFrame, CommandError> take_current_frame(const PreviewSource& source, std::string_view label) {
   const PreviewState::Snapshot taken = source.state->read();
-  FrameEvidence evidence;
-  evidence.source_generation = taken.generation;
+  TakenFrame frame;
+  PreviewFrame& described = frame.described;
+  described.source_generation = taken.generation;
   if (taken.native) {
     if (source.pending_camera_controls.load() > 0) return std::unexpected(camera_control_pending_error());
     const model::CameraStatus status = source.camera->status();
@@ -66,42 +87,63 @@ std::expected<FrameEvidence, CommandError> capture_frame_evidence(const PreviewS
       return std::unexpected(
           recoverable("camera_not_running", "The camera must be running before " + std::string(label) + "."));
     }
-    auto frame = source.camera->latest_frame();
-    if (!frame) {
+    auto latest = source.camera->latest_frame();
+    if (!latest) {
       return std::unexpected(
           recoverable("camera_frame_pending", "Wait for the first camera frame before " + std::string(label) + "."));
     }
-    evidence.rgb = *frame->rgb;
-    evidence.jpeg = *frame->jpeg;
-    evidence.width = frame->width;
-    evidence.height = frame->height;
-    evidence.sequence = frame->sequence;
-    evidence.captured_at_ms = frame->captured_at_ms;
-    evidence.native = true;
-    evidence.camera_name = status.active_camera ? status.active_camera->name : default_camera_name();
+    frame.jpeg = std::move(latest->jpeg);
+    frame.shared_rgb = std::move(latest->rgb);
+    described.width = latest->width;
+    described.height = latest->height;
+    described.sequence = latest->sequence;
+    described.captured_at_ms = latest->captured_at_ms;
+    described.native = true;
+    described.camera_name = status.active_camera ? status.active_camera->name : default_camera_name();
   } else {
     const std::uint64_t counter = source.synthetic_pulls.load();
     const auto& frames = *source.synthetic_frames;
-    evidence.jpeg = frames[counter % frames.size()];
-    auto rgb = decode_preview_jpeg(evidence.jpeg, kSyntheticWidth, kSyntheticHeight);
+    frame.jpeg = SharedBytes(source.synthetic_frames, &frames[counter % frames.size()]);
+    auto rgb = decode_preview_jpeg(*frame.jpeg, kSyntheticWidth, kSyntheticHeight);
     if (!rgb) return std::unexpected(rgb.error());
-    evidence.rgb = std::move(*rgb);
-    evidence.camera_name = kSyntheticCameraName;
-    evidence.width = kSyntheticWidth;
-    evidence.height = kSyntheticHeight;
-    evidence.sequence = counter;
-    evidence.captured_at_ms = source.clock->wall_clock_ms();
-    evidence.native = false;
+    frame.decoded_rgb = std::move(*rgb);
+    describe_synthetic_frame(source, counter, described);
   }
   if (source.state->generation() != taken.generation) return std::unexpected(frame_source_changed_error());
+  return frame;
+}
+
+std::vector<std::uint8_t> owned_rgb(TakenFrame& frame) {
+  return frame.shared_rgb ? *frame.shared_rgb : std::move(frame.decoded_rgb);
+}
+
+}  // namespace
+
+std::expected<FrameEvidence, CommandError> capture_frame_evidence(const PreviewSource& source, std::string_view label) {
+  auto frame = take_current_frame(source, label);
+  if (!frame) return std::unexpected(std::move(frame.error()));
+  FrameEvidence evidence{std::move(frame->described), {}};
+  evidence.jpeg = *frame->jpeg;
+  evidence.rgb = owned_rgb(*frame);
   return evidence;
+}
+
+std::expected<SharedFramePixels, CommandError> capture_frame_pixels(const PreviewSource& source,
+                                                                    std::string_view label) {
+  auto frame = take_current_frame(source, label);
+  if (!frame) return std::unexpected(std::move(frame.error()));
+  SharedBytes rgb = frame->shared_rgb ? std::move(frame->shared_rgb)
+                                      : std::make_shared<const std::vector<std::uint8_t>>(std::move(frame->decoded_rgb));
+  return SharedFramePixels{std::move(rgb), frame->described.width, frame->described.height,
+                           frame->described.source_generation};
 }
 
 std::expected<RgbFrameEvidence, CommandError> capture_rgb_frame_evidence(const PreviewSource& source,
                                                                          std::string_view label) {
-  auto evidence = capture_frame_evidence(source, label);
-  if (!evidence) return std::unexpected(evidence.error());
-  return RgbFrameEvidence{std::move(evidence->rgb), evidence->width, evidence->height, evidence->sequence};
+  auto frame = take_current_frame(source, label);
+  if (!frame) return std::unexpected(std::move(frame.error()));
+  return RgbFrameEvidence{owned_rgb(*frame), frame->described.width, frame->described.height,
+                          frame->described.sequence};
 }
 
 std::expected<void, CommandError> check_frame_source_unchanged(const PreviewSource& source, std::uint64_t generation) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +26,17 @@ namespace kestrum::app {
 
 using model::FrameEvidence;
 using model::RgbFrameEvidence;
+using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+// The pixels of the current frame for work that only reads them: shared with the camera's
+// frame slot rather than copied (a camera frame is never changed once published), without its
+// JPEG, and with the generation they were taken at.
+struct SharedFramePixels {
+  SharedBytes rgb;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint64_t generation = 0;
+};
 
 inline constexpr const char* kDefaultCameraName = "Native camera";
 inline std::string default_camera_name() { return kDefaultCameraName; }
@@ -34,12 +46,17 @@ model::CommandError camera_control_pending_error();
 model::CommandError frame_source_changed_error();
 model::CommandError camera_stream_failed_error(const model::CameraStatus& status);
 
+// Names synthetic frame `sequence` (its JPEG aside) as taken now.
+void describe_synthetic_frame(const PreviewSource& source, std::uint64_t sequence, model::PreviewFrame& frame);
+
 std::uint64_t current_preview_sequence(const PreviewSource& source);
 model::Size current_frame_size(const PreviewSource& source);
 std::optional<model::Size> latest_frame_size(const PreviewSource& source);
 
 std::expected<FrameEvidence, model::CommandError> capture_frame_evidence(const PreviewSource& source,
                                                                          std::string_view label);
+std::expected<SharedFramePixels, model::CommandError> capture_frame_pixels(const PreviewSource& source,
+                                                                          std::string_view label);
 std::expected<RgbFrameEvidence, model::CommandError> capture_rgb_frame_evidence(const PreviewSource& source,
                                                                                 std::string_view label);
 std::expected<void, model::CommandError> check_frame_source_unchanged(const PreviewSource& source,

@@ -51,12 +51,7 @@ std::expected<PreviewFrame, CommandError> current_preview_frame(PreviewSource& s
     const std::uint64_t n = source.synthetic_pulls.fetch_add(1) + 1;
     const auto& frames = *source.synthetic_frames;
     frame.jpeg = frames[n % frames.size()];
-    frame.camera_name = kSyntheticCameraName;
-    frame.width = kSyntheticWidth;
-    frame.height = kSyntheticHeight;
-    frame.sequence = n;
-    frame.captured_at_ms = source.clock->wall_clock_ms();
-    frame.native = false;
+    describe_synthetic_frame(source, n, frame);
   }
   if (source.state->generation() != taken.generation) return std::unexpected(frame_source_changed_error());
   return frame;

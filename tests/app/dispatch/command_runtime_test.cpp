@@ -29,6 +29,40 @@ TEST(CommandRuntime, AWorkUnitRunsOnTheBlockingPool) {
   EXPECT_TRUE(*outcome);
 }
 
+// A task goes on on its own pool after a work unit unless it asks to finish on the worker;
+// either way a unit that throws answers its description.
+TEST(CommandRuntime, ATaskGoesOnWhereItAsked) {
+  struct Case {
+    ResumeOn resume;
+    bool on_worker;
+  };
+  for (const Case& c : {Case{ResumeOn::task_pool, false}, Case{ResumeOn::worker, true}}) {
+    SCOPED_TRACE(c.on_worker ? "worker" : "task pool");
+    CommandRuntime runtime(1, 1);
+    std::promise<std::pair<WorkOutcome<std::thread::id>, std::thread::id>> promise;
+    auto future = promise.get_future();
+    runtime.spawn([&]() -> asio::awaitable<void> {
+      auto unit = runtime.run_blocking("run_auto_measurement", [] { return std::this_thread::get_id(); }, c.resume);
+      auto worker = co_await std::move(unit);
+      promise.set_value({worker, std::this_thread::get_id()});
+    });
+    auto [worker, resumed] = future.get();
+    ASSERT_TRUE(worker);
+    EXPECT_EQ(*worker == resumed, c.on_worker);
+
+    std::promise<WorkOutcome<int>> failed;
+    auto failure = failed.get_future();
+    runtime.spawn([&]() -> asio::awaitable<void> {
+      auto unit = runtime.run_blocking("run_auto_measurement", []() -> int { throw std::runtime_error("gone"); },
+                                       c.resume);
+      failed.set_value(co_await std::move(unit));
+    });
+    auto outcome = failure.get();
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error(), "work unit panicked: gone");
+  }
+}
+
 TEST(CommandRuntime, AThrowingWorkUnitAnswersItsDescriptionAndTheRuntimeGoesOn) {
   CommandRuntime runtime(1, 1);
   auto failed = run(runtime, "save_snapshot", []() -> int { throw std::runtime_error("disk gone"); });

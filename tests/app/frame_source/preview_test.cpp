@@ -188,6 +188,41 @@ TEST_F(PreviewFixture, TheNativeCameraServesItsFramesAndNamesItsState) {
   change.join();
 }
 
+// Work that only reads the pixels takes them without a copy: a camera frame's own buffer,
+// which is never changed once published. What it sees, and what it is refused, is what the
+// copied evidence holds.
+TEST_F(PreviewFixture, PixelsForReadingAreTheEvidencesAndShareTheCameraFrame) {
+  auto expect_same_frame = [&](std::string_view source) {
+    SCOPED_TRACE(source);
+    auto evidence = app::capture_frame_evidence(*preview, "running Auto Measurement");
+    auto pixels = app::capture_frame_pixels(*preview, "running Auto Measurement");
+    auto rgb_only = app::capture_rgb_frame_evidence(*preview, "running Auto Measurement");
+    ASSERT_TRUE(evidence && pixels && rgb_only);
+    ASSERT_TRUE(pixels->rgb);
+    EXPECT_EQ(*pixels->rgb, evidence->rgb);
+    EXPECT_EQ(rgb_only->rgb, evidence->rgb);
+    EXPECT_EQ(pixels->width, evidence->width);
+    EXPECT_EQ(pixels->height, evidence->height);
+    EXPECT_EQ(pixels->generation, evidence->source_generation);
+    EXPECT_EQ(rgb_only->sequence, evidence->sequence);
+  };
+  expect_same_frame("synthetic");
+
+  script->push_frame(red());
+  ASSERT_TRUE(app::start_camera_source(*preview, request_720p()));
+  expect_same_frame("camera");
+  auto pixels = app::capture_frame_pixels(*preview, "running Auto Measurement");
+  auto latest = preview->camera->latest_frame();
+  ASSERT_TRUE(pixels && latest);
+  EXPECT_EQ(pixels->rgb.get(), latest->rgb.get());
+
+  preview->pending_camera_controls = 1;
+  EXPECT_EQ(app::capture_frame_pixels(*preview, "running Auto Measurement").error().code, "camera_control_pending");
+  EXPECT_EQ(app::capture_rgb_frame_evidence(*preview, "running Auto Measurement").error().code,
+            "camera_control_pending");
+  preview->pending_camera_controls = 0;
+}
+
 TEST_F(PreviewFixture, NativeStatesOtherThanRunningAreNamed) {
   script->push_frame(red());
   ASSERT_TRUE(app::start_camera_source(*preview, request_720p()));
