@@ -21,8 +21,20 @@ namespace kestrum::camera_backend {
 // Shared, immutable bytes: frames are handed between threads without copying pixels.
 using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 
+// The vector itself is not const, only every view of it, so that its last holder may take it
+// back (take_bytes).
 inline SharedBytes share_bytes(std::vector<std::uint8_t> bytes) {
-  return std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  return std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
+}
+
+// The bytes as a vector of one's own: the shared one itself when `bytes` was its only holder
+// (nobody else can see it change, and no other thread can take a new hold of it), else a copy.
+// Only for bytes made by share_bytes or share_frame_buffer (frame_buffers.hpp), as a camera
+// backend's frames are: a vector made const cannot be taken.
+inline std::vector<std::uint8_t> take_bytes(SharedBytes bytes) {
+  if (!bytes) return {};
+  if (bytes.use_count() == 1) return std::move(*std::const_pointer_cast<std::vector<std::uint8_t>>(bytes));
+  return *bytes;
 }
 
 // What `CameraStream::capture_frame` answers when no frame arrived within its own short wait:

@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "camera_backend/frame_buffers.hpp"
 #include "camera_backend/jpeg/jpeg_codec.hpp"
 #include "camera_backend/pixel_conversion.hpp"
 
@@ -29,7 +30,8 @@ std::expected<CapturedFrame, CameraError> convert_captured_frame(const RawFrame&
     return std::unexpected(camera_error("camera_decode_failed", "Unable to decode " + format_text + " camera frame: " + reason));
   };
 
-  std::vector<std::uint8_t> rgb;
+  // A spare left by an earlier frame already has a frame's size: no allocation, no zeros.
+  std::vector<std::uint8_t> rgb = spare_frame_buffer();
   std::uint32_t decoded_width = raw.width;
   std::uint32_t decoded_height = raw.height;
   std::span<const std::uint8_t> payload = raw.bytes;
@@ -99,7 +101,7 @@ std::expected<CapturedFrame, CameraError> convert_captured_frame(const RawFrame&
     if (!jpeg) return std::unexpected(camera_error("camera_encode_failed", "Unable to encode the preview JPEG: " + jpeg.error()));
     frame.jpeg = share_bytes(std::move(*jpeg));
   }
-  frame.rgb = share_bytes(std::move(rgb));
+  frame.rgb = share_frame_buffer(std::move(rgb));
   return frame;
 }
 

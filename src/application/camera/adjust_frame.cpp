@@ -9,6 +9,8 @@
 //    byte settled; a pixel with any other channel is computed by the rule itself, in 64-bit
 //    floats and in the rule's order.
 // Mirror and flip only choose where each output pixel is read from.
+// The frame is adjusted in place, one row at a time; where mirror or flip move pixels, from a
+// copy of the source row.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -95,13 +97,13 @@ void table_row_scalar(const RowSource& source, std::uint8_t* out, std::uint32_t 
 // ---- any saturation: float lanes as a filter -----------------------------------------------
 
 // The rule as the linear form of the bytes, with the 0.5 of the rounding folded in and the
-// filter's margin around it.
+// filter's margin around it: the part shared by the three channels of a pixel is
+// k(1 − s)·L + offset, with L's weights multiplied into the coefficients.
 struct LinearColour {
-  float luma_r, luma_g, luma_b;  // 0.299, 0.587, 0.114
-  float of_luma;                 // k (1 − s)
-  float of_channel;              // k s
-  float upper_offset;            // 128 (1 − k) + b + 0.5 + margin
-  float lower_offset;            // 128 (1 − k) + b + 0.5 − margin
+  float of_r, of_g, of_b;  // k (1 − s) times 0.299, 0.587, 0.114
+  float of_channel;        // k s
+  float upper_offset;      // 128 (1 − k) + b + 0.5 + margin
+  float lower_offset;      // 128 (1 − k) + b + 0.5 − margin
   // The lanes' conversions to 32-bit integers hold the form's values: true for every
   // setting the controls accept, which keep them within a few thousand.
   bool fits_lanes;
@@ -111,15 +113,15 @@ LinearColour linear_colour(const ColourRule& rule) {
   const double of_luma = rule.contrast * (1.0 - rule.saturation);
   const double of_channel = rule.contrast * rule.saturation;
   const double offset = 128.0 * (1.0 - rule.contrast) + rule.brightness + 0.5;
-  // Every float step of the form rounds at most once by 2^-24 of a magnitude below `largest`;
-  // there are fewer than sixteen of them on the way to a channel (the coefficients' own
-  // rounding included), and the rule's 64-bit result lies within 1e-12 of the exact form.
+  // Every float step of the form (a coefficient's own rounding, a product, a sum or a fused
+  // multiply-add) rounds at most once by 2^-24 of a magnitude below `largest`; there are fewer
+  // than sixteen of them on the way to a channel, and the rule's 64-bit result lies within
+  // 1e-12 of the exact form.
   const double largest = 255.0 * (std::fabs(of_luma) + std::fabs(of_channel)) + std::fabs(offset) + 1.0;
   const double margin = 32.0 * 0x1p-24 * largest + 1e-6;
-  return {0.299f,
-          0.587f,
-          0.114f,
-          static_cast<float>(of_luma),
+  return {static_cast<float>(of_luma * 0.299),
+          static_cast<float>(of_luma * 0.587),
+          static_cast<float>(of_luma * 0.114),
           static_cast<float>(of_channel),
           static_cast<float>(offset + margin),
           static_cast<float>(offset - margin),
@@ -194,8 +196,8 @@ __attribute__((target("avx2"))) std::uint32_t linear_row_avx2(const RowSource& s
   const __m128i rg_first = shuffle_lanes(place_lanes(false, true)), b_first = shuffle_lanes(place_lanes(true, true));
   const __m128i rg_second = shuffle_lanes(place_lanes(false, false)), b_second = shuffle_lanes(place_lanes(true, false));
 
-  const __m256 luma_r = _mm256_set1_ps(f.luma_r), luma_g = _mm256_set1_ps(f.luma_g), luma_b = _mm256_set1_ps(f.luma_b);
-  const __m256 of_luma = _mm256_set1_ps(f.of_luma), of_channel = _mm256_set1_ps(f.of_channel);
+  const __m256 of_r = _mm256_set1_ps(f.of_r), of_g = _mm256_set1_ps(f.of_g), of_b = _mm256_set1_ps(f.of_b);
+  const __m256 of_channel = _mm256_set1_ps(f.of_channel);
   const __m256 upper = _mm256_set1_ps(f.upper_offset), lower = _mm256_set1_ps(f.lower_offset);
   std::uint32_t x = 0;
   for (; x + 8 <= width; x += 8) {
@@ -207,9 +209,8 @@ __attribute__((target("avx2"))) std::uint32_t linear_row_avx2(const RowSource& s
     const __m128i g8 = _mm_or_si128(_mm_shuffle_epi8(first, g_lo), _mm_shuffle_epi8(second, g_hi));
     const __m128i b8 = _mm_or_si128(_mm_shuffle_epi8(first, b_lo), _mm_shuffle_epi8(second, b_hi));
     const __m256 r = widen_avx2(r8), g = widen_avx2(g8), b = widen_avx2(b8);
-    const __m256 luma =
-        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(luma_r, r), _mm256_mul_ps(luma_g, g)), _mm256_mul_ps(luma_b, b));
-    const __m256 shared = _mm256_mul_ps(of_luma, luma);
+    const __m256 shared =
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(of_r, r), _mm256_mul_ps(of_g, g)), _mm256_mul_ps(of_b, b));
     const __m256 high = _mm256_add_ps(shared, upper), low = _mm256_add_ps(shared, lower);
     const Channel8 cr = channel_avx2(r, of_channel, high, low);
     const Channel8 cg = channel_avx2(g, of_channel, high, low);
@@ -217,52 +218,64 @@ __attribute__((target("avx2"))) std::uint32_t linear_row_avx2(const RowSource& s
     const __m256i settled = _mm256_and_si256(_mm256_and_si256(cr.settled, cg.settled), cb.settled);
     const __m128i out_r = cr.bytes, out_g = cg.bytes, out_b = cb.bytes;
     const __m128i rg = _mm_unpacklo_epi64(out_r, out_g);
+    unsigned unsettled = ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(settled))) & 0xFFu;
+    // The block's own pixels for the lanes the rule decides: in place, the stores overwrite them.
+    std::uint8_t original[32];
+    if (unsettled != 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(original), first);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(original + 16), second);
+    }
     std::uint8_t* dst = out + 3 * static_cast<std::size_t>(x);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
                      _mm_or_si128(_mm_shuffle_epi8(rg, rg_first), _mm_shuffle_epi8(out_b, b_first)));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 16),
                      _mm_or_si128(_mm_shuffle_epi8(rg, rg_second), _mm_shuffle_epi8(out_b, b_second)));
-    unsigned unsettled = ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(settled))) & 0xFFu;
     while (unsettled != 0) {
       const unsigned lane = static_cast<unsigned>(__builtin_ctz(unsettled));
       unsettled &= unsettled - 1;
-      colour_pixel(source.pixel(width, x + lane), dst + 3 * lane, rule);
+      colour_pixel(original + 3 * (source.mirror ? 7 - lane : lane), dst + 3 * lane, rule);
     }
   }
   return x;
 }
 
-#define KESTRUM_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
+#define KESTRUM_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512dq")))
 
 // Sixteen pixels: 48 bytes in, 48 bytes out.
 KESTRUM_AVX512 __m512i byte_lanes(const std::uint8_t (&lanes)[64]) { return _mm512_loadu_si512(lanes); }
 
-// Channel `channel` of each of sixteen pixels as the low byte of a 32-bit lane, the other
-// bytes zero.
-KESTRUM_AVX512 inline __m512 widen_avx512(__m512i pick, __m512i pixels) {
-  return _mm512_cvtepi32_ps(_mm512_maskz_permutexvar_epi8(0x1111111111111111ULL, pick, pixels));
-}
-
-// The filter's two truncations of one channel; `settled` keeps the lanes where they agree.
-KESTRUM_AVX512 inline __m512i channel_avx512(__m512 c, __m512 of_channel, __m512 high, __m512 low,
+// One channel of sixteen pixels: t = v + 0.5 + margin of the rule's value v, a little above it
+// and within twice the margin; its byte (truncated, so 0 for a negative value) is the rule's
+// when no integer lies within twice the margin below t, and `settled` keeps those lanes.
+KESTRUM_AVX512 inline __m512i channel_avx512(__m512 c, __m512 of_channel, __m512 high, __m512 band,
                                             __mmask16& settled) {
-  const __m512 own = _mm512_mul_ps(of_channel, c);
-  const __m512i up = _mm512_cvttps_epi32(_mm512_add_ps(high, own));
-  const __m512i down = _mm512_cvttps_epi32(_mm512_add_ps(low, own));
-  settled = _mm512_mask_cmpeq_epi32_mask(settled, up, down);
-  return up;
+  const __m512 t = _mm512_fmadd_ps(of_channel, c, high);
+  // t minus its floor, exactly.
+  const __m512 above_integer = _mm512_reduce_ps(t, _MM_FROUND_TO_NEG_INF);
+  settled = _mm512_mask_cmp_ps_mask(settled, above_integer, band, _CMP_GE_OQ);
+  return _mm512_cvttps_epi32(t);
 }
 
-// Sixteen pixels: 48 bytes in, 48 bytes out. A full 64-byte load or store is used where the
-// buffer goes on that far: the 16 bytes after a block are rewritten by the blocks after it.
+// Sixteen pixels: 48 bytes in, 48 bytes out, also in place (`out` the source row itself). A
+// full 64-byte load is used where the buffer goes on that far, and a full store where another
+// block follows, which rewrites the 16 bytes after this one.
 KESTRUM_AVX512 std::uint32_t linear_row_avx512(const RowSource& source, std::uint8_t* out, std::uint32_t width,
                                                const LinearColour& f, const ColourRule& rule,
-                                               const std::uint8_t* source_end, const std::uint8_t* out_end) {
+                                               const std::uint8_t* source_end) {
+  // Each channel's byte lands in the low byte of a 32-bit lane whose upper bytes are those of
+  // the float 2^23 (0x4B000000), so the lane reads as 2^23 + the byte: no conversion needed.
   std::uint8_t picks[3][64] = {};
+  std::uint8_t exponent[64] = {};
+  exponent[1] = 0x4B;
   std::uint8_t interleave[64] = {};
   for (int i = 0; i < 16; ++i) {
     const int pixel = source.mirror ? 15 - i : i;
-    for (int c = 0; c < 3; ++c) picks[c][4 * i] = static_cast<std::uint8_t>(3 * pixel + c);
+    for (int c = 0; c < 3; ++c) {
+      picks[c][4 * i] = static_cast<std::uint8_t>(3 * pixel + c);
+      picks[c][4 * i + 1] = 64;  // byte 0 of `exponent`
+      picks[c][4 * i + 2] = 64;
+      picks[c][4 * i + 3] = 65;  // 0x4B
+    }
   }
   // After the two saturating packs, lane L of 16 bytes holds R, G and B of pixels 4L .. 4L + 3.
   for (int k = 0; k < 48; ++k) {
@@ -270,41 +283,55 @@ KESTRUM_AVX512 std::uint32_t linear_row_avx512(const RowSource& source, std::uin
     interleave[k] = static_cast<std::uint8_t>(16 * (pixel / 4) + 4 * channel + pixel % 4);
   }
   const __m512i pick_r = byte_lanes(picks[0]), pick_g = byte_lanes(picks[1]), pick_b = byte_lanes(picks[2]);
+  const __m512i high_bytes = byte_lanes(exponent);
   const __m512i weave = byte_lanes(interleave);
   const __mmask64 bytes48 = (std::uint64_t{1} << 48) - 1;
+  const __m512 two_to_23 = _mm512_set1_ps(0x1p23f);
 
-  const __m512 luma_r = _mm512_set1_ps(f.luma_r), luma_g = _mm512_set1_ps(f.luma_g), luma_b = _mm512_set1_ps(f.luma_b);
-  const __m512 of_luma = _mm512_set1_ps(f.of_luma), of_channel = _mm512_set1_ps(f.of_channel);
-  const __m512 upper = _mm512_set1_ps(f.upper_offset), lower = _mm512_set1_ps(f.lower_offset);
+  const __m512 of_r = _mm512_set1_ps(f.of_r), of_g = _mm512_set1_ps(f.of_g), of_b = _mm512_set1_ps(f.of_b);
+  const __m512 of_channel = _mm512_set1_ps(f.of_channel);
+  const __m512 upper = _mm512_set1_ps(f.upper_offset);
+  const __m512 band = _mm512_set1_ps(f.upper_offset - f.lower_offset);
+  const auto load = [&](std::uint32_t at) KESTRUM_AVX512 {
+    const std::uint8_t* in = source.mirror ? source.row + 3 * static_cast<std::size_t>(width - 16 - at)
+                                           : source.row + 3 * static_cast<std::size_t>(at);
+    return source_end - in >= 64 ? _mm512_loadu_si512(in) : _mm512_maskz_loadu_epi8(bytes48, in);
+  };
+  // Each block is loaded before the block ahead of it is stored: in place, a store reaches 16
+  // bytes into the next block, which is then already in its register (and a load overlapping a
+  // store still in flight would wait for it).
   std::uint32_t x = 0;
+  __m512i ahead = width >= 16 ? load(0) : _mm512_setzero_si512();
   for (; x + 16 <= width; x += 16) {
-    const std::uint8_t* in = source.mirror ? source.row + 3 * static_cast<std::size_t>(width - 16 - x)
-                                           : source.row + 3 * static_cast<std::size_t>(x);
-    const __m512i pixels = source_end - in >= 64 ? _mm512_loadu_si512(in) : _mm512_maskz_loadu_epi8(bytes48, in);
-    const __m512 r = widen_avx512(pick_r, pixels), g = widen_avx512(pick_g, pixels), b = widen_avx512(pick_b, pixels);
-    const __m512 luma =
-        _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(luma_r, r), _mm512_mul_ps(luma_g, g)), _mm512_mul_ps(luma_b, b));
-    const __m512 shared = _mm512_mul_ps(of_luma, luma);
-    const __m512 high = _mm512_add_ps(shared, upper), low = _mm512_add_ps(shared, lower);
+    const __m512i pixels = ahead;
+    if (x + 32 <= width) ahead = load(x + 16);
+    const auto widen = [&](__m512i pick) KESTRUM_AVX512 {
+      return _mm512_sub_ps(_mm512_castsi512_ps(_mm512_permutex2var_epi8(pixels, pick, high_bytes)), two_to_23);
+    };
+    const __m512 r = widen(pick_r), g = widen(pick_g), b = widen(pick_b);
+    const __m512 high = _mm512_fmadd_ps(of_r, r, _mm512_fmadd_ps(of_g, g, _mm512_fmadd_ps(of_b, b, upper)));
     __mmask16 settled = 0xFFFF;
-    const __m512i out_r = channel_avx512(r, of_channel, high, low, settled);
-    const __m512i out_g = channel_avx512(g, of_channel, high, low, settled);
-    const __m512i out_b = channel_avx512(b, of_channel, high, low, settled);
+    const __m512i out_r = channel_avx512(r, of_channel, high, band, settled);
+    const __m512i out_g = channel_avx512(g, of_channel, high, band, settled);
+    const __m512i out_b = channel_avx512(b, of_channel, high, band, settled);
     // Signed saturation to 0 … 65535, then to 0 … 255: negative values become 0 and large ones 255.
     const __m512i packed = _mm512_packus_epi16(_mm512_packus_epi32(out_r, out_g),
                                                _mm512_packus_epi32(out_b, _mm512_setzero_si512()));
     const __m512i woven = _mm512_permutexvar_epi8(weave, packed);
+    unsigned rest = static_cast<unsigned>(~settled) & 0xFFFFu;
+    // The block's own pixels for the lanes the rule decides: in place, the store overwrites them.
+    std::uint8_t original[64];
+    if (rest != 0) _mm512_storeu_si512(original, pixels);
     std::uint8_t* dst = out + 3 * static_cast<std::size_t>(x);
-    if (out_end - dst >= 64) {
+    if (x + 32 <= width) {
       _mm512_storeu_si512(dst, woven);
     } else {
-      _mm512_mask_storeu_epi8(dst, bytes48, woven);
+      _mm512_mask_storeu_epi8(dst, bytes48, woven);  // what follows is read after this store
     }
-    unsigned rest = static_cast<unsigned>(~settled) & 0xFFFFu;
     while (rest != 0) {
       const unsigned lane = static_cast<unsigned>(__builtin_ctz(rest));
       rest &= rest - 1;
-      colour_pixel(source.pixel(width, x + lane), dst + 3 * lane, rule);
+      colour_pixel(original + 3 * (source.mirror ? 15 - lane : lane), dst + 3 * lane, rule);
     }
   }
   return x;
@@ -356,72 +383,80 @@ KESTRUM_AVX512 void table_row_avx512(const RowSource& source, std::uint8_t* out,
 
 }  // namespace
 
-void adjust_frame(std::span<const std::uint8_t> source, std::uint32_t width, std::uint32_t height,
-                  const SoftwareControls& state, std::vector<std::uint8_t>& out, SimdLevel level) {
-  out.clear();
-  out.reserve(source.size());
-  if (source.empty() || width == 0 || height == 0) {
-    out.assign(source.begin(), source.end());
-    return;
-  }
+void adjust_frame(std::span<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
+                  const SoftwareControls& state, SimdLevel level) {
+  if (pixels.empty() || width == 0 || height == 0 || state.neutral()) return;
   const std::size_t row_bytes = std::size_t{width} * 3;
-  // Rows are made in a small buffer and appended, so the frame is written once, never first
-  // filled with zeros; the slack lets the widest path store whole registers.
-  std::vector<std::uint8_t> row(row_bytes + 64);
+  // The frame is adjusted where it lies and no second frame is written. Where mirror or flip
+  // move pixels, each output row is made from a copy of its source row taken just before (with
+  // flip, both rows of a pair are copied first); the copies are a row each and stay in the
+  // first-level cache, and their slack lets the widest path load whole registers.
+  std::vector<std::uint8_t> copies(2 * (row_bytes + 64));
+  std::uint8_t* const first = copies.data();
+  std::uint8_t* const second = first + row_bytes + 64;
   const auto each_row = [&](const auto& make_row) {
-    for (std::uint32_t y = 0; y < height; ++y) {
-      const RowSource from{source.data() + row_bytes * (state.flip ? height - 1 - y : y), state.mirror};
-      if (!make_row(from)) {
-        out.insert(out.end(), from.row, from.row + row_bytes);
+    const auto row = [&](std::uint32_t y) { return pixels.data() + row_bytes * y; };
+    if (!state.flip && !state.mirror) {
+      // Every path has read the pixels a store overwrites before that store: no copy needed.
+      for (std::uint32_t y = 0; y < height; ++y) make_row(RowSource{row(y), false}, row(y));
+      return;
+    }
+    if (!state.flip) {
+      for (std::uint32_t y = 0; y < height; ++y) {
+        std::memcpy(first, row(y), row_bytes);
+        make_row(RowSource{first, state.mirror}, row(y));
+      }
+      return;
+    }
+    for (std::uint32_t top = 0; 2 * std::uint64_t{top} < height; ++top) {
+      const std::uint32_t bottom = height - 1 - top;
+      std::memcpy(first, row(top), row_bytes);
+      if (bottom == top) {
+        make_row(RowSource{first, state.mirror}, row(top));
         continue;
       }
-      out.insert(out.end(), row.data(), row.data() + row_bytes);
+      std::memcpy(second, row(bottom), row_bytes);
+      make_row(RowSource{second, state.mirror}, row(top));
+      make_row(RowSource{first, state.mirror}, row(bottom));
     }
   };
-  const std::uint8_t* source_end = source.data() + source.size();
-  const std::uint8_t* row_end = row.data() + row.size();
 
-  if (state.colour_neutral()) {
-    each_row([&](const RowSource& from) {
-      if (!from.mirror) return false;  // the source row as it is
-      for (std::uint32_t x = 0; x < width; ++x) std::memcpy(row.data() + 3 * std::size_t{x}, from.pixel(width, x), 3);
-      return true;
-    });
+  if (state.colour_neutral() && !state.mirror) {
+    each_row([&](const RowSource& from, std::uint8_t* out) { std::memcpy(out, from.row, row_bytes); });
     return;
   }
 
   const ColourRule rule{state.saturation, state.contrast, state.brightness};
+  // At neutral colour settings the table is the identity, and the mirror alone takes its path.
   if (state.saturation == 1) {
     const ByteTable table = channel_table(rule);
-    each_row([&](const RowSource& from) {
+    each_row([&](const RowSource& from, std::uint8_t* out) {
 #if defined(__x86_64__)
       if (domain::allows_avx512(level)) {
-        table_row_avx512(from, row.data(), width, table);
-        return true;
+        table_row_avx512(from, out, width, table);
+        return;
       }
 #endif
-      table_row_scalar(from, row.data(), width, table);
-      return true;
+      table_row_scalar(from, out, width, table);
     });
     return;
   }
 
   const LinearColour linear = linear_colour(rule);
-  each_row([&](const RowSource& from) {
+  each_row([&](const RowSource& from, std::uint8_t* out) {
     std::uint32_t done = 0;
 #if defined(__x86_64__)
     if (linear.fits_lanes && domain::allows_avx512(level)) {
-      done = linear_row_avx512(from, row.data(), width, linear, rule, source_end, row_end);
+      // A row copy has its slack; in place the frame ends where it ends.
+      const std::uint8_t* source_end = from.row == out ? pixels.data() + pixels.size() : from.row + row_bytes + 64;
+      done = linear_row_avx512(from, out, width, linear, rule, source_end);
     } else if (linear.fits_lanes && domain::allows_avx2(level)) {
-      done = linear_row_avx2(from, row.data(), width, linear, rule);
+      done = linear_row_avx2(from, out, width, linear, rule);
     }
 #else
     (void)level;
-    (void)source_end;
-    (void)row_end;
 #endif
-    linear_row_scalar(from, row.data(), width, done, rule);
-    return true;
+    linear_row_scalar(from, out, width, done, rule);
   });
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "camera_backend/frame_buffers.hpp"
 #include "camera_backend/jpeg/jpeg_codec.hpp"
 #include "camera_backend/number_text.hpp"
 
@@ -98,8 +99,9 @@ std::expected<camera_backend::CapturedFrame, CameraError> apply_software_control
                                     std::to_string(frame.width) + " × " + std::to_string(frame.height) +
                                     " frame, received " + std::to_string(actual) + "."));
   }
-  std::vector<std::uint8_t> rgb;
-  adjust_frame(*frame.rgb, frame.width, frame.height, state, rgb);
+  // The captured pixels are adjusted where they lie unless someone else holds them too.
+  std::vector<std::uint8_t> rgb = camera_backend::take_bytes(std::move(frame.rgb));
+  adjust_frame(rgb, frame.width, frame.height, state);
   auto jpeg = camera_backend::encode_jpeg_rgb(rgb, frame.width, frame.height, kSoftwareJpegQuality,
                                               frame.jpeg ? frame.jpeg->size() : 0);
   if (!jpeg) {
@@ -107,7 +109,7 @@ std::expected<camera_backend::CapturedFrame, CameraError> apply_software_control
                                                         "Unable to encode the software-adjusted preview: " + jpeg.error()));
   }
   frame.jpeg = camera_backend::share_bytes(std::move(*jpeg));
-  frame.rgb = camera_backend::share_bytes(std::move(rgb));
+  frame.rgb = camera_backend::share_frame_buffer(std::move(rgb));
   return frame;
 }
 

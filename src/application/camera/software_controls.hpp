@@ -35,12 +35,10 @@ std::vector<model::CameraControlDescriptor> describe_software_controls(const Sof
 std::expected<model::CameraControlDescriptor, CameraError> update_software_control(
     SoftwareControls& state, const model::CameraControlUpdate& update);
 
-// Mirror, flip and the colour rule from `source` into `out` (resized) in one pass; `source`
-// holds exactly width × height × 3 bytes. `level` picks the SIMD path; every level gives the
-// same bytes.
-void adjust_frame(std::span<const std::uint8_t> source, std::uint32_t width, std::uint32_t height,
-                  const SoftwareControls& state, std::vector<std::uint8_t>& out,
-                  domain::SimdLevel level = domain::SimdLevel::best);
+// Mirror, flip and the colour rule on `pixels` in place, in one pass; `pixels` holds exactly
+// width × height × 3 bytes. `level` picks the SIMD path; every level gives the same bytes.
+void adjust_frame(std::span<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
+                  const SoftwareControls& state, domain::SimdLevel level = domain::SimdLevel::best);
 
 // The capture thread's software step for one frame: unchanged when the state is neutral,
 // else the adjusted pixels and their JPEG (quality 85). Refuses a frame whose RGB byte count

@@ -19,7 +19,8 @@ const Features& features() {
     f.ssse3 = __builtin_cpu_supports("ssse3") != 0;
     f.avx2 = __builtin_cpu_supports("avx2") != 0;
     f.avx512_vbmi = __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
-                    __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512vbmi") != 0;
+                    __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512vbmi") != 0 &&
+                    __builtin_cpu_supports("avx512dq") != 0;
 #endif
     return f;
   }();

@@ -6,7 +6,8 @@ namespace kestrum::domain {
 
 bool cpu_has_ssse3();
 bool cpu_has_avx2();
-// AVX-512 with the byte and word instructions, the 128- and 256-bit forms and the byte permutes.
+// AVX-512 with the byte and word instructions, the 128- and 256-bit forms, the byte permutes
+// and the doubleword and quadword instructions (every processor with the byte permutes has them).
 bool cpu_has_avx512_vbmi();
 
 }  // namespace kestrum::domain

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "application/camera/software_controls.hpp"
+#include "camera_backend/frame_buffers.hpp"
+#include "camera_backend/frame_conversion.hpp"
 #include "camera_backend/jpeg/jpeg_codec.hpp"
 #include "domain/simd/simd_level.hpp"
 
@@ -75,10 +77,9 @@ TEST(SoftwareControls, UpdatesAreCheckedAgainstTheBounds) {
 }
 
 std::vector<std::uint8_t> adjusted(std::vector<std::uint8_t> rgb, std::uint32_t w, std::uint32_t h,
-                                   SoftwareControls state) {
-  std::vector<std::uint8_t> out;
-  adjust_frame(rgb, w, h, state, out);
-  return out;
+                                   SoftwareControls state, domain::SimdLevel level = domain::SimdLevel::best) {
+  adjust_frame(rgb, w, h, state, level);
+  return rgb;
 }
 
 TEST(SoftwareControls, ColourRuleOnKnownPixels) {
@@ -171,8 +172,7 @@ TEST(SoftwareStep, TheBlockedColourStepMatchesThePlainRuleBitForBit) {
   };
   for (const auto& s : settings) {
     SCOPED_TRACE(testing::Message() << s.brightness << " " << s.contrast << " " << s.saturation);
-    std::vector<std::uint8_t> out;
-    adjust_frame(in, 70001, 1, SoftwareControls{s.brightness, s.contrast, s.saturation, false, false}, out);
+    const auto out = adjusted(in, 70001, 1, SoftwareControls{s.brightness, s.contrast, s.saturation, false, false});
     std::size_t mismatches = 0;
     for (std::size_t i = 0; i < in.size(); i += 3) {
       const double r = in[i], g = in[i + 1], b = in[i + 2];
@@ -202,37 +202,51 @@ std::vector<std::uint8_t> plain_frame(const std::vector<std::uint8_t>& in, std::
   return out;
 }
 
-// Random frames of odd sizes (so every SIMD block width leaves a tail), random settings and
-// every combination of mirror and flip, on every SIMD level: the same bytes as the plain rule.
-// Saturation 1 (the table path) and 0, and the bounds, come up often.
-TEST(SoftwareStep, EveryPathMatchesThePlainRuleOnWholeFrames) {
-  std::uint64_t seed = 0x6a09e667f3bcc909ULL;
-  const auto next = [&seed] {
+// Seeded draws for the random cases.
+struct Draws {
+  std::uint64_t seed;
+
+  std::uint64_t next() {
     seed ^= seed << 13;
     seed ^= seed >> 7;
     seed ^= seed << 17;
     return seed;
-  };
-  const auto uniform = [&] { return static_cast<double>(next() >> 11) * 0x1p-53; };
-  for (int trial = 0; trial < 240; ++trial) {
-    const std::uint32_t w = 1 + static_cast<std::uint32_t>(next() % 70), h = 1 + static_cast<std::uint32_t>(next() % 9);
-    std::vector<std::uint8_t> in(3 * std::size_t{w} * h);
-    for (auto& byte : in) byte = static_cast<std::uint8_t>(next());
+  }
+  double uniform() { return static_cast<double>(next() >> 11) * 0x1p-53; }
+  // Neutral, a bound or a value between.
+  double pick(double lo, double hi, double neutral) {
+    const std::uint64_t k = next() % 6;
+    return k == 0 ? neutral : k == 1 ? lo : k == 2 ? hi : lo + (hi - lo) * uniform();
+  }
+  // Mirror and flip from the trial's two low bits; three trials in sixteen keep the colours
+  // neutral.
+  SoftwareControls controls(int trial) {
     SoftwareControls s;
-    const auto pick = [&](double lo, double hi, double neutral) {
-      const std::uint64_t k = next() % 6;
-      return k == 0 ? neutral : k == 1 ? lo : k == 2 ? hi : lo + (hi - lo) * uniform();
-    };
     s.brightness = pick(-100, 100, 0);
     s.contrast = pick(0.25, 2.5, 1);
     s.saturation = pick(0, 2, 1);
     s.mirror = (trial & 1) != 0;
     s.flip = (trial & 2) != 0;
+    if (trial % 16 >= 13) s = SoftwareControls{0, 1, 1, s.mirror, s.flip};
+    return s;
+  }
+};
+
+// Random frames of odd sizes (so every SIMD block width leaves a tail, and flip meets a middle
+// row), random settings and every combination of mirror and flip, on every SIMD level: the same
+// bytes as the plain rule. Saturation 1 (the table path) and 0, the bounds, and mirror or flip
+// with neutral colours come up often.
+TEST(SoftwareStep, EveryPathMatchesThePlainRuleOnWholeFrames) {
+  Draws draws{0x6a09e667f3bcc909ULL};
+  for (int trial = 0; trial < 240; ++trial) {
+    const std::uint32_t w = 1 + static_cast<std::uint32_t>(draws.next() % 70);
+    const std::uint32_t h = 1 + static_cast<std::uint32_t>(draws.next() % 9);
+    std::vector<std::uint8_t> in(3 * std::size_t{w} * h);
+    for (auto& byte : in) byte = static_cast<std::uint8_t>(draws.next());
+    const SoftwareControls s = draws.controls(trial);
     const auto expected = plain_frame(in, w, h, s);
     for (const auto level : {domain::SimdLevel::best, domain::SimdLevel::avx2, domain::SimdLevel::scalar}) {
-      std::vector<std::uint8_t> out;
-      adjust_frame(in, w, h, s, out, level);
-      ASSERT_EQ(out, expected) << "trial " << trial << " level " << static_cast<int>(level) << ": " << w << " x " << h
+      ASSERT_EQ(adjusted(in, w, h, s, level), expected) << "trial " << trial << " level " << static_cast<int>(level) << ": " << w << " x " << h
                                << ", " << s.brightness << " " << s.contrast << " " << s.saturation;
     }
   }
@@ -274,12 +288,46 @@ TEST(SoftwareStep, EveryColourMatchesThePlainRule) {
       }
       const auto expected = plain_frame(in, kWidth, kHeight, s);
       for (const auto level : {domain::SimdLevel::best, domain::SimdLevel::avx2}) {
-        adjust_frame(in, kWidth, kHeight, s, out, level);
+        out = in;
+        adjust_frame(out, kWidth, kHeight, s, level);
         ASSERT_EQ(out, expected) << "frame " << frame << " level " << static_cast<int>(level) << ": " << s.brightness
                                  << " " << s.contrast << " " << s.saturation;
       }
     }
   }
+}
+
+// A frame nobody else holds is adjusted where it lies; one that is shared is copied first and
+// the other holder's pixels stay as they were. Either way the result goes back to the spare
+// frame buffers when it is let go.
+TEST(SoftwareStep, OnlyAFrameHeldByNobodyElseIsAdjustedInPlace) {
+  const std::vector<std::uint8_t> pixels = {10, 20, 30, 40, 50, 60};
+  const SoftwareControls brighter{5, 1, 1, false, false};
+  const std::vector<std::uint8_t> expected = {15, 25, 35, 45, 55, 65};
+  camera_backend::CapturedFrame frame;
+  frame.width = 2;
+  frame.height = 1;
+  frame.jpeg = camera_backend::share_bytes({1, 2, 3});
+
+  frame.rgb = camera_backend::share_bytes(pixels);
+  const auto kept = frame.rgb;
+  auto shared = apply_software_controls(frame, brighter);
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(*kept, pixels);
+  EXPECT_EQ(*shared->rgb, expected);
+
+  frame.rgb = camera_backend::share_bytes(pixels);
+  const std::uint8_t* storage = frame.rgb->data();
+  auto alone = apply_software_controls(std::move(frame), brighter);
+  ASSERT_TRUE(alone);
+  EXPECT_EQ(alone->rgb->data(), storage);
+  EXPECT_EQ(*alone->rgb, expected);
+
+  // Let go, the adjusted pixels' storage waits for the next captured frame.
+  while (camera_backend::spare_frame_buffer().capacity() != 0) {
+  }
+  alone->rgb.reset();
+  EXPECT_EQ(camera_backend::spare_frame_buffer().data(), storage);
 }
 
 // The preview JPEG of an adjusted frame is the encoder's output for the plainly adjusted
@@ -299,6 +347,32 @@ TEST(SoftwareStep, ThePreviewBytesAreThoseOfThePlainPixels) {
     const auto plain = plain_frame(in, w, h, s);
     EXPECT_EQ(*adjusted->rgb, plain);
     EXPECT_EQ(*adjusted->jpeg, *camera_backend::encode_jpeg_rgb(plain, w, h, 85, 3));
+  }
+}
+
+// Through the capture pipeline: a camera JPEG decoded into a frame that nobody else holds,
+// adjusted where it lies and encoded, against the plain path (the decoder, the rule per pixel,
+// the same encoder and settings): the same pixels and the same preview bytes, for hundreds of
+// seeded settings.
+TEST(SoftwareStep, ThePipelineGivesThePixelsAndPreviewBytesOfThePlainPath) {
+  constexpr std::uint32_t w = 83, h = 45;
+  Draws draws{0xbb67ae8584caa73bULL};
+  std::vector<std::uint8_t> scene(3 * std::size_t{w} * h);
+  for (std::size_t i = 0; i < scene.size(); ++i) {
+    scene[i] = static_cast<std::uint8_t>(i % (3 * w) * 128 / (3 * w) + draws.next() % 128);  // a ramp and noise
+  }
+  const auto camera_jpeg = *camera_backend::encode_jpeg_rgb(scene, w, h, 85, 3);
+  const auto decoded = *camera_backend::decode_jpeg_rgb(camera_jpeg);
+  for (int trial = 0; trial < 200; ++trial) {
+    const SoftwareControls s = draws.controls(trial);
+    auto frame = camera_backend::convert_captured_frame({camera_jpeg, w, h, camera_backend::SourceFormat::mjpeg, 0});
+    ASSERT_TRUE(frame);
+    auto adjusted = apply_software_controls(std::move(*frame), s);
+    ASSERT_TRUE(adjusted);
+    const auto plain = plain_frame(decoded.bytes, w, h, s);
+    ASSERT_EQ(*adjusted->rgb, plain) << "trial " << trial;
+    const auto preview = s.neutral() ? camera_jpeg : *camera_backend::encode_jpeg_rgb(plain, w, h, 85, camera_jpeg.size());
+    ASSERT_EQ(*adjusted->jpeg, preview) << "trial " << trial;
   }
 }
 
