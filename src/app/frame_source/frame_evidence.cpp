@@ -132,8 +132,8 @@ std::expected<SharedFramePixels, CommandError> capture_frame_pixels(const Previe
                                                                     std::string_view label) {
   auto frame = take_current_frame(source, label);
   if (!frame) return std::unexpected(std::move(frame.error()));
-  SharedBytes rgb = frame->shared_rgb ? std::move(frame->shared_rgb)
-                                      : std::make_shared<const std::vector<std::uint8_t>>(std::move(frame->decoded_rgb));
+  SharedBytes rgb =
+      frame->shared_rgb ? std::move(frame->shared_rgb) : camera_backend::share_bytes(std::move(frame->decoded_rgb));
   return SharedFramePixels{std::move(rgb), frame->described.width, frame->described.height,
                            frame->described.source_generation};
 }

@@ -15,6 +15,7 @@
 
 #include "app/frame_source/evidence_store.hpp"
 #include "app/frame_source/preview_source.hpp"
+#include "camera_backend/camera_backend.hpp"
 #include "model/command_error.hpp"
 #include "model/frame.hpp"
 #include "model/geometry.hpp"
@@ -26,7 +27,7 @@ namespace kestrum::app {
 
 using model::FrameEvidence;
 using model::RgbFrameEvidence;
-using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+using camera_backend::SharedBytes;
 
 // The pixels of the current frame for work that only reads them: shared with the camera's
 // frame slot rather than copied (a camera frame is never changed once published), without its

@@ -15,14 +15,20 @@ std::expected<std::optional<std::string>, platform::IoError> read_regular_file(p
   return std::optional<std::string>(std::move(*bytes));
 }
 
-std::expected<std::optional<std::string>, StoredFileError> read_committed_file(const WorkflowRuns& runs,
-                                                                               const std::filesystem::path& path,
-                                                                               std::string_view kind) {
+std::expected<std::optional<std::string>, CommandError> read_committed_file(const WorkflowRuns& runs,
+                                                                            const std::filesystem::path& path,
+                                                                            std::string_view kind,
+                                                                            std::string_view read_failed_code,
+                                                                            std::string_view what) {
   if (auto recovered = platform::recover_interrupted_commit(runs.ports, path, kind); !recovered) {
-    return std::unexpected(StoredFileError{std::move(recovered.error()), {}});
+    return std::unexpected(std::move(recovered.error()));
   }
   auto bytes = read_regular_file(runs.ports.file_system, path);
-  if (!bytes) return std::unexpected(StoredFileError{std::nullopt, std::move(bytes.error())});
+  if (!bytes) {
+    return std::unexpected(CommandError::make_recoverable(
+        std::string(read_failed_code), "Unable to read " + std::string(what) + " '" + platform::display_path(path) +
+                                           "': " + bytes.error().message));
+  }
   return std::move(*bytes);
 }
 

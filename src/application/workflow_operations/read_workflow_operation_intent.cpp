@@ -17,13 +17,8 @@ std::expected<std::optional<model::WorkflowOperationIntent>, CommandError> read_
   }
   const auto path = runs.intent_path(operation_id);
   const std::string shown = platform::display_path(path);
-  auto bytes = read_committed_file(runs, path, records::kWorkflowOperationIntentCommitKind);
-  if (!bytes) {
-    if (bytes.error().recovery) return std::unexpected(std::move(*bytes.error().recovery));
-    return std::unexpected(CommandError::make_recoverable(
-        "workflow_operation_intent_read_failed",
-        "Unable to read Workflow operation state '" + shown + "': " + bytes.error().read.message));
-  }
+  auto bytes = read_committed_file(runs, path, records::kWorkflowOperationIntentCommitKind, "workflow_operation_intent_read_failed", "Workflow operation state");
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
   if (!*bytes) return Result{};
   auto intent = records::from_json_slice<model::WorkflowOperationIntent>(**bytes);
   if (!intent) {

@@ -18,13 +18,8 @@ std::expected<model::WorkflowRunResult, CommandError> read_workflow_result_for_o
   if (!folder) return std::unexpected(std::move(folder.error()));
   const std::filesystem::path path(result_json_path);
   const std::string shown = platform::display_path(path);
-  auto bytes = read_committed_file(runs, path, records::kWorkflowResultCommitKind);
-  if (!bytes) {
-    if (bytes.error().recovery) return std::unexpected(std::move(*bytes.error().recovery));
-    return std::unexpected(CommandError::make_recoverable(
-        "workflow_result_read_failed",
-        "Unable to read Workflow result '" + shown + "': " + bytes.error().read.message));
-  }
+  auto bytes = read_committed_file(runs, path, records::kWorkflowResultCommitKind, "workflow_result_read_failed", "Workflow result");
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
   if (!*bytes) {
     return std::unexpected(CommandError::make_recoverable(
         "workflow_operation_outcome_ambiguous",

@@ -17,13 +17,8 @@ std::expected<std::optional<model::WorkflowRunResult>, CommandError> recover_wor
   using Result = std::optional<model::WorkflowRunResult>;
   const auto path = runs.journal_path();
   const std::string shown = platform::display_path(path);
-  auto bytes = read_committed_file(runs, path, records::kWorkflowCommitJournalCommitKind);
-  if (!bytes) {
-    if (bytes.error().recovery) return std::unexpected(std::move(*bytes.error().recovery));
-    return std::unexpected(CommandError::make_recoverable(
-        "workflow_commit_journal_read_failed",
-        "Unable to read workflow commit journal '" + shown + "': " + bytes.error().read.message));
-  }
+  auto bytes = read_committed_file(runs, path, records::kWorkflowCommitJournalCommitKind, "workflow_commit_journal_read_failed", "workflow commit journal");
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
   if (!*bytes) return Result{};
   auto journal = records::from_json_slice<model::WorkflowCommitJournal>(**bytes);
   if (!journal) {

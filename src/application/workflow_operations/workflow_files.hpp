@@ -61,14 +61,12 @@ inline std::expected<void, CommandError> commit_workflow_run_result_json(const W
 
 // A stored file read the way every workflow file is: its interrupted commit finished first,
 // then its bytes, none when there is no regular file at `path`. A failed recovery is its own
-// error; a failed read is the system's, for the caller's message.
-struct StoredFileError {
-  std::optional<CommandError> recovery;
-  platform::IoError read;
-};
-std::expected<std::optional<std::string>, StoredFileError> read_committed_file(const WorkflowRuns& runs,
-                                                                               const std::filesystem::path& path,
-                                                                               std::string_view kind);
+// error; a failed read answers `read_failed_code` with "Unable to read <what> '<path>': …".
+std::expected<std::optional<std::string>, CommandError> read_committed_file(const WorkflowRuns& runs,
+                                                                            const std::filesystem::path& path,
+                                                                            std::string_view kind,
+                                                                            std::string_view read_failed_code,
+                                                                            std::string_view what);
 
 // The bytes of a regular file (links followed); none when there is none at `path`.
 std::expected<std::optional<std::string>, platform::IoError> read_regular_file(platform::FileSystem& file_system,

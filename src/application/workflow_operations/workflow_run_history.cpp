@@ -16,13 +16,8 @@ std::expected<std::vector<model::WorkflowRunHistoryItem>, CommandError> read_wor
   using Items = std::vector<model::WorkflowRunHistoryItem>;
   const auto path = runs.history_path();
   const std::string shown = platform::display_path(path);
-  auto bytes = read_committed_file(runs, path, records::kWorkflowHistoryCommitKind);
-  if (!bytes) {
-    if (bytes.error().recovery) return std::unexpected(std::move(*bytes.error().recovery));
-    return std::unexpected(CommandError::make_recoverable(
-        "workflow_history_read_failed",
-        "Unable to read workflow history '" + shown + "': " + bytes.error().read.message));
-  }
+  auto bytes = read_committed_file(runs, path, records::kWorkflowHistoryCommitKind, "workflow_history_read_failed", "workflow history");
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
   if (!*bytes) return Items{};
   auto items = records::workflow_run_history_from_json_slice(**bytes);
   if (!items) {
