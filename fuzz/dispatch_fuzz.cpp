@@ -4,7 +4,8 @@
 // No handler runs, so nothing is launched or written. Any input must give the values or one
 // invalid-args text naming the command and one of its keys, never a crash, a hang or a
 // sanitizer report; decoding is deterministic; every decoded record writes and reads back
-// equal.
+// equal. The arguments read straight from the body text, as the dispatcher first tries,
+// are the decoded ones whenever that read gives any: a body the parser refuses never reads.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -48,6 +49,30 @@ void check_refusal(const std::string& text, std::string_view command, const List
   check(named);
 }
 
+template <typename X>
+bool same_argument(const X& a, const X& b) {
+  if constexpr (records::Record<X> || records::Tagged<X> || records::TextEnum<X>) {
+    return records::to_value(a) == records::to_value(b);
+  } else if constexpr (requires { a.has_value(); *a; }) {
+    return a.has_value() == b.has_value() && (!a || same_argument(*a, *b));
+  } else {
+    return a == b;
+  }
+}
+
+// What the text read gives, the payload path gives equal (`payload` is none when the body
+// does not parse).
+template <typename Entry>
+void check_text_read(const Entry& entry, std::string_view body, const json::Value* payload) {
+  auto read = app::read_arguments_text(entry.list, body);
+  if (!read) return;
+  check(payload != nullptr);
+  auto decoded = app::decode_arguments(entry.list, entry.name, *payload);
+  check(decoded.has_value());
+  std::apply([&](const auto&... a) { std::apply([&](const auto&... b) { check((same_argument(a, b) && ...)); }, *decoded); },
+             *read);
+}
+
 template <typename Entry>
 void decode(const Entry& entry, const json::Value& payload) {
   auto first = app::decode_arguments(entry.list, entry.name, payload);
@@ -73,12 +98,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // As the dispatcher reads a body: blank is an empty object; anything else must parse.
   json::Value payload = json::Value::object();
+  bool parsed_ok = true;
   if (body.find_first_not_of(" \t\r\n") != std::string_view::npos) {
     auto parsed = json::parse(body);
-    if (!parsed) return 0;
-    payload = std::move(*parsed);
+    parsed_ok = parsed.has_value();
+    if (parsed_ok) payload = std::move(*parsed);
   }
-  std::apply([&](const auto&... entry) { ((entry.name == name ? fuzz::decode(entry, payload) : void()), ...); },
-             fuzz::kCommandArguments);
+  std::apply(
+      [&](const auto&... entry) {
+        auto one = [&](const auto& e) {
+          if (e.name != name) return;
+          fuzz::check_text_read(e, body, parsed_ok ? &payload : nullptr);
+          if (parsed_ok) fuzz::decode(e, payload);
+        };
+        (one(entry), ...);
+      },
+      fuzz::kCommandArguments);
   return 0;
 }

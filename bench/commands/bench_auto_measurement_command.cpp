@@ -7,9 +7,12 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <optional>
+#include <tuple>
 #include <thread>
 
 #include "app/commands/auto_measurement_commands.hpp"
+#include "app/dispatch/command_arguments.hpp"
 #include "app/dispatch/dispatcher.hpp"
 #include "app/frame_source/frame_evidence.hpp"
 #include "camera_backend/fake/folder_backend.hpp"
@@ -117,6 +120,47 @@ void BM_AutoMeasurementCommandWithoutTools(benchmark::State& bench) {
   }
 }
 
+// The run's arguments as the dispatcher reads them, straight from the body text, against
+// parsing the body into a value and decoding from that (the way a body that does not read at
+// the first try still goes). Warm, and cold: with the caches flushed before each read, as the
+// command meets them after a run of the engine (only the read is timed then).
+constexpr auto kRunArguments = app::arguments(app::argument<model::AutoMeasurementRunRequest>("request"));
+
+template <typename Read>
+void read_run_arguments(benchmark::State& bench, bool cold, Read read) {
+  const std::string args = run_args();
+  std::vector<char> flush(cold ? 16 << 20 : 0);
+  double spent_s = 0;
+  for (auto _ : bench) {
+    for (std::size_t i = 0; i < flush.size(); i += 64) flush[i]++;
+    const auto t0 = Clock::now();
+    auto values = read(args);
+    spent_s += std::chrono::duration<double>(Clock::now() - t0).count();
+    if (!values) {
+      bench.SkipWithError("the run's arguments did not read");
+      return;
+    }
+    benchmark::DoNotOptimize(values);
+  }
+  bench.counters["read_us"] = spent_s / static_cast<double>(bench.iterations()) * 1e6;
+}
+
+std::optional<std::tuple<model::AutoMeasurementRunRequest>> from_text(const std::string& args) {
+  return app::read_arguments_text(kRunArguments, args);
+}
+
+std::optional<std::tuple<model::AutoMeasurementRunRequest>> through_value(const std::string& args) {
+  auto payload = json::parse(args);
+  auto values = app::decode_arguments(kRunArguments, "run_auto_measurement", *payload);
+  if (!values) return std::nullopt;
+  return std::move(*values);
+}
+
+void BM_RunArgumentsFromText(benchmark::State& bench) { read_run_arguments(bench, false, from_text); }
+void BM_RunArgumentsThroughValue(benchmark::State& bench) { read_run_arguments(bench, false, through_value); }
+void BM_RunArgumentsFromTextCold(benchmark::State& bench) { read_run_arguments(bench, true, from_text); }
+void BM_RunArgumentsThroughValueCold(benchmark::State& bench) { read_run_arguments(bench, true, through_value); }
+
 // The served host with the folder camera started and its first frame measured.
 testing::ServedHost& served_camera() {
   static TempFolder frames;
@@ -156,6 +200,10 @@ void BM_AutoMeasurementServed(benchmark::State& bench) {
 
 BENCHMARK(BM_AutoMeasurementCommandSplit)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AutoMeasurementCommandWithoutTools)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RunArgumentsFromText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunArgumentsThroughValue)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunArgumentsFromTextCold)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunArgumentsThroughValueCold)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AutoMeasurementServed)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -421,6 +421,11 @@ std::expected<void, ReadError> TextReader<Input>::ignore_number() {
 
 template <class Input>
 std::expected<void, ReadError> TextReader<Input>::ignore_value() {
+  if (parse_skipped_) {
+    auto parsed = parse_value();
+    if (!parsed) return std::unexpected(std::move(parsed.error()));
+    return {};
+  }
   frames_.clear();
   while (true) {
     int c = skip_whitespace();

@@ -75,6 +75,10 @@ class TextReader {
   std::expected<std::string_view, ReadError> parse_string();
   // Skips one complete value of any depth without recursion.
   std::expected<void, ReadError> ignore_value();
+  // From now on ignore_value parses what it skips, and so refuses what parse_value refuses
+  // (nesting past the limit, numbers out of range) where the plain skip lets it pass: for a
+  // reader that must accept no text that json::parse refuses.
+  void parse_skipped_values() { parse_skipped_ = true; }
   // Parses one value; keep_order holds objects in text order with repeats (held content).
   std::expected<Value, ReadError> parse_value(bool keep_order = false);
 
@@ -103,6 +107,7 @@ class TextReader {
 
   Input& in_;
   int remaining_depth_ = kDepthBudget;
+  bool parse_skipped_ = false;
   std::string scratch_;
   std::string number_text_;
   std::vector<char> frames_;

@@ -9,6 +9,8 @@
 //                                         optional_argument<model::Size>("currentFrameSize"));
 //   auto values = decode_arguments(kArguments, "evaluate_roi", payload);
 //   // std::expected<std::tuple<model::Roi, std::optional<model::Size>>, std::string>
+//   auto read = read_arguments_text(kArguments, body);   // the same values, straight from the
+//   // body text, or none: then parse the body and decode_arguments answers (see below)
 //
 // Header-only over the record readers and free of the runtime, so that the fuzz target of
 // argument decoding (built with another compiler) decodes exactly as the dispatcher does.
@@ -24,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "json/text_input.hpp"
+#include "json/text_reader.hpp"
 #include "json/value.hpp"
 #include "records/command_args.hpp"
 #include "records/describe.hpp"
@@ -141,6 +145,80 @@ std::expected<typename ArgumentList<A...>::Values, std::string> decode_arguments
     return (step(std::integral_constant<std::size_t, I>{}) && ...);
   }(std::index_sequence_for<A...>{});
   if (!decoded) return std::unexpected(std::move(failure));
+  return std::apply([](auto&... slot) { return typename ArgumentList<A...>::Values(std::move(*slot)...); },
+                    slots);
+}
+
+// The values of decode_arguments read straight from the body text, without the value tree:
+// for a body that is one JSON object in which each argument appears once and reads at the
+// first try. Any other body gives none, and the caller parses it and decodes from the payload,
+// which words every refusal as before. What this reads, parsing the body and decoding from the
+// payload reads too, equal: the text reader refuses repeated members where the parsed object
+// keeps the later one, and here skipped values are parsed, so a text that json::parse refuses
+// is never read. Members no argument names are ignored, as there.
+template <typename... A>
+std::optional<typename ArgumentList<A...>::Values> read_arguments_text(const ArgumentList<A...>& list,
+                                                                       std::string_view body) {
+  json::SliceInput input(body);
+  json::TextReader<json::SliceInput> reader(input);
+  reader.parse_skipped_values();
+  if (reader.skip_whitespace() != '{' || !reader.enter()) return std::nullopt;
+  reader.eat();
+  std::tuple<std::optional<typename A::Value>...> slots;
+  auto read_member = [&]<std::size_t... I>(std::string_view key, std::index_sequence<I...>) {
+    bool matched = false;
+    bool read = true;
+    auto one = [&](auto index) {
+      const auto& item = std::get<index.value>(list.items);
+      if (matched || item.key != key) return;
+      matched = true;
+      auto& slot = std::get<index.value>(slots);
+      if (slot || !reader.parse_object_colon()) {
+        read = false;
+        return;
+      }
+      if constexpr (std::decay_t<decltype(item)>::kOptional) {
+        if (reader.skip_whitespace() == 'n') {
+          reader.eat();
+          read = reader.parse_ident("ull").has_value();
+          if (read) slot.emplace();
+          return;
+        }
+        read = records::read_text(reader, slot.emplace().emplace()).has_value();
+      } else {
+        read = records::read_text(reader, slot.emplace()).has_value();
+      }
+    };
+    (void)one;  // unused by a command without arguments
+    (one(std::integral_constant<std::size_t, I>{}), ...);
+    if (!matched) return reader.parse_object_colon().has_value() && reader.ignore_value().has_value();
+    return read;
+  };
+  bool first = true;
+  while (true) {
+    std::string_view key;
+    auto more = reader.next_key(first, key);
+    if (!more) return std::nullopt;
+    if (!*more) break;
+    if (!read_member(key, std::index_sequence_for<A...>{})) return std::nullopt;
+  }
+  if (!reader.end_map()) return std::nullopt;
+  reader.leave();
+  if (!reader.end()) return std::nullopt;
+  const bool complete = [&]<std::size_t... I>(std::index_sequence<I...>) {
+    auto present = [&](auto index) {
+      auto& slot = std::get<index.value>(slots);
+      if (slot) return true;
+      if constexpr (std::tuple_element_t<index.value, std::tuple<A...>>::kOptional) {
+        slot.emplace();  // absent: none
+        return true;
+      }
+      return false;
+    };
+    (void)present;  // unused by a command without arguments
+    return (present(std::integral_constant<std::size_t, I>{}) && ...);
+  }(std::index_sequence_for<A...>{});
+  if (!complete) return std::nullopt;
   return std::apply([](auto&... slot) { return typename ArgumentList<A...>::Values(std::move(*slot)...); },
                     slots);
 }

@@ -1,5 +1,5 @@
 // What a handler receives for one call besides its decoded arguments: the command's row, the
-// payload, the AppState, the runtime and the shell's application handle; and the steps every
+// AppState, the runtime and the shell's application handle; and the steps every
 // handler shares: waiting for the asynchronous command lock and running a work unit whose
 // outcome comes back flat, the command's task-failure error included.
 //
@@ -22,7 +22,6 @@
 #include "app/dispatch/command_runtime.hpp"
 #include "app/dispatch/work_unit_outcome.hpp"
 #include "app/state.hpp"
-#include "json/value.hpp"
 #include "model/command_error.hpp"
 
 namespace kestrum::app {
@@ -39,14 +38,11 @@ std::string work_unit_name(std::string_view command, std::string_view stage);
 
 class CommandContext {
  public:
-  CommandContext(const CommandRow& row, std::shared_ptr<const json::Value> payload, AppState& state,
-                 CommandRuntime& runtime, const ApplicationHandle& application,
-                 std::shared_ptr<AsyncLockTicket> ticket)
-      : row_(row), payload_(std::move(payload)), state_(state), runtime_(runtime), application_(application),
-        ticket_(std::move(ticket)) {}
+  CommandContext(const CommandRow& row, AppState& state, CommandRuntime& runtime,
+                 const ApplicationHandle& application, std::shared_ptr<AsyncLockTicket> ticket)
+      : row_(row), state_(state), runtime_(runtime), application_(application), ticket_(std::move(ticket)) {}
 
   std::string_view command() const;
-  const json::Value& payload() const { return *payload_; }
   AppState& state() const { return state_; }
   CommandRuntime& runtime() const { return runtime_; }
   const ApplicationHandle& application() const { return application_; }
@@ -73,7 +69,6 @@ class CommandContext {
 
  private:
   const CommandRow& row_;
-  std::shared_ptr<const json::Value> payload_;
   AppState& state_;
   CommandRuntime& runtime_;
   const ApplicationHandle& application_;

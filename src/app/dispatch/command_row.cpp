@@ -1,4 +1,4 @@
-// The argument error's text and the lookup of a row's task failure.
+// The argument and body errors' texts and the lookup of a row's task failure.
 #include "app/dispatch/command_row.hpp"
 
 #include "app/dispatch/json_text.hpp"
@@ -16,6 +16,9 @@ CommandAnswer argument_error_answer(const std::string& text) {
   return CommandAnswer{CommandAnswer::Kind::error, quote_json(text)};
 }
 
-asio::awaitable<CommandAnswer> answer_at_once(CommandAnswer answer) { co_return answer; }
+CommandAnswer invalid_body_answer(std::string_view command, const json::ReadError& error) {
+  return CommandAnswer{CommandAnswer::Kind::error, quote_json("invalid request body for command `" +
+                                                              std::string(command) + "`: " + error.display())};
+}
 
 }  // namespace kestrum::app

@@ -1,9 +1,10 @@
 // One row of the command table, declared once in the file of its command family: the name,
 // whether it runs to its end on the event-loop thread (quick) or as a task of the runtime,
 // whether it holds the asynchronous command lock, the task-failure code and message prefix of
-// its work units, its JSON arguments and its handler. The dispatcher decodes the arguments
-// and hands them to the handler, whose parameters must match them in order and type. A row
-// without a handler is a command still to be built: it is answered like an unknown name.
+// its work units, its JSON arguments and its handler. The row reads the arguments from the
+// call's body (see read_call_arguments) and binds them to the handler, whose parameters must
+// match them in order and type. A row without a handler is a command still to be built: it
+// is answered like an unknown name.
 //
 //   task_command("start_camera", CommandLock::held, {kCameraFailure},
 //                arguments(argument<model::CameraRequest>("request")), start_camera)
@@ -14,6 +15,7 @@
 //                arguments(argument<std::string>("recipeId")))   // built by adding its handler
 #pragma once
 
+#include <expected>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,7 @@
 #include "app/dispatch/command_answer.hpp"
 #include "app/dispatch/command_arguments.hpp"
 #include "app/dispatch/command_context.hpp"
+#include "json/parse.hpp"
 
 namespace kestrum::app {
 
@@ -42,8 +45,13 @@ struct TaskFailure {
   std::string_view stage = {};
 };
 
-using QuickHandler = std::function<CommandAnswer(const CommandContext&)>;
-using TaskHandler = std::function<asio::awaitable<CommandAnswer>(const CommandContext&)>;
+// A handler with the call's arguments bound to it, run once.
+using QuickCall = std::move_only_function<CommandAnswer(const CommandContext&)>;
+using TaskCall = std::move_only_function<asio::awaitable<CommandAnswer>(const CommandContext&)>;
+// Reads the arguments from the call's body and gives the bound handler, or the answer that
+// refuses the body (it is not JSON, or an argument does not read).
+using QuickBinder = std::function<std::expected<QuickCall, CommandAnswer>(std::string_view body)>;
+using TaskBinder = std::function<std::expected<TaskCall, CommandAnswer>(std::string_view body)>;
 
 struct CommandRow {
   std::string_view name;
@@ -51,19 +59,42 @@ struct CommandRow {
   bool takes_command_lock = false;
   std::vector<TaskFailure> task_failures;
   std::vector<ArgumentInfo> arguments;
-  // Decode the arguments, then run the handler; empty while the command is not built.
-  QuickHandler run_quick;
-  TaskHandler run_task;
+  // Empty while the command is not built.
+  QuickBinder bind_quick;
+  TaskBinder bind_task;
 
-  bool built() const { return kind == CommandKind::quick ? static_cast<bool>(run_quick) : static_cast<bool>(run_task); }
+  bool built() const { return kind == CommandKind::quick ? static_cast<bool>(bind_quick) : static_cast<bool>(bind_task); }
   // The failure of `stage` (empty: of the command's only work unit), or none.
   const TaskFailure* task_failure(std::string_view stage = {}) const;
 };
 
 // The argument error: a JSON string naming the command and the key, not a command error.
 CommandAnswer argument_error_answer(const std::string& text);
-// An awaitable that answers at once, for a task that ends before any of its work.
-asio::awaitable<CommandAnswer> answer_at_once(CommandAnswer answer);
+// A body that is not JSON (or nests too deeply): the parser's error, naming the command.
+CommandAnswer invalid_body_answer(std::string_view command, const json::ReadError& error);
+
+// The arguments of one call. Straight from the body text when they read there at the first
+// try (the common case, without building the value tree); otherwise the body is parsed, a
+// blank one as an empty object, and decoded from that payload, which gives every refusal its
+// text. Both ways read the same values: see read_arguments_text.
+template <typename... A>
+std::expected<typename ArgumentList<A...>::Values, CommandAnswer> read_call_arguments(const ArgumentList<A...>& list,
+                                                                                     std::string_view command,
+                                                                                     std::string_view body) {
+  const bool blank = body.find_first_not_of(" \t\r\n") == std::string_view::npos;
+  if (!blank) {
+    if (auto read = read_arguments_text(list, body)) return std::move(*read);
+  }
+  json::Value payload = json::Value::object();
+  if (!blank) {
+    auto parsed = json::parse(body);
+    if (!parsed) return std::unexpected(invalid_body_answer(command, parsed.error()));
+    payload = std::move(*parsed);
+  }
+  auto values = decode_arguments(list, command, payload);
+  if (!values) return std::unexpected(argument_error_answer(values.error()));
+  return std::move(*values);
+}
 
 struct NotBuilt {};
 
@@ -73,10 +104,12 @@ CommandRow quick_command(std::string_view name, ArgumentList<A...> list, Handler
   if constexpr (!std::is_same_v<Handler, NotBuilt>) {
     static_assert(std::is_invocable_r_v<CommandAnswer, const Handler&, const CommandContext&, typename A::Value...>,
                   "a quick handler takes the context and the declared arguments, and answers a CommandAnswer");
-    row.run_quick = [list, handler](const CommandContext& ctx) -> CommandAnswer {
-      auto values = decode_arguments(list, ctx.command(), ctx.payload());
-      if (!values) return argument_error_answer(values.error());
-      return std::apply([&](auto&... value) { return handler(ctx, std::move(value)...); }, *values);
+    row.bind_quick = [list, handler, name](std::string_view body) -> std::expected<QuickCall, CommandAnswer> {
+      auto values = read_call_arguments(list, name, body);
+      if (!values) return std::unexpected(std::move(values.error()));
+      return QuickCall([handler, values = std::move(*values)](const CommandContext& ctx) mutable {
+        return std::apply([&](auto&... value) { return handler(ctx, std::move(value)...); }, values);
+      });
     };
   }
   return row;
@@ -92,11 +125,13 @@ CommandRow task_command(std::string_view name, CommandLock lock, std::vector<Tas
                                         typename A::Value...>,
                   "a task handler takes the context and the declared arguments, and is a coroutine answering a "
                   "CommandAnswer");
-    // Not a coroutine itself: the handler's own frame takes the decoded values by value.
-    row.run_task = [list, handler](const CommandContext& ctx) -> asio::awaitable<CommandAnswer> {
-      auto values = decode_arguments(list, ctx.command(), ctx.payload());
-      if (!values) return answer_at_once(argument_error_answer(values.error()));
-      return std::apply([&](auto&... value) { return handler(ctx, std::move(value)...); }, *values);
+    row.bind_task = [list, handler, name](std::string_view body) -> std::expected<TaskCall, CommandAnswer> {
+      auto values = read_call_arguments(list, name, body);
+      if (!values) return std::unexpected(std::move(values.error()));
+      // Not a coroutine itself: the handler's own frame takes the values by value.
+      return TaskCall([handler, values = std::move(*values)](const CommandContext& ctx) mutable {
+        return std::apply([&](auto&... value) { return handler(ctx, std::move(value)...); }, values);
+      });
     };
   }
   return row;

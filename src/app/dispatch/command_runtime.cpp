@@ -11,10 +11,10 @@ CommandRuntime::~CommandRuntime() {
   blocking_.join();
 }
 
-void CommandRuntime::spawn(std::function<asio::awaitable<void>()> task) {
+void CommandRuntime::spawn(std::move_only_function<asio::awaitable<void>()> task) {
   asio::co_spawn(
       tasks_,
-      [task = std::move(task)]() -> asio::awaitable<void> {
+      [task = std::move(task)]() mutable -> asio::awaitable<void> {
         try {
           co_await task();
         } catch (...) {

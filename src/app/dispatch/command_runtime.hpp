@@ -48,7 +48,7 @@ class CommandRuntime {
 
   // Starts a command task; an exception that escapes it is swallowed (the task has answered
   // or will never answer; the runtime goes on either way).
-  void spawn(std::function<asio::awaitable<void>()> task);
+  void spawn(std::move_only_function<asio::awaitable<void>()> task);
 
   // Makes every work unit of `command` fail as if it had crashed, or only those of one stage
   // when it is "command:stage"; empty turns it off. A test facility: the program sets it only

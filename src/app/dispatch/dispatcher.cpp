@@ -1,11 +1,10 @@
-// Dispatch: table lookup, body decoding, and the quick or task path that the command's row
-// names. A body that is not JSON (or nests too deeply) is answered with the parser's error;
-// nothing runs.
+// Dispatch: table lookup, then the row reads the body's arguments (a body that is not JSON, or
+// an argument that does not read, is answered with its refusal and nothing runs), and the
+// bound handler runs on the quick or the task path that the row names.
 #include "app/dispatch/dispatcher.hpp"
 
 #include "app/dispatch/command_table.hpp"
 #include "app/dispatch/json_text.hpp"
-#include "json/parse.hpp"
 
 namespace kestrum::app {
 
@@ -16,23 +15,16 @@ bool Dispatcher::invoke_handler(std::string_view name, std::string_view body, Re
   const CommandRow* row = find_command(name);
   if (row == nullptr || !row->built()) return false;
 
-  auto payload = std::make_shared<json::Value>(json::Value::object());
-  if (body.find_first_not_of(" \t\r\n") != std::string_view::npos) {
-    auto parsed = json::parse(body);
-    if (!parsed) {
-      reply(CommandAnswer{CommandAnswer::Kind::error,
-                          quote_json("invalid request body for command `" + std::string(name) +
-                                     "`: " + parsed.error().display())});
+  if (row->kind == CommandKind::quick) {
+    auto call = row->bind_quick(body);
+    if (!call) {
+      reply(std::move(call.error()));
       return true;
     }
-    *payload = std::move(*parsed);
-  }
-
-  if (row->kind == CommandKind::quick) {
-    CommandContext context(*row, std::move(payload), state_, runtime_, application_, nullptr);
+    CommandContext context(*row, state_, runtime_, application_, nullptr);
     CommandAnswer answer;
     try {
-      answer = row->run_quick(context);
+      answer = (*call)(context);
     } catch (const std::exception& e) {
       // A failure that escapes a handler never ends the process.
       answer = CommandAnswer{CommandAnswer::Kind::error,
@@ -42,16 +34,21 @@ bool Dispatcher::invoke_handler(std::string_view name, std::string_view body, Re
     return true;
   }
 
+  auto call = row->bind_task(body);
+  if (!call) {
+    reply(std::move(call.error()));
+    return true;
+  }
   // The place in the lock's queue is taken now, so that such commands run in call order.
   std::shared_ptr<AsyncLockTicket> ticket;
   if (row->takes_command_lock) ticket = state_.command_lock.reserve();
-  runtime_.spawn([this, row, payload = std::move(payload), ticket = std::move(ticket),
+  runtime_.spawn([this, row, call = std::move(*call), ticket = std::move(ticket),
                   reply = std::move(reply)]() mutable -> asio::awaitable<void> {
-    CommandContext context(*row, std::move(payload), state_, runtime_, application_, ticket);
+    CommandContext context(*row, state_, runtime_, application_, ticket);
     ticket.reset();  // the context holds the place until the answer is sent
     CommandAnswer answer;
     try {
-      answer = co_await row->run_task(context);
+      answer = co_await call(context);
     } catch (const std::exception& e) {
       answer = error_answer(context.task_failure(e.what()));
     }
