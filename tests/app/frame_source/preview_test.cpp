@@ -194,9 +194,17 @@ TEST_F(PreviewFixture, TheNativeCameraServesItsFramesAndNamesItsState) {
 TEST_F(PreviewFixture, PixelsForReadingAreTheEvidencesAndShareTheCameraFrame) {
   auto expect_same_frame = [&](std::string_view source) {
     SCOPED_TRACE(source);
+    // The camera goes on publishing (its script repeats the last frame): the three are taken
+    // again until no frame came between them.
     auto evidence = app::capture_frame_evidence(*preview, "running Auto Measurement");
     auto pixels = app::capture_frame_pixels(*preview, "running Auto Measurement");
     auto rgb_only = app::capture_rgb_frame_evidence(*preview, "running Auto Measurement");
+    for (int attempt = 0; attempt < 100 && evidence && rgb_only && rgb_only->sequence != evidence->sequence;
+         ++attempt) {
+      evidence = app::capture_frame_evidence(*preview, "running Auto Measurement");
+      pixels = app::capture_frame_pixels(*preview, "running Auto Measurement");
+      rgb_only = app::capture_rgb_frame_evidence(*preview, "running Auto Measurement");
+    }
     ASSERT_TRUE(evidence && pixels && rgb_only);
     ASSERT_TRUE(pixels->rgb);
     EXPECT_EQ(*pixels->rgb, evidence->rgb);
