@@ -1,6 +1,7 @@
 // Automatic measurement commands: each takes the current frame as evidence, hands the analysis
 // to the blocking pool and checks the frame-source generation before it answers. They take
-// neither the command lock nor the camera command lock; several may run at once.
+// neither the command lock nor the camera command lock; several may run at once. A run and an
+// edge preview are one unit each, and run wholly on the blocking pool (see TaskOn).
 #include "app/commands/auto_measurement_commands.hpp"
 
 #include <chrono>
@@ -42,14 +43,12 @@ asio::awaitable<CommandAnswer> run_auto_measurement(const CommandContext& ctx,
   if (!frame) co_return error_answer(frame.error());
   const std::uint64_t generation = frame->generation;
   const domain::JobRunner* jobs = &ctx.runtime().engine_jobs();
-  // The check and the answer's encoding go on on the worker: see ResumeOn.
   auto unit = ctx.run_work_unit(
       [preview, jobs, command = std::string(ctx.command()), frame = std::move(*frame),
        request = std::move(request)]() mutable {
         hold_work_unit_until_source_changes(command, *preview->state, frame.generation, *preview->clock);
         return auto_measurement_answer_task(std::move(request), *frame.rgb, frame.width, frame.height, *jobs);
-      },
-      {}, ResumeOn::worker);
+      });
   auto outcome = co_await std::move(unit);
   co_return answer_unless_source_changed(*preview, generation, std::move(outcome),
                                          [](std::string text) { return text; });
@@ -64,8 +63,7 @@ asio::awaitable<CommandAnswer> preview_auto_measurement_edge(const CommandContex
   auto unit = ctx.run_work_unit(
       [frame = std::move(*frame), tool = std::move(request.tool)] {
         return am::preview_edges(*frame.rgb, frame.width, frame.height, tool);
-      },
-      {}, ResumeOn::worker);
+      });
   auto outcome = co_await std::move(unit);
   co_return answer_unless_source_changed(*preview, generation, outcome);
 }
@@ -205,13 +203,14 @@ model::AutoMeasurementRunRequest repeatability_sample_request(const model::AutoM
 std::vector<CommandRow> auto_measurement_command_rows() {
   using enum CommandLock;
   return {
-      task_command("run_auto_measurement", none,
-                   {{"auto_measurement_task_failed", "The Auto Measurement task stopped unexpectedly: "}},
-                   arguments(argument<model::AutoMeasurementRunRequest>("request")), run_auto_measurement),
-      task_command("preview_auto_measurement_edge", none,
-                   {{"auto_measurement_edge_preview_task_failed", "The Edge Preview task stopped unexpectedly: "}},
-                   arguments(argument<model::AutoMeasurementEdgePreviewRequest>("request")),
-                   preview_auto_measurement_edge),
+      on_blocking_pool(task_command(
+          "run_auto_measurement", none,
+          {{"auto_measurement_task_failed", "The Auto Measurement task stopped unexpectedly: "}},
+          arguments(argument<model::AutoMeasurementRunRequest>("request")), run_auto_measurement)),
+      on_blocking_pool(task_command(
+          "preview_auto_measurement_edge", none,
+          {{"auto_measurement_edge_preview_task_failed", "The Edge Preview task stopped unexpectedly: "}},
+          arguments(argument<model::AutoMeasurementEdgePreviewRequest>("request")), preview_auto_measurement_edge)),
       task_command("run_auto_measurement_repeatability", none,
                    {{"auto_measurement_repeatability_task_failed", "A Repeatability sample stopped unexpectedly: "}},
                    arguments(argument<model::AutoMeasurementRepeatabilityRequest>("request")),

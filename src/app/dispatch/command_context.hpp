@@ -55,11 +55,9 @@ class CommandContext {
 
   // Runs `work` on the blocking pool. A unit that does not come to an end answers the
   // command's task-failure error (that of `stage`, for a command with one work unit a stage).
-  // `resume` says where the handler goes on afterwards (see ResumeOn).
   template <typename F>
-  asio::awaitable<WorkUnitOutcome<std::invoke_result_t<F>>> run_work_unit(
-      F work, std::string_view stage = {}, ResumeOn resume = ResumeOn::task_pool) const {
-    auto pending = runtime_.run_blocking(work_unit_name(command(), stage), std::move(work), resume);
+  asio::awaitable<WorkUnitOutcome<std::invoke_result_t<F>>> run_work_unit(F work, std::string_view stage = {}) const {
+    auto pending = runtime_.run_blocking(work_unit_name(command(), stage), std::move(work));
     auto outcome = co_await std::move(pending);
     if (!outcome) co_return std::unexpected(task_failure(outcome.error(), stage));
     co_return flatten_work_unit_result(std::move(*outcome));

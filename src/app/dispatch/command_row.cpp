@@ -1,6 +1,8 @@
 // The argument and body errors' texts and the lookup of a row's task failure.
 #include "app/dispatch/command_row.hpp"
 
+#include <stdexcept>
+
 #include "app/dispatch/json_text.hpp"
 
 namespace kestrum::app {
@@ -10,6 +12,14 @@ const TaskFailure* CommandRow::task_failure(std::string_view stage) const {
     if (failure.stage == stage) return &failure;
   }
   return nullptr;
+}
+
+CommandRow on_blocking_pool(CommandRow row) {
+  if (row.kind != CommandKind::task || row.takes_command_lock) {
+    throw std::logic_error("only a task that takes no lock runs on the blocking pool: " + std::string(row.name));
+  }
+  row.task_on = TaskOn::blocking_pool;
+  return row;
 }
 
 CommandAnswer argument_error_answer(const std::string& text) {

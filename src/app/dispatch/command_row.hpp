@@ -62,6 +62,7 @@ struct CommandRow {
   // Empty while the command is not built.
   QuickBinder bind_quick;
   TaskBinder bind_task;
+  TaskOn task_on = TaskOn::task_pool;
 
   bool built() const { return kind == CommandKind::quick ? static_cast<bool>(bind_quick) : static_cast<bool>(bind_task); }
   // The failure of `stage` (empty: of the command's only work unit), or none.
@@ -95,6 +96,10 @@ std::expected<typename ArgumentList<A...>::Values, CommandAnswer> read_call_argu
   if (!values) return std::unexpected(argument_error_answer(values.error()));
   return std::move(*values);
 }
+
+// A task row whose task is one work unit and little else, run on the blocking pool: see
+// TaskOn. Such a task takes no lock and waits for nothing but its unit.
+CommandRow on_blocking_pool(CommandRow row);
 
 struct NotBuilt {};
 

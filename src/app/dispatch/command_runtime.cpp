@@ -11,9 +11,9 @@ CommandRuntime::~CommandRuntime() {
   blocking_.join();
 }
 
-void CommandRuntime::spawn(std::move_only_function<asio::awaitable<void>()> task) {
+void CommandRuntime::spawn(std::move_only_function<asio::awaitable<void>()> task, TaskOn on) {
   asio::co_spawn(
-      tasks_,
+      on == TaskOn::blocking_pool ? blocking_.get_executor() : tasks_.get_executor(),
       [task = std::move(task)]() mutable -> asio::awaitable<void> {
         try {
           co_await task();

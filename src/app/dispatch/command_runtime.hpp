@@ -27,12 +27,12 @@ namespace kestrum::app {
 template <typename R>
 using WorkOutcome = std::expected<R, std::string>;
 
-// Where the calling task goes on once its work unit has ended. Back on the task pool by
-// default. On the worker that ran the unit for a tail that is itself the worker's kind of work
-// (the generation check and the answer's encoding) and ends the call: that saves a thread
-// hand-off, which costs as much as the tail. Never for a tail that takes the command lock or
-// waits for anything.
-enum class ResumeOn { task_pool, worker };
+// Where a command's task runs. On the task pool, as a rule. On the blocking pool for a task
+// that is one work unit and little else (no lock, no waiting, a check before the unit and the
+// answer after it): the unit then runs in place on the task's own thread, where it would
+// otherwise be handed from a task thread that goes idle at once to a sleeping blocking thread,
+// which on a virtual machine is the slowest of the hand-offs.
+enum class TaskOn { task_pool, blocking_pool };
 
 class CommandRuntime {
  public:
@@ -48,7 +48,7 @@ class CommandRuntime {
 
   // Starts a command task; an exception that escapes it is swallowed (the task has answered
   // or will never answer; the runtime goes on either way).
-  void spawn(std::move_only_function<asio::awaitable<void>()> task);
+  void spawn(std::move_only_function<asio::awaitable<void>()> task, TaskOn on = TaskOn::task_pool);
 
   // Makes every work unit of `command` fail as if it had crashed, or only those of one stage
   // when it is "command:stage"; empty turns it off. A test facility: the program sets it only
@@ -57,14 +57,15 @@ class CommandRuntime {
 
   // Runs `work` on the blocking pool (`unit` is the command's name, or "command:stage" for a
   // command with one work unit a stage) and resumes the calling task on its own executor with
-  // the result, or with the text of the exception that stopped the work unit. Not itself a
+  // the result, or with the text of the exception that stopped the work unit. A task that
+  // runs on the blocking pool itself runs the unit in place (see TaskOn). Not itself a
   // coroutine: `work` moves straight into the initiation, never into a temporary that lives
   // across a suspension (which g++ 12 mishandles).
   template <typename F>
-  auto run_blocking(std::string_view unit, F work, ResumeOn resume = ResumeOn::task_pool) {
+  auto run_blocking(std::string_view unit, F work) {
     using R = std::invoke_result_t<F>;
     return asio::async_initiate<decltype(asio::use_awaitable), void(WorkOutcome<R>)>(
-        BlockingInitiation<F>{this, has_fault(unit), resume, std::move(work)}, asio::use_awaitable);
+        BlockingInitiation<F>{this, has_fault(unit), std::move(work)}, asio::use_awaitable);
   }
 
  private:
@@ -72,7 +73,6 @@ class CommandRuntime {
   struct BlockingInitiation {
     CommandRuntime* runtime;
     bool fault;
-    ResumeOn resume;
     F work;
 
     template <typename Handler>
@@ -80,8 +80,7 @@ class CommandRuntime {
       using R = std::invoke_result_t<F>;
       auto executor = asio::get_associated_executor(handler);
       auto shared = std::make_shared<Handler>(std::move(handler));
-      asio::post(runtime->blocking_, [fault = fault, resume = resume, work = std::move(work), executor,
-                                      shared]() mutable {
+      auto run = [fault = fault, work = std::move(work)]() mutable {
         auto outcome = std::make_shared<WorkOutcome<R>>(std::unexpected(std::string()));
         try {
           if (fault) throw std::runtime_error("injected work unit fault");
@@ -91,10 +90,17 @@ class CommandRuntime {
         } catch (...) {
           *outcome = std::unexpected(std::string("work unit panicked"));
         }
-        if (resume == ResumeOn::worker) {
-          std::move(*shared)(std::move(*outcome));
-          return;
-        }
+        return outcome;
+      };
+      if (runtime->blocking_.get_executor().running_in_this_thread()) {
+        // A task on the blocking pool: the unit runs here, and the task goes on on this thread
+        // once this step of it has returned (a continuation, queued on this thread alone).
+        auto outcome = run();
+        asio::defer(executor, [shared, outcome]() mutable { std::move(*shared)(std::move(*outcome)); });
+        return;
+      }
+      asio::post(runtime->blocking_, [run = std::move(run), executor, shared]() mutable {
+        auto outcome = run();
         asio::dispatch(executor, [shared, outcome]() mutable { std::move (*shared)(std::move(*outcome)); });
       });
     }

@@ -53,7 +53,7 @@ bool Dispatcher::invoke_handler(std::string_view name, std::string_view body, Re
       answer = error_answer(context.task_failure(e.what()));
     }
     reply(std::move(answer));
-  });
+  }, row->task_on);
   return true;
 }
 

@@ -29,37 +29,53 @@ TEST(CommandRuntime, AWorkUnitRunsOnTheBlockingPool) {
   EXPECT_TRUE(*outcome);
 }
 
-// A task goes on on its own pool after a work unit unless it asks to finish on the worker;
-// either way a unit that throws answers its description.
-TEST(CommandRuntime, ATaskGoesOnWhereItAsked) {
+// A task on the task pool hands its unit to a blocking thread and goes on on its own pool; a
+// task on the blocking pool runs its unit in place and goes on on the same thread. Either way
+// a unit that throws, or is made to fail, answers its description.
+TEST(CommandRuntime, AUnitRunsWhereItsTaskDoesOnlyOnTheBlockingPool) {
   struct Case {
-    ResumeOn resume;
-    bool on_worker;
+    TaskOn on;
+    bool in_place;
   };
-  for (const Case& c : {Case{ResumeOn::task_pool, false}, Case{ResumeOn::worker, true}}) {
-    SCOPED_TRACE(c.on_worker ? "worker" : "task pool");
+  for (const Case& c : {Case{TaskOn::task_pool, false}, Case{TaskOn::blocking_pool, true}}) {
+    SCOPED_TRACE(c.in_place ? "blocking pool" : "task pool");
     CommandRuntime runtime(1, 1);
-    std::promise<std::pair<WorkOutcome<std::thread::id>, std::thread::id>> promise;
+    struct Threads {
+      std::thread::id started, unit, resumed;
+    };
+    std::promise<std::pair<WorkOutcome<std::thread::id>, Threads>> promise;
     auto future = promise.get_future();
-    runtime.spawn([&]() -> asio::awaitable<void> {
-      auto unit = runtime.run_blocking("run_auto_measurement", [] { return std::this_thread::get_id(); }, c.resume);
-      auto worker = co_await std::move(unit);
-      promise.set_value({worker, std::this_thread::get_id()});
-    });
-    auto [worker, resumed] = future.get();
+    runtime.spawn(
+        [&]() -> asio::awaitable<void> {
+          Threads threads;
+          threads.started = std::this_thread::get_id();
+          auto unit = runtime.run_blocking("run_auto_measurement", [] { return std::this_thread::get_id(); });
+          auto worker = co_await std::move(unit);
+          threads.resumed = std::this_thread::get_id();
+          if (worker) threads.unit = *worker;
+          promise.set_value({worker, threads});
+        },
+        c.on);
+    auto [worker, threads] = future.get();
     ASSERT_TRUE(worker);
-    EXPECT_EQ(*worker == resumed, c.on_worker);
+    EXPECT_EQ(threads.unit == threads.started, c.in_place);
+    EXPECT_EQ(threads.resumed, threads.started);
 
-    std::promise<WorkOutcome<int>> failed;
-    auto failure = failed.get_future();
-    runtime.spawn([&]() -> asio::awaitable<void> {
-      auto unit = runtime.run_blocking("run_auto_measurement", []() -> int { throw std::runtime_error("gone"); },
-                                       c.resume);
-      failed.set_value(co_await std::move(unit));
-    });
-    auto outcome = failure.get();
-    ASSERT_FALSE(outcome);
-    EXPECT_EQ(outcome.error(), "work unit panicked: gone");
+    for (const bool injected : {false, true}) {
+      if (injected) runtime.inject_work_unit_fault("run_auto_measurement");
+      std::promise<WorkOutcome<int>> failed;
+      auto failure = failed.get_future();
+      runtime.spawn(
+          [&]() -> asio::awaitable<void> {
+            auto unit = runtime.run_blocking("run_auto_measurement", []() -> int { throw std::runtime_error("gone"); });
+            failed.set_value(co_await std::move(unit));
+          },
+          c.on);
+      auto outcome = failure.get();
+      ASSERT_FALSE(outcome);
+      EXPECT_EQ(outcome.error(), injected ? "work unit panicked: injected work unit fault" : "work unit panicked: gone");
+    }
+    runtime.inject_work_unit_fault("");
   }
 }
 
