@@ -82,12 +82,9 @@ template <typename... A>
 std::expected<typename ArgumentList<A...>::Values, CommandAnswer> read_call_arguments(const ArgumentList<A...>& list,
                                                                                      std::string_view command,
                                                                                      std::string_view body) {
-  const bool blank = body.find_first_not_of(" \t\r\n") == std::string_view::npos;
-  if (!blank) {
-    if (auto read = read_arguments_text(list, body)) return std::move(*read);
-  }
   json::Value payload = json::Value::object();
-  if (!blank) {
+  if (body.find_first_not_of(" \t\r\n") != std::string_view::npos) {
+    if (auto read = read_arguments_text(list, body)) return std::move(*read);
     auto parsed = json::parse(body);
     if (!parsed) return std::unexpected(invalid_body_answer(command, parsed.error()));
     payload = std::move(*parsed);
@@ -101,6 +98,19 @@ std::expected<typename ArgumentList<A...>::Values, CommandAnswer> read_call_argu
 // TaskOn. Such a task takes no lock and waits for nothing but its unit.
 CommandRow on_blocking_pool(CommandRow row);
 
+// The binder of a row: reads the call's arguments and binds them to `handler` as a `Call`.
+// Not a coroutine itself: a task handler's own frame takes the values by value.
+template <typename Call, typename Handler, typename... A>
+auto bind_arguments(ArgumentList<A...> list, Handler handler, std::string_view name) {
+  return [list, handler, name](std::string_view body) -> std::expected<Call, CommandAnswer> {
+    auto values = read_call_arguments(list, name, body);
+    if (!values) return std::unexpected(std::move(values.error()));
+    return Call([handler, values = std::move(*values)](const CommandContext& ctx) mutable {
+      return std::apply([&](auto&... value) { return handler(ctx, std::move(value)...); }, values);
+    });
+  };
+}
+
 struct NotBuilt {};
 
 template <typename Handler = NotBuilt, typename... A>
@@ -109,13 +119,7 @@ CommandRow quick_command(std::string_view name, ArgumentList<A...> list, Handler
   if constexpr (!std::is_same_v<Handler, NotBuilt>) {
     static_assert(std::is_invocable_r_v<CommandAnswer, const Handler&, const CommandContext&, typename A::Value...>,
                   "a quick handler takes the context and the declared arguments, and answers a CommandAnswer");
-    row.bind_quick = [list, handler, name](std::string_view body) -> std::expected<QuickCall, CommandAnswer> {
-      auto values = read_call_arguments(list, name, body);
-      if (!values) return std::unexpected(std::move(values.error()));
-      return QuickCall([handler, values = std::move(*values)](const CommandContext& ctx) mutable {
-        return std::apply([&](auto&... value) { return handler(ctx, std::move(value)...); }, values);
-      });
-    };
+    row.bind_quick = bind_arguments<QuickCall>(list, handler, name);
   }
   return row;
 }
@@ -130,14 +134,7 @@ CommandRow task_command(std::string_view name, CommandLock lock, std::vector<Tas
                                         typename A::Value...>,
                   "a task handler takes the context and the declared arguments, and is a coroutine answering a "
                   "CommandAnswer");
-    row.bind_task = [list, handler, name](std::string_view body) -> std::expected<TaskCall, CommandAnswer> {
-      auto values = read_call_arguments(list, name, body);
-      if (!values) return std::unexpected(std::move(values.error()));
-      // Not a coroutine itself: the handler's own frame takes the values by value.
-      return TaskCall([handler, values = std::move(*values)](const CommandContext& ctx) mutable {
-        return std::apply([&](auto&... value) { return handler(ctx, std::move(value)...); }, values);
-      });
-    };
+    row.bind_task = bind_arguments<TaskCall>(list, handler, name);
   }
   return row;
 }
