@@ -91,17 +91,28 @@ function screenshot(name) {
   if (run.status !== 0) console.log(`(no screenshot ${name}: ImageMagick's import is not available)`);
 }
 
+// The running WebKit makes and removes its database's journal files (-shm, -wal) as it
+// goes: a file listed here may be gone by the time it is looked at, and is then skipped.
 function filesUnder(folder) {
   if (!existsSync(folder)) return [];
   return readdirSync(folder, { recursive: true })
     .map((f) => join(folder, String(f)))
-    .filter((f) => statSync(f).isFile());
+    .filter((f) => statSync(f, { throwIfNoEntry: false })?.isFile());
+}
+
+function readIfStillThere(file) {
+  try {
+    return readFileSync(file);
+  } catch (error) {
+    if (error.code === "ENOENT") return Buffer.alloc(0);
+    throw error;
+  }
 }
 
 function storageHolds(folder, text) {
   const needles = [Buffer.from(text, "utf8"), Buffer.from(text, "utf16le")];
   return filesUnder(folder).some((file) => {
-    const bytes = readFileSync(file);
+    const bytes = readIfStillThere(file);
     return needles.some((n) => bytes.includes(n));
   });
 }
