@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "app/workflow_runs_of_state.hpp"
+#include "app/state_workflow_operations.hpp"
 #include "application/references/file_reference_store.hpp"
 #include "base/version.hpp"
 #include "platform/durable_directory.hpp"

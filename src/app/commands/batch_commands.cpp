@@ -6,7 +6,7 @@
 #include "app/commands/command_helpers.hpp"
 #include "app/dispatch/command_outcome.hpp"
 #include "app/frame_source/frame_evidence.hpp"
-#include "app/workflow_runs_of_state.hpp"
+#include "app/state_workflow_operations.hpp"
 #include "application/batches/batch_workspace.hpp"
 #include "application/workflow_operations/operation_intents.hpp"
 #include "base/utf8.hpp"

@@ -2,8 +2,8 @@
 // manual measurement on frozen evidence, the calibration grade and the ROI revalidation after
 // a frame-size change.
 #include "app/commands/command_families.hpp"
-#include "app/commands/manual_evidence.hpp"
 #include "app/dispatch/command_outcome.hpp"
+#include "app/frame_source/manual_evidence.hpp"
 #include "domain/manual_measurement/assess_calibration_quality.hpp"
 #include "domain/roi/revalidate_rois_for_frame_size.hpp"
 #include "records/inspection.hpp"

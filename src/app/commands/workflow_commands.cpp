@@ -19,7 +19,7 @@
 #include "app/dispatch/command_outcome.hpp"
 #include "app/dispatch/work_unit_latch.hpp"
 #include "app/frame_source/frame_evidence.hpp"
-#include "app/workflow_runs_of_state.hpp"
+#include "app/state_workflow_operations.hpp"
 #include "application/references/load_reference_asset.hpp"
 #include "application/workflow/build_workflow_overview.hpp"
 #include "application/workflow/check_workflow_setup_can_run.hpp"

@@ -1,6 +1,6 @@
 #include "application/archive/historical_result_folder.hpp"
 
-#include "application/reports/archive_error.hpp"
+#include "application/archive/archive_error.hpp"
 
 namespace kestrum::application {
 

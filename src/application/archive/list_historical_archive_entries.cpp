@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "application/archive/archive_error.hpp"
+#include "application/archive/check_archive_source_file.hpp"
 #include "application/archive/historical_result_folder.hpp"
-#include "application/reports/archive_error.hpp"
-#include "application/reports/check_archive_source_file.hpp"
 #include "application/reports/read_result_manifest.hpp"
 #include "application/reports/result_folder_lock.hpp"
 #include "application/reports/result_manifest_texts.hpp"

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "application/reports/archive_error.hpp"
+#include "application/archive/archive_error.hpp"
 #include "application/reports/read_result_manifest.hpp"
 #include "application/reports/recover_result_manifest_backups.hpp"
 #include "application/reports/result_folder_lock.hpp"

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <string>
 
-#include "application/reports/archive_error.hpp"
-#include "application/reports/check_archive_source_file.hpp"
+#include "application/archive/archive_error.hpp"
+#include "application/archive/check_archive_source_file.hpp"
 #include "application/reports/result_folder_lock.hpp"
 #include "application/reports/result_manifest_texts.hpp"
 #include "platform/durable_file.hpp"

@@ -1,6 +1,6 @@
 #include "application/reports/write_report_result_manifest.hpp"
 
-#include "application/reports/archive_error.hpp"
+#include "application/archive/archive_error.hpp"
 #include "application/reports/result_manifest_texts.hpp"
 #include "application/reports/write_result_manifest.hpp"
 #include "base/utf8.hpp"

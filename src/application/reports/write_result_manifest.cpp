@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "application/reports/archive_error.hpp"
-#include "application/reports/check_archive_source_file.hpp"
-#include "application/reports/read_archive_artifact.hpp"
+#include "application/archive/archive_error.hpp"
+#include "application/archive/check_archive_source_file.hpp"
+#include "application/archive/read_archive_artifact.hpp"
+#include "application/archive/validate_archive_artifact_name.hpp"
 #include "application/reports/read_result_manifest.hpp"
 #include "application/reports/recover_result_manifest_backups.hpp"
 #include "application/reports/result_folder_lock.hpp"
 #include "application/reports/result_manifest_texts.hpp"
-#include "application/reports/validate_archive_artifact_name.hpp"
 #include "application/reports/write_result_manifest_json.hpp"
 
 namespace kestrum::application {

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "domain/auto_measurement/common.hpp"
 #include "domain/auto_measurement/edge_settings.hpp"
+#include "domain/auto_measurement/float_order.hpp"
 #include "domain/auto_measurement/pair_judgement.hpp"
 #include "domain/image/extract_roi_plane.hpp"
 #include "domain/image/sobel.hpp"

@@ -9,7 +9,7 @@
 #include <numbers>
 
 #include "domain/auto_measurement/circle_measures.hpp"
-#include "domain/auto_measurement/common.hpp"
+#include "domain/auto_measurement/float_order.hpp"
 
 namespace kestrum::domain::auto_measurement {
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "domain/auto_measurement/common.hpp"
+#include "domain/auto_measurement/float_order.hpp"
 
 namespace kestrum::domain::auto_measurement {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "domain/auto_measurement/common.hpp"
+#include "domain/auto_measurement/float_order.hpp"
 #include "domain/auto_measurement/tolerance.hpp"
 #include "domain/auto_measurement/tool_result.hpp"
 #include "domain/image/extract_roi_plane.hpp"

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "base/ascii_case.hpp"
-#include "domain/auto_measurement/common.hpp"
+#include "domain/auto_measurement/float_order.hpp"
 
 namespace kestrum::domain::auto_measurement {
 namespace {

@@ -3,8 +3,8 @@
 #include "domain/auto_measurement/runner.hpp"
 
 #include "domain/auto_measurement/circle_diameter_tool.hpp"
-#include "domain/auto_measurement/common.hpp"
 #include "domain/auto_measurement/edge_pair_tool.hpp"
+#include "domain/auto_measurement/float_order.hpp"
 #include "domain/auto_measurement/quality.hpp"
 #include "domain/auto_measurement/rectangle_size_tool.hpp"
 #include "domain/auto_measurement/tool_result.hpp"

@@ -19,7 +19,7 @@
 #include <compare>
 
 #include "domain/auto_measurement/circle_measures.hpp"
-#include "domain/auto_measurement/common.hpp"
+#include "domain/auto_measurement/float_order.hpp"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

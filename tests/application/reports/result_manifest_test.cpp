@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "application/archive/validate_archive_artifact_name.hpp"
 #include "application/reports/check_existing_result_manifest.hpp"
 #include "application/reports/read_result_manifest.hpp"
-#include "application/reports/validate_archive_artifact_name.hpp"
 #include "application/reports/write_report_result_manifest.hpp"
 #include "application/reports/write_result_manifest.hpp"
 #include "application/reports/write_workflow_result_manifest.hpp"

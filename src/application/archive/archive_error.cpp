@@ -1,4 +1,4 @@
-#include "application/reports/archive_error.hpp"
+#include "application/archive/archive_error.hpp"
 
 #include "application/reports/result_manifest_texts.hpp"
 

@@ -1,6 +1,6 @@
-#include "application/reports/validate_archive_artifact_name.hpp"
+#include "application/archive/validate_archive_artifact_name.hpp"
 
-#include "application/reports/archive_error.hpp"
+#include "application/archive/archive_error.hpp"
 #include "application/reports/result_manifest_texts.hpp"
 #include "base/utf8.hpp"
 

@@ -1,6 +1,6 @@
 // Frozen-evidence bodies of the calibration and manual measurement commands, with the frame
 // hash and calibration fingerprint they record. A failure never changes the recent store.
-#include "app/commands/manual_evidence.hpp"
+#include "app/frame_source/manual_evidence.hpp"
 
 #include "domain/image/frame_hash.hpp"
 #include "domain/manual_measurement/calibrate_from_points.hpp"

@@ -1,6 +1,6 @@
-#include "application/reports/read_archive_artifact.hpp"
+#include "application/archive/read_archive_artifact.hpp"
 
-#include "application/reports/archive_error.hpp"
+#include "application/archive/archive_error.hpp"
 #include "application/reports/result_manifest_texts.hpp"
 #include "base/sha256.hpp"
 

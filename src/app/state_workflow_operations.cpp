@@ -1,6 +1,6 @@
 // The application state's side of the workflow operations: the state's ports, locks and
 // Batch workspace handed to the operations, and the run's report to its writer.
-#include "app/workflow_runs_of_state.hpp"
+#include "app/state_workflow_operations.hpp"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
-#include "application/reports/check_archive_source_file.hpp"
+#include "application/archive/check_archive_source_file.hpp"
 
-#include "application/reports/archive_error.hpp"
+#include "application/archive/archive_error.hpp"
 #include "application/reports/result_manifest_texts.hpp"
 
 namespace kestrum::application {

@@ -4,7 +4,7 @@
 // refusals after a source change.
 #include <gtest/gtest.h>
 
-#include "app/commands/manual_evidence.hpp"
+#include "app/frame_source/manual_evidence.hpp"
 #include "app/frame_source/preview_frame.hpp"
 #include "base/sha256.hpp"
 #include "camera_backend/fake/fake_backend.hpp"
