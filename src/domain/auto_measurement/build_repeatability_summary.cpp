@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "base/ascii_case.hpp"
-#include "domain/auto_measurement/float_order.hpp"
 #include "domain/auto_measurement/repeatability.hpp"
 
 namespace kestrum::domain::auto_measurement {

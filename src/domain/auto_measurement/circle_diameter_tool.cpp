@@ -5,7 +5,7 @@
 #include <string>
 
 #include "domain/auto_measurement/circle_edge_map.hpp"
-#include "domain/auto_measurement/float_order.hpp"
+#include "domain/auto_measurement/saturating_count.hpp"
 #include "domain/auto_measurement/tolerance.hpp"
 #include "domain/auto_measurement/tool_result.hpp"
 #include "domain/image/extract_roi_plane.hpp"

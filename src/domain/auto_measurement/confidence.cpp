@@ -2,7 +2,7 @@
 // judged in its priority order.
 #include "domain/auto_measurement/confidence.hpp"
 
-#include "domain/auto_measurement/float_order.hpp"
+#include "domain/auto_measurement/units.hpp"
 #include "domain/manual_measurement/assess_calibration_quality.hpp"
 
 namespace kestrum::domain::auto_measurement {

@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "domain/auto_measurement/float_order.hpp"
+#include "domain/auto_measurement/saturating_count.hpp"
+#include "domain/auto_measurement/units.hpp"
 
 namespace kestrum::domain::auto_measurement {
 namespace {

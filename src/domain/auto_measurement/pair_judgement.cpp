@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "domain/auto_measurement/float_order.hpp"
+#include "domain/auto_measurement/saturating_count.hpp"
 
 namespace kestrum::domain::auto_measurement {
 namespace {

@@ -8,6 +8,8 @@
 #include "domain/auto_measurement/band_scan.hpp"
 #include "domain/auto_measurement/edge_settings.hpp"
 #include "domain/auto_measurement/float_order.hpp"
+#include "domain/auto_measurement/saturating_count.hpp"
+#include "domain/auto_measurement/units.hpp"
 #include "domain/image/check_rgb_frame_size.hpp"
 #include "domain/image/extract_roi_plane.hpp"
 #include "domain/image/rgb_to_grey.hpp"

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <string>
 
-#include "domain/auto_measurement/float_order.hpp"
 #include "domain/auto_measurement/tolerance.hpp"
 #include "domain/auto_measurement/tool_result.hpp"
+#include "domain/auto_measurement/units.hpp"
 #include "domain/image/extract_roi_plane.hpp"
 #include "domain/image/sobel.hpp"
 

@@ -4,9 +4,9 @@
 
 #include "domain/auto_measurement/circle_diameter_tool.hpp"
 #include "domain/auto_measurement/edge_pair_tool.hpp"
-#include "domain/auto_measurement/float_order.hpp"
 #include "domain/auto_measurement/quality.hpp"
 #include "domain/auto_measurement/rectangle_size_tool.hpp"
+#include "domain/auto_measurement/saturating_count.hpp"
 #include "domain/auto_measurement/tool_result.hpp"
 #include "domain/image/check_rgb_frame_size.hpp"
 #include "domain/image/rgb_to_grey.hpp"

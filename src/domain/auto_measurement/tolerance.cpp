@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "domain/auto_measurement/float_order.hpp"
+#include "domain/auto_measurement/units.hpp"
 
 namespace kestrum::domain::auto_measurement {
 namespace {

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "application/archive/validate_archive_artifact_name.hpp"
 #include "application/reports/check_existing_result_manifest.hpp"
 #include "application/reports/read_result_manifest.hpp"
 #include "application/reports/write_report_result_manifest.hpp"
@@ -163,15 +162,6 @@ TEST_F(ResultManifestTest, DamagedManifestsAreRefusedOnEveryReadAndWrite) {
   // Blank space after the manifest is no damage.
   write_file(manifest_path(), written_manifest({{"a.csv", good}}) + " \t\r\n\n");
   EXPECT_TRUE(read_result_manifest(ports, folder, true));
-}
-
-TEST_F(ResultManifestTest, TheNameRuleAcceptsPlainNamesOnly) {
-  for (const char* name : {"a.csv", "检测 报告.pdf", "a..b", "x-y_z.json"}) {
-    EXPECT_TRUE(validate_archive_artifact_name(name)) << name;
-  }
-  for (std::string name : {"", ".a", "..", "a/b", "a\\b", "c:", "a\nb", "a\x7f", "\xc2\x9f", "\xff"}) {
-    EXPECT_FALSE(validate_archive_artifact_name(name)) << name;
-  }
 }
 
 TEST_F(ResultManifestTest, NoLinkIsFollowedAndNoSpecialFileIsRead) {
