@@ -4,6 +4,7 @@
 
 #include "platform/durable_file.hpp"
 #include "platform/durable_names.hpp"
+#include "platform/durable_publication.hpp"
 #include "platform/posix_file_system.hpp"
 
 namespace kestrum::platform {
@@ -12,17 +13,10 @@ DurablePorts default_durable_ports() { return DurablePorts{posix_file_system(), 
 
 std::expected<void, CommandError> write_synced_temp_file(FileSystem& file_system, const Path& temp_path,
                                                          std::string_view bytes, std::string_view kind) {
-  auto file = file_system.create_exclusive(temp_path);
-  if (!file) return std::unexpected(io_step_error(kind, "create temporary file", temp_path, file.error()));
-  auto written = file_system.write(*file, bytes);
-  if (written) written = file_system.fsync(*file);
-  if (!written) {
-    (void)file_system.close(*file);
-    return std::unexpected(io_step_error(kind, "write temporary file", temp_path, written.error()));
-  }
-  // A close that fails after a good fsync may still mean lost data on some file systems.
-  if (auto closed = file_system.close(*file); !closed) {
-    return std::unexpected(io_step_error(kind, "write temporary file", temp_path, closed.error()));
+  if (auto written = write_synced_file(file_system, temp_path, bytes); !written) {
+    const PublishFailure& failure = written.error();
+    const std::string_view step = failure.step == PublishStep::create ? "create temporary file" : "write temporary file";
+    return std::unexpected(io_step_error(kind, step, temp_path, failure.error));
   }
   return {};
 }

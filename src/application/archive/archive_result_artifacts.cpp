@@ -8,6 +8,7 @@
 #include "application/reports/result_manifest_texts.hpp"
 #include "application/reports/write_result_manifest_json.hpp"
 #include "platform/durable_file.hpp"
+#include "platform/durable_publication.hpp"
 
 namespace kestrum::application {
 namespace {
@@ -49,19 +50,20 @@ std::expected<model::HistoricalArchiveReceipt, model::CommandError> archive_resu
   const platform::Path final_path =
       archive_root / ("archive-" + std::to_string(clock.wall_clock_ms()) + "-" + uuid);
 
+  // The answer names a folder that must still be there after a power cut: the publication
+  // flushes the archive root before it succeeds.
   auto filled = fill_staging(ports, source, staging, manifest);
   if (filled) {
-    if (auto renamed = file_system.rename(staging, final_path); !renamed) {
-      filled = std::unexpected(archive_io_error(renamed.error()));
+    if (auto published = platform::publish_staged_folder(file_system, staging, final_path, std::nullopt); !published) {
+      if (published.error().step == platform::PublishStep::sync_folder) {
+        return std::unexpected(archive_io_error(published.error().error));
+      }
+      filled = std::unexpected(archive_io_error(published.error().error));
     }
   }
   if (!filled) {
     (void)platform::remove_directory_durably(file_system, staging, "historical_archives");
     return std::unexpected(filled.error());
-  }
-  // The answer names a folder that must still be there after a power cut.
-  if (auto synced = platform::sync_directory(file_system, archive_root); !synced) {
-    return std::unexpected(archive_io_error(synced.error()));
   }
   return model::HistoricalArchiveReceipt{report_path_text(final_path),
                                          static_cast<std::uint32_t>(manifest.files.size())};

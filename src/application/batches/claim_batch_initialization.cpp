@@ -8,6 +8,7 @@
 #include "application/batches/batch_files.hpp"
 #include "platform/durable_directory.hpp"
 #include "platform/durable_errors.hpp"
+#include "platform/durable_publication.hpp"
 #include "records/batch.hpp"
 
 namespace kestrum::application {
@@ -43,7 +44,7 @@ std::expected<BatchInitializationClaim, CommandError> claim_named(platform::File
     return std::unexpected(std::move(error));
   };
   if (auto locked = fs.flock(*file); !locked) return fail(claim_failed(lock, locked.error()));
-  if (auto synced = fs.fsync(*file); !synced) return fail(sync_failed(lock, synced.error()));
+  if (auto synced = platform::flush_file(fs, *file, lock); !synced) return fail(sync_failed(lock, synced.error().error));
   return BatchInitializationClaim(fs, *file, lock);
 }
 
@@ -79,7 +80,7 @@ std::expected<BatchInitializationClaim, CommandError> claim_batch_initialization
     return std::unexpected(std::move(error));
   };
   if (auto locked = fs.flock(*file); !locked) return fail(claim_failed(lock, locked.error()));
-  if (auto synced = fs.fsync(*file); !synced) return fail(sync_failed(lock, synced.error()));
+  if (auto synced = platform::flush_file(fs, *file, lock); !synced) return fail(sync_failed(lock, synced.error().error));
   if (auto linked = fs.link(*file, lock); !linked) {
     if (linked.error().code == EEXIST) return fail(in_progress());
     // Naming an unnamed file goes through /proc, which a sandbox may lack.

@@ -7,6 +7,7 @@
 #include "application/references/reference_mirror.hpp"
 #include "json/write.hpp"
 #include "platform/durable_directory.hpp"
+#include "platform/durable_publication.hpp"
 #include "platform/file_system_sink.hpp"
 #include "records/project.hpp"
 #include "records/recipe.hpp"
@@ -43,21 +44,17 @@ Result remove_stale_backups(const DocumentPlace& place) {
     return std::unexpected(step_error(kind.code("_write_failed"), "read " + std::string(kind.word()) + " folder",
                                       place.folder, entries.error()));
   }
-  bool removed = false;
+  std::vector<Path> backups;
   for (const platform::DirectoryEntry& entry : *entries) {
-    if (!platform::is_document_backup_name(entry.name, kind.word())) continue;
-    const Path backup = place.folder / entry.name;
-    if (auto unlinked = fs.unlink(backup); !unlinked) {
-      return std::unexpected(step_error(kind.code("_write_failed"),
-                                        "remove stale " + std::string(kind.word()) + " backup", backup,
-                                        unlinked.error()));
-    }
-    removed = true;
+    if (platform::is_document_backup_name(entry.name, kind.word())) backups.push_back(place.folder / entry.name);
   }
-  if (!removed) return {};
-  if (auto synced = fs.sync_directory(place.folder); !synced) {
-    return std::unexpected(step_error(kind.code("_write_failed"), "sync " + std::string(kind.word()) + " folder",
-                                      place.folder, synced.error()));
+  auto removed = platform::delete_files_durably(fs, place.folder, backups);
+  if (!removed) {
+    const platform::PublishFailure& failure = removed.error();
+    const std::string step = failure.step == platform::PublishStep::remove
+                                 ? "remove stale " + std::string(kind.word()) + " backup"
+                                 : "sync " + std::string(kind.word()) + " folder";
+    return std::unexpected(step_error(kind.code("_write_failed"), step, failure.path, failure.error));
   }
   return {};
 }
@@ -84,65 +81,54 @@ Result write_temporary(const DocumentPlace& place, const Document& document, std
       return abandon(records::document_write_error(kind.document, document_name, shown(temporary), written.error()));
     }
   }
-  if (auto synced = fs.fsync(*file); !synced) {
-    return abandon(step_error(kind.code("_write_failed"), "sync temporary file", temporary, synced.error()));
-  }
-  if (auto closed = fs.close(*file); !closed) {
+  if (auto finished = platform::sync_and_close_file(fs, *file, temporary); !finished) {
     (void)fs.unlink(temporary);
-    return std::unexpected(step_error(kind.code("_write_failed"), "close temporary file", temporary, closed.error()));
+    const std::string_view step =
+        finished.error().step == platform::PublishStep::sync ? "sync temporary file" : "close temporary file";
+    return std::unexpected(step_error(kind.code("_write_failed"), step, temporary, finished.error().error));
   }
   return {};
 }
 
-// Moves the temporary file to the document's name; a present document is set aside as the
-// backup first and put back when the second rename fails.
+// Moves the temporary file to the document's name by the backup swap, which the folder
+// recovery relies on: a present document is set aside as the backup first and put back when
+// the second rename fails. Once the new document has its name the portable copy's stage is
+// committed; then the folder holds the new entries, and a folder made for this save must also
+// be named durably in its parent. A failure of those flushes takes nothing back.
 Result publish(const DocumentPlace& place, const Path& temporary, const Path& target, const Path& backup,
-               bool target_present) {
+               bool target_present, PortableReferenceStage& stage) {
   platform::FileSystem& fs = place.library.file_system();
   const LibraryKind& kind = place.kind;
   const std::string word(kind.word());
-  if (!target_present) {
-    if (auto renamed = fs.rename(temporary, target); !renamed) {
+  std::vector<Path> folders{place.folder};
+  for (auto it = place.created.rbegin(); it != place.created.rend(); ++it) folders.push_back(it->parent_path());
+  auto published = platform::publish_file_by_backup_swap(fs, temporary, target,
+                                                         target_present ? std::optional<Path>(backup) : std::nullopt,
+                                                         folders, [&] { stage.commit(); });
+  if (published) return {};
+  const platform::PublishFailure& failure = published.error();
+  switch (failure.step) {
+    case platform::PublishStep::publish:
       (void)fs.unlink(temporary);
+      return std::unexpected(step_error(kind.code("_write_failed"), "publish " + word + " file", target, failure.error));
+    case platform::PublishStep::stage:
+      (void)fs.unlink(temporary);
+      return std::unexpected(step_error(kind.code("_replace_failed"), "stage existing " + word, target, failure.error));
+    case platform::PublishStep::replace: {
+      std::string note;
+      if (failure.restore_error) {
+        note = " Restore also failed: " + failure.restore_error->message + ".";
+      } else {
+        (void)fs.unlink(temporary);  // the previous document is back; the new text is of no use
+      }
+      return std::unexpected(model::ErrorRecord{
+          kind.code("_replace_failed"),
+          "Unable to replace " + word + " file '" + shown(target) + "': " + failure.error.message + "." + note});
+    }
+    default:
       return std::unexpected(
-          step_error(kind.code("_write_failed"), "publish " + word + " file", target, renamed.error()));
-    }
-    return {};
+          step_error(kind.code("_write_failed"), "sync " + word + " folder", failure.path, failure.error));
   }
-  if (auto staged = fs.rename(target, backup); !staged) {
-    (void)fs.unlink(temporary);
-    return std::unexpected(step_error(kind.code("_replace_failed"), "stage existing " + word, target, staged.error()));
-  }
-  if (auto renamed = fs.rename(temporary, target); !renamed) {
-    std::string note;
-    if (auto restored = fs.rename(backup, target); !restored) {
-      note = " Restore also failed: " + restored.error().message + ".";
-    } else {
-      (void)fs.unlink(temporary);  // the previous document is back; the new text is of no use
-    }
-    return std::unexpected(model::ErrorRecord{
-        kind.code("_replace_failed"),
-        "Unable to replace " + word + " file '" + shown(target) + "': " + renamed.error().message + "." + note});
-  }
-  (void)fs.unlink(backup);  // a backup beside the new document is stale, and the next save removes it
-  return {};
-}
-
-// The folder holds the new entries; a folder made for this save must also be named durably in
-// its parent. The stage is committed by then, so a failure here takes nothing back.
-Result sync_folders(const DocumentPlace& place) {
-  platform::FileSystem& fs = place.library.file_system();
-  const std::string step = "sync " + std::string(place.kind.word()) + " folder";
-  if (auto synced = fs.sync_directory(place.folder); !synced) {
-    return std::unexpected(step_error(place.kind.code("_write_failed"), step, place.folder, synced.error()));
-  }
-  for (auto it = place.created.rbegin(); it != place.created.rend(); ++it) {
-    const Path parent = it->parent_path();
-    if (auto synced = fs.sync_directory(parent); !synced) {
-      return std::unexpected(step_error(place.kind.code("_write_failed"), step, parent, synced.error()));
-    }
-  }
-  return {};
 }
 
 template <class Document>
@@ -162,9 +148,7 @@ Result write_into_folder(const DocumentPlace& place, const Document& document, s
   const Path temporary = place.folder / file_name(place.kind, token, ".tmp");
   const Path backup = place.folder / file_name(place.kind, token, ".bak");
   if (auto written = write_temporary(place, document, document_name, temporary); !written) return written;
-  if (auto published = publish(place, temporary, target, backup, target_present); !published) return published;
-  stage->commit();
-  return sync_folders(place);
+  return publish(place, temporary, target, backup, target_present, *stage);
 }
 
 }  // namespace

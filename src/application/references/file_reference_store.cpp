@@ -13,7 +13,7 @@
 #include "application/references/verify_reference_image_hash.hpp"
 #include "camera_backend/jpeg/jpeg_codec.hpp"
 #include "camera_backend/jpeg/read_jpeg_size.hpp"
-#include "platform/create_directories.hpp"
+#include "platform/durable_publication.hpp"
 #include "platform/durable_errors.hpp"
 #include "records/reference.hpp"
 
@@ -47,34 +47,19 @@ bool names_its_own_files(const model::ReferenceAsset& asset) {
          names_its_own_file(asset, *asset.annotated_image_relative_path, kReferenceAnnotatedFile);
 }
 
-enum class FileStep { create, write, sync, close, sync_folder };
+// The call made the file (it may hold part of its bytes).
+bool made_file(const platform::PublishFailure& failure) { return failure.step != platform::PublishStep::create; }
 
-struct FileFailure {
-  FileStep step;
-  IoError error;
-  // The call made the file (it may hold part of its bytes).
-  bool created() const { return step != FileStep::create; }
-};
-
-// Creates `path` (never over an existing name), writes it whole, flushes it, closes it and
-// flushes the folder that holds the new entry.
-std::expected<void, FileFailure> write_new_file(platform::FileSystem& file_system, const Path& path,
-                                                std::string_view bytes) {
-  auto file = file_system.create_exclusive(path);
-  if (!file) return std::unexpected(FileFailure{FileStep::create, file.error()});
-  if (auto written = file_system.write(*file, bytes); !written) {
-    (void)file_system.close(*file);
-    return std::unexpected(FileFailure{FileStep::write, written.error()});
+std::string_view raw_image_step(platform::PublishStep step) {
+  switch (step) {
+    case platform::PublishStep::create:
+      return "create reference image";
+    case platform::PublishStep::sync:
+    case platform::PublishStep::sync_folder:
+      return "sync reference image";
+    default:
+      return "write reference image";
   }
-  if (auto synced = file_system.fsync(*file); !synced) {
-    (void)file_system.close(*file);
-    return std::unexpected(FileFailure{FileStep::sync, synced.error()});
-  }
-  if (auto closed = file_system.close(*file); !closed) return std::unexpected(FileFailure{FileStep::close, closed.error()});
-  if (auto synced = file_system.sync_directory(path.parent_path()); !synced) {
-    return std::unexpected(FileFailure{FileStep::sync_folder, synced.error()});
-  }
-  return {};
 }
 
 std::string_view as_text(std::span<const std::uint8_t> bytes) {
@@ -134,34 +119,24 @@ std::expected<void, ErrorRecord> FileReferenceStore::write(const model::Referenc
   if (!names_its_own_files(asset)) return std::unexpected(path_error(kReferencePathInvalidMessage));
 
   // The new folder's entry (and any parent made for it) is flushed before a file goes in.
-  auto created = platform::create_directories(file_system, folder);
-  if (!created) return std::unexpected(step_error("reference_directory_failed", "create reference directory", folder, created.error()));
   // The root is flushed even when the folder already existed: an earlier write may have made
   // it and failed before its flush.
-  std::vector<Path> holders;
-  for (const Path& made : *created) holders.push_back(made.parent_path());
-  if (created->empty()) holders.push_back(folder.parent_path());
-  for (const Path& holder : holders) {
-    if (auto synced = file_system.sync_directory(holder); !synced) {
-      return std::unexpected(step_error("reference_directory_failed", "create reference directory", folder, synced.error()));
-    }
+  if (auto made = platform::create_directories_with_synced_entries(file_system, folder, true); !made) {
+    return std::unexpected(
+        step_error("reference_directory_failed", "create reference directory", folder, made.error().error));
   }
 
-  if (auto written = write_new_file(file_system, *raw_path, as_text(raw_jpeg)); !written) {
-    constexpr std::string_view kRawSteps[] = {"create reference image", "write reference image",
-                                              "sync reference image", "write reference image",
-                                              "sync reference image"};
-    const auto& failure = written.error();
-    return std::unexpected(
-        step_error("reference_write_failed", kRawSteps[static_cast<int>(failure.step)], *raw_path, failure.error));
+  if (auto written = platform::write_new_file_durably(file_system, *raw_path, as_text(raw_jpeg)); !written) {
+    const platform::PublishFailure& failure = written.error();
+    return std::unexpected(step_error("reference_write_failed", raw_image_step(failure.step), *raw_path, failure.error));
   }
 
   if (annotated_path) {
     auto annotated = annotate_reference_image(raw_jpeg, asset.rois);
     if (!annotated) return std::unexpected(ErrorRecord{annotated.error().code, annotated.error().message});
-    if (auto written = write_new_file(file_system, *annotated_path, as_text(*annotated)); !written) {
+    if (auto written = platform::write_new_file_durably(file_system, *annotated_path, as_text(*annotated)); !written) {
       // The half-written file goes too, or the same asset could never be written again.
-      if (written.error().created()) (void)file_system.unlink(*annotated_path);
+      if (made_file(written.error())) (void)file_system.unlink(*annotated_path);
       (void)file_system.unlink(*raw_path);
       return std::unexpected(step_error("reference_write_failed", "write annotated reference image", *annotated_path,
                                         written.error().error));
@@ -174,8 +149,8 @@ std::expected<void, ErrorRecord> FileReferenceStore::write(const model::Referenc
         ErrorRecord{"reference_json_write_failed", "Unable to serialize reference metadata: " + metadata.error().message});
   }
   metadata->push_back('\n');
-  if (auto written = write_new_file(file_system, *metadata_path, *metadata); !written) {
-    if (written.error().created()) (void)file_system.unlink(*metadata_path);
+  if (auto written = platform::write_new_file_durably(file_system, *metadata_path, *metadata); !written) {
+    if (made_file(written.error())) (void)file_system.unlink(*metadata_path);
     (void)file_system.unlink(*raw_path);
     if (annotated_path) (void)file_system.unlink(*annotated_path);
     return std::unexpected(

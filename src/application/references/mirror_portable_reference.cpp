@@ -1,11 +1,12 @@
 // Mirroring at save: the reference's global files are checked and copied into a staging
-// folder beside the document, which then replaces the folder "reference" by renames, the
-// previous copy set aside as a backup until the stage is committed or rolled back. Every
-// failure but the last rename removes the staging folder; that one puts the previous copy
-// back instead.
+// folder beside the document, which then replaces the folder "reference" by the backup swap
+// (the load restores an interrupted one from the backup), the previous copy set aside until
+// the stage is committed or rolled back. Every failure but the last rename removes the
+// staging folder; that one puts the previous copy back instead.
 #include "application/references/mirror_support.hpp"
 #include "application/references/reference_mirror.hpp"
 #include "platform/create_directories.hpp"
+#include "platform/durable_publication.hpp"
 
 namespace kestrum::application {
 
@@ -48,31 +49,35 @@ std::expected<PortableReferenceStage, std::string> mirror_portable_reference(
 
   const Path portable = mirror_detail::portable_folder(document_folder);
   std::optional<Path> backup;
-  if (mirror_detail::entry_kind(file_system, portable) == EntryKind::missing) {
-    if (auto renamed = file_system.rename(staging, portable); !renamed) {
-      return abandon("Unable to publish portable reference directory " + quoted(portable) + ": " +
-                     renamed.error().message);
-    }
-  } else {
+  if (mirror_detail::entry_kind(file_system, portable) != EntryKind::missing) {
     backup = document_folder / (".reference." + mirror_detail::new_token(ports.uuids) + ".bak");
-    if (auto staged = file_system.rename(portable, *backup); !staged) {
-      return abandon("Unable to stage portable reference directory " + quoted(portable) + ": " +
-                     staged.error().message);
-    }
-    if (auto renamed = file_system.rename(staging, portable); !renamed) {
-      auto restored = file_system.rename(*backup, portable);
-      const std::string restore = restored ? "" : " Restore also failed: " + restored.error().message + ".";
-      if (restored) (void)file_system.sync_directory(document_folder);
-      return std::unexpected("Unable to publish portable reference directory " + quoted(portable) + ": " +
-                             renamed.error().message + "." + restore);
+  }
+  auto published = platform::publish_staged_folder(file_system, staging, portable, backup);
+  if (!published) {
+    const platform::PublishFailure& failure = published.error();
+    switch (failure.step) {
+      case platform::PublishStep::publish:
+        return abandon("Unable to publish portable reference directory " + quoted(portable) + ": " +
+                       failure.error.message);
+      case platform::PublishStep::stage:
+        return abandon("Unable to stage portable reference directory " + quoted(portable) + ": " +
+                       failure.error.message);
+      case platform::PublishStep::replace: {
+        const std::string restore =
+            failure.restore_error ? " Restore also failed: " + failure.restore_error->message + "." : "";
+        return std::unexpected("Unable to publish portable reference directory " + quoted(portable) + ": " +
+                               failure.error.message + "." + restore);
+      }
+      default:
+        break;  // the document folder's flush, below
     }
   }
   PortableReferenceStage stage(file_system, portable, std::move(backup));
   // Until the document folder is flushed the new copy may not outlive a power cut; a save
   // must not go on as if it would (dropping the stage rolls it back).
-  if (auto synced = file_system.sync_directory(document_folder); !synced) {
+  if (!published) {
     return std::unexpected("Unable to publish portable reference directory " + quoted(portable) + ": " +
-                           synced.error().message);
+                           published.error().error.message);
   }
   return stage;
 }

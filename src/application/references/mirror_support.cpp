@@ -43,11 +43,6 @@ std::string quoted(const Path& path) { return "'" + platform::display_path(path)
 
 std::string new_token(platform::UuidSource& uuids) { return platform::uuid_simple_hex(uuids.new_v4()); }
 
-std::expected<void, platform::IoError> sync_parent(platform::FileSystem& file_system, const Path& path) {
-  const Path parent = path.parent_path();
-  return file_system.sync_directory(parent.empty() ? Path(".") : parent);
-}
-
 void remove_tree(platform::FileSystem& file_system, const Path& folder) {
   // The removal's kind only words errors, and these are ignored.
   (void)platform::remove_directory_durably(file_system, folder, "portable_reference");

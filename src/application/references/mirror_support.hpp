@@ -29,9 +29,6 @@ std::string quoted(const Path& path);
 // A new token of 32 lower-case hex digits.
 std::string new_token(platform::UuidSource& uuids);
 
-// Syncs the folder holding `path`'s entry.
-std::expected<void, platform::IoError> sync_parent(platform::FileSystem& file_system, const Path& path);
-
 // Removes a folder with everything in it, links removed and never followed; errors ignored.
 void remove_tree(platform::FileSystem& file_system, const Path& folder);
 

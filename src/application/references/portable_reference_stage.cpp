@@ -4,6 +4,7 @@
 // back, so an acknowledged rollback survives a power cut.
 #include "application/references/mirror_support.hpp"
 #include "application/references/reference_mirror.hpp"
+#include "platform/durable_publication.hpp"
 
 namespace kestrum::application {
 
@@ -45,8 +46,8 @@ void PortableReferenceStage::commit() {
   committed_ = true;
   if (!backup_) return;
   if (mirror_detail::entry_kind(*file_system_, *backup_) == EntryKind::directory) {
-    const Path raw = *backup_ / std::string(portable_file_name(ReferenceFile::raw));
-    if (file_system_->unlink(raw)) (void)file_system_->sync_directory(*backup_);
+    const Path raw[] = {*backup_ / std::string(portable_file_name(ReferenceFile::raw))};
+    (void)platform::delete_files_durably(*file_system_, *backup_, raw);
   }
   mirror_detail::remove_tree(*file_system_, *backup_);
 }
@@ -57,11 +58,11 @@ void PortableReferenceStage::rollback() {
   // The new raw image goes first: a rollback cut short leaves no copy that could pass for
   // the document's, and the load puts the previous copy back from the backup.
   if (mirror_detail::entry_kind(*file_system_, *published_) == EntryKind::directory) {
-    const Path raw = *published_ / std::string(portable_file_name(ReferenceFile::raw));
-    if (file_system_->unlink(raw)) (void)file_system_->sync_directory(*published_);
+    const Path raw[] = {*published_ / std::string(portable_file_name(ReferenceFile::raw))};
+    (void)platform::delete_files_durably(*file_system_, *published_, raw);
   }
   mirror_detail::remove_tree(*file_system_, *published_);
-  if (backup_ && file_system_->rename(*backup_, *published_)) (void)mirror_detail::sync_parent(*file_system_, *published_);
+  if (backup_) (void)platform::publish_staged_folder(*file_system_, *backup_, *published_, std::nullopt);
 }
 
 }  // namespace kestrum::application

@@ -1,13 +1,14 @@
 // One file copied so that the target is replaced whole or not at all: the bytes go to a
-// flushed temporary beside the target, the target (if any) is set aside, the temporary is
-// renamed into place and the folder is flushed. The target's folder must be a real folder:
+// flushed temporary beside the target, which is published by the backup swap (the target, if
+// any, set aside and put back on failure; a load restores a missing copy from the other one)
+// and the folder is flushed. The target's folder must be a real folder:
 // a link there would let a copied document folder redirect the write.
 #include <cerrno>
 
 #include "application/references/mirror_support.hpp"
 #include "application/references/reference_mirror.hpp"
 #include "base/utf8.hpp"
-#include "platform/create_directories.hpp"
+#include "platform/durable_publication.hpp"
 
 namespace kestrum::application {
 
@@ -21,11 +22,8 @@ std::expected<void, platform::IoError> ensure_real_folder(platform::FileSystem& 
     case EntryKind::directory:
       return {};
     case EntryKind::missing: {
-      auto created = platform::create_directories(file_system, folder);
-      if (!created) return std::unexpected(created.error());
-      for (const Path& made : *created) {
-        if (auto synced = mirror_detail::sync_parent(file_system, made); !synced) return synced;
-      }
+      auto created = platform::create_directories_with_synced_entries(file_system, folder, false);
+      if (!created) return std::unexpected(std::move(created.error().error));
       return {};
     }
     default:
@@ -53,42 +51,37 @@ std::expected<void, std::string> write_reference_asset(const platform::DurablePo
   auto bytes = file_system.read_file(source);
   if (!bytes) return std::unexpected("Unable to read reference asset " + quoted(source) + ": " + bytes.error().message);
 
-  auto file = file_system.create_exclusive(temporary);
-  if (!file) {
-    return std::unexpected("Unable to create temporary reference asset " + quoted(temporary) + ": " +
-                           file.error().message);
-  }
-  auto written = file_system.write(*file, *bytes);
-  if (written) written = file_system.fsync(*file);
-  auto closed = file_system.close(*file);
-  if (written && !closed) written = std::unexpected(closed.error());
-  if (!written) {
+  if (auto written = platform::write_synced_file(file_system, temporary, *bytes); !written) {
+    if (written.error().step == platform::PublishStep::create) {
+      return std::unexpected("Unable to create temporary reference asset " + quoted(temporary) + ": " +
+                             written.error().error.message);
+    }
     (void)file_system.unlink(temporary);
     return std::unexpected("Unable to write temporary reference asset " + quoted(temporary) + ": " +
-                           written.error().message);
+                           written.error().error.message);
   }
 
-  const EntryKind existing = mirror_detail::entry_kind(file_system, target);
-  if (existing == EntryKind::missing) {
-    if (auto renamed = file_system.rename(temporary, target); !renamed) {
-      return std::unexpected("Unable to publish reference asset " + quoted(target) + ": " + renamed.error().message);
-    }
-  } else {
-    const Path backup = folder / ("." + name + "." + mirror_detail::new_token(ports.uuids) + ".bak");
-    if (auto staged = file_system.rename(target, backup); !staged) {
-      return std::unexpected("Unable to stage reference asset " + quoted(target) + ": " + staged.error().message);
-    }
-    if (auto renamed = file_system.rename(temporary, target); !renamed) {
-      auto restored = file_system.rename(backup, target);
-      const std::string restore = restored ? "" : " Restore also failed: " + restored.error().message + ".";
-      return std::unexpected("Unable to publish reference asset " + quoted(target) + ": " + renamed.error().message +
-                             "." + restore);
-    }
-    (void)file_system.unlink(backup);
+  std::optional<Path> backup;
+  if (mirror_detail::entry_kind(file_system, target) != EntryKind::missing) {
+    backup = folder / ("." + name + "." + mirror_detail::new_token(ports.uuids) + ".bak");
   }
   // The new entry is durable only once its folder is.
-  if (auto synced = file_system.sync_directory(folder); !synced) {
-    return std::unexpected("Unable to publish reference asset " + quoted(target) + ": " + synced.error().message);
+  const Path folders_to_sync[] = {folder};
+  if (auto published = platform::publish_file_by_backup_swap(file_system, temporary, target, backup, folders_to_sync);
+      !published) {
+    const platform::PublishFailure& failure = published.error();
+    switch (failure.step) {
+      case platform::PublishStep::stage:
+        return std::unexpected("Unable to stage reference asset " + quoted(target) + ": " + failure.error.message);
+      case platform::PublishStep::replace: {
+        const std::string restore =
+            failure.restore_error ? " Restore also failed: " + failure.restore_error->message + "." : "";
+        return std::unexpected("Unable to publish reference asset " + quoted(target) + ": " + failure.error.message +
+                               "." + restore);
+      }
+      default:  // the publication of a free name, or the folder's flush
+        return std::unexpected("Unable to publish reference asset " + quoted(target) + ": " + failure.error.message);
+    }
   }
   return {};
 }

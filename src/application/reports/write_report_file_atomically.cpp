@@ -1,7 +1,6 @@
-// One rename over the target instead of a staged swap: a swap through a ".bak" leaves no file
-// under the target's name if the process dies between its two renames, while rename(2) replaces
-// the name atomically. The rename is durable once the folder is flushed, so a failed flush is a
-// failure, never a success.
+// Published by one replacing rename, not by a backup swap: nothing would restore a report's
+// backup (platform/durable_publication.hpp says which rule applies where). The rename is durable
+// once the folder is flushed, so a failed flush is a failure, never a success.
 #include "application/reports/write_report_file_atomically.hpp"
 
 #include <cerrno>
@@ -9,7 +8,8 @@
 
 #include "application/reports/report_io_error.hpp"
 #include "application/reports/report_path_text.hpp"
-#include "platform/durable_file.hpp"
+#include "platform/durable_publication.hpp"
+#include "platform/uuid.hpp"
 #include "platform/make_directories.hpp"
 
 namespace kestrum::application {
@@ -47,35 +47,28 @@ std::expected<void, CommandError> write_report_file_atomically(const platform::D
   }
 
   const platform::Path temp = parent / ("." + std::string(kind) + "." + platform::uuid_simple_hex(ports.uuids.new_v4()) + ".tmp");
-  auto file = ports.file_system.create_exclusive(temp);
-  if (!file) {
-    return std::unexpected(
-        report_io_error(code(kind, "_write_failed"), "create temporary file", temp, file.error().message));
-  }
-  auto discard_temp = [&](CommandError error) -> std::expected<void, CommandError> {
-    (void)ports.file_system.unlink(temp);
-    return std::unexpected(std::move(error));
-  };
-  auto written = ports.file_system.write(*file, bytes);
-  if (written) written = ports.file_system.fsync(*file);
-  auto closed = ports.file_system.close(*file);
-  if (!written || !closed) {
-    return discard_temp(report_io_error(code(kind, "_write_failed"), "write temporary file", temp,
-                                        (!written ? written.error() : closed.error()).message));
+  if (auto written = platform::write_synced_file(ports.file_system, temp, bytes); !written) {
+    const platform::PublishFailure& failure = written.error();
+    const std::string_view action =
+        failure.step == platform::PublishStep::create ? "create temporary file" : "write temporary file";
+    if (failure.step != platform::PublishStep::create) (void)ports.file_system.unlink(temp);
+    return std::unexpected(report_io_error(code(kind, "_write_failed"), action, temp, failure.error.message));
   }
 
   // Only a target known to exist is replaced; one whose status cannot be read counts as absent.
   const bool replacing = ports.file_system.lstat(target).has_value();
-  if (auto renamed = ports.file_system.rename(temp, target); !renamed) {
-    if (!replacing) {
-      return discard_temp(report_io_error(code(kind, "_write_failed"), "publish output", target, renamed.error().message));
+  if (auto published = platform::publish_replacing(ports.file_system, temp, target); !published) {
+    const platform::PublishFailure& failure = published.error();
+    if (failure.step == platform::PublishStep::sync_folder) {
+      return std::unexpected(report_io_error(code(kind, "_write_failed"), "publish output", target, failure.error.message));
     }
-    return discard_temp(CommandError::make_recoverable(
+    (void)ports.file_system.unlink(temp);
+    if (!replacing) {
+      return std::unexpected(report_io_error(code(kind, "_write_failed"), "publish output", target, failure.error.message));
+    }
+    return std::unexpected(CommandError::make_recoverable(
         code(kind, "_replace_failed"),
-        "Unable to replace '" + report_path_text(target) + "': " + renamed.error().message + "."));
-  }
-  if (auto synced = platform::sync_directory(ports.file_system, parent); !synced) {
-    return std::unexpected(report_io_error(code(kind, "_write_failed"), "publish output", target, synced.error().message));
+        "Unable to replace '" + report_path_text(target) + "': " + failure.error.message + "."));
   }
   return {};
 }

@@ -6,6 +6,7 @@
 #include "platform/durable_directory.hpp"
 #include "platform/durable_errors.hpp"
 #include "platform/durable_file.hpp"
+#include "platform/durable_publication.hpp"
 
 namespace kestrum::application {
 
@@ -26,11 +27,10 @@ std::expected<void, CommandError> remove_workflow_operation(const WorkflowRuns& 
   if (!runs.ports.file_system.lstat(folder)) {
     // Gone already, perhaps by a removal whose folder sync failed: synced now, so that an
     // answer of "removed" never comes back after a power cut.
-    const auto parent = runs.operations_folder();
-    if (!runs.ports.file_system.stat(parent)) return {};
-    if (auto synced = platform::sync_directory(runs.ports.file_system, parent); !synced) {
+    if (auto confirmed = platform::confirm_removal_durably(runs.ports.file_system, folder); !confirmed) {
       return std::unexpected(platform::io_step_error(records::kWorkflowOperationFolderCommitKind,
-                                                     "sync removed Workflow operation", folder, synced.error()));
+                                                     "sync removed Workflow operation", folder,
+                                                     confirmed.error().error));
     }
     return {};
   }
