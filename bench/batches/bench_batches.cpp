@@ -60,6 +60,11 @@ class TimedFileSystem final : public platform::FileSystem {
     if (h) names_[h->id] = p;
     return h;
   }
+  std::expected<platform::FileHandle, platform::IoError> open_no_follow(const platform::Path& p) override {
+    auto h = timed(p, [&] { return inner_.open_no_follow(p); });
+    if (h) names_[h->id] = p;
+    return h;
+  }
   std::expected<platform::FileHandle, platform::IoError> create_exclusive(const platform::Path& p, std::uint32_t m) override {
     auto h = timed(p, [&] { return inner_.create_exclusive(p, m); });
     if (h) names_[h->id] = p;

@@ -72,14 +72,20 @@ FileStatus CrashModelFileSystem::status_of(std::size_t inode) const {
                     node.directory ? 4096 : node.data.size(), node.modified_ns, 1, inode};
 }
 
+// Reads take regular files only, as on the real file system; the model's only other kind of
+// name is a directory.
 std::expected<FileHandle, IoError> CrashModelFileSystem::open(const Path& path) {
   const std::lock_guard lock(mutex_);
   auto inode = resolve(path);
   if (!inode) return std::unexpected(inode.error());
+  if (inodes_[*inode].directory) return fail(EISDIR);
   const FileHandle handle{next_handle_++};
   open_files_[handle.id] = OpenFile{*inode, false};
   return handle;
 }
+
+// Links are not modelled, so no name is one.
+std::expected<FileHandle, IoError> CrashModelFileSystem::open_no_follow(const Path& path) { return open(path); }
 
 // Permissions are not modelled: what survives a power cut does not depend on them.
 std::expected<FileHandle, IoError> CrashModelFileSystem::create_exclusive(const Path& path, std::uint32_t /*mode*/) {

@@ -24,6 +24,7 @@ class CrashModelFileSystem final : public FileSystem {
   void power_cut();
 
   std::expected<FileHandle, IoError> open(const Path& path) override;
+  std::expected<FileHandle, IoError> open_no_follow(const Path& path) override;
   std::expected<FileHandle, IoError> create_exclusive(const Path& path, std::uint32_t mode = kNewFileMode) override;
   std::expected<void, IoError> write(FileHandle file, std::string_view bytes) override;
   std::expected<std::string, IoError> read_file(const Path& path) override;

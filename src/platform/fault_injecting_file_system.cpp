@@ -111,6 +111,13 @@ std::expected<FileHandle, IoError> FaultInjectingFileSystem::open(const Path& pa
   return file;
 }
 
+std::expected<FileHandle, IoError> FaultInjectingFileSystem::open_no_follow(const Path& path) {
+  if (auto error = intercept(FsOperation::open_no_follow, path)) return std::unexpected(*error);
+  auto file = inner_.open_no_follow(path);
+  if (file) remember(*file, path);
+  return file;
+}
+
 std::expected<FileHandle, IoError> FaultInjectingFileSystem::create_exclusive(const Path& path, std::uint32_t mode) {
   if (auto error = intercept(FsOperation::create_exclusive, path)) return std::unexpected(*error);
   auto file = inner_.create_exclusive(path, mode);

@@ -10,9 +10,12 @@ IoError io_error_from_errno(int code) {
   return IoError{code, std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"};
 }
 
+IoError not_regular_file_error() { return IoError{0, std::string(kNotRegularFileMessage)}; }
+
 std::string_view fs_operation_name(FsOperation operation) {
   switch (operation) {
     case FsOperation::open: return "open";
+    case FsOperation::open_no_follow: return "open_no_follow";
     case FsOperation::create_exclusive: return "create_exclusive";
     case FsOperation::write: return "write";
     case FsOperation::read_file: return "read_file";

@@ -1,6 +1,8 @@
 // The file-system port: every disk access of the durable operations goes through it, so tests
-// can fail any step, stop a writer mid-way or model a power cut. It refuses nothing itself;
-// each implementation answers the operating system's own error as an IoError value.
+// can fail any step, stop a writer mid-way or model a power cut. Each implementation answers
+// the operating system's own error as an IoError value. The one refusal of its own: a read
+// opens a name without waiting and takes only a regular file, so no FIFO, socket, device or
+// folder planted where a stored file belongs can hold a reader (and whatever lock it holds).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,11 @@ IoError io_error_from_errno(int code);
 
 // A write that the system accepted without taking a byte; no errno value stands for it.
 inline constexpr std::string_view kWriteZeroMessage = "failed to write whole buffer";
+
+// A read refused because the name leads to a FIFO, socket or device (a folder answers EISDIR);
+// no errno value stands for it.
+inline constexpr std::string_view kNotRegularFileMessage = "Not a regular file";
+IoError not_regular_file_error();
 
 // The permissions of a new file before the process's umask, unless its caller names others.
 inline constexpr std::uint32_t kNewFileMode = 0666;
@@ -63,6 +70,7 @@ struct FileHandle {
 // The operations the port offers; fault injection and operation logs name them.
 enum class FsOperation {
   open,
+  open_no_follow,
   create_exclusive,
   write,
   read_file,
@@ -92,15 +100,19 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Opens an existing file for reading.
+  // Opens an existing regular file for reading, following links. The type is judged on the
+  // opened file itself: a folder fails with EISDIR, anything else that is not a regular file
+  // with not_regular_file_error(), without waiting for a FIFO's writer.
   virtual std::expected<FileHandle, IoError> open(const Path& path) = 0;
+  // As `open`, through a name that must not be a link: a link fails as not a regular file.
+  virtual std::expected<FileHandle, IoError> open_no_follow(const Path& path) = 0;
   // Creates a new file open for writing with `mode` (before the umask); an existing name
   // (file, link or directory) fails. Every implementation declares the same default.
   virtual std::expected<FileHandle, IoError> create_exclusive(const Path& path, std::uint32_t mode = kNewFileMode) = 0;
   // Writes every byte (short writes are continued) at the end of what was written before. A
   // write that takes no byte fails with code 0 and kWriteZeroMessage.
   virtual std::expected<void, IoError> write(FileHandle file, std::string_view bytes) = 0;
-  // Reads a whole file into memory, following links.
+  // Reads a whole regular file into memory, following links; refuses what `open` refuses.
   virtual std::expected<std::string, IoError> read_file(const Path& path) = 0;
   // Reads a whole file through a name that must not be a link. The type is judged on the opened
   // file itself, so a name swapped for a link between a look and the read cannot lead the read

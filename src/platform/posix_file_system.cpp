@@ -62,12 +62,58 @@ std::expected<std::string, IoError> read_to_end_and_close(int fd) {
   return content;
 }
 
+// What a read found under a name: an open descriptor when it is a regular file (-1 otherwise).
+struct OpenedForReading {
+  int fd = -1;
+  FileType type = FileType::other;
+};
+
+// Every read opens this way. O_NONBLOCK lets a FIFO open without a writer (a regular file
+// ignores the flag), and the type is judged on the opened file, so a name changed between a
+// caller's look and this open cannot lead the read to a FIFO or a device that never ends.
+std::expected<OpenedForReading, IoError> open_for_reading(const Path& path, int extra_flags) {
+  const int fd =
+      retry_interrupted([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extra_flags); });
+  if (fd < 0) {
+    // O_NOFOLLOW answers ELOOP exactly when the last component is a link.
+    if (errno == ELOOP && (extra_flags & O_NOFOLLOW) != 0) return OpenedForReading{-1, FileType::symlink};
+    // A socket, or a device without its hardware; a regular file never answers it.
+    if (errno == ENXIO) return OpenedForReading{-1, FileType::other};
+    return last_error();
+  }
+  struct ::stat info {};
+  if (::fstat(fd, &info) < 0) {
+    const int saved = errno;
+    ::close(fd);
+    return std::unexpected(io_error_from_errno(saved));
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return OpenedForReading{-1, to_status(info).type};
+  }
+  return OpenedForReading{fd, FileType::regular};
+}
+
+std::expected<int, IoError> open_regular(const Path& path, int extra_flags) {
+  auto opened = open_for_reading(path, extra_flags);
+  if (!opened) return std::unexpected(std::move(opened.error()));
+  if (opened->type == FileType::directory) return std::unexpected(io_error_from_errno(EISDIR));
+  if (opened->type != FileType::regular) return std::unexpected(not_regular_file_error());
+  return opened->fd;
+}
+
 }  // namespace
 
 std::expected<FileHandle, IoError> PosixFileSystem::open(const Path& path) {
-  const int fd = retry_interrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
-  if (fd < 0) return last_error();
-  return FileHandle{fd};
+  auto fd = open_regular(path, 0);
+  if (!fd) return std::unexpected(std::move(fd.error()));
+  return FileHandle{*fd};
+}
+
+std::expected<FileHandle, IoError> PosixFileSystem::open_no_follow(const Path& path) {
+  auto fd = open_regular(path, O_NOFOLLOW);
+  if (!fd) return std::unexpected(std::move(fd.error()));
+  return FileHandle{*fd};
 }
 
 std::expected<FileHandle, IoError> PosixFileSystem::create_exclusive(const Path& path, std::uint32_t mode) {
@@ -92,28 +138,16 @@ std::expected<void, IoError> PosixFileSystem::write(FileHandle file, std::string
 }
 
 std::expected<std::string, IoError> PosixFileSystem::read_file(const Path& path) {
-  const int fd = retry_interrupted([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
-  if (fd < 0) return last_error();
-  return read_to_end_and_close(fd);
+  auto fd = open_regular(path, 0);
+  if (!fd) return std::unexpected(std::move(fd.error()));
+  return read_to_end_and_close(*fd);
 }
 
 std::expected<NoFollowRead, IoError> PosixFileSystem::read_file_no_follow(const Path& path) {
-  const int fd =
-      retry_interrupted([&] { return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
-  // O_NOFOLLOW answers ELOOP exactly when the last component is a link.
-  if (fd < 0 && errno == ELOOP) return NoFollowRead{FileType::symlink, {}};
-  if (fd < 0) return last_error();
-  struct ::stat info {};
-  if (::fstat(fd, &info) < 0) {
-    const int saved = errno;
-    ::close(fd);
-    return std::unexpected(io_error_from_errno(saved));
-  }
-  if (!S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return NoFollowRead{to_status(info).type, {}};
-  }
-  auto bytes = read_to_end_and_close(fd);
+  auto opened = open_for_reading(path, O_NOFOLLOW);
+  if (!opened) return std::unexpected(std::move(opened.error()));
+  if (opened->type != FileType::regular) return NoFollowRead{opened->type, {}};
+  auto bytes = read_to_end_and_close(opened->fd);
   if (!bytes) return std::unexpected(bytes.error());
   return NoFollowRead{FileType::regular, std::move(*bytes)};
 }

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string_view>
+
+#include "platform/posix_file_system.hpp"
 
 namespace kestrum::platform {
 namespace {
@@ -78,7 +80,10 @@ std::expected<std::filesystem::path, std::string> user_pictures_dir() {
   if (!home) return std::unexpected(home.error());
   std::optional<std::filesystem::path> pictures;
   if (auto config = base_dir("XDG_CONFIG_HOME", ".config")) {
-    std::ifstream dirs(*config / "user-dirs.dirs");
+    // Read as every other file is: a FIFO or device planted there reads as no file, it does
+    // not hold the start.
+    auto text = posix_file_system().read_file(*config / "user-dirs.dirs");
+    std::istringstream dirs(text ? std::move(*text) : std::string());
     std::string line;
     while (std::getline(dirs, line)) {
       if (auto entry = pictures_entry(line, *home)) pictures = std::move(*entry);

@@ -10,9 +10,11 @@ std::expected<std::string, model::CommandError> read_archive_artifact(platform::
                                                                       const platform::Path& path) {
   auto read = file_system.read_file_no_follow(path);
   if (!read) return std::unexpected(archive_io_error(read.error()));
-  if (read->type != platform::FileType::regular) {
+  if (read->type == platform::FileType::symlink || read->type == platform::FileType::directory) {
     return std::unexpected(archive_invalid_error(kArchiveArtifactNotRegularMessage));
   }
+  // A FIFO, socket or device is no artifact either, but nothing the rule names: its read fails.
+  if (read->type != platform::FileType::regular) return std::unexpected(archive_io_error(platform::not_regular_file_error()));
   return std::move(read->bytes);
 }
 

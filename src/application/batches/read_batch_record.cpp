@@ -1,5 +1,6 @@
 // Batch files are parsed from the open file as they are read, never held whole: a ledger of
-// ten thousand runs is tens of megabytes.
+// ten thousand runs is tens of megabytes. A Batch file is opened only as the regular file
+// under its own name, never through a link.
 #include "application/batches/read_batch_record.hpp"
 
 #include "application/batches/batch_files.hpp"
@@ -31,7 +32,7 @@ template <class Record>
 std::expected<Record, model::CommandError> read_batch_record(platform::FileSystem& file_system,
                                                              const platform::Path& path) {
   const std::string shown = platform::display_path(path);
-  auto file = file_system.open(path);
+  auto file = file_system.open_no_follow(path);
   if (!file) {
     return std::unexpected(model::CommandError::make_recoverable(
         "batch_read_failed", "Unable to open batch file '" + shown + "': " + file.error().message));

@@ -32,7 +32,8 @@ std::expected<void, model::CommandError> recover_result_manifest_backups(const p
       if (status.error().code == ENOENT) continue;
       return std::unexpected(archive_io_error(status.error()));
     }
-    if (status->type != platform::FileType::regular) {
+    // A FIFO or device here is no link or folder: the read of it fails later, without waiting.
+    if (status->type == platform::FileType::directory || status->type == platform::FileType::symlink) {
       return std::unexpected(archive_invalid_error(kArchiveBackupNotRegularMessage));
     }
   }

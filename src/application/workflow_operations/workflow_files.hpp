@@ -59,18 +59,23 @@ inline std::expected<void, CommandError> commit_workflow_run_result_json(const W
                               records::kWorkflowResultCommitKind);
 }
 
-// A stored file read the way every workflow file is: its interrupted commit finished first,
-// then its bytes, none when there is no regular file at `path`. A failed recovery is its own
-// error; a failed read answers `read_failed_code` with "Unable to read <what> '<path>': …".
-std::expected<std::optional<std::string>, CommandError> read_committed_file(const WorkflowRuns& runs,
-                                                                            const std::filesystem::path& path,
-                                                                            std::string_view kind,
-                                                                            std::string_view read_failed_code,
-                                                                            std::string_view what);
+// What a name that exists but is no regular file (a folder, a FIFO, a device) stands for: no
+// stored file, or a file that cannot be read.
+enum class NonRegularFile { absent, unreadable };
 
-// The bytes of a regular file (links followed); none when there is none at `path`.
-std::expected<std::optional<std::string>, platform::IoError> read_regular_file(platform::FileSystem& file_system,
-                                                                               const std::filesystem::path& path);
+// A stored file read the way every workflow file is: its interrupted commit finished first,
+// then its bytes, none when there is no file at `path` (nor, by default, a regular one). A
+// failed recovery is its own error; a failed read answers `read_failed_code` with
+// "Unable to read <what> '<path>': …".
+std::expected<std::optional<std::string>, CommandError> read_committed_file(
+    const WorkflowRuns& runs, const std::filesystem::path& path, std::string_view kind,
+    std::string_view read_failed_code, std::string_view what, NonRegularFile non_regular = NonRegularFile::absent);
+
+// The bytes of a regular file (links followed); none when nothing is at `path`, or, by
+// default, when what is there is no regular file.
+std::expected<std::optional<std::string>, platform::IoError> read_regular_file(
+    platform::FileSystem& file_system, const std::filesystem::path& path,
+    NonRegularFile non_regular = NonRegularFile::absent);
 
 struct ListingError {
   platform::IoError error;

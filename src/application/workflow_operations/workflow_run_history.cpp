@@ -16,7 +16,9 @@ std::expected<std::vector<model::WorkflowRunHistoryItem>, CommandError> read_wor
   using Items = std::vector<model::WorkflowRunHistoryItem>;
   const auto path = runs.history_path();
   const std::string shown = platform::display_path(path);
-  auto bytes = read_committed_file(runs, path, records::kWorkflowHistoryCommitKind, "workflow_history_read_failed", "workflow history");
+  // Only a missing file is an empty history: one that cannot be read must not be committed over.
+  auto bytes = read_committed_file(runs, path, records::kWorkflowHistoryCommitKind, "workflow_history_read_failed",
+                                   "workflow history", NonRegularFile::unreadable);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   if (!*bytes) return Items{};
   auto items = records::workflow_run_history_from_json_slice(**bytes);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <fstream>
 #include <iterator>
 #include <thread>
 
@@ -15,6 +14,7 @@
 #include "camera_backend/frame_conversion.hpp"
 #include "camera_backend/hardware_id.hpp"
 #include "camera_backend/jpeg/jpeg_codec.hpp"
+#include "platform/posix_file_system.hpp"
 
 namespace kestrum::camera_backend {
 namespace {
@@ -28,10 +28,12 @@ struct FolderCamera {
   std::vector<CapturedFrame> frames;
 };
 
+// Through the port's read, which takes only a regular file: an image swapped for a FIFO after
+// the listing cannot hold the camera's start.
 std::expected<std::vector<std::uint8_t>, std::string> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::unexpected("cannot read \"" + path.string() + "\"");
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  auto bytes = platform::posix_file_system().read_file(path);
+  if (!bytes) return std::unexpected("cannot read \"" + path.string() + "\": " + bytes.error().message);
+  return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
 bool has_extension(const fs::path& path, std::initializer_list<const char*> extensions) {

@@ -292,6 +292,9 @@ class ReplacingLockFileSystem final : public platform::FileSystem {
     return locked;
   }
   std::expected<platform::FileHandle, platform::IoError> open(const platform::Path& p) override { return inner_.open(p); }
+  std::expected<platform::FileHandle, platform::IoError> open_no_follow(const platform::Path& p) override {
+    return inner_.open_no_follow(p);
+  }
   std::expected<platform::FileHandle, platform::IoError> create_exclusive(const platform::Path& p, std::uint32_t m) override {
     return inner_.create_exclusive(p, m);
   }

@@ -174,17 +174,21 @@ TEST_F(ResultManifestTest, NoLinkIsFollowedAndNoSpecialFileIsRead) {
   struct Case {
     const char* name;
     std::function<void()> plant;
+    std::string message;
   };
+  // A link or a folder is what the artifact rule refuses by name; any other special file is
+  // simply a file that cannot be read.
   const std::vector<Case> cases{
-      {"a link to a file outside", [&] { fs::create_symlink(outside, folder / "x"); }},
-      {"a FIFO", [&] { ASSERT_EQ(::mkfifo((folder / "x").c_str(), 0600), 0); }},
-      {"a directory", [&] { fs::create_directory(folder / "x"); }},
+      {"a link to a file outside", [&] { fs::create_symlink(outside, folder / "x"); }, kNotRegular},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo((folder / "x").c_str(), 0600), 0); }, "Not a regular file"},
+      {"a link to a device", [&] { fs::create_symlink("/dev/zero", folder / "x"); }, kNotRegular},
+      {"a directory", [&] { fs::create_directory(folder / "x"); }, kNotRegular},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.plant();
     faults.clear_log();
-    EXPECT_EQ(error_of(record({"x"})), std::string("historical_archive_invalid: ") + kNotRegular);
+    EXPECT_EQ(error_of(record({"x"})), "historical_archive_invalid: " + c.message);
     EXPECT_EQ(manifest(), before);
     for (const auto& call : faults.log()) EXPECT_NE(call.path, outside);
     fs::remove(folder / "x");
