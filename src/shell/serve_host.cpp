@@ -1,14 +1,18 @@
-// httplib on its own threads; each command call is posted to the event-loop thread and the
-// HTTP thread waits for the one answer.
+// The front (http_front.hpp) reads every connection and hands whole requests to its workers;
+// httplib parses, routes and answers each one from memory. A command call is posted to the
+// event-loop thread and the worker waits for the one answer.
 #include "shell/serve_host.hpp"
 
 #include <glib-unix.h>
 #include <glib.h>
 #include <httplib.h>
 #include <openssl/rand.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -17,6 +21,7 @@
 #include "base/utf8.hpp"
 #include "shell/asset_service.hpp"
 #include "shell/event_loop.hpp"
+#include "shell/http_front.hpp"
 #include "shell/ipc_router.hpp"
 
 namespace kestrum::shell {
@@ -54,6 +59,54 @@ std::optional<std::string> cookie_value(const httplib::Request& request, std::st
     }
   }
   return std::nullopt;
+}
+
+// httplib's request handling, run on a request the front has read whole.
+class RequestReader final : public httplib::Server {
+ public:
+  using Server::process_request;
+};
+
+// The request's bytes in, the answer's bytes out; the socket stays with the front.
+class MemoryStream final : public httplib::Stream {
+ public:
+  MemoryStream(std::string request, const Peer& peer) : request_(std::move(request)), peer_(peer) {}
+  bool is_readable() const override { return true; }
+  bool is_writable() const override { return true; }
+  ssize_t read(char* ptr, size_t size) override {
+    std::size_t count = std::min(size, request_.size() - read_);
+    std::memcpy(ptr, request_.data() + read_, count);
+    read_ += count;
+    return static_cast<ssize_t>(count);
+  }
+  ssize_t write(const char* ptr, size_t size) override {
+    response_.append(ptr, size);
+    return static_cast<ssize_t>(size);
+  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    ip = peer_.remote_ip;
+    port = peer_.remote_port;
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    ip = peer_.local_ip;
+    port = peer_.local_port;
+  }
+  socket_t socket() const override { return INVALID_SOCKET; }
+  std::string take_response() { return std::move(response_); }
+
+ private:
+  std::string request_;
+  std::size_t read_ = 0;
+  const Peer& peer_;
+  std::string response_;
+};
+
+// A thousand idle sockets and more must fit beside the files the commands open.
+void raise_open_file_limit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  (void)::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 void refuse(httplib::Response& response, int status, const std::string& text) {
@@ -140,22 +193,25 @@ struct ServeHost {
 
 int run_serve_host(const ApplicationContext& context, RunningApplication& running,
                    std::optional<std::uint16_t> port) {
-  auto& server = *new httplib::Server();  // lives until the process ends
-  // Headers and body go out in separate writes; without this each answer waits for the
-  // peer's delayed acknowledgement (about 40 ms).
-  server.set_tcp_nodelay(true);
-  server.set_keep_alive_max_count(1000);
-  server.set_payload_max_length(app::kMaxRequestBodyBytes);
-  server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-    if (response.status == 413) {
-      response.set_content(app::quote_json("The request body is larger than the 64 MiB limit."),
-                           "application/json");
-    }
-  });
-  int bound = port && *port != 0 ? (server.bind_to_port("127.0.0.1", *port) ? *port : -1)
-                                 : server.bind_to_any_port("127.0.0.1");
-  if (bound <= 0) fail_fatally("unable to listen on 127.0.0.1" +
-                               (port ? ":" + std::to_string(*port) : std::string()));
+  raise_open_file_limit();
+  auto& server = *new RequestReader();  // lives until the process ends
+  FrontLimits limits;
+  limits.max_body_bytes = app::kMaxRequestBodyBytes;
+  limits.workers = CPPHTTPLIB_THREAD_POOL_COUNT;
+  // What the answers' Keep-Alive header announces.
+  server.set_keep_alive_max_count(limits.max_requests_per_connection);
+  server.set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits.idle_timeout).count());
+  server.set_payload_max_length(limits.max_body_bytes);
+  auto handle = [&server](std::string request, bool last, const Peer& peer) {
+    MemoryStream stream(std::move(request), peer);
+    bool closed = false;
+    bool kept = server.process_request(stream, last, closed, nullptr);
+    return Exchange{stream.take_response(), !kept || closed || last};
+  };
+  auto front = HttpFront::listen(port.value_or(0), limits, handle,
+                                 app::quote_json("The request body is larger than the 64 MiB limit."));
+  if (!front) fail_fatally("unable to listen on 127.0.0.1" + (port ? ":" + std::to_string(*port) : std::string()));
+  const int bound = (*front)->port();
 
   auto& host = *new ServeHost{context, running, random_token(), "127.0.0.1:" + std::to_string(bound),
                  "http://127.0.0.1:" + std::to_string(bound)};
@@ -174,9 +230,9 @@ int run_serve_host(const ApplicationContext& context, RunningApplication& runnin
   g_unix_signal_add(SIGINT, quit, loop);
   g_unix_signal_add(SIGTERM, quit, loop);
 
-  // The listener is never joined: the process ends with the loop (a handler may still be
-  // waiting for an answer that will not come).
-  std::thread([&server] { server.listen_after_bind(); }).detach();
+  // The front is never stopped: the process ends with the loop (a worker may still be waiting
+  // for an answer that will not come).
+  (*front).release()->start();
   std::printf("KESTRUM Studio is serving http://%s/?token=%s\n", host.address.c_str(),
               host.token.c_str());
   std::fflush(stdout);

@@ -41,6 +41,12 @@ std::expected<std::filesystem::path, std::string> executable_dir() {
   return self.parent_path();
 }
 
+// The one line of HeldLockNotice::one_line.
+std::string held_lock_line(const std::filesystem::path& data_dir) {
+  return std::string(kProductName) + ": another process holds the data folder '" + data_dir.string() +
+         "'; this start ends and answers nothing.";
+}
+
 }  // namespace
 
 void fail_fatally(const std::string& text) {
@@ -68,7 +74,7 @@ ApplicationContext build_context_on_thread() {
   return std::move(*build.context);
 }
 
-std::expected<std::unique_ptr<RunningApplication>, std::string> setup_app() {
+std::expected<std::unique_ptr<RunningApplication>, std::string> setup_app(HeldLockNotice notice) {
   auto data_base = platform::user_data_dir();
   if (!data_base) return std::unexpected(data_base.error());
   std::filesystem::path data_dir = *data_base / kApplicationIdentifier;
@@ -78,7 +84,9 @@ std::expected<std::unique_ptr<RunningApplication>, std::string> setup_app() {
   auto locked = acquire_instance_lock(data_dir);
   if (!locked) return std::unexpected(locked.error());
   if (std::holds_alternative<LockHeld>(*locked)) {
+    if (notice == HeldLockNotice::one_line) std::fprintf(stderr, "%s\n", held_lock_line(data_dir).c_str());
     std::fflush(stdout);
+    std::fflush(stderr);
     std::_Exit(0);
   }
   auto running = std::make_unique<RunningApplication>();

@@ -1,7 +1,8 @@
 // Start-up shared by the three hosts: the application context built on its own 8 MiB thread,
 // and the setup hook (application data folder, instance lock, storage roots, AppState, the
 // runtime and the dispatcher). Failures end the process with status 101; a held instance
-// lock ends it quietly with status 0.
+// lock ends it with status 0, quietly for the window and with one line on standard error for
+// the scripted hosts.
 #pragma once
 
 #include <memory>
@@ -41,9 +42,15 @@ struct RunningApplication {
   std::unique_ptr<app::Dispatcher> dispatcher;
 };
 
+// What a start stopped by a held instance lock says before it ends with status 0.
+enum class HeldLockNotice {
+  quiet,     // the window: nothing
+  one_line,  // --serve and --headless: a script must learn that its requests go nowhere
+};
+
 // The setup hook. Answers the running application, or the error text that ends start-up.
 // A held instance lock ends the process at once with status 0.
-std::expected<std::unique_ptr<RunningApplication>, std::string> setup_app();
+std::expected<std::unique_ptr<RunningApplication>, std::string> setup_app(HeldLockNotice notice);
 
 // Writes "error while running KESTRUM Studio: <text>" and ends with status 101.
 [[noreturn]] void fail_fatally(const std::string& text);

@@ -349,7 +349,7 @@ void on_activate(GtkApplication* application, gpointer data) {
     return;
   }
   create_window(host, application);
-  auto running = setup_app();
+  auto running = setup_app(HeldLockNotice::quiet);
   if (!running) fail_fatally(running.error());
   host->running = std::move(*running);
   webkit_web_view_load_uri(host->view, (std::string(kWindowOrigin) + "/").c_str());

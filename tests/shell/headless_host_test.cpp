@@ -131,12 +131,20 @@ TEST_F(HeadlessTest, AFailingMkdirOfEachRootEndsStartUpWith101AndThatRootsErrorA
   }
 }
 
-TEST_F(HeadlessTest, AHeldInstanceLockEndsASecondStartWithStatusZero) {
+// A script must learn that its requests go nowhere: one line on standard error, nothing on
+// standard output, and the status of a start stopped by the lock.
+TEST_F(HeadlessTest, AHeldInstanceLockEndsASecondStartWithStatusZeroAndOneLineNamingTheDataFolder) {
   start();
   EXPECT_EQ(ask(R"({"id":1,"command":"get_system_status","args":{}})").substr(0, 13), R"({"id":1,"ok":)");
-  HostProcess second({"--headless"}, home_.path());
-  EXPECT_EQ(second.wait(), 0);
-  EXPECT_FALSE(second.read_line(std::chrono::milliseconds(200)));
+  const std::string line = "KESTRUM Studio: another process holds the data folder '" +
+                           (home_.path() / ".local/share/com.kestrum.studio").string() +
+                           "'; this start ends and answers nothing.\n";
+  for (const char* host : {"--headless", "--serve"}) {
+    HostProcess second({host}, home_.path());
+    EXPECT_EQ(second.wait(), 0) << host;
+    EXPECT_FALSE(second.read_line(std::chrono::milliseconds(200))) << host;
+    EXPECT_EQ(second.error_output(), line) << host;
+  }
   EXPECT_EQ(ask(R"({"id":2,"command":"get_system_status"})").substr(0, 13), R"({"id":2,"ok":)");
   finish();
 }

@@ -1,11 +1,20 @@
 // kestrum-studio --serve: the printed URL's token becomes an HttpOnly SameSite=Strict cookie;
 // requests without it, with another Host or from another origin are refused before any
 // command runs; the page, its style sheet and unknown paths are served as the asset table
-// says; oversized bodies are refused with a clear error and the host keeps serving.
+// says; oversized bodies are refused with a clear error and the host keeps serving; slow and
+// idle clients cannot keep the page from being answered, and framing that could be read two
+// ways is refused.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <regex>
+#include <thread>
 
 #include "host_process.hpp"
 
@@ -39,6 +48,47 @@ class ServeHostTest : public ::testing::Test {
   int port_ = 0;
   std::string token_;
 };
+
+using Clock = std::chrono::steady_clock;
+
+// A connected loopback socket, or -1.
+int connect_loopback(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool send_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t put = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+    if (put <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+
+// Everything the server sends until it closes the connection, within `limit`.
+std::string read_until_closed(int fd, std::chrono::milliseconds limit) {
+  std::string text;
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd waiting{fd, POLLIN, 0};
+    if (left <= 0 || ::poll(&waiting, 1, static_cast<int>(left)) <= 0) return text + "<still open>";
+    char chunk[4096];
+    ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+    if (got <= 0) return text;
+    text.append(chunk, static_cast<std::size_t>(got));
+  }
+}
 
 TEST_F(ServeHostTest, ThePageRequestWithTheTokenSetsAStrictHttpOnlyCookie) {
   auto page = client_->Get("/?token=" + token_);
@@ -141,6 +191,143 @@ TEST_F(ServeHostTest, AnOversizedBodyIsRefusedAndTheHostKeepsServing) {
   auto page = client_->Get("/", cookie());
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
+}
+
+// 200 clients that send one header line every 2 s and 1,000 that send nothing are kept open
+// (each one the server drops is opened again) while the page asks for itself and a command:
+// every answer comes at once, well before the 5 s in which a request must complete its header
+// block, and the server drops every slow client within that deadline, not per line.
+TEST_F(ServeHostTest, ThePageIsAnsweredWhileSlowAndIdleClientsHoldTheirConnections) {
+  constexpr int kTrickling = 200;
+  constexpr int kIdle = 1000;
+  constexpr auto kLine = std::chrono::seconds(2);
+  constexpr auto kPressure = std::chrono::seconds(12);
+  constexpr auto kPromptly = std::chrono::seconds(4);  // below the header deadline
+  constexpr auto kDropped = std::chrono::seconds(9);   // the header deadline and a margin
+  rlimit files{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+  files.rlim_cur = files.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &files);
+  if (files.rlim_cur < kTrickling + kIdle + 200) GTEST_SKIP() << "too few file descriptors: " << files.rlim_cur;
+
+  struct Slow {
+    int fd = -1;
+    bool trickles = false;
+    Clock::time_point opened;
+    Clock::time_point next_line;
+    int lines = 0;
+  };
+  const std::string host_line = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+  auto open = [&](bool trickles) {
+    Slow slow{connect_loopback(port_), trickles, Clock::now(), Clock::now() + kLine};
+    if (slow.fd >= 0 && trickles) send_all(slow.fd, "GET / HTTP/1.1\r\n" + host_line);
+    return slow;
+  };
+  std::vector<Slow> slow;
+  for (int k = 0; k < kIdle + kTrickling; ++k) {
+    slow.push_back(open(k >= kIdle));
+    ASSERT_GE(slow.back().fd, 0) << "connection " << k;
+  }
+
+  const auto begin = Clock::now();
+  std::atomic<bool> asking{true};
+  std::vector<std::pair<std::string, double>> answers;  // what, seconds
+  std::thread page([&] {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_connection_timeout(20, 0);
+    client.set_read_timeout(20, 0);
+    httplib::Headers headers = cookie();
+    headers.emplace("Origin", origin());
+    while (asking) {
+      auto asked = Clock::now();
+      auto got = client.Get("/?token=" + token_);
+      answers.emplace_back(got ? "page " + std::to_string(got->status) : "page: no answer",
+                           std::chrono::duration<double>(Clock::now() - asked).count());
+      asked = Clock::now();
+      got = client.Post("/ipc/get_system_status", headers, "{}", "application/json");
+      answers.emplace_back(got ? "command " + std::to_string(got->status) : "command: no answer",
+                           std::chrono::duration<double>(Clock::now() - asked).count());
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+  });
+
+  int dropped = 0;
+  double longest_life = 0;
+  std::vector<pollfd> waiting(slow.size());
+  while (Clock::now() - begin < kPressure) {
+    if (Clock::now() - begin > kPressure - std::chrono::seconds(2)) asking = false;
+    for (std::size_t k = 0; k < slow.size(); ++k) waiting[k] = pollfd{slow[k].fd, POLLIN, 0};
+    ::poll(waiting.data(), waiting.size(), 100);
+    const auto now = Clock::now();
+    for (std::size_t k = 0; k < slow.size(); ++k) {
+      Slow& s = slow[k];
+      bool gone = false;
+      if (waiting[k].revents != 0) {
+        char chunk[1024];
+        gone = ::recv(s.fd, chunk, sizeof chunk, MSG_DONTWAIT) <= 0;
+      }
+      if (!gone && s.trickles && now >= s.next_line) {
+        gone = !send_all(s.fd, "X-Slow-" + std::to_string(s.lines++) + ": 1\r\n");
+        s.next_line = now + kLine;
+      }
+      if (!gone) continue;
+      ++dropped;
+      longest_life = std::max(longest_life, std::chrono::duration<double>(now - s.opened).count());
+      ::close(s.fd);
+      s = open(s.trickles);
+      EXPECT_GE(s.fd, 0) << "a slow client could not connect again";
+    }
+  }
+  page.join();
+  const auto end = Clock::now();
+  int overdue = 0;
+  for (Slow& s : slow) {
+    if (end - s.opened > kDropped) ++overdue;
+    ::close(s.fd);
+  }
+
+  ASSERT_FALSE(answers.empty());
+  double slowest = 0;
+  for (const auto& [what, seconds] : answers) {
+    slowest = std::max(slowest, seconds);
+    EXPECT_TRUE(what.ends_with(" 200")) << what;
+    EXPECT_LT(seconds, std::chrono::duration<double>(kPromptly).count()) << what;
+  }
+  EXPECT_GE(dropped, kIdle + kTrickling) << "the server kept slow clients";
+  EXPECT_EQ(overdue, 0) << "connections the server kept past the header deadline";
+  EXPECT_LT(longest_life, std::chrono::duration<double>(kDropped).count());
+  std::printf("%zu answers under %d slow and %d idle clients, the slowest in %.3f s; %d slow clients dropped, "
+              "the longest after %.1f s\n",
+              answers.size(), kTrickling, kIdle, slowest, dropped, longest_life);
+}
+
+// RFC 9112: a length that could be read two ways is refused before any command runs, and the
+// connection ends; framings that agree reach the dispatcher.
+TEST_F(ServeHostTest, ConflictingContentLengthsAreRefusedWith400) {
+  const std::string head = "POST /ipc/get_system_status HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                           "\r\nCookie: kestrum_token=" + token_ + "\r\nConnection: close\r\n";
+  struct Case {
+    const char* what;
+    std::string request;
+    const char* status_line;
+  };
+  const Case cases[] = {
+      {"two different lengths", head + "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{} ", "HTTP/1.1 400 "},
+      {"a list of different lengths", head + "Content-Length: 2, 3\r\n\r\n{} ", "HTTP/1.1 400 "},
+      {"a length beside chunked", head + "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n",
+       "HTTP/1.1 400 "},
+      {"the same length twice", head + "Content-Length: 2\r\nContent-Length: 2\r\n\r\n{}", "HTTP/1.1 200 "},
+      {"a chunked body", head + "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n", "HTTP/1.1 200 "},
+  };
+  for (const Case& c : cases) {
+    int fd = connect_loopback(port_);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(send_all(fd, c.request)) << c.what;
+    std::string answer = read_until_closed(fd, std::chrono::seconds(20));
+    ::close(fd);
+    EXPECT_TRUE(answer.starts_with(c.status_line)) << c.what << ":\n" << answer;
+    EXPECT_FALSE(answer.ends_with("<still open>")) << c.what;
+  }
 }
 
 }  // namespace
