@@ -11,20 +11,15 @@
 namespace kestrum::app {
 namespace {
 
-template <class Handle, class Work>
-auto run_project_task(const CommandContext& ctx, std::shared_ptr<Handle> handle, Work work) {
-  return run_library_task(ctx, std::move(handle), std::move(work));
-}
-
 asio::awaitable<CommandAnswer> list_projects(const CommandContext& ctx) {
   auto unit =
-      run_project_task(ctx, ctx.state().project_library,
+      run_library_task(ctx, ctx.state().project_library,
                        [](application::ProjectLibrary& library) { return library.store->list(); });
   co_return co_await answer_library_task(std::move(unit));
 }
 
 asio::awaitable<CommandAnswer> load_project(const CommandContext& ctx, std::string project_id) {
-  auto unit = run_project_task(ctx, ctx.state().project_library,
+  auto unit = run_library_task(ctx, ctx.state().project_library,
                                [id = std::move(project_id)](application::ProjectLibrary& library) {
                                  return application::load_project_document(library, id);
                                });
@@ -33,7 +28,7 @@ asio::awaitable<CommandAnswer> load_project(const CommandContext& ctx, std::stri
 
 asio::awaitable<CommandAnswer> save_project(const CommandContext& ctx,
                                             model::ProjectSaveRequest request) {
-  auto unit = run_project_task(
+  auto unit = run_library_task(
       ctx, ctx.state().project_library,
       [request = std::move(request)](application::ProjectLibrary& library) mutable {
         return application::save_project_document(library, std::move(request));
@@ -44,7 +39,7 @@ asio::awaitable<CommandAnswer> save_project(const CommandContext& ctx,
 asio::awaitable<CommandAnswer> import_project_file(const CommandContext& ctx,
                                                    std::string project_path) {
   auto unit =
-      run_project_task(ctx, ctx.state().project_files,
+      run_library_task(ctx, ctx.state().project_files,
                        [path = std::move(project_path)](application::FileProjectStore& store) {
                          return application::import_project_file_into_library(store, path);
                        });

@@ -20,20 +20,15 @@ model::ErrorRecord recipe_source_changed_error() {
   return {"frame_source_changed", "The frame source changed before the Recipe could be saved."};
 }
 
-template <class Handle, class Work>
-auto run_recipe_task(const CommandContext& ctx, std::shared_ptr<Handle> handle, Work work) {
-  return run_library_task(ctx, std::move(handle), std::move(work));
-}
-
 asio::awaitable<CommandAnswer> list_recipes(const CommandContext& ctx) {
   auto unit =
-      run_recipe_task(ctx, ctx.state().recipe_library,
+      run_library_task(ctx, ctx.state().recipe_library,
                       [](application::RecipeLibrary& library) { return library.store->list(); });
   co_return co_await answer_library_task(std::move(unit));
 }
 
 asio::awaitable<CommandAnswer> load_recipe(const CommandContext& ctx, std::string recipe_id) {
-  auto unit = run_recipe_task(ctx, ctx.state().recipe_library,
+  auto unit = run_library_task(ctx, ctx.state().recipe_library,
                               [id = std::move(recipe_id)](application::RecipeLibrary& library) {
                                 return application::load_recipe_document(library, id);
                               });
@@ -44,7 +39,7 @@ asio::awaitable<CommandAnswer> save_recipe(const CommandContext& ctx,
                                            model::RecipeSaveRequest request) {
   PreviewSource* preview = ctx.state().preview.get();
   const std::uint64_t generation = preview->state->generation();
-  auto unit = run_recipe_task(
+  auto unit = run_library_task(
       ctx, ctx.state().recipe_library,
       [state = preview->state, clock = preview->clock, command = std::string(ctx.command()),
        generation, request = std::move(request)](application::RecipeLibrary& library) mutable {
@@ -60,7 +55,7 @@ asio::awaitable<CommandAnswer> save_recipe(const CommandContext& ctx,
 
 asio::awaitable<CommandAnswer> import_recipe_file(const CommandContext& ctx,
                                                   std::string recipe_path) {
-  auto unit = run_recipe_task(ctx, ctx.state().recipe_files,
+  auto unit = run_library_task(ctx, ctx.state().recipe_files,
                               [path = std::move(recipe_path)](application::FileRecipeStore& store) {
                                 return application::import_recipe_file_into_library(store, path);
                               });
@@ -69,7 +64,7 @@ asio::awaitable<CommandAnswer> import_recipe_file(const CommandContext& ctx,
 
 asio::awaitable<CommandAnswer> open_recipe_folder(const CommandContext& ctx,
                                                   std::string recipe_id) {
-  auto unit = run_recipe_task(ctx, ctx.state().recipe_files,
+  auto unit = run_library_task(ctx, ctx.state().recipe_files,
                               [id = std::move(recipe_id)](application::FileRecipeStore& store) {
                                 return application::locate_recipe_folder(store, id);
                               });

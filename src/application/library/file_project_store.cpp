@@ -17,6 +17,31 @@ model::ErrorRecord place_missing_error(const Path& place) {
   return {"project_not_found", "Project file '" + shown(place) + "' does not exist."};
 }
 
+struct StoredProject {
+  Path place;
+  model::ProjectDocument document;
+};
+
+// The project as loading hands it over: its place found (the lookup applies the id rule), its
+// file read and owned by the id, its reference checked against the copies and restored from the
+// portable one.
+std::expected<StoredProject, model::ErrorRecord> read_stored_project(const LibraryFiles& files,
+                                                                     std::string_view project_id) {
+  auto place = find_project_place(files, project_id);
+  if (!place) return std::unexpected(std::move(place.error()));
+  platform::FileSystem& fs = files.file_system();
+  if (!is_real_directory(fs, place->parent_path())) return std::unexpected(place_missing_error(*place));
+  auto document = read_project_file(fs, *place);
+  if (!document) return std::unexpected(std::move(document.error()));
+  if (document->project_id != project_id) return std::unexpected(project_id_mismatch_error());
+  if (auto restored = restore_document_reference(files, kProjectLibrary, document->draft.reference,
+                                                 place->parent_path());
+      !restored) {
+    return std::unexpected(std::move(restored.error()));
+  }
+  return StoredProject{std::move(*place), std::move(*document)};
+}
+
 }  // namespace
 
 model::ErrorRecord project_id_mismatch_error() {
@@ -40,21 +65,9 @@ std::expected<model::ProjectDocument, model::ErrorRecord> FileProjectStore::load
     std::string_view project_id) {
   return with_lock(
       [&](const LibraryFiles& files) -> std::expected<model::ProjectDocument, model::ErrorRecord> {
-        auto place = find_project_place(files, project_id);
-        if (!place) return std::unexpected(std::move(place.error()));
-        platform::FileSystem& fs = files.file_system();
-        if (!is_real_directory(fs, place->parent_path()))
-          return std::unexpected(place_missing_error(*place));
-        auto document = read_project_file(fs, *place);
-        if (!document) return document;
-        if (document->project_id != project_id) return std::unexpected(project_id_mismatch_error());
-        const Path folder = place->parent_path();
-        if (auto restored = restore_document_reference(files, kProjectLibrary,
-                                                       document->draft.reference, folder);
-            !restored) {
-          return std::unexpected(std::move(restored.error()));
-        }
-        return document;
+        auto stored = read_stored_project(files, project_id);
+        if (!stored) return std::unexpected(std::move(stored.error()));
+        return std::move(stored->document);
       });
 }
 
@@ -85,6 +98,20 @@ std::expected<void, model::ErrorRecord> FileProjectStore::save(
           revision_conflict_error(kProjectLibrary, id, *expected_revision, stored->revision));
     }
     return write_project_file(files, document, *place);
+  });
+}
+
+std::expected<model::ProjectDocument, model::ErrorRecord> FileProjectStore::save_revision(
+    std::string_view project_id, const Revise& revise) {
+  return with_lock([&](const LibraryFiles& files) -> std::expected<model::ProjectDocument, model::ErrorRecord> {
+    auto stored = read_stored_project(files, project_id);
+    if (!stored) return std::unexpected(std::move(stored.error()));
+    auto document = revise(stored->document);
+    if (!document) return document;
+    if (auto written = write_project_file(files, *document, stored->place); !written) {
+      return std::unexpected(std::move(written.error()));
+    }
+    return document;
   });
 }
 

@@ -18,6 +18,8 @@ class FileProjectStore final : public ProjectStore, public LockedLibraryFiles {
   // is refused as on load, never overwritten) at the expected revision.
   std::expected<void, model::ErrorRecord> save(const model::ProjectDocument& document,
                                                std::optional<std::uint64_t> expected_revision) override;
+  std::expected<model::ProjectDocument, model::ErrorRecord> save_revision(std::string_view project_id,
+                                                                          const Revise& revise) override;
 };
 
 // Whether a project file stands at `place`: the file can be read (links followed) and its

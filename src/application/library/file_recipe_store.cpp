@@ -11,6 +11,31 @@
 #include "domain/library/summarize_recipe.hpp"
 
 namespace kestrum::application {
+namespace {
+
+struct StoredRecipe {
+  Path folder;
+  model::RecipeDocument document;
+};
+
+// The recipe of an id that has passed the id rule, as loading hands it over: its folder found,
+// its file read, its reference checked against the copies and restored from the portable one.
+std::expected<StoredRecipe, model::ErrorRecord> read_stored_recipe(const LibraryFiles& files,
+                                                                   std::string_view recipe_id) {
+  auto folder = find_recipe_folder(files, recipe_id);
+  if (!folder) return std::unexpected(std::move(folder.error()));
+  if (!*folder) return std::unexpected(recipe_not_found_error(recipe_id));
+  auto document = read_recipe_file(files.file_system(), **folder / kRecipeLibrary.file_name);
+  if (!document) return std::unexpected(std::move(document.error()));
+  if (auto restored =
+          restore_document_reference(files, kRecipeLibrary, document->draft.inspection.reference, **folder);
+      !restored) {
+    return std::unexpected(std::move(restored.error()));
+  }
+  return StoredRecipe{std::move(**folder), std::move(*document)};
+}
+
+}  // namespace
 
 model::ErrorRecord recipe_id_invalid_error() {
   return {"recipe_id_invalid", "Recipe id contains unsupported characters."};
@@ -37,17 +62,9 @@ std::expected<model::RecipeDocument, model::ErrorRecord> FileRecipeStore::load(
         // unchecked.
         if (!domain::is_valid_document_id(recipe_id))
           return std::unexpected(recipe_id_invalid_error());
-        auto folder = find_recipe_folder(files, recipe_id);
-        if (!folder) return std::unexpected(std::move(folder.error()));
-        if (!*folder) return std::unexpected(recipe_not_found_error(recipe_id));
-        auto document = read_recipe_file(files.file_system(), **folder / kRecipeLibrary.file_name);
-        if (!document) return document;
-        if (auto restored = restore_document_reference(
-                files, kRecipeLibrary, document->draft.inspection.reference, **folder);
-            !restored) {
-          return std::unexpected(std::move(restored.error()));
-        }
-        return document;
+        auto stored = read_stored_recipe(files, recipe_id);
+        if (!stored) return std::unexpected(std::move(stored.error()));
+        return std::move(stored->document);
       });
 }
 
@@ -77,6 +94,21 @@ std::expected<void, model::ErrorRecord> FileRecipeStore::save(
           revision_conflict_error(kRecipeLibrary, id, *expected_revision, stored->revision));
     }
     return write_recipe_file(files, document, *folder);
+  });
+}
+
+std::expected<model::RecipeDocument, model::ErrorRecord> FileRecipeStore::save_revision(std::string_view recipe_id,
+                                                                                        const Revise& revise) {
+  return with_lock([&](const LibraryFiles& files) -> std::expected<model::RecipeDocument, model::ErrorRecord> {
+    if (!domain::is_valid_document_id(recipe_id)) return std::unexpected(recipe_id_invalid_error());
+    auto stored = read_stored_recipe(files, recipe_id);
+    if (!stored) return std::unexpected(std::move(stored.error()));
+    auto document = revise(stored->document);
+    if (!document) return document;
+    if (auto written = write_recipe_file(files, *document, stored->folder); !written) {
+      return std::unexpected(std::move(written.error()));
+    }
+    return document;
   });
 }
 

@@ -16,6 +16,8 @@ class FileRecipeStore final : public RecipeStore, public LockedLibraryFiles {
   std::expected<model::RecipeDocument, model::ErrorRecord> load(std::string_view recipe_id) override;
   std::expected<void, model::ErrorRecord> save(const model::RecipeDocument& document,
                                                std::optional<std::uint64_t> expected_revision) override;
+  std::expected<model::RecipeDocument, model::ErrorRecord> save_revision(std::string_view recipe_id,
+                                                                         const Revise& revise) override;
 };
 
 // The folder of a stored recipe, for showing it in the file manager.

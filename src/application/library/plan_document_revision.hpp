@@ -1,8 +1,9 @@
 // The revision protocol shared by recipe and project saves: without an id a new document
 // ("{prefix}" and 32 hex digits, revision 1, created now; an expected revision sent with it
 // means nothing); with one, the id rule, an expected revision that equals the stored one, and
-// the next revision (saturating) with the stored creation time. The store compares again under
-// its lock when it saves.
+// the next revision (saturating) with the stored creation time. An existing document is
+// checked against the stored one inside the store's save, under its lock, so the check and
+// the write are never split.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 
 #include "application/library/library_files.hpp"
 #include "domain/library/document_id.hpp"
@@ -21,7 +24,6 @@ struct DocumentRevision {
   std::string id;
   std::uint64_t revision = 1;
   std::uint64_t created_at_ms = 0;
-  std::optional<std::uint64_t> expected_revision;  // what the store's save is called with
 };
 
 struct RevisionWords {
@@ -31,29 +33,37 @@ struct RevisionWords {
   std::string_view revision_required;  // "Saving an existing recipe requires its current revision."
 };
 
-template <class Store>
-std::expected<DocumentRevision, model::ErrorRecord> plan_document_revision(
-    Store& store, const RevisionWords& words, const std::optional<std::string>& id,
+// A save request's way into the store: a new document's revision, or the expected revision
+// an existing one is saved against.
+using SaveTarget = std::variant<DocumentRevision, std::uint64_t>;
+
+// The id rule of an existing document is the store's, applied once where it finds the
+// document; only a request that can never be saved is refused here, as the id rule would
+// refuse it first.
+inline std::expected<SaveTarget, model::ErrorRecord> plan_save_target(
+    const RevisionWords& words, const std::optional<std::string>& id,
     const std::optional<std::uint64_t>& expected_revision, std::uint64_t now, platform::UuidSource& uuids) {
   if (!id) {
-    return DocumentRevision{std::string(words.new_id_prefix) + platform::uuid_simple_hex(uuids.new_v4()), 1, now, {}};
+    return DocumentRevision{std::string(words.new_id_prefix) + platform::uuid_simple_hex(uuids.new_v4()), 1, now};
   }
+  if (expected_revision) return *expected_revision;
   if (!domain::is_valid_document_id(*id)) return std::unexpected(words.id_invalid);
-  if (!expected_revision) {
-    return std::unexpected(
-        model::ErrorRecord{words.kind.code("_revision_required"), std::string(words.revision_required)});
+  return std::unexpected(
+      model::ErrorRecord{words.kind.code("_revision_required"), std::string(words.revision_required)});
+}
+
+// The revision after the stored document's, which must be the expected one.
+template <class Document>
+std::expected<DocumentRevision, model::ErrorRecord> next_document_revision(const RevisionWords& words,
+                                                                           std::string_view id,
+                                                                           const Document& stored,
+                                                                           std::uint64_t expected) {
+  if (stored.schema_version != words.kind.document.supported_version) {
+    return std::unexpected(schema_unsupported_error(words.kind, stored.draft.name, stored.schema_version));
   }
-  auto stored = store.load(*id);
-  if (!stored) return std::unexpected(std::move(stored.error()));
-  if (stored->schema_version != words.kind.document.supported_version) {
-    return std::unexpected(schema_unsupported_error(words.kind, stored->draft.name, stored->schema_version));
-  }
-  const std::uint64_t expected = *expected_revision;
-  if (stored->revision != expected) {
-    return std::unexpected(revision_conflict_error(words.kind, *id, expected, stored->revision));
-  }
+  if (stored.revision != expected) return std::unexpected(revision_conflict_error(words.kind, id, expected, stored.revision));
   const std::uint64_t next = expected == std::numeric_limits<std::uint64_t>::max() ? expected : expected + 1;
-  return DocumentRevision{*id, next, stored->created_at_ms, expected};
+  return DocumentRevision{std::string(id), next, stored.created_at_ms};
 }
 
 }  // namespace kestrum::application

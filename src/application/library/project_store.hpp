@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -24,6 +25,15 @@ class ProjectStore {
   virtual std::expected<model::ProjectDocument, model::ErrorRecord> load(std::string_view project_id) = 0;
   virtual std::expected<void, model::ErrorRecord> save(const model::ProjectDocument& document,
                                                        std::optional<std::uint64_t> expected_revision) = 0;
+
+  // Makes the project's next revision from the stored one.
+  using Revise = std::function<std::expected<model::ProjectDocument, model::ErrorRecord>(
+      const model::ProjectDocument& stored)>;
+  // Saves the next revision of a stored project as the recipe store does (see RecipeStore):
+  // the project as `load` finds it goes to `revise`, and what that makes is written in its
+  // place; in one take of the file store's lock.
+  virtual std::expected<model::ProjectDocument, model::ErrorRecord> save_revision(std::string_view project_id,
+                                                                                  const Revise& revise);
 };
 
 struct ProjectLibrary {

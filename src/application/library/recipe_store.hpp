@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,17 @@ class RecipeStore {
   // Without an expected revision the recipe must be new; with one, the stored revision must equal it.
   virtual std::expected<void, model::ErrorRecord> save(const model::RecipeDocument& document,
                                                        std::optional<std::uint64_t> expected_revision) = 0;
+
+  // Makes the recipe's next revision from the stored one.
+  using Revise = std::function<std::expected<model::RecipeDocument, model::ErrorRecord>(
+      const model::RecipeDocument& stored)>;
+  // Saves the next revision of a stored recipe: the recipe as `load` finds it (reference steps
+  // included) goes to `revise`, and what that makes is written in the recipe's folder. The
+  // file store does it in one take of its lock, finding and reading the recipe once, so no
+  // other save lands between the check and the write; this default, for stores without a lock
+  // of their own, loads and then saves with the stored revision expected.
+  virtual std::expected<model::RecipeDocument, model::ErrorRecord> save_revision(std::string_view recipe_id,
+                                                                                 const Revise& revise);
 };
 
 struct RecipeLibrary {

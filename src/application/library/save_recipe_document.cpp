@@ -1,6 +1,6 @@
-// The store lock is taken twice, by the load and by the save, not in between; the store's own
-// revision check under its lock is the one that keeps two saves of one revision from both
-// landing.
+// A new recipe is saved by the store's plain save; an existing one by its save of the next
+// revision, which finds, reads and checks the stored recipe and writes the new one in one take
+// of the store lock, so of two saves made with one expected revision exactly one lands.
 #include "application/library/file_recipe_store.hpp"
 #include "application/library/plan_document_revision.hpp"
 #include "application/library/recipe_documents.hpp"
@@ -17,17 +17,26 @@ std::expected<model::RecipeDocument, model::ErrorRecord> save_recipe_document(co
   const std::uint64_t now = library.clock->wall_clock_ms();
   const RevisionWords words{kRecipeLibrary, domain::kNewRecipeIdPrefix, recipe_id_invalid_error(),
                             "Saving an existing recipe requires its current revision."};
-  auto plan =
-      plan_document_revision(*library.store, words, request.recipe_id, request.expected_revision, now, *library.uuids);
-  if (!plan) return std::unexpected(std::move(plan.error()));
+  auto target = plan_save_target(words, request.recipe_id, request.expected_revision, now, *library.uuids);
+  if (!target) return std::unexpected(std::move(target.error()));
+  auto document_of = [&](const DocumentRevision& revision) {
+    return model::RecipeDocument{model::kRecipeSchemaVersion, revision.id, revision.revision, revision.created_at_ms,
+                                 now, library.software_version, std::move(*draft)};
+  };
 
-  model::RecipeDocument document{
-      model::kRecipeSchemaVersion, plan->id,         plan->revision, plan->created_at_ms, now,
-      library.software_version,    std::move(*draft)};
-  if (auto saved = library.store->save(document, plan->expected_revision); !saved) {
-    return std::unexpected(std::move(saved.error()));
+  if (const auto* created = std::get_if<DocumentRevision>(&*target)) {
+    model::RecipeDocument document = document_of(*created);
+    if (auto saved = library.store->save(document, std::nullopt); !saved) return std::unexpected(std::move(saved.error()));
+    return document;
   }
-  return document;
+  const std::uint64_t expected = std::get<std::uint64_t>(*target);
+  const std::string& id = *request.recipe_id;
+  return library.store->save_revision(
+      id, [&](const model::RecipeDocument& stored) -> std::expected<model::RecipeDocument, model::ErrorRecord> {
+        auto next = next_document_revision(words, id, stored, expected);
+        if (!next) return std::unexpected(std::move(next.error()));
+        return document_of(*next);
+      });
 }
 
 }  // namespace kestrum::application

@@ -2,6 +2,7 @@
 // unreadable folders and their lines, what is left out), the revision protocol with its
 // messages, saves racing on one revision, the id rule before any path, and where the project
 // library differs (its place, its id check, its mode derived on load).
+#include <algorithm>
 #include <thread>
 
 #include "application/library/library_fixture.hpp"
@@ -194,6 +195,41 @@ TEST_F(Stores, OfTwoSavesOfOneRevisionExactlyOneLands) {
     created = *won;
   }
   EXPECT_EQ(load_recipe_document(recipe_library, created->recipe_id)->revision, 21u);
+}
+
+// A save of a stored document finds it with one scan of the root and reads it once, so a
+// folder that cannot be repaired is reported once, not once for the load and once for the write.
+TEST_F(Stores, ASaveOfAStoredDocumentScansTheLibraryOnce) {
+  const auto doubled = [&](const fs::path& root, const char* file) {
+    const std::string stem = fs::path(file).stem().string();
+    fs::create_directories(root / "Doubled");
+    write_file(root / "Doubled" / (stem + "." + std::string(32, 'a') + ".bak"), "older");
+    write_file(root / "Doubled" / (stem + "." + std::string(32, 'b') + ".bak"), "older");
+  };
+  const auto root_listings = [&](const fs::path& root) {
+    const auto listed = faults.paths_of(platform::FsOperation::list_directory);
+    return std::count(listed.begin(), listed.end(), root);
+  };
+
+  // Scanned after the damaged folder.
+  put_recipe("Zed", stored_recipe("recipe-a", 1));
+  doubled(recipes_root, "recipe.json");
+  faults.clear_log();
+  auto recipe = save_recipe_document(recipe_library, {"recipe-a", 1, stored_recipe("recipe-a").draft});
+  ASSERT_TRUE(recipe) << recipe.error().message;
+  EXPECT_EQ(recipe->revision, 2u);
+  EXPECT_EQ(root_listings(recipes_root), 1);
+  EXPECT_EQ(reported().size(), 1u);
+
+  lines.clear();
+  put_project("Zed", stored_project("project-a", 1));
+  doubled(projects_root, "project.json");
+  faults.clear_log();
+  auto project = save_project_document(project_library, {"project-a", 1, stored_project("project-a").draft});
+  ASSERT_TRUE(project) << project.error().message;
+  EXPECT_EQ(project->revision, 2u);
+  EXPECT_EQ(root_listings(projects_root), 1);
+  EXPECT_EQ(reported().size(), 1u);
 }
 
 TEST_F(Stores, StoredContentThatFailsTheGateIsRefusedOnLoadAndOnSaveByItsOwnCode) {
