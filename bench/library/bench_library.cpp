@@ -3,11 +3,14 @@
 // (every file read, parsed, checked, summarised and sorted) with the files in the page cache
 // and evicted from it, the load of the first and of the last folder a lookup scans, and one
 // save as save_recipe makes it, holding a lock in place of the preview state lock. The peer,
-// nlohmann-json, parses the same files' bytes in the same run.
+// nlohmann-json, parses the same files' bytes in the same run. Goals: the warm listing at
+// least twice as fast as the peer's parse alone; the last scanned load at most twice its
+// floor (`over_floor`).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +23,7 @@
 #include "application/library/recipe_documents.hpp"
 #include "domain/library/normalize_recipe_draft.hpp"
 #include "domain/support/valid_documents.hpp"
+#include "platform/posix_file_system.hpp"
 #include "records/document.hpp"
 #include "records/recipe.hpp"
 
@@ -156,13 +160,31 @@ void BM_LoadFirstScanned(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadFirstScanned)->Unit(benchmark::kMicrosecond);
 
+// The last folder the scan reaches, against its floor in the same iterations: every recipe
+// file's bytes read once through the port, as the scan reads them (counter `over_floor`).
 void BM_LoadLastScanned(benchmark::State& state) {
   application::RecipeLibrary recipes{"1.0.4", library().store()};
+  platform::FileSystem& files = platform::posix_file_system();
+  using Clock = std::chrono::steady_clock;
+  Clock::duration load{}, floor{};
   for (auto _ : state) {
+    const auto t0 = Clock::now();
     auto loaded = application::load_recipe_document(recipes, library().last_id);
+    const auto t1 = Clock::now();
     if (!loaded) state.SkipWithError("the load failed");
     benchmark::DoNotOptimize(loaded);
+    state.PauseTiming();
+    const auto t2 = Clock::now();
+    for (const fs::path& file : library().files) {
+      auto bytes = files.read_file(file);
+      benchmark::DoNotOptimize(bytes);
+    }
+    floor += Clock::now() - t2;
+    load += t1 - t0;
+    state.ResumeTiming();
   }
+  state.counters["over_floor"] = std::chrono::duration<double>(load) / std::chrono::duration<double>(floor);
+  state.counters["floor_ms"] = 1e3 * std::chrono::duration<double>(floor).count() / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LoadLastScanned)->Unit(benchmark::kMillisecond);
 
@@ -187,6 +209,27 @@ void BM_SaveHoldingThePreviewLock(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SaveHoldingThePreviewLock)->Unit(benchmark::kMillisecond);
+
+// The listing's reader alone on the 1,000 texts in memory: straight from the text as the
+// listing reads them, and through a parsed value as the reader falls back (and read before).
+template <bool kThroughValue>
+void read_documents(benchmark::State& state) {
+  std::vector<std::string> texts;
+  for (const fs::path& file : library().files) texts.push_back(read_bytes(file));
+  for (auto _ : state) {
+    for (const std::string& text : texts) {
+      auto read = kThroughValue
+                      ? records::read_document_text_through_value<model::RecipeDocument>(text, records::kRecipeDocument, "")
+                      : records::read_document_text<model::RecipeDocument>(text, records::kRecipeDocument, "");
+      if (!read) state.SkipWithError("a recipe did not read");
+      benchmark::DoNotOptimize(read);
+    }
+  }
+}
+void BM_ReadFromText(benchmark::State& state) { read_documents<false>(state); }
+void BM_ReadThroughValue(benchmark::State& state) { read_documents<true>(state); }
+BENCHMARK(BM_ReadFromText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadThroughValue)->Unit(benchmark::kMillisecond);
 
 #ifdef KESTRUM_BENCH_NLOHMANN
 // The peer's parse alone, from bytes already in memory.

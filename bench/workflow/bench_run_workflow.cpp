@@ -100,7 +100,9 @@ struct Bench {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Arguments: 0 tmpfs, 1 disk; earlier run folders.
+// Arguments: 0 tmpfs, 1 disk; earlier run folders; 1 with the run folder index, 0 listing the
+// root at every lookup (as before the index). Goal: with the index, a run with 10,000 earlier
+// folders at most 1.15 times a run with none, its file calls at most 1.1 times.
 void BM_RunWorkflowThenAcknowledge(benchmark::State& bench) {
   const fs::path base = bench.range(0) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path();
   if (!fs::is_directory(base)) {
@@ -108,6 +110,7 @@ void BM_RunWorkflowThenAcknowledge(benchmark::State& bench) {
     return;
   }
   Bench b(base);
+  if (bench.range(2) == 0) b.state->run_folders.reset();
   b.earlier_folders(static_cast<int>(bench.range(1)));
   const model::RecipeDocument recipe = bench_recipe();
   const std::string recipe_json = records::to_json(recipe);
@@ -188,11 +191,13 @@ void BM_RunWorkflowThenAcknowledge(benchmark::State& bench) {
 }
 
 BENCHMARK(BM_RunWorkflowThenAcknowledge)
-    ->ArgNames({"disk", "earlier_folders"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 10000})
-    ->Args({1, 10000})
+    ->ArgNames({"disk", "earlier_folders", "index"})
+    ->Args({0, 0, 1})
+    ->Args({1, 0, 1})
+    ->Args({0, 10000, 1})
+    ->Args({1, 10000, 1})
+    ->Args({0, 10000, 0})
+    ->Args({1, 10000, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40)
     ->UseRealTime();

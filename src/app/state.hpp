@@ -20,6 +20,7 @@
 #include "application/library/file_project_store.hpp"
 #include "application/library/file_recipe_store.hpp"
 #include "application/references/reference_store.hpp"
+#include "application/workflow_operations/run_folder_index.hpp"
 #include "model/command_error.hpp"
 #include "platform/clock.hpp"
 #include "platform/durable_ports.hpp"
@@ -98,6 +99,8 @@ class AppState {
   // Batches and workflows.
   std::shared_ptr<application::LockedBatchWorkspace> batch_workspace;
   std::shared_ptr<std::mutex> workflow_lock = std::make_shared<std::mutex>();
+  // The WorkflowRuns root's run folders by operation, learnt from the disk at the first lookup.
+  std::shared_ptr<application::RunFolderIndex> run_folders = std::make_shared<application::RunFolderIndex>();
   std::mutex workflow_recovery_outcome_mutex;
   std::optional<model::CommandError> workflow_recovery_outcome;
 

@@ -11,7 +11,8 @@
 namespace kestrum::app {
 
 application::WorkflowRuns workflow_runs_of(AppState& state) {
-  return application::WorkflowRuns{state.workflow_root, state.ports.durable, state.ports.clock};
+  return application::WorkflowRuns{state.workflow_root, state.ports.durable, state.ports.clock,
+                                    state.run_folders.get()};
 }
 
 std::expected<std::optional<std::string>, model::CommandError> WorkspaceBatchLink::active_batch_id_for_workflow() {

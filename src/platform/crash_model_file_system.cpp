@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "platform/durable_names.hpp"
 
@@ -27,6 +28,19 @@ void CrashModelFileSystem::power_cut() {
   }
   open_files_.clear();
   locks_.clear();
+  for (auto& [id, watch] : watches_) watch.pending.lost = true;
+}
+
+void CrashModelFileSystem::note_entry(std::size_t directory, const std::string& name) {
+  for (auto& [id, watch] : watches_) {
+    if (watch.inode == directory) watch.pending.names.push_back(name);
+  }
+}
+
+void CrashModelFileSystem::note_lost(std::size_t directory) {
+  for (auto& [id, watch] : watches_) {
+    if (watch.inode == directory) watch.pending.lost = true;
+  }
 }
 
 std::size_t CrashModelFileSystem::new_inode(bool directory) {
@@ -96,6 +110,7 @@ std::expected<FileHandle, IoError> CrashModelFileSystem::create_exclusive(const 
   ++clock_ns_;
   const std::size_t inode = new_inode(false);
   inodes_[where->parent].entries[where->name] = inode;
+  note_entry(where->parent, where->name);
   const FileHandle handle{next_handle_++};
   open_files_[handle.id] = OpenFile{inode, true};
   return handle;
@@ -171,6 +186,9 @@ std::expected<void, IoError> CrashModelFileSystem::rename(const Path& from, cons
   }
   source_entries.erase(source->name);
   inodes_[target->parent].entries[target->name] = inode;
+  note_entry(source->parent, source->name);
+  note_entry(target->parent, target->name);
+  note_lost(inode);
   return {};
 }
 
@@ -183,6 +201,7 @@ std::expected<void, IoError> CrashModelFileSystem::unlink(const Path& path) {
   if (found == entries.end()) return fail(ENOENT);
   if (inodes_[found->second].directory) return fail(EISDIR);
   entries.erase(found);
+  note_entry(where->parent, where->name);
   return {};
 }
 
@@ -195,6 +214,7 @@ std::expected<void, IoError> CrashModelFileSystem::mkdir(const Path& path) {
   ++clock_ns_;
   const std::size_t inode = new_inode(true);
   inodes_[where->parent].entries[where->name] = inode;
+  note_entry(where->parent, where->name);
   return {};
 }
 
@@ -209,7 +229,9 @@ std::expected<void, IoError> CrashModelFileSystem::rmdir(const Path& path) {
   const Inode& directory = inodes_[found->second];
   if (!directory.directory) return fail(ENOTDIR);
   if (!directory.entries.empty()) return fail(ENOTEMPTY);
+  note_lost(found->second);
   entries.erase(found);
+  note_entry(where->parent, where->name);
   return {};
 }
 
@@ -286,6 +308,7 @@ std::expected<void, IoError> CrashModelFileSystem::link(FileHandle file, const P
   if (!where) return std::unexpected(where.error());
   if (inodes_[where->parent].entries.contains(where->name)) return fail(EEXIST);
   inodes_[where->parent].entries[where->name] = (*open)->inode;
+  note_entry(where->parent, where->name);
   return {};
 }
 
@@ -313,6 +336,36 @@ std::expected<Path, IoError> CrashModelFileSystem::canonical(const Path& path) {
   auto inode = resolve(normal);
   if (!inode) return std::unexpected(inode.error());
   return normal;
+}
+
+class CrashModelWatch final : public DirectoryWatch {
+ public:
+  CrashModelWatch(CrashModelFileSystem& owner, int id) : owner_(owner), id_(id) {}
+  ~CrashModelWatch() override {
+    const std::lock_guard lock(owner_.mutex_);
+    owner_.watches_.erase(id_);
+  }
+  CrashModelWatch(const CrashModelWatch&) = delete;
+  CrashModelWatch& operator=(const CrashModelWatch&) = delete;
+
+  std::expected<DirectoryChanges, IoError> take_changes() override {
+    const std::lock_guard lock(owner_.mutex_);
+    return std::exchange(owner_.watches_.at(id_).pending, DirectoryChanges{});
+  }
+
+ private:
+  CrashModelFileSystem& owner_;
+  int id_;
+};
+
+std::expected<std::unique_ptr<DirectoryWatch>, IoError> CrashModelFileSystem::watch_directory(const Path& path) {
+  const std::lock_guard lock(mutex_);
+  auto inode = resolve(path);
+  if (!inode) return std::unexpected(inode.error());
+  if (!inodes_[*inode].directory) return fail(ENOTDIR);
+  const int id = next_handle_++;
+  watches_.emplace(id, Watch{*inode, {}});
+  return std::make_unique<CrashModelWatch>(*this, id);
 }
 
 }  // namespace kestrum::platform

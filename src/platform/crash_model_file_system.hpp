@@ -3,7 +3,9 @@
 // file; a directory's entries (creations, renames, removals in it) only through a sync of that
 // directory. `power_cut` drops everything else. Paths are absolute; links are not modelled.
 // Advisory locks belong to the handle that took them, as between two openings of a file;
-// a power cut releases them with every handle. Safe to share between threads (each call is
+// a power cut releases them with every handle. A directory watch hears of every entry change
+// made through this file system; a power cut, or the directory moved or removed, ends what
+// it knew. Safe to share between threads (each call is
 // one step under a lock).
 #pragma once
 
@@ -46,8 +48,11 @@ class CrashModelFileSystem final : public FileSystem {
   std::expected<void, IoError> flock(FileHandle file) override;
   std::expected<FileStatus, IoError> fstat(FileHandle file) override;
   std::expected<Path, IoError> canonical(const Path& path) override;
+  std::expected<std::unique_ptr<DirectoryWatch>, IoError> watch_directory(const Path& path) override;
 
  private:
+  friend class CrashModelWatch;
+
   struct Inode {
     bool directory = false;
     std::string data;
@@ -72,11 +77,20 @@ class CrashModelFileSystem final : public FileSystem {
   std::expected<OpenFile*, IoError> open_file(FileHandle file);
   std::size_t new_inode(bool directory);
   FileStatus status_of(std::size_t inode) const;
+  // What every watch of `directory` hears of an entry change, and of the directory itself.
+  void note_entry(std::size_t directory, const std::string& name);
+  void note_lost(std::size_t directory);
+
+  struct Watch {
+    std::size_t inode;
+    DirectoryChanges pending;
+  };
 
   mutable std::mutex mutex_;
   std::vector<Inode> inodes_;  // index 0 is the root directory
   std::unordered_map<int, OpenFile> open_files_;
   std::unordered_map<std::size_t, int> locks_;  // inode -> the handle holding its lock
+  std::unordered_map<int, Watch> watches_;
   int next_handle_ = 3;
   std::int64_t clock_ns_ = 1'000'000'000;
 };

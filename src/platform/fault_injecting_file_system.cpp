@@ -239,4 +239,28 @@ std::expected<Path, IoError> FaultInjectingFileSystem::canonical(const Path& pat
   return inner_.canonical(path);
 }
 
+// Each look at the changes is a call of its own, logged and failed or stopped like any other.
+class FaultInjectingWatch final : public DirectoryWatch {
+ public:
+  FaultInjectingWatch(FaultInjectingFileSystem& owner, Path path, std::unique_ptr<DirectoryWatch> inner)
+      : owner_(owner), path_(std::move(path)), inner_(std::move(inner)) {}
+
+  std::expected<DirectoryChanges, IoError> take_changes() override {
+    if (auto error = owner_.intercept(FsOperation::directory_changes, path_)) return std::unexpected(*error);
+    return inner_->take_changes();
+  }
+
+ private:
+  FaultInjectingFileSystem& owner_;
+  Path path_;
+  std::unique_ptr<DirectoryWatch> inner_;
+};
+
+std::expected<std::unique_ptr<DirectoryWatch>, IoError> FaultInjectingFileSystem::watch_directory(const Path& path) {
+  if (auto error = intercept(FsOperation::watch_directory, path)) return std::unexpected(*error);
+  auto inner = inner_.watch_directory(path);
+  if (!inner) return std::unexpected(std::move(inner.error()));
+  return std::make_unique<FaultInjectingWatch>(*this, path, std::move(*inner));
+}
+
 }  // namespace kestrum::platform

@@ -74,8 +74,11 @@ class FaultInjectingFileSystem final : public FileSystem {
   std::expected<void, IoError> flock(FileHandle file) override;
   std::expected<FileStatus, IoError> fstat(FileHandle file) override;
   std::expected<Path, IoError> canonical(const Path& path) override;
+  std::expected<std::unique_ptr<DirectoryWatch>, IoError> watch_directory(const Path& path) override;
 
  private:
+  friend class FaultInjectingWatch;  // its changes are calls of this file system
+
   struct Rule {
     FaultRule rule;
     int seen;

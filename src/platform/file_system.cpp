@@ -2,6 +2,7 @@
 // the port's operations (used by operation logs and fault rules).
 #include "platform/file_system.hpp"
 
+#include <cerrno>
 #include <cstring>
 
 namespace kestrum::platform {
@@ -37,8 +38,14 @@ std::string_view fs_operation_name(FsOperation operation) {
     case FsOperation::flock: return "flock";
     case FsOperation::fstat: return "fstat";
     case FsOperation::canonical: return "canonical";
+    case FsOperation::watch_directory: return "watch_directory";
+    case FsOperation::directory_changes: return "directory_changes";
   }
   return "unknown";
+}
+
+std::expected<std::unique_ptr<DirectoryWatch>, IoError> FileSystem::watch_directory(const Path&) {
+  return std::unexpected(io_error_from_errno(EOPNOTSUPP));
 }
 
 }  // namespace kestrum::platform

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -92,9 +93,30 @@ enum class FsOperation {
   flock,
   fstat,
   canonical,
+  watch_directory,
+  directory_changes,
 };
 
 std::string_view fs_operation_name(FsOperation operation);
+
+// What a watched directory went through since the last look.
+struct DirectoryChanges {
+  // Entries created, removed, moved in or out, or whose attributes changed; a name may come
+  // more than once. The name says only that the entry is worth looking at again.
+  std::vector<std::string> names;
+  // Changes were dropped (the queue overflowed), or the directory itself changed its
+  // attributes, was moved or removed, or its watch ended: what the watcher knew of it is
+  // stale, and the directory must be listed again through a new watch.
+  bool lost = false;
+};
+
+// A watch of one directory's entries, from watch_directory; ends when destroyed.
+class DirectoryWatch {
+ public:
+  virtual ~DirectoryWatch() = default;
+  // Every change since the last call (or since the watch began), without waiting.
+  virtual std::expected<DirectoryChanges, IoError> take_changes() = 0;
+};
 
 class FileSystem {
  public:
@@ -157,6 +179,10 @@ class FileSystem {
   virtual std::expected<FileStatus, IoError> fstat(FileHandle file) = 0;
   // The absolute path with every link, "." and ".." resolved (realpath); the name must exist.
   virtual std::expected<Path, IoError> canonical(const Path& path) = 0;
+  // Starts watching the entries of a directory (links followed to it), whoever changes them.
+  // A change is reported once it has happened, before the call that made it returns. A file
+  // system that cannot watch answers EOPNOTSUPP, and its caller lists the directory instead.
+  virtual std::expected<std::unique_ptr<DirectoryWatch>, IoError> watch_directory(const Path& path);
 };
 
 }  // namespace kestrum::platform

@@ -31,6 +31,7 @@ class PosixFileSystem final : public FileSystem {
   std::expected<void, IoError> flock(FileHandle file) override;
   std::expected<FileStatus, IoError> fstat(FileHandle file) override;
   std::expected<Path, IoError> canonical(const Path& path) override;
+  std::expected<std::unique_ptr<DirectoryWatch>, IoError> watch_directory(const Path& path) override;
 };
 
 // The process-wide real file system (stateless, safe to share between threads).

@@ -1,5 +1,6 @@
-// Envelopes of the stored documents ("recipe.json", "project.json"): the text is parsed,
-// passes the schemaVersion gate and is then read in the owned-value form; the file form is
+// Envelopes of the stored documents ("recipe.json", "project.json"): the text is read straight
+// into the record when it can be, else parsed, passed through the schemaVersion gate and read
+// in the owned-value form, which answers every refusal; the file form is
 // the pretty text followed by one line feed. Refusals are ErrorRecords with the document's
 // own codes and texts; the file is never touched here.
 //
@@ -15,11 +16,14 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "json/read_error.hpp"
+#include "json/text_input.hpp"
+#include "json/text_reader.hpp"
 #include "json/value.hpp"
 #include "json/write.hpp"
 #include "model/command_error.hpp"
@@ -48,14 +52,48 @@ std::expected<json::Value, model::ErrorRecord> parse_versioned_document(std::str
                                                                         const DocumentKind& kind,
                                                                         std::string_view path);
 
+// The document read through a parsed value: every text gets its answer, the refusals worded
+// as the file's reader words them (the gate's before any record error).
 template <class T>
-std::expected<T, model::ErrorRecord> read_document_text(std::string_view bytes, const DocumentKind& kind,
-                                                        std::string_view path) {
+std::expected<T, model::ErrorRecord> read_document_text_through_value(std::string_view bytes,
+                                                                      const DocumentKind& kind,
+                                                                      std::string_view path) {
   auto value = parse_versioned_document(bytes, kind, path);
   if (!value) return std::unexpected(std::move(value.error()));
   auto document = from_owned_value<T>(std::move(*value));
   if (!document) return std::unexpected(document_invalid_error(kind, path, document.error()));
   return std::move(*document);
+}
+
+// The document read straight from its text, without a value tree, or none: for a text that is
+// one object in which no record repeats a member, whose values all read at the first try and
+// whose schemaVersion is the supported one. What this reads, the value path reads equal: a
+// repeated member (whose later occurrence the parsed object keeps) gives none, skipped values
+// are parsed, so a text json::parse refuses never reads, and the version is a record field
+// read as an unsigned integer, which 1.0, -1, "1" and null are not.
+template <class T>
+std::optional<T> read_document_text_directly(std::string_view bytes, const DocumentKind& kind) {
+  // Without a version field the gate can only be passed through the value.
+  if constexpr (!requires(T document) { document.schema_version; }) return std::nullopt;
+  json::SliceInput input(bytes);
+  json::TextReader<json::SliceInput> reader(input);
+  reader.parse_skipped_values();
+  if (reader.skip_whitespace() != '{') return std::nullopt;
+  T document;
+  if (!read_text(reader, document) || !reader.end()) return std::nullopt;
+  if constexpr (requires(T document) { document.schema_version; }) {
+    if (document.schema_version != kind.supported_version) return std::nullopt;
+  }
+  return document;
+}
+
+// Straight from the text when it reads there, else through the value, which answers every
+// text that does not: the same document or the same refusal either way.
+template <class T>
+std::expected<T, model::ErrorRecord> read_document_text(std::string_view bytes, const DocumentKind& kind,
+                                                        std::string_view path) {
+  if (auto document = read_document_text_directly<T>(bytes, kind)) return std::move(*document);
+  return read_document_text_through_value<T>(bytes, kind, path);
 }
 
 // The document file's bytes in memory: pretty text and one line feed.

@@ -1,9 +1,11 @@
 // The port's chunked read, unnamed files, links and advisory locks behave alike on the real
 // file system and on the power-cut model, since the Batch claim and the Batch readers are
-// tested over both; and what a cut keeps of a file named only by `link`.
+// tested over both; a directory watch hears of the same changes on both; and what a cut
+// keeps of a file named only by `link`.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -111,11 +113,90 @@ TEST_P(PortTest, TheLockOfAFileIsExclusiveBetweenOpeningsUntilItsHolderCloses) {
   ASSERT_TRUE(fs_->close(*second));
 }
 
+
+// The entries a watch named since the last look, each once, in name order.
+std::vector<std::string> names_of(const DirectoryChanges& changes) {
+  std::vector<std::string> names = changes.names;
+  std::ranges::sort(names);
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
+TEST_P(PortTest, AWatchNamesEveryEntryChangedAndIsLostWithItsDirectory) {
+  const Path watched = root_ / "w";
+  ASSERT_TRUE(fs_->mkdir(watched));
+  ASSERT_TRUE(fs_->mkdir(watched / "sub"));
+  auto watch = fs_->watch_directory(watched);
+  ASSERT_TRUE(watch) << watch.error().message;
+  auto quiet = (*watch)->take_changes();
+  ASSERT_TRUE(quiet);
+  EXPECT_TRUE(quiet->names.empty());
+  EXPECT_FALSE(quiet->lost);
+
+  struct Step {
+    const char* change;
+    std::function<void()> make;
+    std::vector<std::string> named;
+  };
+  const Step steps[] = {
+      {"a folder made", [&] { ASSERT_TRUE(fs_->mkdir(watched / "a")); }, {"a"}},
+      {"a file made", [&] { create_with(watched / "f", "x"); }, {"f"}},
+      {"a folder renamed", [&] { ASSERT_TRUE(fs_->rename(watched / "a", watched / "b")); }, {"a", "b"}},
+      {"a file moved out", [&] { ASSERT_TRUE(fs_->rename(watched / "f", root_ / "f")); }, {"f"}},
+      {"a file moved in over another", [&] {
+         create_with(watched / "g", "y");
+         ASSERT_TRUE(fs_->rename(root_ / "f", watched / "g"));
+       }, {"g"}},
+      {"a file removed", [&] { ASSERT_TRUE(fs_->unlink(watched / "g")); }, {"g"}},
+      {"a folder removed", [&] { ASSERT_TRUE(fs_->rmdir(watched / "b")); }, {"b"}},
+      {"a change one level down", [&] { ASSERT_TRUE(fs_->mkdir(watched / "sub" / "inner")); }, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    step.make();
+    auto changes = (*watch)->take_changes();
+    ASSERT_TRUE(changes) << changes.error().message;
+    EXPECT_EQ(names_of(*changes), step.named);
+    EXPECT_FALSE(changes->lost);
+  }
+
+  ASSERT_TRUE(fs_->rename(watched, root_ / "elsewhere"));
+  auto moved = (*watch)->take_changes();
+  ASSERT_TRUE(moved);
+  EXPECT_TRUE(moved->lost);
+  EXPECT_EQ(fs_->watch_directory(watched).error().code, ENOENT);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     BothImplementations, PortTest,
     ::testing::Values(PortCase{"posix", [] { return std::make_unique<PosixFileSystem>(); }, true},
                       PortCase{"crash_model", [] { return std::make_unique<CrashModelFileSystem>(); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FaultInjectingPort, TakingAWatchsChangesIsACallThatCanFail) {
+  testing::TempDir temp;
+  PosixFileSystem posix;
+  FaultInjectingFileSystem faults(posix);
+  auto watch = faults.watch_directory(temp.path());
+  ASSERT_TRUE(watch);
+  faults.fail_at(FsOperation::directory_changes, 1);
+  EXPECT_EQ((*watch)->take_changes().error().code, 5);
+  ASSERT_TRUE(posix.mkdir(temp.path() / "a"));
+  EXPECT_EQ((*watch)->take_changes().value().names, std::vector<std::string>{"a"});
+  faults.fail_at(FsOperation::watch_directory, 1);
+  EXPECT_FALSE(faults.watch_directory(temp.path()));
+  const auto log = faults.log();
+  EXPECT_EQ(std::ranges::count(log, FsOperation::directory_changes, &OperationRecord::operation), 2);
+}
+
+TEST(CrashModelPort, APowerCutLosesEveryWatch) {
+  CrashModelFileSystem fs;
+  ASSERT_TRUE(fs.mkdir("/d"));
+  auto watch = fs.watch_directory("/d");
+  ASSERT_TRUE(watch);
+  fs.power_cut();
+  EXPECT_TRUE((*watch)->take_changes().value().lost);
+}
 
 TEST(CrashModelPort, ALinkedFileSurvivesACutOnlyWithItsDataFlushedAndItsFolderSynced) {
   CrashModelFileSystem fs;

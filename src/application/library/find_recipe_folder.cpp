@@ -35,11 +35,17 @@ std::expected<std::optional<Path>, model::ErrorRecord> find_recipe_folder(const 
   for (const FolderEntry& folder : *folders) {
     if (folder.name == recipe_id) continue;  // looked at above
     const Path file = folder.path / kRecipeLibrary.file_name;
-    if (auto recovered = recover_recipe_save(fs, file); !recovered) {
-      library.report_unreadable("Unreadable Recipe '" + shown(file) + "': " + recovered.error().message);
-      continue;
+    // A folder whose document is there has no save to recover, so one look serves both.
+    if (auto status = fs.stat(file); status) {
+      if (status->type != platform::FileType::regular) continue;
+    } else {
+      if (auto recovered = recover_recipe_save(fs, file); !recovered) {
+        library.report_unreadable("Unreadable Recipe '" + shown(file) + "': " + recovered.error().message);
+        continue;
+      }
+      if (!is_regular_file(fs, file)) continue;
     }
-    if (is_regular_file(fs, file) && peek_recipe_id(fs, file) == recipe_id) return folder.path;
+    if (peek_recipe_id(fs, file) == recipe_id) return folder.path;
   }
   return std::nullopt;
 }

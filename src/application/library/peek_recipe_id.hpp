@@ -5,11 +5,14 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "application/library/library_files.hpp"
 
 namespace kestrum::application {
 
 std::optional<std::string> peek_recipe_id(platform::FileSystem& file_system, const Path& path);
+// The same of a text already in memory.
+std::optional<std::string> peek_recipe_id_in_text(std::string_view text);
 
 }  // namespace kestrum::application

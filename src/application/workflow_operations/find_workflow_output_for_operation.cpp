@@ -1,11 +1,12 @@
 // Which run folder holds an operation's result: the one real directory of the root whose
 // name ends with "_" and the identifier, else the folder the history names for it. Two such
-// folders stop the lookup, as either could be the run that was answered.
+// folders stop the lookup, as either could be the run that was answered. With an index the
+// root's folders come from it (kept true to the disk by its watch), else from a listing.
 #include "application/workflow_operations/run_history.hpp"
 
 #include "application/workflow_operations/commit_journal.hpp"
+#include "application/workflow_operations/run_folder_index.hpp"
 #include "application/workflow_operations/workflow_files.hpp"
-#include "base/utf8.hpp"
 #include "platform/durable_errors.hpp"
 #include "records/workflow.hpp"
 
@@ -17,8 +18,11 @@ std::expected<std::optional<model::WorkflowRunResult>, CommandError> find_workfl
   if (auto canonical = require_canonical_operation_id(operation_id); !canonical) {
     return std::unexpected(canonical.error());
   }
-  if (!runs.ports.file_system.stat(runs.root)) return Result{};
-  auto names = list_real_directories(runs.ports.file_system, runs.root);
+  const auto root_status = runs.ports.file_system.stat(runs.root);
+  if (!root_status) return Result{};
+  auto names = runs.run_folders != nullptr ? runs.run_folders->folders_claiming(runs.ports.file_system, runs.root,
+                                                                                *root_status, operation_id)
+                                           : list_real_directories(runs.ports.file_system, runs.root);
   const std::string shown_root = platform::display_path(runs.root);
   if (!names) {
     const std::string& cause = names.error().error.message;
@@ -27,10 +31,9 @@ std::expected<std::optional<model::WorkflowRunResult>, CommandError> find_workfl
         names.error().of_entry ? "Unable to inspect a Workflow output under '" + shown_root + "': " + cause
                                : "Unable to inspect Workflow outputs '" + shown_root + "': " + cause));
   }
-  const std::string suffix = "_" + std::string(operation_id);
   std::optional<std::string> found;
   for (const std::string& name : *names) {
-    if (!base::is_valid_utf8(name) || !name.ends_with(suffix)) continue;
+    if (operation_claimed_by_name(name) != operation_id) continue;
     if (found) {
       return std::unexpected(CommandError::make_recoverable(
           "workflow_operation_ambiguous", "More than one Workflow output claims operation '" +

@@ -22,10 +22,14 @@ namespace kestrum::application {
 
 using model::CommandError;
 
+class RunFolderIndex;
+
 struct WorkflowRuns {
   std::filesystem::path root;
   platform::DurablePorts ports;
   const platform::Clock& clock;
+  // The run folders by operation, kept for the life of the process; none: every lookup lists.
+  RunFolderIndex* run_folders = nullptr;
 
   std::filesystem::path operations_folder() const;
   std::filesystem::path operation_folder(std::string_view operation_id) const;

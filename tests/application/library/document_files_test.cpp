@@ -3,11 +3,14 @@
 // first, then every folder by name), with damaged, doubled and linked folders.
 #include <unistd.h>
 
+#include <random>
+
 #include "application/library/find_project_folder.hpp"
 #include "application/library/find_recipe_folder.hpp"
 #include "application/library/library_fixture.hpp"
 #include "application/library/peek_recipe_id.hpp"
 #include "application/library/read_document_file.hpp"
+#include "json/parse.hpp"
 
 namespace kestrum::application {
 namespace {
@@ -110,6 +113,54 @@ TEST_F(DocumentFiles, PeekingGivesOnlyATopLevelStringId) {
   EXPECT_EQ(peek_recipe_id(faults, temp.path() / "missing.json"), std::nullopt);
 }
 
+// The id a parsed value of the text gives: the top-level object's last "recipeId", if a string.
+std::optional<std::string> id_through_value(std::string_view text) {
+  auto value = json::parse(text);
+  if (!value || !value->is_object()) return std::nullopt;
+  const json::Value* id = value->as_object().find("recipeId");
+  if (id == nullptr || !id->is_string()) return std::nullopt;
+  return id->as_string();
+}
+
+// Seeded edits of a saved recipe (bytes replaced, dropped, doubled; ids repeated at any
+// depth): the peek gives what the parsed value gives, for text that parses and text that not.
+TEST_F(DocumentFiles, PeekingAnEditedFileGivesWhatItsParsedValueGives) {
+  const std::string base = testing::file_text(testing::stored_recipe("recipe-a"));
+  const std::string alphabet = "{}[]\",:0123456789.eE+-tfnul \\ax\x80\xc3\xa9";
+  const std::string members[] = {R"("recipeId": "recipe-b", )", R"("recipeId": 5, )", R"("recipeId": "\u0041", )",
+                                 R"("x": 1e999, )"};
+  std::mt19937 random(20261227);
+  int found = 0;
+  constexpr int kTexts = 3000;
+  for (int n = 0; n < kTexts; ++n) {
+    std::string text = base;
+    const int edits = 1 + static_cast<int>(random() % 3);
+    for (int e = 0; e < edits; ++e) {
+      const std::size_t at = random() % text.size();
+      switch (random() % 4) {
+        case 0:
+          text[at] = alphabet[random() % alphabet.size()];
+          break;
+        case 1:
+          text.erase(at, 1 + random() % 3);
+          break;
+        case 2:
+          text.insert(at, text.substr(at, 1 + random() % 8));
+          break;
+        default: {
+          const std::size_t brace = text.rfind('{', at);
+          if (brace != std::string::npos) text.insert(brace + 1, members[random() % std::size(members)]);
+        }
+      }
+    }
+    const auto peeked = peek_recipe_id_in_text(text);
+    EXPECT_EQ(peeked, id_through_value(text)) << text;
+    found += peeked.has_value();
+  }
+  EXPECT_GT(found, kTexts / 20);
+  EXPECT_LT(found, kTexts);
+}
+
 TEST_F(DocumentFiles, RecipeLookupTakesTheIdFolderFirstThenTheFirstFolderByName) {
   const LibraryFiles files = files_of(recipes_root);
   EXPECT_EQ(found(find_recipe_folder(files, "recipe-a")), std::optional<fs::path>()) << "no root yet";
@@ -127,6 +178,17 @@ TEST_F(DocumentFiles, RecipeLookupTakesTheIdFolderFirstThenTheFirstFolderByName)
   // … but not when it carries another id.
   write_file(recipes_root / "recipe-a" / "recipe.json", testing::file_text(testing::stored_recipe("recipe-c")));
   EXPECT_EQ(found(find_recipe_folder(files, "recipe-a")), std::optional(recipes_root / "beta"));
+}
+
+// Nothing of the library is kept between operations: an id is read from its file each time.
+TEST_F(DocumentFiles, ARecipeEditedByHandToCarryAnotherIdIsLoadedByItAtTheNextLoad) {
+  put_recipe("Bracket", testing::stored_recipe("recipe-a"));
+  put_recipe("Housing", testing::stored_recipe("recipe-b"));
+  ASSERT_EQ(recipes->load("recipe-a").value().recipe_id, "recipe-a");
+  write_file(recipes_root / "Bracket" / "recipe.json", testing::file_text(testing::stored_recipe("recipe-c")));
+  EXPECT_EQ(recipes->load("recipe-c").value().recipe_id, "recipe-c");
+  EXPECT_EQ(recipes->load("recipe-a").error().code, "recipe_not_found");
+  EXPECT_EQ(recipes->load("recipe-b").value().recipe_id, "recipe-b");
 }
 
 TEST_F(DocumentFiles, ALinkIsNeverALibraryFolder) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "application/workflow_operations/operation_intents.hpp"
+#include "application/workflow_operations/run_folder_index.hpp"
 #include "application/workflow_operations/workflow_runs.hpp"
 #include "platform/clock.hpp"
 #include "platform/durable_test_support.hpp"
@@ -128,7 +129,9 @@ class WorkflowRunsFixture : public ::testing::Test {
   platform::FaultInjectingFileSystem faults{posix};
   platform::SequenceUuidSource uuids;
   platform::FixedClock clock{kStartedAtMs};
-  WorkflowRuns runs{root, platform::DurablePorts{faults, uuids}, clock};
+  // Through the run folder index, as the commands look folders up.
+  RunFolderIndex run_folders;
+  WorkflowRuns runs{root, platform::DurablePorts{faults, uuids}, clock, &run_folders};
   RecordingBatchLink batch;
 };
 
