@@ -47,6 +47,13 @@ layer_case(relative_escape    json/a.cpp              "#include \"../shell/x.hpp
 layer_case(bare_quoted        platform/a.cpp          "#include \"clock.hpp\""                    "#include \"clock.hpp\" does not start with a layer")
 layer_case(stray_file         version.cpp             ""                                          "version.cpp: not a layer")
 layer_case(unknown_folder     widgets/a.cpp           ""                                          "widgets: not a layer")
+layer_case(family_listed      application/library/a.cpp "#include \"application/references/x.hpp\"" PASS)
+layer_case(family_cycle       application/reports/a.cpp "#include \"application/archive/x.hpp\"" PASS)
+layer_case(above_any_family   app/commands/a.cpp      "#include \"application/camera/x.hpp\"\n#include \"application/library/x.hpp\"" PASS)
+layer_case(family_sideways    application/library/a.cpp "#include \"application/batches/x.hpp\"" "application/library/a.cpp: application/library may not include application/batches/x.hpp (application/library uses references)")
+layer_case(family_uses_none   application/camera/a.hpp "#include \"application/reports/x.hpp\"" "application/camera uses no other family")
+layer_case(family_loose_include application/camera/a.cpp "#include \"application/x.hpp\""       "application/camera may not include application/x.hpp")
+layer_case(family_loose_file  application/a.cpp       ""                                          "application/a.cpp: not in a family folder")
 
 if(failures)
   message(FATAL_ERROR "The include check misjudged:${failures}")

@@ -13,3 +13,17 @@ set(KESTRUM_LAYER_USES_camera_backend base model json records platform)
 set(KESTRUM_LAYER_USES_application base model json platform domain records pdf camera_backend)
 set(KESTRUM_LAYER_USES_app base model json platform domain records pdf camera_backend application)
 set(KESTRUM_LAYER_USES_shell base model json platform domain records pdf camera_backend application app)
+
+# Layers built as one library per family folder (kestrum_<layer>_<family>, with kestrum_<layer>
+# all of them), so that a change in one family relinks only the programs that use that family.
+# A family may use the layers its layer uses and, of its own layer, the families listed here
+# (KESTRUM_FAMILY_USES_<layer>_<family>; none when unset). The include check holds the includes
+# to this too. Families may use each other: reports and archive do (the result manifest and the
+# archiving of saved results share their checks).
+set(KESTRUM_LAYERS_BY_FAMILY application)
+set(KESTRUM_FAMILY_USES_application_archive reports)
+set(KESTRUM_FAMILY_USES_application_batches reports)
+set(KESTRUM_FAMILY_USES_application_library references)
+set(KESTRUM_FAMILY_USES_application_references reports)
+set(KESTRUM_FAMILY_USES_application_reports archive)
+set(KESTRUM_FAMILY_USES_application_workflow_operations reports)

@@ -11,6 +11,8 @@
 
 #include "app/state_workflow_operations.hpp"
 #include "application/references/file_reference_store.hpp"
+#include "application/library/file_project_store.hpp"
+#include "application/library/file_recipe_store.hpp"
 #include "base/version.hpp"
 #include "platform/durable_directory.hpp"
 

@@ -16,14 +16,21 @@
 #include "app/dispatch/async_lock.hpp"
 #include "app/frame_source/frame_evidence.hpp"
 #include "app/frame_source/preview_source.hpp"
-#include "application/batches/batch_workspace.hpp"
-#include "application/library/file_project_store.hpp"
-#include "application/library/file_recipe_store.hpp"
 #include "application/references/reference_store.hpp"
 #include "application/workflow_operations/run_folder_index.hpp"
 #include "model/command_error.hpp"
 #include "platform/clock.hpp"
 #include "platform/durable_ports.hpp"
+
+// Held through shared pointers only: the commands that use a library or the Batch workspace
+// include its header, and the many that do not are spared the recipe and Batch records behind.
+namespace kestrum::application {
+struct ProjectLibrary;
+class FileProjectStore;
+struct RecipeLibrary;
+class FileRecipeStore;
+struct LockedBatchWorkspace;
+}  // namespace kestrum::application
 
 namespace kestrum::app {
 

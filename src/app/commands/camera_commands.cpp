@@ -6,6 +6,7 @@
 #include "app/commands/command_families.hpp"
 #include "app/dispatch/command_outcome.hpp"
 #include "app/frame_source/camera_source.hpp"
+#include "application/batches/batch_workspace.hpp"
 #include "application/camera/channel.hpp"
 #include "records/camera.hpp"
 
