@@ -64,7 +64,8 @@ std::expected<void, CommandError> remove_file_durably(const DurablePorts& ports,
                                                       std::string_view kind);
 std::expected<void, CommandError> remove_file_durably(const Path& path, std::string_view kind);
 
-// Building blocks, for save protocols of their own.
+// Building blocks of the commit. Writers with save protocols of their own publish through
+// durable_publication.hpp.
 
 // Creates `temp_path` (an existing name fails), writes every byte, fsyncs and closes it.
 std::expected<void, CommandError> write_synced_temp_file(FileSystem& file_system, const Path& temp_path,

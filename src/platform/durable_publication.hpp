@@ -13,10 +13,10 @@
 //     (recover_document_backups restores "recipe.{token}.bak"), the reference files (the load
 //     restores a missing one from its other copy) and the portable reference folder (the load
 //     restores it from its set-aside ".reference.{token}.bak").
-//   - publish_replacing: one rename(2) over the target, which replaces the name atomically.
-//     Everywhere else (the report files, a new archive folder): nothing would restore a
-//     backup there, and a swap would leave no file under the target's name if the process
-//     died between its two renames.
+//   - publish_replacing (publish_staged_folder without a backup): one rename(2) over the
+//     target, which replaces the name atomically. Everywhere else (the report files, a new
+//     archive folder): nothing would restore a backup there, and a swap would leave no file
+//     under the target's name if the process died between its two renames.
 //
 // Usage:
 //   if (auto written = platform::write_synced_file(fs, temporary, bytes); !written) ... step, path, error
