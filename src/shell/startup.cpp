@@ -43,6 +43,13 @@ std::expected<std::filesystem::path, std::string> executable_dir() {
 
 }  // namespace
 
+std::filesystem::path resource_dir_beside(const std::filesystem::path& program_dir) {
+  std::error_code error;
+  std::filesystem::path built = program_dir / "resources";
+  if (std::filesystem::is_directory(built, error)) return built;
+  return program_dir.parent_path() / "share" / "kestrum-studio";
+}
+
 void fail_fatally(const std::string& text) {
   std::fprintf(stderr, "error while running %s: %s\n", kProductName, text.c_str());
   std::fflush(stderr);
@@ -103,7 +110,7 @@ std::expected<std::unique_ptr<RunningApplication>, std::string> setup_app() {
   handle.resource_dir = [] () -> std::expected<std::filesystem::path, std::string> {
     auto dir = executable_dir();
     if (!dir) return dir;
-    return *dir / "resources";
+    return resource_dir_beside(*dir);
   };
   // The folder resolved at start-up, never looked up again (AppState::pictures_dir).
   handle.pictures_dir = [state = running->state.get()]() -> std::expected<std::filesystem::path, std::string> {

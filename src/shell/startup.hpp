@@ -4,6 +4,7 @@
 // lock ends it quietly with status 0.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,10 @@ struct RunningApplication {
 // The setup hook. Answers the running application, or the error text that ends start-up.
 // A held instance lock ends the process at once with status 0.
 std::expected<std::unique_ptr<RunningApplication>, std::string> setup_app();
+
+// The resource folder of a program in `program_dir`: "resources" beside it in a build folder,
+// else "share/kestrum-studio" of the prefix whose "bin" holds it, as `make install` lays it out.
+std::filesystem::path resource_dir_beside(const std::filesystem::path& program_dir);
 
 // Writes "error while running KESTRUM Studio: <text>" and ends with status 101.
 [[noreturn]] void fail_fatally(const std::string& text);

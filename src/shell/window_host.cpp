@@ -21,6 +21,7 @@
 #include "shell/dialog_options.hpp"
 #include "shell/event_loop.hpp"
 #include "shell/ipc_router.hpp"
+#include "shell/window_icon.hpp"
 
 namespace kestrum::shell {
 namespace {
@@ -323,6 +324,12 @@ void create_window(WindowHost* host, GtkApplication* application) {
   hints.min_height = kMinHeight;
   gtk_window_set_geometry_hints(host->window, nullptr, &hints, GDK_HINT_MIN_SIZE);
   gtk_window_set_position(host->window, GTK_WIN_POS_CENTER);
+  // The pixels are static, so the pixbuf borrows them instead of copying.
+  GdkPixbuf* icon = gdk_pixbuf_new_from_data(window_icon_rgba().data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                             kWindowIconSize, kWindowIconSize, kWindowIconSize * 4,
+                                             nullptr, nullptr);
+  gtk_window_set_icon(host->window, icon);
+  g_object_unref(icon);
 
   host->view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(web_context));
   g_object_unref(web_context);
