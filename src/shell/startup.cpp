@@ -13,6 +13,7 @@
 #include "camera_backend/backend_factory.hpp"
 #include "platform/durable_directory.hpp"
 #include "platform/xdg_paths.hpp"
+#include "shell/development_server.hpp"
 #include "shell/event_loop.hpp"
 
 namespace kestrum::shell {
@@ -30,6 +31,10 @@ void* build_context(void* data) {
   context.assets = &embedded_asset_table();
   context.window_policy = window_policy(kWindowOrigin);
   context.served_policy = served_policy();
+  if (!development_server().empty()) {
+    context.development_server = std::string(development_server());
+    context.development_policy = development_policy(kWindowOrigin, context.development_server);
+  }
   build->context = std::move(context);
   return nullptr;
 }

@@ -29,6 +29,10 @@ struct ApplicationContext {
   const AssetTable* assets = nullptr;
   ContentSecurityPolicy window_policy;
   ContentSecurityPolicy served_policy;
+  // A development build's only: the front end's development server, from which the window
+  // takes the page under `development_policy`. Empty in a release build.
+  std::string development_server;
+  ContentSecurityPolicy development_policy;
 };
 
 // Runs the context build on a thread with an 8 MiB stack and joins it; ends the process
