@@ -1,4 +1,4 @@
-// Directive maps of the two page hosts and the policy header text; nothing is refused here.
+// Directive maps of the page hosts and the policy header text; nothing is refused here.
 #include "shell/security_policy.hpp"
 
 #include <algorithm>
@@ -19,6 +19,16 @@ ContentSecurityPolicy base_policy(std::vector<std::string> connect_sources) {
 
 ContentSecurityPolicy window_policy(std::string_view ipc_origin) {
   return base_policy({"ipc:", std::string(ipc_origin)});
+}
+
+std::string websocket_origin(std::string_view server_origin) {
+  if (server_origin.starts_with("https://")) return "wss://" + std::string(server_origin.substr(8));
+  if (server_origin.starts_with("http://")) return "ws://" + std::string(server_origin.substr(7));
+  return std::string(server_origin);
+}
+
+ContentSecurityPolicy development_policy(std::string_view ipc_origin, std::string_view server_origin) {
+  return base_policy({"ipc:", std::string(ipc_origin), std::string(server_origin), websocket_origin(server_origin)});
 }
 
 ContentSecurityPolicy served_policy() { return base_policy({"'self'"}); }

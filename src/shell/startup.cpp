@@ -13,6 +13,7 @@
 #include "camera_backend/backend_factory.hpp"
 #include "platform/durable_directory.hpp"
 #include "platform/xdg_paths.hpp"
+#include "shell/development_server.hpp"
 #include "shell/event_loop.hpp"
 
 namespace kestrum::shell {
@@ -30,6 +31,10 @@ void* build_context(void* data) {
   context.assets = &embedded_asset_table();
   context.window_policy = window_policy(kWindowOrigin);
   context.served_policy = served_policy();
+  if (!development_server().empty()) {
+    context.development_server = std::string(development_server());
+    context.development_policy = development_policy(kWindowOrigin, context.development_server);
+  }
   build->context = std::move(context);
   return nullptr;
 }
@@ -48,6 +53,13 @@ std::string held_lock_line(const std::filesystem::path& data_dir) {
 }
 
 }  // namespace
+
+std::filesystem::path resource_dir_beside(const std::filesystem::path& program_dir) {
+  std::error_code error;
+  std::filesystem::path built = program_dir / "resources";
+  if (std::filesystem::is_directory(built, error)) return built;
+  return program_dir.parent_path() / "share" / "kestrum-studio";
+}
 
 void fail_fatally(const std::string& text) {
   std::fprintf(stderr, "error while running %s: %s\n", kProductName, text.c_str());
@@ -111,7 +123,7 @@ std::expected<std::unique_ptr<RunningApplication>, std::string> setup_app(HeldLo
   handle.resource_dir = [] () -> std::expected<std::filesystem::path, std::string> {
     auto dir = executable_dir();
     if (!dir) return dir;
-    return *dir / "resources";
+    return resource_dir_beside(*dir);
   };
   // The folder resolved at start-up, never looked up again (AppState::pictures_dir).
   handle.pictures_dir = [state = running->state.get()]() -> std::expected<std::filesystem::path, std::string> {

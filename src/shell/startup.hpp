@@ -5,6 +5,7 @@
 // the scripted hosts.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,10 @@ struct ApplicationContext {
   const AssetTable* assets = nullptr;
   ContentSecurityPolicy window_policy;
   ContentSecurityPolicy served_policy;
+  // A development build's only: the front end's development server, from which the window
+  // takes the page under `development_policy`. Empty in a release build.
+  std::string development_server;
+  ContentSecurityPolicy development_policy;
 };
 
 // Runs the context build on a thread with an 8 MiB stack and joins it; ends the process
@@ -51,6 +56,10 @@ enum class HeldLockNotice {
 // The setup hook. Answers the running application, or the error text that ends start-up.
 // A held instance lock ends the process at once with status 0.
 std::expected<std::unique_ptr<RunningApplication>, std::string> setup_app(HeldLockNotice notice);
+
+// The resource folder of a program in `program_dir`: "resources" beside it in a build folder,
+// else "share/kestrum-studio" of the prefix whose "bin" holds it, as `make install` lays it out.
+std::filesystem::path resource_dir_beside(const std::filesystem::path& program_dir);
 
 // Writes "error while running KESTRUM Studio: <text>" and ends with status 101.
 [[noreturn]] void fail_fatally(const std::string& text);

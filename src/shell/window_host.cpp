@@ -1,6 +1,6 @@
 // GTK 3 + WebKitGTK 4.1. The kestrum scheme answers the page's assets from the embedded table
-// and the page's command calls; answers from task threads are handed back to the event-loop
-// thread, where WebKit must be called.
+// (a development build's from its development server) and the page's command calls; answers
+// from task threads are handed back to the event-loop thread, where WebKit must be called.
 #include "shell/window_host.hpp"
 
 #include <glib-unix.h>
@@ -14,13 +14,17 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "app/dispatch/json_text.hpp"
 #include "platform/xdg_paths.hpp"
 #include "shell/asset_service.hpp"
+#include "shell/development_server.hpp"
 #include "shell/dialog_options.hpp"
 #include "shell/event_loop.hpp"
 #include "shell/ipc_router.hpp"
+#include "shell/window_icon.hpp"
 
 namespace kestrum::shell {
 namespace {
@@ -156,10 +160,39 @@ void open_native_dialog(WindowHost* host, std::string_view body, app::Reply repl
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
+// The request headers the development server decides by (a style sheet is asked for as a module
+// or as a style sheet by its Accept and Sec-Fetch-Dest).
+std::vector<std::pair<std::string, std::string>> forwarded_headers(WebKitURISchemeRequest* request) {
+  std::vector<std::pair<std::string, std::string>> forwarded;
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  if (headers == nullptr) return forwarded;
+  for (const char* name : {"Accept", "Sec-Fetch-Dest"}) {
+    if (const char* value = soup_message_headers_get_one(headers, name)) forwarded.emplace_back(name, value);
+  }
+  return forwarded;
+}
+
+void answer_from_development_server(WindowHost* host, WebKitURISchemeRequest* request, std::string_view uri) {
+  g_object_ref(request);
+  std::string url = development_url(host->context->development_server, kWindowOrigin, uri);
+  fetch_from_development_server(url, forwarded_headers(request),
+                                [host, request](int status, std::string content_type, std::string body) {
+                                  AssetResponse answer = development_response(host->context->development_policy, status,
+                                                                              std::move(content_type), std::move(body));
+                                  finish(request, answer.status, answer.content_type, std::move(answer.body),
+                                         answer.policy);
+                                  g_object_unref(request);
+                                });
+}
+
 void on_kestrum_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* host = static_cast<WindowHost*>(data);
   std::string_view uri = webkit_uri_scheme_request_get_uri(request);
   if (!uri.starts_with(kIpcPrefix)) {
+    if (!host->context->development_server.empty()) {
+      answer_from_development_server(host, request, uri);
+      return;
+    }
     AssetResponse asset = serve_asset(*host->context->assets, host->context->window_policy,
                                       kWindowOrigin, uri);
     finish(request, asset.status, asset.content_type, std::move(asset.body), asset.policy);
@@ -323,6 +356,12 @@ void create_window(WindowHost* host, GtkApplication* application) {
   hints.min_height = kMinHeight;
   gtk_window_set_geometry_hints(host->window, nullptr, &hints, GDK_HINT_MIN_SIZE);
   gtk_window_set_position(host->window, GTK_WIN_POS_CENTER);
+  // The pixels are static, so the pixbuf borrows them instead of copying.
+  GdkPixbuf* icon = gdk_pixbuf_new_from_data(window_icon_rgba().data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                             kWindowIconSize, kWindowIconSize, kWindowIconSize * 4,
+                                             nullptr, nullptr);
+  gtk_window_set_icon(host->window, icon);
+  g_object_unref(icon);
 
   host->view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(web_context));
   g_object_unref(web_context);

@@ -1,10 +1,14 @@
 // kestrum-studio --headless in a temp HOME: the folders start-up creates, the start-up
 // failures and the instance lock, and the command cases of the line protocol (status,
 // preview packet, argument refusals, call order of camera starts against the folder
-// camera, an injected work-unit failure, the open dialog and malformed lines).
+// camera, an injected work-unit failure, the open dialog and malformed lines), and the user
+// manual of the resource folder beside the program.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "host_process.hpp"
 #include "json/parse.hpp"
@@ -177,8 +181,6 @@ TEST_F(HeadlessTest, DispatcherCasesOfTheLineProtocol) {
       {R"({"id":5,"command":"plugin:dialog|open","args":{"options":{}}})", R"({"id":5,"ok":"/tmp/chosen recipe.json"})"},
       {R"({"id":6,"command":"plugin:dialog|save","args":{}})", R"({"id":6,"error":"plugin:dialog|save not allowed"})"},
       {R"({"id":7,"args":{}})", R"({"id":7,"error":"invalid request line: command must be a string"})"},
-      {R"({"id":"m","command":"open_user_manual"})",
-       R"({"id":"m","error":{"code":"manual_unavailable","message":"The bundled user manual is missing. Reinstall the official app.","recoverable":true}})"},
       {R"(not json)", R"({"id":null,"error":"invalid request line: expected ident at line 1 column 2"})"},
       {R"({"id":8,"command":"get_system_status","args":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]}})",
        R"({"id":null,"error":"invalid request line: recursion limit exceeded at line 1 column 172"})"},
@@ -187,6 +189,60 @@ TEST_F(HeadlessTest, DispatcherCasesOfTheLineProtocol) {
   // The host is still serving after every refusal.
   EXPECT_EQ(ask(R"({"id":9,"command":"recipe_file_picker_root"})").substr(0, 14), R"({"id":9,"ok":")");
   finish();
+}
+
+// The build lays the resource folder beside the program; the manual there is plain HTML in two
+// languages with one style sheet and no script, and open_user_manual hands its first page to
+// the desktop's opener (a stand-in here that records its argument). The same program placed
+// where no resource folder lies asks for a reinstall.
+TEST_F(HeadlessTest, TheUserManualBesideTheProgramOpensAndWithoutItAReinstallIsAsked) {
+  const fs::path program = fs::canonical(KESTRUM_STUDIO_PROGRAM);
+  const fs::path manual = program.parent_path() / "resources" / "manual";
+  auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (const char* page : {"index.html", "en.html", "zh-CN.html"}) {
+    SCOPED_TRACE(page);
+    const std::string html = read(manual / page);
+    ASSERT_FALSE(html.empty());
+    EXPECT_EQ(html.find("<script"), std::string::npos);
+    EXPECT_NE(html.find(R"(<link rel="stylesheet" href="manual.css">)"), std::string::npos);
+  }
+  EXPECT_TRUE(fs::is_regular_file(manual / "manual.css"));
+  const std::string index = read(manual / "index.html");
+  EXPECT_NE(index.find(R"(href="en.html")"), std::string::npos);
+  EXPECT_NE(index.find(R"(href="zh-CN.html")"), std::string::npos);
+
+  const fs::path bin = home_.path() / "bin";
+  const fs::path opened = home_.path() / "opened";
+  fs::create_directories(bin);
+  std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << opened.string() << "'\n";
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  start({{"PATH", bin.string() + ":" + (path ? path : "/usr/bin")}});
+  EXPECT_EQ(ask(R"({"id":"m","command":"open_user_manual"})"), R"({"id":"m","ok":null})");
+  finish();
+  std::string recorded;
+  for (int attempt = 0; attempt < 100 && recorded.empty(); ++attempt) {
+    recorded = read(opened);
+    if (recorded.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(recorded, (manual / "index.html").string() + "\n");
+
+  // A hard link keeps /proc/self/exe in the other folder (a symbolic one would lead back).
+  const fs::path alone = home_.path() / "alone";
+  fs::create_directories(alone);
+  std::error_code linked;
+  fs::create_hard_link(program, alone / "kestrum-studio", linked);
+  if (linked) fs::copy_file(program, alone / "kestrum-studio");
+  process_.emplace(std::vector<std::string>{"--headless"}, home_.path(),
+                   std::map<std::string, std::string>{{"PATH", bin.string() + ":" + (path ? path : "/usr/bin")}},
+                   alone / "kestrum-studio");
+  EXPECT_EQ(ask(R"({"id":"m","command":"open_user_manual"})"),
+            R"({"id":"m","error":{"code":"manual_unavailable","message":"The bundled user manual is missing. Reinstall the official app.","recoverable":true}})");
+  finish();
+  EXPECT_EQ(read(opened), recorded);
 }
 
 TEST_F(HeadlessTest, AWorkUnitThatFailsUnexpectedlyAnswersItsTaskFailure) {

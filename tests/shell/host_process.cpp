@@ -34,7 +34,9 @@ TempHome::~TempHome() {
 }
 
 HostProcess::HostProcess(const std::vector<std::string>& arguments, const std::filesystem::path& home,
-                         const std::map<std::string, std::string>& extra_environment) {
+                         const std::map<std::string, std::string>& extra_environment,
+                         const std::optional<std::filesystem::path>& program) {
+  const std::string program_path = program ? program->string() : std::string(KESTRUM_STUDIO_PROGRAM);
   int in_pipe[2];
   int out_pipe[2];
   if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) std::abort();
@@ -53,13 +55,13 @@ HostProcess::HostProcess(const std::vector<std::string>& arguments, const std::f
     dup2(out_pipe[1], 1);
     int err = open(error_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (err >= 0) dup2(err, 2);
-    std::vector<char*> argv{const_cast<char*>(KESTRUM_STUDIO_PROGRAM)};
+    std::vector<char*> argv{const_cast<char*>(program_path.c_str())};
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
     for (auto& e : env_text) envp.push_back(e.data());
     envp.push_back(nullptr);
-    execve(KESTRUM_STUDIO_PROGRAM, argv.data(), envp.data());
+    execve(program_path.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(in_pipe[0]);

@@ -26,8 +26,10 @@ class TempHome {
 
 class HostProcess {
  public:
+  // `program` replaces the build's kestrum-studio (a copy of it placed elsewhere).
   HostProcess(const std::vector<std::string>& arguments, const std::filesystem::path& home,
-              const std::map<std::string, std::string>& extra_environment = {});
+              const std::map<std::string, std::string>& extra_environment = {},
+              const std::optional<std::filesystem::path>& program = std::nullopt);
   ~HostProcess();
   HostProcess(const HostProcess&) = delete;
   HostProcess& operator=(const HostProcess&) = delete;

@@ -3,8 +3,6 @@
 // the page's security policy. Refuses a folder without "index.html".
 //
 //   kestrum_embed_assets OUT.cpp STAMP DIR [DIR...]   (the first DIR holding index.html wins)
-#include <openssl/evp.h>
-
 #include <brotli/encode.h>
 
 #include <algorithm>
@@ -17,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "base/sha256.hpp"
+#include "shell/script_hashes.hpp"
 
 namespace fs = std::filesystem;
 
@@ -31,14 +29,12 @@ std::string read_file(const fs::path& path) {
 }
 
 std::string hash_source(const std::string& bytes) {
-  auto digest = kestrum::base::sha256(bytes);
-  if (!digest) {
+  auto hash = kestrum::shell::script_hash_source(bytes);
+  if (!hash) {
     std::cerr << "SHA-256 digest failed\n";
     std::exit(1);
   }
-  unsigned char encoded[64];
-  int length = EVP_EncodeBlock(encoded, digest->data(), static_cast<int>(digest->size()));
-  return "'sha256-" + std::string(reinterpret_cast<char*>(encoded), length) + "'";
+  return *hash;
 }
 
 std::string compress(const std::string& bytes) {
@@ -55,22 +51,13 @@ std::string compress(const std::string& bytes) {
   return out;
 }
 
-// Hash sources of the page's inline scripts: <script> elements without src whose body is not
-// empty.
 std::vector<std::string> inline_script_hashes(const std::string& html) {
-  std::vector<std::string> hashes;
-  std::size_t at = 0;
-  while ((at = html.find("<script", at)) != std::string::npos) {
-    std::size_t tag_end = html.find('>', at);
-    if (tag_end == std::string::npos) break;
-    std::string tag = html.substr(at, tag_end - at);
-    std::size_t close = html.find("</script>", tag_end);
-    if (close == std::string::npos) break;
-    std::string body = html.substr(tag_end + 1, close - tag_end - 1);
-    if (tag.find(" src=") == std::string::npos && !body.empty()) hashes.push_back(hash_source(body));
-    at = close;
+  auto hashes = kestrum::shell::inline_script_hashes(html);
+  if (!hashes) {
+    std::cerr << "SHA-256 digest failed\n";
+    std::exit(1);
   }
-  return hashes;
+  return std::move(*hashes);
 }
 
 std::string c_string(const std::string& text) {

@@ -3,7 +3,8 @@
 # titled "KESTRUM Studio" with the page loaded and calling commands; a second start raises it
 # and ends with status 0; closing (SIGTERM) ends the first with 0; the page's local storage
 # survives a restart; the page has Web Locks and crypto.randomUUID; the page cannot navigate away
-# from its origin. Every wait is bounded.
+# from its origin; the window carries its 32 x 32 icon and the application id and class its
+# desktop entry names. Every wait is bounded.
 set -uo pipefail
 program=$(realpath "${1:?usage: smoke.sh PATH/TO/kestrum-studio}")
 work=$(mktemp -d)
@@ -19,6 +20,11 @@ wait_for() { for _ in $(seq 1 "$2"); do grep -q "$1" "$KESTRUM_SMOKE_REPORT" 2>/
 "$PROGRAM" 2>"$HOME/first.err" & first=$!
 wait_for "^loaded " 300 || fail "the page did not finish loading within 30 s"
 grep -q "^loaded kestrum://localhost/ 1440x900 KESTRUM Studio$" "$KESTRUM_SMOKE_REPORT" || fail "unexpected window: $(grep ^loaded "$KESTRUM_SMOKE_REPORT")"
+window=$(xdotool search --name "^KESTRUM Studio\$" 2>/dev/null | head -n 1)
+[ -n "$window" ] || fail "no X window titled KESTRUM Studio"
+xprop -id "$window" _NET_WM_ICON | head -n 1 | grep -q "Icon (32 x 32)" || fail "the window has no 32 x 32 icon: $(xprop -id "$window" _NET_WM_ICON | head -n 1)"
+xprop -id "$window" _GTK_APPLICATION_ID | grep -q "\"com.kestrum.studio\"" || fail "the window does not carry the application id of its desktop entry"
+xprop -id "$window" WM_CLASS | grep -q "\"kestrum-studio\"" || fail "the window class is not the desktop entry'"'"'s StartupWMClass: $(xprop -id "$window" WM_CLASS)"
 wait_for "^ipc get_system_status$" 300 || fail "the page did not call get_system_status within 30 s"
 wait_for "^storage " 100 || fail "the page did not answer the storage probe within 10 s"
 grep -q "^storage null$" "$KESTRUM_SMOKE_REPORT" || fail "the page could not use its local storage"
