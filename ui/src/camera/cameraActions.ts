@@ -138,6 +138,30 @@ export function createCameraActions(port: ShellPort, store: CameraStore, links: 
         }
       }),
 
+    // A page that starts while a camera already supplies frames (after a reload) lists what
+    // that camera offers without asking for permission again, so the selectors show the camera
+    // and format in use rather than a pending change that could only fail.
+    adoptActiveCamera: () =>
+      runCameraOperation(async () => {
+        const status = links.cameraStatus();
+        const active = status?.activeCamera;
+        if (!status || !active) return;
+        try {
+          const listed = await port.gateway.listCameras();
+          const cameras = listed.some((c) => c.id === active.id) ? listed : [{ id: active.id, name: active.name }, ...listed];
+          dispatch({ type: "camerasListed", cameras, selectedCameraId: active.id });
+          const formats = await port.gateway.listCameraFormats(active.id);
+          const current = previousCameraRequest(status);
+          const currentKey = current ? cameraFormatKey(current) : "";
+          const fallback = defaultFormat(formats);
+          const key = formats.some((f) => cameraFormatKey(f) === currentKey) ? currentKey : fallback ? cameraFormatKey(fallback) : "";
+          dispatch({ type: "formatsListed", formats, selectedFormatKey: key });
+          if (await readControls()) say(statusLine("Connected · {width} × {height} · {fps} FPS · {format}", status));
+        } catch (error) {
+          failCamera(error);
+        }
+      }),
+
     selectCamera(cameraId: string) {
       dispatch({ type: "cameraSelected", cameraId });
       if (!cameraId) return Promise.resolve();

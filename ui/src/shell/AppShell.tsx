@@ -148,7 +148,7 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
   const manual = useManualMeasurement(port, links.manual, systemStatus);
   const auto = useAutoMeasurement(port, links.auto);
   const usingCamera = systemStatus?.frameSource === "native-camera";
-  const camera = useCamera(port, links.camera, usingCamera, resumedFrameAvailable);
+  const camera = useCamera(port, links.camera, systemStatus !== null && cameraStatus !== null, usingCamera, resumedFrameAvailable);
   panelsRef.current = { inspection, manual, auto, camera };
 
   const documents = useWorkspaceDocuments({
