@@ -3,7 +3,7 @@
 // save the current frame. Every change of source or control invalidates work on earlier frames.
 import type { CameraControlDescriptor, CameraFormat, CameraRequest, CameraStatus } from "../gateway/records";
 import { commandErrorCode, mapCommandError } from "../i18n/commandErrors";
-import { deferred, type DeferredMessage } from "../i18n/messages";
+import { deferred, nested, type DeferredMessage } from "../i18n/messages";
 import { currentFrameReady } from "../shell/counters";
 import type { PanelStore } from "../shell/panelStore";
 import { whileBusy, type ShellPort } from "../shell/shellPort";
@@ -66,7 +66,7 @@ export function createCameraActions(port: ShellPort, store: CameraStore, links: 
     } catch (error) {
       const text = mapCommandError(error);
       dispatch({ type: "controlsLost", error: text, refreshNeeded: false });
-      say(deferred("Camera connected, but controls are unavailable: {error}", { error: text }));
+      say(deferred("Camera connected, but controls are unavailable: {error}", { error: nested(text) }));
       return false;
     }
   };
@@ -251,8 +251,8 @@ export function createCameraActions(port: ShellPort, store: CameraStore, links: 
           } catch (restoreError) {
             port.setGlobalError(
               deferred("{requestedError} Previous format recovery also failed: {restoreError}", {
-                requestedError,
-                restoreError: mapCommandError(restoreError),
+                requestedError: nested(requestedError),
+                restoreError: nested(mapCommandError(restoreError)),
               }),
             );
             say("Camera reconnect failed. Select a format and connect again.");
