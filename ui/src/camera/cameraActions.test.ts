@@ -19,7 +19,6 @@ const running: CameraStatus = {
   measuredFps: 29.9,
   lastError: null,
 };
-const hd: CameraFormat = { width: 1280, height: 720, fps: 30, sourceFormat: "MJPEG" };
 const vga: CameraFormat = { width: 640, height: 480, fps: 30, sourceFormat: "MJPEG" };
 const bench: CameraDescriptor = { id: "usb-1", name: "Bench camera" };
 const other: CameraDescriptor = { id: "usb-2", name: "Spare camera" };
@@ -43,28 +42,26 @@ function adopting(status: CameraStatus) {
 
 describe("a page that starts while a camera runs", () => {
   it.each([
-    ["its camera and negotiated format listed", [other, bench], [hd, vga], [other, bench], cameraFormatKey(vga), false],
-    ["its negotiated format not offered", [bench], [hd], [bench], cameraFormatKey(hd), true],
-    ["its camera missing from the list", [other], [hd, vga], [bench, other], cameraFormatKey(vga), false],
-  ])("with %s selects the running camera and reads its controls", async (_, cameras, formats, shown, key, pending) => {
+    ["its camera listed", [other, bench], [other, bench]],
+    ["its camera missing from the list", [other], [bench, other]],
+  ])("with %s selects the running camera in its negotiated format and reads its controls", async (_, cameras, shown) => {
     const { h, store, actions } = adopting(running);
     const done = actions.adoptActiveCamera();
     h.double.take("list_cameras").resolve(cameras);
-    await settle();
-    expect(h.double.take("list_camera_formats").args).toEqual({ cameraId: "usb-1" });
-    h.double.take("list_camera_formats").resolve(formats);
     await settle();
     h.double.take("list_camera_controls").resolve([cameraControl({ id: "software:brightness", value: 4 })]);
     await done;
     const s = store.getState();
     expect(s.cameras).toEqual(shown);
     expect(s.selectedCameraId).toBe("usb-1");
-    expect(s.selectedFormatKey).toBe(key);
+    expect(s.formats).toEqual([vga]);
+    expect(s.selectedFormatKey).toBe(cameraFormatKey(vga));
     expect(s.controls.map((c) => c.id)).toEqual(["software:brightness"]);
     expect(s.drafts).toEqual({ "software:brightness": 4 });
     const selected = s.formats.find((f) => cameraFormatKey(f) === s.selectedFormatKey) ?? null;
-    expect(formatChangePending(running, s.selectedCameraId, selected)).toBe(pending);
-    expect(h.double.sent("initialize_camera_access")).toHaveLength(0);
+    expect(formatChangePending(running, s.selectedCameraId, selected)).toBe(false);
+    // Neither a permission request nor a format listing, which the core refuses while a camera runs.
+    expect(h.double.calls.map((c) => c.command)).toEqual(["list_cameras", "list_camera_controls"]);
     expect(h.text(s.message)).toBe("Connected · 640 × 480 · 30 FPS · MJPEG");
     expect(s.busy).toBe(false);
   });

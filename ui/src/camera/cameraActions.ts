@@ -138,9 +138,11 @@ export function createCameraActions(port: ShellPort, store: CameraStore, links: 
         }
       }),
 
-    // A page that starts while a camera already supplies frames (after a reload) lists what
-    // that camera offers without asking for permission again, so the selectors show the camera
-    // and format in use rather than a pending change that could only fail.
+    // A page that starts while a camera already supplies frames (after a reload) lists the
+    // cameras without asking for permission again and selects the running camera in the format
+    // it negotiated, so the selectors show what is in use rather than a pending change that could
+    // only fail. The core lists no formats of a camera while it runs; the negotiated one is the
+    // format known until the camera is disconnected.
     adoptActiveCamera: () =>
       runCameraOperation(async () => {
         const status = links.cameraStatus();
@@ -150,12 +152,11 @@ export function createCameraActions(port: ShellPort, store: CameraStore, links: 
           const listed = await port.gateway.listCameras();
           const cameras = listed.some((c) => c.id === active.id) ? listed : [{ id: active.id, name: active.name }, ...listed];
           dispatch({ type: "camerasListed", cameras, selectedCameraId: active.id });
-          const formats = await port.gateway.listCameraFormats(active.id);
           const current = previousCameraRequest(status);
-          const currentKey = current ? cameraFormatKey(current) : "";
-          const fallback = defaultFormat(formats);
-          const key = formats.some((f) => cameraFormatKey(f) === currentKey) ? currentKey : fallback ? cameraFormatKey(fallback) : "";
-          dispatch({ type: "formatsListed", formats, selectedFormatKey: key });
+          const formats: CameraFormat[] = current
+            ? [{ width: current.width, height: current.height, fps: current.fps, sourceFormat: current.sourceFormat }]
+            : [];
+          dispatch({ type: "formatsListed", formats, selectedFormatKey: current ? cameraFormatKey(current) : "" });
           if (await readControls()) say(statusLine("Connected · {width} × {height} · {fps} FPS · {format}", status));
         } catch (error) {
           failCamera(error);
