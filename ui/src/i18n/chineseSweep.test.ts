@@ -28,6 +28,8 @@ import { initialRecipeState, type RecipeState } from "../recipes/recipeState";
 import { RunStation } from "../run/RunStation";
 import type { RunActions } from "../run/runActions";
 import { initialRunState, type RunState } from "../run/runState";
+import { OrientationConfirmationDialog, ReplaceConfigurationDialog } from "../shell/dialogs";
+import { Rail, StageFooter, StatusBar, TopBar } from "../shell/ShellParts";
 import { WorkflowStatusSection } from "../shell/WorkflowStatusSection";
 import { storedProject, storedRecipe } from "../testing/libraryRecords";
 import { createPanelHarness } from "../testing/panelHarness";
@@ -363,6 +365,45 @@ function documentStates(): [string, ReactElement][] {
   ];
 }
 
+function shellStates(): [string, ReactElement][] {
+  const system = { appVersion: "1.0.4", frameSource: "native-camera", frameWidth: 640, frameHeight: 480, targetFps: 30 };
+  const bar = (activeTab: "camera" | "recipe" | "workflow", modeState: { kind: "stale" | "dirty" | "revision" | "none"; revision?: number }) =>
+    createElement(TopBar, {
+      activeTab,
+      systemStatus: system,
+      cameraStatus: runningCamera,
+      textSize: "standard",
+      onTextSize: () => {},
+      recipeName: activeTab === "camera" ? null : "Bearing line",
+      projectName: null,
+      mode: "mixed",
+      modeState,
+    });
+  const footer = (activeTab: "camera" | "measure" | "autoMeasure" | "workflow", interactionMode: "view" | "point" | "rectangle" | "none") =>
+    createElement(StageFooter, { activeTab, interactionMode, previewRunning: activeTab !== "measure", frameCounter: 42 });
+  return [
+    ["the top bar on the camera tab", bar("camera", { kind: "none" })],
+    ["the top bar with unsaved changes", bar("recipe", { kind: "dirty" })],
+    ["the top bar with a stale result", bar("workflow", { kind: "stale" })],
+    ["the rail", createElement(Rail, { activeTab: "camera", onSelect: () => {}, onUserManual: () => {} })],
+    [
+      "the stage footers",
+      createElement("div", null, footer("camera", "view"), footer("measure", "point"), footer("autoMeasure", "rectangle"), footer("workflow", "none")),
+    ],
+    ["the status bar with a core error", createElement(StatusBar, { cameraStatus: { ...runningCamera, lifecycle: "error" }, globalError: "Calibration line is too short.", appVersion: "1.0.4" })],
+    [
+      "the dialogs",
+      createElement(
+        "div",
+        null,
+        createElement(OrientationConfirmationDialog, { form: "orientation", onCancel: () => {}, onConfirm: () => {} }),
+        createElement(OrientationConfirmationDialog, { form: "control", onCancel: () => {}, onConfirm: () => {} }),
+        createElement(ReplaceConfigurationDialog, { onCancel: () => {}, onGoToSave: () => {}, onReplace: () => {} }),
+      ),
+    ],
+  ];
+}
+
 const h = {
   autoResult() {
     const stable = toolResult("auto-tool-1", "measured", 39.9);
@@ -372,7 +413,7 @@ const h = {
 };
 
 describe("in Simplified Chinese", () => {
-  it.each([...cameraStates(), ...setupStates(), ...documentStates()])("%s shows no catalogue text in English", (_, panel) => {
+  it.each([...shellStates(), ...cameraStates(), ...setupStates(), ...documentStates()])("%s shows no catalogue text in English", (_, panel) => {
     const texts = shownTexts(inChinese(panel));
     expect(texts.length).toBeGreaterThan(3);
     expect(englishLeft(texts)).toEqual([]);
