@@ -97,6 +97,7 @@ export async function layoutProblems(page) {
       const el = document.querySelector(selector);
       if (el && el.scrollWidth > el.clientWidth + 1) out.push(`${selector} scrolls sideways by ${el.scrollWidth - el.clientWidth} px`);
     }
+    const measure = document.createElement("canvas").getContext("2d");
     const controls = "button, select, input, textarea, .camera-state, .workflow-status, .inspection-workflow-state, .reference-state, .calibration-quality";
     for (const el of document.querySelectorAll(controls)) {
       if (el.offsetParent === null) continue;
@@ -106,8 +107,17 @@ export async function layoutProblems(page) {
       const box = el.getBoundingClientRect();
       const room = region.getBoundingClientRect();
       const textControl = el.tagName === "SELECT" || el.tagName === "INPUT" || el.tagName === "TEXTAREA";
-      if (!textControl && getComputedStyle(el).textOverflow !== "ellipsis" && el.scrollWidth > el.clientWidth + 1) out.push(`${name} is cut`);
+      const style = getComputedStyle(el);
+      if (!textControl && style.textOverflow !== "ellipsis" && el.scrollWidth > el.clientWidth + 1) out.push(`${name} is cut`);
       else if (box.width > 0 && (box.right > room.right + 1 || box.left < room.left - 1)) out.push(`${name} reaches past its region`);
+      else if (el.tagName === "BUTTON" && style.whiteSpace !== "nowrap") {
+        // A word wider than the button's inside can only be shown broken in two.
+        const inside = el.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+        measure.font = style.font;
+        // Chinese text wraps between any two characters; only Latin words are kept whole.
+        const word = (el.innerText || "").split(/\s+/).find((w) => w && !/[\u3000-\u9fff]/.test(w) && measure.measureText(w).width > inside + 1);
+        if (word) out.push(`${name} breaks the word "${word}"`);
+      }
     }
     return out;
   });
