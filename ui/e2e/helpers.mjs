@@ -85,3 +85,40 @@ export async function unnamedControls(page) {
     await client.detach();
   }
 }
+
+// What does not fit the window: a region (top bar, rail, workspace, inspector, status bar) that
+// scrolls sideways, and a control or badge that is cut inside its own box or reaches past its
+// region. Texts cut on purpose carry an ellipsis and are not counted.
+export async function layoutProblems(page) {
+  return page.evaluate(() => {
+    const out = [];
+    const regions = [".topbar", ".rail", ".workspace", ".inspector", ".statusbar"];
+    for (const selector of [...regions, ".app-shell"]) {
+      const el = document.querySelector(selector);
+      if (el && el.scrollWidth > el.clientWidth + 1) out.push(`${selector} scrolls sideways by ${el.scrollWidth - el.clientWidth} px`);
+    }
+    const measure = document.createElement("canvas").getContext("2d");
+    const controls = "button, select, input, textarea, .camera-state, .workflow-status, .inspection-workflow-state, .reference-state, .calibration-quality";
+    for (const el of document.querySelectorAll(controls)) {
+      if (el.offsetParent === null) continue;
+      const region = el.closest(regions.join(", "));
+      if (!region) continue;
+      const name = `${el.tagName.toLowerCase()} "${(el.innerText || el.value || el.getAttribute("aria-label") || "").trim().slice(0, 40)}"`;
+      const box = el.getBoundingClientRect();
+      const room = region.getBoundingClientRect();
+      const textControl = el.tagName === "SELECT" || el.tagName === "INPUT" || el.tagName === "TEXTAREA";
+      const style = getComputedStyle(el);
+      if (!textControl && style.textOverflow !== "ellipsis" && el.scrollWidth > el.clientWidth + 1) out.push(`${name} is cut`);
+      else if (box.width > 0 && (box.right > room.right + 1 || box.left < room.left - 1)) out.push(`${name} reaches past its region`);
+      else if (el.tagName === "BUTTON" && style.whiteSpace !== "nowrap") {
+        // A word wider than the button's inside can only be shown broken in two.
+        const inside = el.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+        measure.font = style.font;
+        // Chinese text wraps between any two characters; only Latin words are kept whole.
+        const word = (el.innerText || "").split(/\s+/).find((w) => w && !/[\u3000-\u9fff]/.test(w) && measure.measureText(w).width > inside + 1);
+        if (word) out.push(`${name} breaks the word "${word}"`);
+      }
+    }
+    return out;
+  });
+}

@@ -12,6 +12,7 @@ import { accessJourneys } from "./journeys/access.mjs";
 import { autoJourneys } from "./journeys/auto.mjs";
 import { documentJourneys } from "./journeys/documents.mjs";
 import { inspectJourneys } from "./journeys/inspect.mjs";
+import { layoutJourneys } from "./journeys/layout.mjs";
 import { measureJourneys } from "./journeys/measure.mjs";
 import { shellJourneys } from "./journeys/shell.mjs";
 import { workflowJourneys } from "./journeys/workflow.mjs";
@@ -70,6 +71,7 @@ const journeys = {
   ...accessJourneys,
   ...documentJourneys,
   ...workflowJourneys,
+  ...layoutJourneys,
 };
 
 // The fake camera's folder of frames, by the name a journey asks for.

@@ -51,7 +51,7 @@ export const accessJourneys = {
     async run({ page, url, step }) {
       await openPage(page, url);
       await openTab(page, "Run");
-      await page.locator(".run-section").waitFor();
+      await page.locator(".workflow-section").waitFor();
       await sweep(page, "the run tab");
       await chooseChinese(page);
       await showsNoEnglish(page, "Run", runTexts, step);

@@ -20,7 +20,7 @@ const workflowMessage = (page) => page.locator(".workflow-message");
 const batchMessage = (page) => page.locator(".batch-message");
 const runButton = (page) => page.getByRole("button", { name: "Run current recipe", exact: true });
 const latestRunId = async (page) => {
-  const text = await page.locator(".latest-result .field-label").first().innerText();
+  const text = await page.locator(".workflow-result-card .field-label").first().innerText();
   return text.split(" · ")[1] ?? "";
 };
 
@@ -82,7 +82,7 @@ export const workflowJourneys = {
       await openTab(page, "Run");
       const runIds = [];
       for (let i = 0; i < 3; i += 1) runIds.push(await runOnce(page, runIds.at(-1) ?? "NOT RUN"));
-      const history = page.locator(".batch-history");
+      const history = page.locator(".workflow-advanced-section").filter({ has: page.locator("summary", { hasText: "Batch run history and archive" }) });
       await history.locator("summary").click();
       const entries = history.locator(".current-batch-run");
       await waitFor("three batch runs", async () => (await entries.count()) === 3);

@@ -1,7 +1,7 @@
 // Texts of automatic results as the panel and the board show them: values, the quality line, the
 // edge preview lines and the indicator chips. Core texts go through the catalogue when shown.
 import type { AutoMeasurementEdgePreview, AutoMeasurementToolResult, AutoMeasurementValue } from "../gateway/records";
-import { deferred, joinMessages, type DeferredMessage } from "../i18n/messages";
+import { deferred, joinMessages, nested, type DeferredMessage } from "../i18n/messages";
 import { fixed } from "../shell/format";
 import { repeatabilityRangeText } from "./autoResults";
 import { translateAutoMeasurementMessage } from "./translateAutoMeasurementMessage";
@@ -24,7 +24,7 @@ export function qualityLine(result: AutoMeasurementToolResult): DeferredMessage 
   return deferred("Quality {quality} · {score}% · {message}", {
     quality: upper(result.quality.level),
     score: fixed(result.quality.score * 100, 0),
-    message: translateAutoMeasurementMessage(result.quality.message),
+    message: nested(translateAutoMeasurementMessage(result.quality.message)),
   });
 }
 

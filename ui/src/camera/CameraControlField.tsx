@@ -58,7 +58,7 @@ export function CameraControlField({ control, draft, busyId, onDraft, onApply }:
   return (
     <div className={locked ? "control-field is-locked" : "control-field"} title={lockReason ? t(lockReason) : undefined}>
       <label htmlFor={inputId} className="control-name">
-        <span>{control.name}</span>
+        <span>{t(control.name)}</span>
         <small>
           {t(control.scope.toUpperCase())} · {t(controlModeText(control))} · {t(controlValueText(control, control.value))}
         </small>

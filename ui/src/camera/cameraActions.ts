@@ -3,7 +3,7 @@
 // save the current frame. Every change of source or control invalidates work on earlier frames.
 import type { CameraControlDescriptor, CameraFormat, CameraRequest, CameraStatus } from "../gateway/records";
 import { commandErrorCode, mapCommandError } from "../i18n/commandErrors";
-import { deferred, type DeferredMessage } from "../i18n/messages";
+import { deferred, nested, type DeferredMessage } from "../i18n/messages";
 import { currentFrameReady } from "../shell/counters";
 import type { PanelStore } from "../shell/panelStore";
 import { whileBusy, type ShellPort } from "../shell/shellPort";
@@ -66,7 +66,7 @@ export function createCameraActions(port: ShellPort, store: CameraStore, links: 
     } catch (error) {
       const text = mapCommandError(error);
       dispatch({ type: "controlsLost", error: text, refreshNeeded: false });
-      say(deferred("Camera connected, but controls are unavailable: {error}", { error: text }));
+      say(deferred("Camera connected, but controls are unavailable: {error}", { error: nested(text) }));
       return false;
     }
   };
@@ -133,6 +133,31 @@ export function createCameraActions(port: ShellPort, store: CameraStore, links: 
           }
           const found = await loadFormats(selected);
           say(deferred("Cameras ready: {cameraCount} · Formats: {formatCount}.", { cameraCount: list.length, formatCount: found.length }));
+        } catch (error) {
+          failCamera(error);
+        }
+      }),
+
+    // A page that starts while a camera already supplies frames (after a reload) lists the
+    // cameras without asking for permission again and selects the running camera in the format
+    // it negotiated, so the selectors show what is in use rather than a pending change that could
+    // only fail. The core lists no formats of a camera while it runs; the negotiated one is the
+    // format known until the camera is disconnected.
+    adoptActiveCamera: () =>
+      runCameraOperation(async () => {
+        const status = links.cameraStatus();
+        const active = status?.activeCamera;
+        if (!status || !active) return;
+        try {
+          const listed = await port.gateway.listCameras();
+          const cameras = listed.some((c) => c.id === active.id) ? listed : [{ id: active.id, name: active.name }, ...listed];
+          dispatch({ type: "camerasListed", cameras, selectedCameraId: active.id });
+          const current = previousCameraRequest(status);
+          const formats: CameraFormat[] = current
+            ? [{ width: current.width, height: current.height, fps: current.fps, sourceFormat: current.sourceFormat }]
+            : [];
+          dispatch({ type: "formatsListed", formats, selectedFormatKey: current ? cameraFormatKey(current) : "" });
+          if (await readControls()) say(statusLine("Connected · {width} × {height} · {fps} FPS · {format}", status));
         } catch (error) {
           failCamera(error);
         }
@@ -227,8 +252,8 @@ export function createCameraActions(port: ShellPort, store: CameraStore, links: 
           } catch (restoreError) {
             port.setGlobalError(
               deferred("{requestedError} Previous format recovery also failed: {restoreError}", {
-                requestedError,
-                restoreError: mapCommandError(restoreError),
+                requestedError: nested(requestedError),
+                restoreError: nested(mapCommandError(restoreError)),
               }),
             );
             say("Camera reconnect failed. Select a format and connect again.");

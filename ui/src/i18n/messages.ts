@@ -1,6 +1,7 @@
 // Message lookup: English text is the key, placeholders "{name}" are filled from values, and a
 // message kept in state is translated only when shown. Refuses nothing: unknown texts stay English.
 import { MessageCatalogue } from "./catalogue";
+import { readCoreText } from "./coreText";
 
 export type MessageValue = string | number | DeferredRecord;
 export interface DeferredRecord {
@@ -41,9 +42,14 @@ export function translateMessage(
 ): string {
   const entry = localeTable.find((l) => l.tag === tag) ?? localeTable[0];
   const messages = entry.messages;
-  const translated =
-    messages && Object.prototype.hasOwnProperty.call(messages, text) ? messages[text] : text;
-  return fillPlaceholders(translated, values);
+  if (!messages) return fillPlaceholders(text, values);
+  if (Object.prototype.hasOwnProperty.call(messages, text)) return fillPlaceholders(messages[text], values);
+  // A text without values that is no key may be a core text written from one.
+  if (!values || Object.keys(values).length === 0) {
+    const read = readCoreText(text);
+    if (read !== text) return showMessage(tag, read);
+  }
+  return fillPlaceholders(text, values);
 }
 
 export function deferred(source: string, values: Record<string, MessageValue>): DeferredRecord {
@@ -59,9 +65,15 @@ export function showMessage(tag: string, message: DeferredMessage): string {
   return translateMessage(tag, message.source, shown);
 }
 
+// A text shown inside another message stays a message of its own, translated when shown; a
+// plain value (a path, a number) is written as it is.
+export function nested(message: DeferredMessage): DeferredRecord {
+  return typeof message === "string" ? deferred(message, {}) : message;
+}
+
 // Several messages shown as one line: each part is translated on its own, the separator is kept.
 export function joinMessages(parts: readonly DeferredMessage[], separator: string): DeferredMessage {
   const values: Record<string, MessageValue> = {};
-  parts.forEach((part, i) => (values[`part${i}`] = part));
+  parts.forEach((part, i) => (values[`part${i}`] = nested(part)));
   return deferred(parts.map((_, i) => `{part${i}}`).join(separator), values);
 }

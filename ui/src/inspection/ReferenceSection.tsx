@@ -76,7 +76,7 @@ export function ReferenceSection({
         </div>
         <p className="camera-detail">
           {reference
-            ? `${t(reference.cameraName)} · ${reference.frameSize.width} × ${reference.frameSize.height} · ${reference.rois.length} ${t("ROI")}`
+            ? `${t(reference.cameraName)} · ${reference.frameSize.width} × ${reference.frameSize.height} · ${t("{count} ROI", { count: reference.rois.length })}`
             : t("Capture the current frame before running reference comparison.")}
         </p>
         {reference && frameSize && !sameSize(reference.frameSize, frameSize) ? (

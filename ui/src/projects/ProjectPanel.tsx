@@ -53,12 +53,13 @@ export function ProjectPanel({
         </button>
         <p className="hint">{t("Choose a project.json file, or select a saved Project below.")}</p>
       </div>
-      <div className="card compact">
+      <div className="card compact field-grid">
         <label className="field-label" htmlFor="project-name">
           {t("PROJECT NAME")}
         </label>
         <input
           id="project-name"
+          className="project-field"
           maxLength={recipeNameLimit}
           placeholder={t("e.g. Bearing line A")}
           value={state.name}
@@ -70,6 +71,7 @@ export function ProjectPanel({
         </label>
         <textarea
           id="project-notes"
+          className="project-field"
           rows={4}
           placeholder={t("Fixture, sample, lighting, and operator notes")}
           value={state.notes}
@@ -77,12 +79,11 @@ export function ProjectPanel({
           onChange={(e) => actions.editFields({ notes: e.target.value })}
         />
         <p className="project-current">
-          {loaded ? `REV ${loaded.revision}` : t("NEW PROJECT")} · {frameSize.width} × {frameSize.height} · {roiCount}
-          {" ROI · "}
-          {measurementCount} {t("MEASURE")}
+          {loaded ? t("REV {revision}", { revision: loaded.revision }) : t("NEW PROJECT")} · {frameSize.width} × {frameSize.height} ·{" "}
+          {t("{count} ROI", { count: roiCount })} · {measurementCount} {t("MEASURE")}
         </p>
       </div>
-      <div className="button-row">
+      <div className="project-actions">
         <button type="button" className="primary-button" disabled={saveDisabled} onClick={() => void actions.save()}>
           {t(projectBusy(state) && !state.loading ? "Working…" : "Save")}
         </button>
@@ -97,8 +98,8 @@ export function ProjectPanel({
           )}
         </p>
       ) : null}
-      <p className="hint">{t("Saved projects are refreshed automatically when this workspace opens and after save or load.")}</p>
-      <p className="panel-message" role="status">
+      <p className="repository-action-help">{t("Saved projects are refreshed automatically when this workspace opens and after save or load.")}</p>
+      <p className="panel-message project-message" role="status">
         {state.message ? show(state.message) : ""}
       </p>
       <div className="card compact project-library">
@@ -120,7 +121,9 @@ export function ProjectPanel({
             disabled={busy || entry.unreadable}
             onClick={() => guard(() => void actions.loadProject(entry.projectId))}
           >
-            <strong>{entry.name}</strong>
+            <strong className="long-text" title={entry.name}>
+              {entry.name}
+            </strong>
             <span>{entry.unreadable ? t("UNREADABLE — contact support") : `${t(entry.mode.toUpperCase())} · REV ${entry.revision}`}</span>
             <span>{libraryDate(entry.updatedAtMs, locale)}</span>
           </button>

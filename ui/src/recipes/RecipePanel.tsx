@@ -68,7 +68,7 @@ export function RecipePanel({
         </button>
         <p className="hint">{t(unsaved ? "Loading replaces unsaved setup changes." : "Choose a recipe.json file, or select a saved Recipe below.")}</p>
       </div>
-      <div className="card compact">
+      <div className="card compact field-grid">
         <label className="field-label" htmlFor="recipe-name">
           {t("RECIPE NAME")}
         </label>
@@ -103,8 +103,8 @@ export function RecipePanel({
         />
         <p className="recipe-current">
           {loaded
-            ? `${loaded.draft.mode.toUpperCase()} · REV ${loaded.revision} · ${autoToolCount} AUTO TOOLS`
-            : `${t("SETUP DRAFT")} · ${roiCount}${t(roiCount === 1 ? " ROI" : " ROIS")}`}
+            ? `${t(loaded.draft.mode.toUpperCase())} · ${t("REV {revision}", { revision: loaded.revision })} · ${autoToolCount} AUTO TOOLS`
+            : `${t("SETUP DRAFT")} · ${t(roiCount === 1 ? "{count} ROI" : "{count} ROIS", { count: roiCount })}`}
         </p>
       </div>
       <fieldset className="card compact report-outputs">
@@ -125,7 +125,7 @@ export function RecipePanel({
           </label>
         ))}
       </fieldset>
-      <div className="button-row">
+      <div className="project-actions">
         <button type="button" className="primary-button" disabled={saveDisabled} onClick={() => void actions.save()}>
           {t(busy && !state.loading ? "Working…" : "Save")}
         </button>
@@ -143,10 +143,10 @@ export function RecipePanel({
           )}
         </p>
       ) : null}
-      <p className="hint">
+      <p className="repository-action-help">
         {t("Saved recipes are refreshed automatically when this workspace opens and after save or load. Use Open folder for the current recipe files.")}
       </p>
-      <div className="button-row">
+      <div className="recipe-check-actions">
         <button type="button" className="secondary-button" disabled={busy || !canSend} onClick={() => void actions.checkSetup()}>
           {t("Check setup")}
         </button>
@@ -154,11 +154,11 @@ export function RecipePanel({
           {t("Preview steps")}
         </button>
       </div>
-      <p className="panel-message" role="status">
+      <p className="panel-message recipe-message-slot" role="status">
         {state.message ? show(state.message) : ""}
       </p>
       {state.setupCheck ? (
-        <div className="card compact setup-check">
+        <div className={`card compact recipe-diagnostics setup-check ${state.setupCheck.severity}`}>
           <p className="field-label">
             {t("SETUP CHECK")} · {t(state.setupCheck.severity.toUpperCase())}
           </p>
@@ -183,7 +183,7 @@ export function RecipePanel({
         </div>
       ) : null}
       {state.executionPreview ? (
-        <div className="card compact execution-preview">
+        <div className={`card compact recipe-diagnostics preview execution-preview ${state.executionPreview.severity}`}>
           <p className="field-label">
             {t("EXECUTION PREVIEW")} · {t(state.executionPreview.severity.toUpperCase())}
           </p>
@@ -226,7 +226,9 @@ export function RecipePanel({
             disabled={busy || locked || entry.unreadable}
             onClick={() => guard(() => void actions.loadRecipe(entry.recipeId))}
           >
-            <strong>{entry.name}</strong>
+            <strong className="long-text" title={entry.name}>
+              {entry.name}
+            </strong>
             <span>{entry.unreadable ? t("UNREADABLE — contact support") : `${t(entry.mode.toUpperCase())} · ${t(automationRoleLabel(entry))}`}</span>
             <span>{libraryDate(entry.updatedAtMs, locale)}</span>
           </button>

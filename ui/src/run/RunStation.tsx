@@ -8,7 +8,6 @@ import { useLocale } from "../i18n/LocaleProvider";
 import { translateValidationIssue } from "../recipes/recipeRules";
 import type { RunActions } from "./runActions";
 import {
-  batchRunItemSummary,
   lastBatchOfRecipe,
   nodeStatusText,
   nodeTooltip,
@@ -23,6 +22,7 @@ import {
   workflowTreeRows,
 } from "./runRules";
 import type { RunState } from "./runState";
+import { BatchRunHistory } from "./BatchRunHistory";
 
 function BatchCard({ batch }: { batch: BatchSessionInfo }) {
   const { t } = useLocale();
@@ -40,11 +40,13 @@ function BatchCard({ batch }: { batch: BatchSessionInfo }) {
   ];
   return (
     <div className="card compact batch-card">
-      <strong>{batch.batchId}</strong>
-      <p>
+      <strong className="long-id" title={batch.batchId}>
+        {batch.batchId}
+      </strong>
+      <p className="long-text">
         {batch.recipeName} · {t(batch.status.toUpperCase())}
       </p>
-      <dl className="figures">
+      <dl className="batch-stat-grid">
         {figures.map(([label, value]) => (
           <div key={label}>
             <dt>{t(label)}</dt>
@@ -52,7 +54,7 @@ function BatchCard({ batch }: { batch: BatchSessionInfo }) {
           </div>
         ))}
       </dl>
-      <p className="hint">
+      <p className="hint long-text">
         {t("EXPORTS")} {batch.exports.length > 0 ? batch.exports.join(" · ") : t("JSON / CSV pending first run")}
       </p>
     </div>
@@ -67,11 +69,25 @@ function WorkflowTree({ roots }: { roots: WorkflowOverviewNode[] }) {
         {t("WORKFLOW TREE")} · {roots.length}
       </p>
       {roots.length === 0 ? <p className="hint">{t("No workflow tree available.")}</p> : null}
-      {workflowTreeRows(roots).map(({ node, depth }) => (
-        <p key={node.nodeId} className="workflow-node" style={{ paddingLeft: depth * 10 }} title={nodeTooltip(node)}>
-          <strong>{t(node.title)}</strong> {node.message ? <span>{t(node.message)}</span> : null} <span>{t(nodeStatusText(node.status))}</span>
-        </p>
-      ))}
+      {roots.length > 0 ? (
+        <ul className="workflow-tree-list">
+          {workflowTreeRows(roots).map(({ node, depth }) => (
+            <li
+              key={node.nodeId}
+              className={`workflow-tree-node ${node.status}`}
+              style={{ paddingLeft: depth * 10 }}
+              title={nodeTooltip(node, (text) => t(text))}
+            >
+              <span className="workflow-tree-dot" aria-hidden="true" />
+              <span className="workflow-tree-text">
+                <strong>{t(node.title)}</strong>
+                {node.message ? <span>{t(node.message)}</span> : null}
+              </span>
+              <span className="workflow-tree-status">{t(nodeStatusText(node.status))}</span>
+            </li>
+          ))}
+        </ul>
+      ) : null}
     </div>
   );
 }
@@ -83,23 +99,25 @@ function ResultLists({ result, manualResults }: { result: WorkflowRunResult; man
   return (
     <>
       {result.inspectionResult && result.inspectionResult.roiResults.length > 0 ? (
-        <ul className="run-result-list">
+        <ul className="roi-result-list">
           {result.inspectionResult.roiResults.map((r) => (
-            <li key={r.roiId}>
-              <strong>{r.roiName}</strong>
-              <span className="mono">
-                {roiPercentText(r)}
-                {r.failureReason ? ` · ${t(r.failureReason)}` : ""}
+            <li key={r.roiId} className={r.decision}>
+              <span className="roi-result-text">
+                <strong title={r.roiName}>{r.roiName}</strong>
+                <span className="mono">
+                  {roiPercentText(r)}
+                  {r.failureReason ? ` · ${t(r.failureReason)}` : ""}
+                </span>
               </span>
-              <span>{t(r.decision.toUpperCase())}</span>
+              <span className="roi-verdict">{t(r.decision.toUpperCase())}</span>
             </li>
           ))}
         </ul>
       ) : null}
       {result.autoMeasurementResult && result.autoMeasurementResult.results.length > 0 ? (
-        <ul className="run-result-list">
+        <ul className="workflow-auto-results">
           {result.autoMeasurementResult.results.map((r) => (
-            <li key={r.toolId}>
+            <li key={r.toolId} className={r.status}>
               <strong>{r.toolName}</strong>
               <span className="mono">{show(resultValuesMessage(r))}</span>
               <span>{show(qualityLine(r))}</span>
@@ -109,9 +127,9 @@ function ResultLists({ result, manualResults }: { result: WorkflowRunResult; man
         </ul>
       ) : null}
       {manualResults.length > 0 ? (
-        <ul className="run-result-list">
+        <ul className="workflow-auto-results">
           {manualResults.map((r) => (
-            <li key={r.measurementId}>
+            <li key={r.measurementId} className="measured">
               <strong>{r.label}</strong>
               <span className="mono">{manualMetricsText(r)}</span>
               <span>{t("Current manual result · captured evidence")}</span>
@@ -166,23 +184,27 @@ export function RunStation({
   const result = state.result;
   const date = (ms: number) => new Date(ms).toLocaleString(locale);
   const outputBatch = active ?? last;
+  const readiness = overview?.readiness.status ?? "no-recipe";
+  const resultState = result ? (stale ? "stale" : state.resultRecovered ? "warning" : result.overallStatus) : "idle";
   return (
-    <section className="inspector-section run-section" aria-labelledby="run-station-heading">
+    <section className="inspector-section workflow-section" aria-labelledby="run-station-heading">
       <div className="section-heading">
         <h2 id="run-station-heading">{t("RUN STATION")}</h2>
-        <span className="readiness">{t(readinessStatusText(overview?.readiness.status))}</span>
+        <span className={`workflow-status ${readiness}`}>{t(readinessStatusText(overview?.readiness.status))}</span>
       </div>
-      <p>{matchingIssue ? show(translateValidationIssue(matchingIssue)) : t(summary ?? "Load a saved recipe to evaluate readiness.")}</p>
-      <p className="hint">{t("Next action: {action}", { action: t(overview?.readiness.nextAction ?? "Load Recipe") })}</p>
+      <div className={`workflow-readiness ${readiness}`}>
+        <p>{matchingIssue ? show(translateValidationIssue(matchingIssue)) : t(summary ?? "Load a saved recipe to evaluate readiness.")}</p>
+        <p className="hint">{t("Next action: {action}", { action: t(overview?.readiness.nextAction ?? "Load Recipe") })}</p>
+      </div>
       {recipeUnsaved && loadedRecipe ? <p className="notice warning">{t("Current workspace differs from the saved recipe. Save before running.")}</p> : null}
       {loadedRecipe && loadedRecipe.draft.manualMeasurement.measurements.length > 0 ? (
-        <p className="hint">
+        <p className="workflow-context-hint">
           {t(
             "This saved recipe stores manual measurement definitions. They are kept for the Measure workspace and are not included in the automatic run's pass/fail result.",
           )}
         </p>
       ) : null}
-      <div className="button-row">
+      <div className="workflow-actions">
         <button type="button" className="primary-button" disabled={controls.runDisabled} onClick={() => void actions.run()}>
           {t(workflowBusy ? "Running…" : "Run current recipe")}
         </button>
@@ -207,7 +229,7 @@ export function RunStation({
         {state.workflowMessage ? show(state.workflowMessage) : ""}
       </p>
 
-      <div className="card compact job-report">
+      <div className="card compact job-report-card">
         <p className="field-label">
           {t("UNIFIED JOB REPORT")} · {t(state.jobReport ? "EXPORTED" : "CURRENT RESULTS")}
         </p>
@@ -216,7 +238,7 @@ export function RunStation({
             "Combines the latest Inspection, Manual Measurement, Auto Measurement, and Workflow results in one versioned JSON / CSV / PDF package. Evidence-bearing child report IDs are retained for traceability.",
           )}
         </p>
-        <div className="button-row">
+        <div className="report-actions">
           <button
             type="button"
             className="secondary-button"
@@ -229,7 +251,11 @@ export function RunStation({
             {t("Open Job Report")}
           </button>
         </div>
-        {state.jobReport ? <p className="hint">{state.jobReport.outputFolder}</p> : null}
+        {state.jobReport ? (
+          <p className="hint long-text" title={state.jobReport.outputFolder}>
+            {state.jobReport.outputFolder}
+          </p>
+        ) : null}
         <p className="panel-message" role="status">
           {state.jobReportMessage ? show(state.jobReportMessage) : ""}
         </p>
@@ -240,7 +266,7 @@ export function RunStation({
           {t("ACTIVE BATCH")} · {t(active ? "ACTIVE" : "NOT STARTED")}
         </p>
         {active ? <BatchCard batch={active} /> : <p className="hint">{t("No batch is active. Start one to accumulate new Workflow runs.")}</p>}
-        <div className="button-row">
+        <div className="batch-actions">
           <button type="button" className="secondary-button" disabled={controls.startBatchDisabled} onClick={() => void actions.startBatch()}>
             {t("Start batch")}
           </button>
@@ -266,22 +292,17 @@ export function RunStation({
         ) : null}
       </div>
 
-      <details className="card compact batch-history">
+      <details className="card compact workflow-advanced-section">
         <summary>{t("Batch run history and archive")}</summary>
         <p className="field-label">
           {t("CURRENT BATCH RUNS")} · {active?.runItems.length ?? 0} · {t("ACTIVE ONLY")}
         </p>
         {active && active.runItems.length > 0 ? (
-          [...active.runItems].reverse().map((item) => (
-            <button key={item.runId} type="button" className="run-entry current-batch-run" onClick={() => void actions.openBatchRunOutput(active.batchId, item.runId)}>
-              {new Date(item.startedAtMs).toLocaleDateString(locale)} · {t(item.workflowStatus.toUpperCase())} ·{" "}
-              {batchRunItemSummary(item).map(show).join(" · ")} <span>{t("OPEN")}</span>
-            </button>
-          ))
+          <BatchRunHistory items={active.runItems} itemClass="current-batch-run" onOpen={(runId) => void actions.openBatchRunOutput(active.batchId, runId)} />
         ) : (
           <p className="hint">{t("No runs in the active batch.")}</p>
         )}
-        <p className="field-label">
+        <p className="field-label long-text">
           {t("LAST COMPLETED BATCH")} · {last?.batchId ?? t("NONE")}
         </p>
         {last ? (
@@ -294,12 +315,7 @@ export function RunStation({
               {t("LAST COMPLETED RUNS")} · {last.runItems.length} · {t("ARCHIVE")}
             </p>
             {last.runItems.length > 0 ? (
-              [...last.runItems].reverse().map((item) => (
-                <button key={item.runId} type="button" className="run-entry" onClick={() => void actions.openBatchRunOutput(last.batchId, item.runId)}>
-                  {new Date(item.startedAtMs).toLocaleDateString(locale)} · {t(item.workflowStatus.toUpperCase())} ·{" "}
-                  {batchRunItemSummary(item).map(show).join(" · ")} <span>{t("OPEN")}</span>
-                </button>
-              ))
+              <BatchRunHistory items={last.runItems} onOpen={(runId) => void actions.openBatchRunOutput(last.batchId, runId)} />
             ) : (
               <p className="hint">{t("No runs in the last completed batch.")}</p>
             )}
@@ -309,15 +325,15 @@ export function RunStation({
         )}
       </details>
 
-      <div className="card compact latest-result">
-        <p className="field-label">
+      <div className={`card compact workflow-result-card ${resultState}`}>
+        <p className="field-label long-text">
           {t("LATEST RESULT")} · {result?.runId ?? t("NOT RUN")}
         </p>
         {result ? (
           <>
-            <strong>{t(stale ? "STALE" : state.resultRecovered ? "RECOVERED" : result.overallStatus.toUpperCase())}</strong>
-            <p>
-              {result.recipeName} · {t(result.recipeMode.toUpperCase())} · REV {result.recipeRevision}
+            <strong className="workflow-result-status">{t(stale ? "STALE" : state.resultRecovered ? "RECOVERED" : result.overallStatus.toUpperCase())}</strong>
+            <p className="long-text">
+              {result.recipeName} · {t(result.recipeMode.toUpperCase())} · {t("REV {revision}", { revision: result.recipeRevision })}
             </p>
             <p>
               {stale
@@ -326,7 +342,9 @@ export function RunStation({
                   ? t("Recovered previous {status} result · no new inspection ran.", { status: t(result.overallStatus) })
                   : show(workflowInspectionSummary(result))}
             </p>
-            <p className="hint">{result.outputFolder}</p>
+            <p className="hint long-text" title={result.outputFolder}>
+              {result.outputFolder}
+            </p>
             <p className="hint">
               {t("REPORT")}
               {result.reportArtifacts ? " · JSON" : ""}
@@ -336,12 +354,12 @@ export function RunStation({
             </p>
             <p className="hint">{t("DURATION · {duration}", { duration: t(workflowDuration(result)) })}</p>
             <p className="hint">{show(workflowTimingProfile(result))}</p>
-            <dl className="figures">
+            <dl className="workflow-dashboard-grid">
               <div>
                 <dt>{t("INSPECTION")}</dt>
                 <dd>
                   {result.inspectionResult
-                    ? `${t(result.inspectionResult.decision.toUpperCase())} · ${result.inspectionResult.roiCount} ROI · ${result.inspectionResult.ngCount} NG · ${result.inspectionResult.failedCount} failed`
+                    ? `${t(result.inspectionResult.decision.toUpperCase())} · ${t("{count} ROI", { count: result.inspectionResult.roiCount })} · ${result.inspectionResult.ngCount} NG · ${result.inspectionResult.failedCount} failed`
                     : `${t("NOT INCLUDED")} · -`}
                 </dd>
               </div>
@@ -375,35 +393,59 @@ export function RunStation({
         </button>
       </div>
 
-      <details className="card compact run-diagnostics">
+      <details className="card compact workflow-advanced-section run-diagnostics">
         <summary>{t("Advanced run diagnostics and saved history")}</summary>
-        {result?.stepResults.map((step) => (
-          <p key={step.stepIndex}>
-            {String(step.stepIndex).padStart(2, "0")} {t(step.stepName)} · {t(step.status.toUpperCase())}
-            {step.message ? ` · ${t(step.message)}` : ""} · {t("DURATION · {duration} ms", { duration: step.durationMs })}
-          </p>
-        ))}
+        {result && result.stepResults.length > 0 ? (
+          <ol className="workflow-step-list">
+            {result.stepResults.map((step) => (
+              <li key={step.stepIndex} className={step.status}>
+                <span className="workflow-step-index">{String(step.stepIndex).padStart(2, "0")}</span>
+                <span>
+                  {t(step.stepName)} · {t(step.status.toUpperCase())}
+                  {step.message ? ` · ${t(step.message)}` : ""} · {t("DURATION · {duration} ms", { duration: step.durationMs })}
+                </span>
+              </li>
+            ))}
+          </ol>
+        ) : null}
         <WorkflowTree roots={overview?.tree.roots ?? []} />
         <p className="field-label">
           {t("RECENT RUNS")} · {state.history.length}
         </p>
         {state.history.length === 0 ? <p className="hint">{t("No saved workflow runs.")}</p> : null}
-        {state.history.map((item) => (
-          <button key={item.runId} type="button" className="run-entry" onClick={() => void actions.openWorkflowRunOutput(item.runId)}>
-            {item.recipeName} · {t(item.workflowStatus.toUpperCase())}
-            {item.recipeRevision > 0 ? ` · REV ${item.recipeRevision}` : ""} · {date(item.startedAtMs)} · ROI {item.roiCount} · NG {item.ngCount}{" "}
-            <span>{t("OPEN")}</span>
-          </button>
-        ))}
+        {state.history.length > 0 ? (
+          <div className="workflow-history">
+            {state.history.map((item) => (
+              <button key={item.runId} type="button" className={`run-entry ${item.workflowStatus}`} onClick={() => void actions.openWorkflowRunOutput(item.runId)}>
+                <strong className="long-text">
+                  {item.recipeName} · {t(item.workflowStatus.toUpperCase())}
+                  {item.recipeRevision > 0 ? ` · ${t("REV {revision}", { revision: item.recipeRevision })}` : ""}
+                </strong>
+                <span>{t("{date} · ROI {roiCount} · NG {ngCount}", { date: date(item.startedAtMs), roiCount: item.roiCount, ngCount: item.ngCount })}</span>
+                <span className="run-entry-open">{t("OPEN")}</span>
+              </button>
+            ))}
+          </div>
+        ) : null}
         <p className="field-label">
           {t("RECENT BATCHES")} · {state.batchWorkspace?.recentBatches.length ?? 0}
         </p>
         {(state.batchWorkspace?.recentBatches.length ?? 0) === 0 ? <p className="hint">{t("No saved batch sessions.")}</p> : null}
-        {state.batchWorkspace?.recentBatches.map((b) => (
-          <button key={b.batchId} type="button" className="run-entry" onClick={() => void actions.openBatchOutput(b.batchId)}>
-            {b.recipeName} · {t(b.status.toUpperCase())} · {date(b.startedAtMs)} · {b.totalCount} runs · {b.passRate.toFixed(1)}% pass · {b.batchId}
-          </button>
-        ))}
+        {(state.batchWorkspace?.recentBatches.length ?? 0) > 0 ? (
+          <div className="batch-history">
+            {state.batchWorkspace?.recentBatches.map((b) => (
+              <button key={b.batchId} type="button" className={`run-entry ${b.status}`} onClick={() => void actions.openBatchOutput(b.batchId)}>
+                <strong className="long-text">
+                  {b.recipeName} · {t(b.status.toUpperCase())}
+                </strong>
+                <span>{t("{date} · {count} runs · {passRate}% pass", { date: date(b.startedAtMs), count: b.totalCount, passRate: b.passRate.toFixed(1) })}</span>
+                <span className="long-id" title={b.batchId}>
+                  {b.batchId}
+                </span>
+              </button>
+            ))}
+          </div>
+        ) : null}
       </details>
     </section>
   );

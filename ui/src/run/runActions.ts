@@ -12,7 +12,7 @@ import type {
   WorkflowRunResult,
 } from "../gateway/libraryRecords";
 import { commandErrorCode, isAlreadyReconciledError, isBatchBindingError, isOutcomeAmbiguousError, mapCommandError } from "../i18n/commandErrors";
-import { deferred, type DeferredMessage } from "../i18n/messages";
+import { deferred, nested, type DeferredMessage } from "../i18n/messages";
 import type { PanelStore } from "../shell/panelStore";
 import { newBusyToken } from "../recipes/libraryPort";
 import type { JobReportReceipt, RunAction, RunState } from "./runState";
@@ -165,14 +165,14 @@ export function createRunActions(port: RunPort, store: RunStore) {
               reconciled
                 ? "{reason} The reconciled retry identifier was acknowledged. Run again only if a new physical inspection is required."
                 : "{reason} The committed retry identifier was acknowledged. Run again to start a new physical inspection for the current Batch context.",
-              { reason: text },
+              { reason: nested(text) },
             )
           : deferred("{reason} Caller acknowledgement could not be completed: {detail}. No new physical inspection can start until acknowledgement succeeds.", {
-              reason: text,
+              reason: nested(text),
               detail: deferred(storeText(acknowledgeError), {}),
             });
     }
-    if (ambiguous) text = deferred("{reason} Check the physical outcome, then choose Reconcile unresolved outcome before another run.", { reason: text });
+    if (ambiguous) text = deferred("{reason} Check the physical outcome, then choose Reconcile unresolved outcome before another run.", { reason: nested(text) });
     workflowError(text);
   }
 

@@ -113,8 +113,10 @@ export const readinessStatusText = (status: string | undefined) => (status ? nod
 
 export const nodeStatusText = (status: string) => status.replace(/-/g, " ").toUpperCase();
 
-// A workflow tree node's tooltip: what the step does, then one parameter a line.
-export const nodeTooltip = (node: WorkflowOverviewNode) => [node.description, ...node.parameters].filter((line) => line !== "").join("\n");
+// A workflow tree node's tooltip: what the step does (in the display language), then one
+// parameter a line as the core wrote it.
+export const nodeTooltip = (node: WorkflowOverviewNode, translate: (text: string) => string = (text) => text) =>
+  [node.description === "" ? "" : translate(node.description), ...node.parameters].filter((line) => line !== "").join("\n");
 
 // The tree as rows in reading order, each with its depth for the indent.
 export function workflowTreeRows(roots: WorkflowOverviewNode[]): { node: WorkflowOverviewNode; depth: number }[] {

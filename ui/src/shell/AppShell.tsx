@@ -148,7 +148,7 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
   const manual = useManualMeasurement(port, links.manual, systemStatus);
   const auto = useAutoMeasurement(port, links.auto);
   const usingCamera = systemStatus?.frameSource === "native-camera";
-  const camera = useCamera(port, links.camera, usingCamera, resumedFrameAvailable);
+  const camera = useCamera(port, links.camera, systemStatus !== null && cameraStatus !== null, usingCamera, resumedFrameAvailable);
   panelsRef.current = { inspection, manual, auto, camera };
 
   const documents = useWorkspaceDocuments({
@@ -460,7 +460,7 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
         <header className="workspace-heading">
           <div>
             <p className="eyebrow">{t(tab.eyebrow)}</p>
-            <h1>{t(title)}</h1>
+            <h1 title={t(title)}>{t(title)}</h1>
           </div>
           <div className="workspace-actions">
             <button type="button" className="secondary-button" disabled={i.busy || !currentFrameReady} onClick={() => void camera.actions.saveFrame()}>
@@ -552,7 +552,7 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
           measurementCount={m.definitions.length}
         />
         <StageFooter activeTab={activeTab} interactionMode={interactionMode} previewRunning={previewRunning} frameCounter={frameCounter} />
-        <p className="snapshot-message" role="status">
+        <p className="snapshot-message" role="status" title={snapshotMessage ? show(snapshotMessage) : undefined}>
           {snapshotMessage ? show(snapshotMessage) : ""}
         </p>
       </main>

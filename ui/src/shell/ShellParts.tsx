@@ -69,7 +69,9 @@ export function TopBar({
       <div className="topbar-meta">
         <div className="topbar-meta-item">
           <span className="topbar-label">{t("WORKSPACE")}</span>
-          <span className="topbar-value">{workspaceName}</span>
+          <span className="topbar-value" title={workspaceName}>
+            {workspaceName}
+          </span>
           <span className="workspace-mode-state">
             {t(mode.toUpperCase())} {t("MODE")}
             {modeState.kind === "stale" ? (
@@ -89,7 +91,9 @@ export function TopBar({
         </div>
         <div className="topbar-meta-item">
           <span className="topbar-label">{t("FRAME SOURCE")}</span>
-          <span className={fallbackError ? "topbar-value status-error" : "topbar-value status-online"}>{sourceText}</span>
+          <span className={fallbackError ? "topbar-value status-error" : "topbar-value status-online"} title={sourceText}>
+            {sourceText}
+          </span>
         </div>
         <label className="topbar-meta-item">
           <span className="topbar-label">{t("Language")}</span>
@@ -230,7 +234,7 @@ export function StatusBar({
       </div>
       <div className="statusbar-center">
         {globalError ? (
-          <span role="alert" className="error-text">
+          <span role="alert" className="error-text" title={show(globalError)}>
             {show(globalError)}
           </span>
         ) : (

@@ -37,8 +37,12 @@ export function StatusBoard({
     <section className={className} aria-labelledby={id} aria-live={live ? "polite" : undefined} aria-busy={busy}>
       <div className="dashboard-primary">
         <h2 id={id}>{t(title)}</h2>
-        <strong className="dashboard-value">{show(resultLabel)}</strong>
-        <p className="dashboard-message">{show(message)}</p>
+        <strong className="dashboard-value" title={show(resultLabel)}>
+          {show(resultLabel)}
+        </strong>
+        <p className="dashboard-message" title={show(message)}>
+          {show(message)}
+        </p>
       </div>
       <div className="dashboard-metrics">
         <p className="dashboard-tag">{t(tag)}</p>
@@ -46,7 +50,7 @@ export function StatusBoard({
           {metrics.slice(0, 4).map((m) => (
             <div key={m.label}>
               <dt>{t(m.label)}</dt>
-              <dd>{show(m.value)}</dd>
+              <dd title={show(m.value)}>{show(m.value)}</dd>
             </div>
           ))}
         </dl>

@@ -41,7 +41,9 @@ export function WorkflowStatusSection({
         {steps.map((step, index) => (
           <li key={step.id} className={step.state} aria-label={`${t(step.label)}: ${t(step.statusLabel)}`}>
             <span className="workflow-step-number">{index + 1}</span>
-            <span className="workflow-step-title">{t(step.label)}</span>
+            <span className="workflow-step-title" title={t(step.label)}>
+              {t(step.label)}
+            </span>
             <span className="workflow-step-state">{t(step.statusLabel)}</span>
           </li>
         ))}

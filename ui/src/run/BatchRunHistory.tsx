@@ -1,0 +1,30 @@
+// The runs of one batch, newest first; each opens that run's output folder.
+import type { BatchRunItem } from "../gateway/libraryRecords";
+import { useLocale } from "../i18n/LocaleProvider";
+import { batchRunItemSummary } from "./runRules";
+
+export function BatchRunHistory({ items, itemClass, onOpen }: { items: readonly BatchRunItem[]; itemClass?: string; onOpen: (runId: string) => void }) {
+  const { t, show, locale } = useLocale();
+  return (
+    <div className="batch-run-history">
+      {[...items].reverse().map((item) => {
+        const summary = batchRunItemSummary(item).map(show).join(" · ");
+        return (
+          <button
+            key={item.runId}
+            type="button"
+            className={["run-entry", item.workflowStatus, itemClass].filter(Boolean).join(" ")}
+            title={summary}
+            onClick={() => onOpen(item.runId)}
+          >
+            <strong>
+              {new Date(item.startedAtMs).toLocaleDateString(locale)} · {t(item.workflowStatus.toUpperCase())}
+            </strong>
+            <span className="long-text">{summary}</span>
+            <span className="run-entry-open">{t("OPEN")}</span>
+          </button>
+        );
+      })}
+    </div>
+  );
+}
