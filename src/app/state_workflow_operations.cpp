@@ -1,10 +1,9 @@
 // The application state's side of the workflow operations: the state's ports, locks and
-// Batch workspace handed to the operations, and the run's report to its writer.
+// Batch workspace handed to the operations.
 #include "app/state_workflow_operations.hpp"
 
 #include <mutex>
 
-#include "application/reports/write_workflow_report.hpp"
 #include "application/workflow_operations/commit_journal.hpp"
 #include "application/workflow_operations/run_folder_result_manifest.hpp"
 
@@ -26,16 +25,6 @@ std::expected<void, model::CommandError> WorkspaceBatchLink::record_workflow_res
   auto recorded = application::record_workflow_result_in_batch(workspace_, result);
   if (!recorded) return std::unexpected(std::move(recorded.error()));
   return {};
-}
-
-std::expected<model::ReportArtifactReceipt, model::CommandError> write_workflow_report(
-    const platform::DurablePorts& ports, const WorkflowReportInput& input) {
-  std::optional<std::span<const std::uint8_t>> reference;
-  if (input.reference_pixels) reference = std::span<const std::uint8_t>(*input.reference_pixels);
-  return application::write_workflow_report(
-      ports, input.output_folder, input.result,
-      {input.frame_pixels, input.frame_size.width, input.frame_size.height, reference},
-      {input.include_pdf, input.include_csv, input.include_annotated_image}, input.now_ms);
 }
 
 std::expected<void, model::CommandError> recover_pending_workflow_commit(AppState& state) {

@@ -1,22 +1,17 @@
 // The application state's side of the workflow operations: the WorkflowRuns root with the
-// state's ports, the Batch workspace seen as the workflow's Batch link, the report of a run
-// handed to the report writer, and the commit guard every workflow and Batch command runs
-// first. Run folders' manifests are application::RunFolderResultManifest over the same ports.
+// state's ports, the Batch workspace seen as the workflow's Batch link, and the commit guard
+// every workflow and Batch command runs first. Run folders' manifests are
+// application::RunFolderResultManifest over the same ports.
 #pragma once
 
 #include <expected>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "app/state.hpp"
 #include "application/batches/batch_workspace.hpp"
 #include "application/workflow_operations/workflow_runs.hpp"
 #include "model/command_error.hpp"
-#include "model/geometry.hpp"
-#include "model/recipe.hpp"
-#include "model/report.hpp"
 #include "model/workflow.hpp"
 
 namespace kestrum::app {
@@ -34,24 +29,6 @@ class WorkspaceBatchLink final : public application::WorkflowBatchLink {
  private:
   application::BatchWorkspace& workspace_;
 };
-
-// ---- The report of a run ------------------------------------------------------------------
-
-struct WorkflowReportInput {
-  std::filesystem::path output_folder;
-  model::WorkflowRunResult result;
-  std::vector<std::uint8_t> frame_pixels;
-  model::Size frame_size;
-  std::optional<std::vector<std::uint8_t>> reference_pixels;
-  bool include_pdf = false;
-  bool include_csv = false;
-  bool include_annotated_image = false;
-  std::uint64_t now_ms = 0;
-};
-
-// The report of a run into its folder, through the state's durable ports.
-std::expected<model::ReportArtifactReceipt, model::CommandError> write_workflow_report(
-    const platform::DurablePorts& ports, const WorkflowReportInput& input);
 
 // ---- The commit guard ---------------------------------------------------------------------
 

@@ -756,6 +756,72 @@ std::expected<Value, ReadError> TextReader<Input>::parse_value(bool keep_order) 
   }
 }
 
+template <class Input>
+std::expected<void, ReadError> TextReader<Input>::check_value() {
+  int c = skip_whitespace();
+  switch (c) {
+    case -1:
+      return std::unexpected(peek_error(syntax::kEofWhileParsingValue));
+    case 'n':
+      in_.eat();
+      return parse_ident("ull");
+    case 't':
+      in_.eat();
+      return parse_ident("rue");
+    case 'f':
+      in_.eat();
+      return parse_ident("alse");
+    case '"': {
+      in_.eat();
+      if (auto s = parse_string(); !s) return std::unexpected(s.error());
+      return {};
+    }
+    case '[':
+    case '{': {
+      if (auto r = enter(); !r) return r;
+      in_.eat();
+      auto checked = check_container(c);
+      leave();
+      return checked;
+    }
+    default:
+      break;
+  }
+  bool positive = true;
+  if (c == '-') {
+    in_.eat();
+    positive = false;
+  } else if (!is_digit(c)) {
+    return std::unexpected(peek_error(syntax::kExpectedSomeValue));
+  }
+  if (auto n = parse_number(positive); !n) return std::unexpected(n.error());
+  return {};
+}
+
+// The steps of parse_array and parse_object, in their order, with nothing kept.
+template <class Input>
+std::expected<void, ReadError> TextReader<Input>::check_container(int bracket) {
+  bool first = true;
+  if (bracket == '[') {
+    while (true) {
+      auto c = next_element(first);
+      if (!c) return std::unexpected(c.error());
+      if (*c == ']') break;
+      if (auto v = check_value(); !v) return v;
+    }
+    return end_seq();
+  }
+  while (true) {
+    std::string_view key;
+    auto more = next_key(first, key);
+    if (!more) return std::unexpected(more.error());
+    if (!*more) break;
+    if (auto r = parse_object_colon(); !r) return r;
+    if (auto v = check_value(); !v) return v;
+  }
+  return end_map();
+}
+
 template class TextReader<SliceInput>;
 template class TextReader<FileInput>;
 

@@ -81,6 +81,9 @@ class TextReader {
   void parse_skipped_values() { parse_skipped_ = true; }
   // Parses one value; keep_order holds objects in text order with repeats (held content).
   std::expected<Value, ReadError> parse_value(bool keep_order = false);
+  // Reads one value as parse_value does, with its refusals and their positions, but keeps
+  // nothing: for text that is checked here and read again elsewhere.
+  std::expected<void, ReadError> check_value();
 
   // Separators of lists and objects. next_element gives the byte that starts the next
   // element, or ']' (not taken) when the list ends.
@@ -104,6 +107,7 @@ class TextReader {
   std::expected<void, ReadError> ignore_number();
   std::expected<Value, ReadError> parse_array(bool keep_order);
   std::expected<Value, ReadError> parse_object(bool keep_order);
+  std::expected<void, ReadError> check_container(int bracket);
 
   Input& in_;
   int remaining_depth_ = kDepthBudget;

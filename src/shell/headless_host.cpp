@@ -16,6 +16,7 @@
 
 #include "app/dispatch/json_text.hpp"
 #include "json/parse.hpp"
+#include "json/raw_members.hpp"
 #include "json/write.hpp"
 #include "shell/event_loop.hpp"
 #include "shell/ipc_router.hpp"
@@ -79,27 +80,33 @@ class HeadlessHost {
     answer(id, app::CommandAnswer{app::CommandAnswer::Kind::error, app::quote_json(text)});
   }
 
-  // On the event-loop thread.
+  // On the event-loop thread. The line is read once, without its value tree; `args` goes to
+  // the dispatcher as the text it is in the line, as the served host hands on its body.
   void handle_line(const std::string& line) {
-    auto request = json::parse(line);
-    if (!request) {
-      refuse("null", "invalid request line: " + request.error().display());
+    auto members = json::read_raw_members(line);
+    if (!members) {
+      refuse("null", "invalid request line: " + members.error().display());
       return;
     }
-    if (!request->is_object()) {
+    if (!*members) {
       refuse("null", "invalid request line: expected an object with id, command and args");
       return;
     }
-    const json::Object& fields = request->as_object();
-    const json::Value* id_value = fields.find("id");
-    std::string id = id_value != nullptr ? json::to_compact_text(*id_value) : "null";
-    const json::Value* command = fields.find("command");
-    if (command == nullptr || !command->is_string()) {
+    // The id and the command are small values of text already checked.
+    const json::RawMember* id_member = json::find_raw_member(**members, "id");
+    std::string id = "null";
+    if (id_member != nullptr) {
+      if (auto value = json::parse(id_member->text)) id = json::to_compact_text(*value);
+    }
+    const json::RawMember* command_member = json::find_raw_member(**members, "command");
+    auto command = command_member != nullptr ? json::parse(command_member->text)
+                                             : std::expected<json::Value, json::ReadError>(json::Value());
+    if (!command || !command->is_string()) {
       refuse(id, "invalid request line: command must be a string");
       return;
     }
-    const json::Value* args = fields.find("args");
-    std::string body = args != nullptr ? json::to_compact_text(*args) : std::string();
+    const json::RawMember* args = json::find_raw_member(**members, "args");
+    const std::string_view body = args != nullptr ? args->text : std::string_view();
     ++outstanding_;
     route_call(*running_.dispatcher, answer_open_dialog_from_environment, command->as_string(), body,
                [this, id](app::CommandAnswer result) {

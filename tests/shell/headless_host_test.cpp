@@ -245,6 +245,30 @@ TEST_F(HeadlessTest, TheUserManualBesideTheProgramOpensAndWithoutItAReinstallIsA
   EXPECT_EQ(read(opened), recorded);
 }
 
+// The dispatcher reads `args` as the text stands in the line: spacing, member order, escapes and
+// repeats are its to read, and answer as the compact text did. The id is answered compact.
+TEST_F(HeadlessTest, ArgumentsAreHandedOnAsTheyStandInTheLine) {
+  start();
+  struct Case {
+    const char* line;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {R"(  { "args" : { "running" :false }  , "command":"set_preview_running", "id" : [ 1 , "a" ] } )",
+       R"({"id":[1,"a"],"ok":{"running":false,"lastSequence":0}})"},
+      {R"({"id":2,"command":"set_preview_running","args":{"other":{"a":[1 , 2.50]},"\u0072unning":true}})",
+       R"({"id":2,"ok":{"running":true,"lastSequence":0}})"},
+      {R"({"id":3,"command":"set_preview_running","args":{"running":true, "running" : false}})",
+       R"({"id":3,"ok":{"running":false,"lastSequence":0}})"},
+      {R"({"id":4,"args":{"running":"x"},"command":"set_preview_running","args":{"running":true}})",
+       R"({"id":4,"ok":{"running":true,"lastSequence":0}})"},
+      {R"({"id":5,"command":"set_preview_running","args":{ "running" : "true" }})",
+       R"({"id":5,"error":"invalid args `running` for command `set_preview_running`: invalid type: string \"true\", expected a boolean"})"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ask(c.line), c.answer) << c.line;
+  finish();
+}
+
 TEST_F(HeadlessTest, AWorkUnitThatFailsUnexpectedlyAnswersItsTaskFailure) {
   start({{"KESTRUM_FAULT_WORK_UNIT", "list_cameras"}});
   EXPECT_EQ(ask(R"({"id":1,"command":"list_cameras","args":{}})"),

@@ -4,14 +4,15 @@
 // that commit would still change. The overview of a recipe's workflow is one of the recipe
 // checks.
 //
-// Lock order everywhere: workflow state lock, then the Batch workspace lock. The run reads
-// the frame-source generation (under the preview state lock) while it holds the workflow
-// state lock; the Batch start takes them the other way round, which is safe only because
-// both hold the asynchronous command lock and so never overlap.
+// Lock order everywhere: workflow state lock, then the Batch workspace lock. The run (a use
+// case of its own) reads the frame-source generation (under the preview state lock) while it
+// holds the workflow state lock; the Batch start takes them the other way round, which is safe
+// only because both hold the asynchronous command lock and so never overlap.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 
 #include "app/commands/command_families.hpp"
@@ -20,17 +21,10 @@
 #include "app/dispatch/work_unit_latch.hpp"
 #include "app/frame_source/frame_evidence.hpp"
 #include "app/state_workflow_operations.hpp"
-#include "application/references/load_reference_asset.hpp"
-#include "application/workflow/build_workflow_overview.hpp"
-#include "application/workflow/check_workflow_setup_can_run.hpp"
-#include "application/workflow/run_recipe_workflow.hpp"
 #include "application/workflow_operations/acknowledgement.hpp"
-#include "application/workflow_operations/commit_journal.hpp"
 #include "application/workflow_operations/operation_intents.hpp"
-#include "application/workflow_operations/run_folder_result_manifest.hpp"
 #include "application/workflow_operations/run_history.hpp"
-#include "json/value.hpp"
-#include "records/recipe.hpp"
+#include "application/workflow_operations/run_workflow_operation.hpp"
 #include "records/recipe_fingerprint.hpp"
 #include "records/workflow.hpp"
 #include "records/workflow_checks.hpp"
@@ -40,7 +34,6 @@ namespace kestrum::app {
 namespace {
 
 using model::CommandError;
-using Phase = model::WorkflowOperationPhase;
 
 constexpr std::string_view kRunLabel = "running the workflow";
 
@@ -57,279 +50,55 @@ void log_physical_run(const std::string& operation_id) {
   ::close(fd);
 }
 
-CommandError batch_changed_error(std::string message) {
-  return CommandError::make_recoverable("workflow_active_batch_changed", std::move(message));
-}
+// The run's questions to the command layer, answered from the AppState. The run goes on on
+// one thread of the blocking pool, and each stage runs there in place as a work unit of the
+// command, with its own task failure and its own fault and latch switches.
+class CommandRunHost final : public application::WorkflowRunHost {
+ public:
+  explicit CommandRunHost(const CommandContext& ctx) : ctx_(ctx), preview_(*ctx.state().preview) {}
 
-CommandError result_not_committed_error() {
-  return CommandError::make_recoverable(
-      "workflow_result_not_committed",
-      "This pending run has no saved result to recover. No new inspection was started. Check the run history before "
-      "starting a new inspection.");
-}
-
-CommandError result_missing_error() {
-  return CommandError::make_recoverable(
-      "workflow_result_missing",
-      "The run record exists but its saved result is missing. No new inspection was started; contact support before "
-      "continuing.");
-}
-
-
-// What a recover-only request answers when no saved result was found (no physical run).
-std::expected<void, CommandError> answer_recover_only(const application::WorkflowRuns& runs, std::string_view id,
-                                                      const std::string& recipe_id) {
-  if (auto clear = application::check_no_unresolved_run_for_recipe(runs, recipe_id); !clear) return clear;
-  auto intent = application::read_workflow_operation_intent(runs, id);
-  if (!intent) return std::unexpected(std::move(intent.error()));
-  if (!*intent) return std::unexpected(result_not_committed_error());
-  switch ((*intent)->phase) {
-    case Phase::Started:
-    case Phase::CommitPending:
-      return std::unexpected(application::outcome_ambiguous_error(id));
-    case Phase::CommittedAwaitingCallerAck:
-      return std::unexpected(result_missing_error());
-    case Phase::Reconciled:
-      // The front end drops a reconciled id and acknowledges it; its result is not missing.
-      return std::unexpected(application::already_reconciled_error(id));
-    case Phase::Reserved:
-      break;
+  std::expected<void, CommandError> finish_pending_commit() override {
+    return recover_pending_workflow_commit(ctx_.state());
   }
-  if (auto removed = application::remove_workflow_operation(runs, id); !removed) return removed;
-  return std::unexpected(result_not_committed_error());
-}
-
-std::optional<std::size_t> find_report_output_step(const std::vector<model::WorkflowStepRunResult>& steps) {
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    if (steps[i].step_name == records::kStepGenerateReportOutputs) return i;
+  std::optional<model::Size> latest_frame_size() override { return app::latest_frame_size(preview_); }
+  std::expected<model::FrameEvidence, CommandError> capture_frame_evidence() override {
+    return app::capture_frame_evidence(preview_, kRunLabel);
   }
-  return std::nullopt;
-}
+  std::expected<void, CommandError> check_frame_source_unchanged(std::uint64_t generation) override {
+    return app::check_frame_source_unchanged(preview_, generation);
+  }
+  std::expected<void, CommandError> run_stage(std::string_view stage, std::function<void()> work) override {
+    auto unit = [&] {
+      work();
+      return true;
+    };
+    auto outcome = ctx_.runtime().run_here(work_unit_name(ctx_.command(), stage), unit);
+    if (!outcome) return std::unexpected(ctx_.task_failure(outcome.error(), stage));
+    return {};
+  }
+  void hold_stage(std::string_view stage, std::uint64_t generation) override {
+    hold_work_unit_until_source_changes(work_unit_name(ctx_.command(), stage), *preview_.state, generation,
+                                        *preview_.clock);
+  }
+  void physical_run_starting(const std::string& operation_id) override { log_physical_run(operation_id); }
+
+ private:
+  const CommandContext& ctx_;
+  PreviewSource& preview_;
+};
 
 asio::awaitable<CommandAnswer> run_workflow(const CommandContext& ctx, model::WorkflowRunRequest request) {
   co_await ctx.acquire_command_lock();
   AppState& state = ctx.state();
-  const application::WorkflowRuns runs = workflow_runs_of(state);
-  const platform::Clock& clock = state.ports.clock;
-  auto canonical = application::canonical_workflow_operation_id(request.operation_id);
-  if (!canonical) co_return error_answer(canonical.error());
-  const std::string id = *canonical;
-  auto fingerprint = records::fingerprint_recipe(request.recipe.draft);
-  if (!fingerprint) co_return error_answer(fingerprint.error());
-  if (auto pending = recover_pending_workflow_commit(state); !pending) co_return error_answer(pending.error());
-  const model::RecipeDocument& recipe = request.recipe;
-
-  // Recovery: a saved or committed-unacknowledged result is answered, nothing physical runs.
-  std::optional<std::string> bound;
-  std::optional<model::WorkflowRunResult> found;
-  {
-    std::lock_guard workflow(*state.workflow_lock);
-    std::lock_guard batches(state.batch_workspace->mutex);
-    auto binding = application::check_batch_recipe_binding(state.batch_workspace->workspace, recipe, *fingerprint);
-    if (!binding) co_return error_answer(binding.error());
-    bound = *binding;
-    WorkspaceBatchLink link(state.batch_workspace->workspace);
-    auto saved = application::recover_workflow_run_result(runs, id, recipe, bound, link);
-    if (!saved) co_return error_answer(saved.error());
-    if (*saved) {
-      found = std::move(*saved);
-    } else {
-      auto committed = application::find_committed_unacknowledged_run(runs, recipe.recipe_id, bound, link);
-      if (!committed) co_return error_answer(committed.error());
-      found = std::move(*committed);
-    }
-  }
-  if (found) co_return json_answer(records::to_json(*found));
-  if (request.recover_only) {
-    std::lock_guard workflow(*state.workflow_lock);
-    co_return error_answer(answer_recover_only(runs, id, recipe.recipe_id).error());
-  }
-
-  // Admission.
-  PreviewSource* preview = state.preview.get();
-  {
-    auto overview = application::build_workflow_overview(recipe, latest_frame_size(*preview), false);
-    if (!overview) co_return error_answer(overview.error());
-    if (auto can_run = application::check_workflow_setup_can_run(*overview); !can_run) {
-      co_return error_answer(can_run.error());
-    }
-  }
-  const std::uint64_t planned_start = clock.wall_clock_ms();
-  const std::filesystem::path planned_folder = runs.root / (std::to_string(planned_start) + "_" + id);
-  model::WorkflowOperationIntent intent;
-  {
-    std::lock_guard workflow(*state.workflow_lock);
-    auto admitted = application::admit_workflow_run_request(runs, id, recipe, *fingerprint, bound, planned_start,
-                                                            planned_folder);
-    if (!admitted) co_return error_answer(admitted.error());
-    intent = std::move(*admitted);
-  }
-  auto evidence = capture_frame_evidence(*preview, kRunLabel);
-  if (!evidence) co_return error_answer(evidence.error());
-  const std::uint64_t generation = evidence->source_generation;
-  {
-    auto overview = application::build_workflow_overview(recipe, model::Size{evidence->width, evidence->height}, false);
-    if (!overview) co_return error_answer(overview.error());
-    if (auto can_run = application::check_workflow_setup_can_run(*overview); !can_run) {
-      co_return error_answer(can_run.error());
-    }
-  }
-  const std::string command(ctx.command());
-
-  auto reference_unit = ctx.run_work_unit(
-      [store = state.reference_library, reference = recipe.draft.inspection.reference, state = preview->state,
-       clock = preview->clock, latch = work_unit_name(command, "reference"),
-       generation]() -> std::expected<std::optional<std::vector<std::uint8_t>>, CommandError> {
-        hold_work_unit_until_source_changes(latch, *state, generation, *clock);
-        if (!reference) return std::optional<std::vector<std::uint8_t>>{};
-        auto loaded = application::load_reference_asset(*store, *reference);
-        if (!loaded) return std::unexpected(CommandError::from(std::move(loaded.error())));
-        return std::optional<std::vector<std::uint8_t>>(std::move(loaded->rgb));
-      },
-      "reference");
-  auto reference_pixels = co_await std::move(reference_unit);
-  if (!reference_pixels) co_return error_answer(reference_pixels.error());
-
-  // The physical execution boundary: the Batch and the frame are still the admitted ones.
-  {
-    std::lock_guard workflow(*state.workflow_lock);
-    {
-      std::lock_guard batches(state.batch_workspace->mutex);
-      auto current = application::check_batch_recipe_binding(state.batch_workspace->workspace, recipe, *fingerprint);
-      if (!current) co_return error_answer(current.error());
-      if (*current != bound) {
-        co_return error_answer(batch_changed_error(
-            "The active Batch or its Recipe binding changed before the Workflow physical execution boundary."));
-      }
-    }
-    if (auto unchanged = check_frame_source_unchanged(*preview, generation); !unchanged) {
-      co_return error_answer(unchanged.error());
-    }
-    if (auto started = application::advance_workflow_operation_phase(runs, intent, Phase::Reserved, Phase::Started);
-        !started) {
-      co_return error_answer(started.error());
-    }
-  }
-
-  application::WorkflowRunInput input;
-  input.recipe = recipe;
-  input.operation_id = id;
-  input.run_id = id;
-  input.frame_source = evidence->camera_name;
-  input.output_folder = intent.output_folder;
-  input.result_json_path = (std::filesystem::path(intent.output_folder) / records::kWorkflowRunResultFileName).string();
-  input.frame = model::RgbFrame{evidence->width, evidence->height, std::move(evidence->rgb)};
-  input.reference_pixels = std::move(*reference_pixels);
-  input.active_batch_id = bound;
-  input.started_at_ms = intent.started_at_ms;
-  { auto released = std::move(evidence->jpeg); }
-  auto execution_unit = ctx.run_work_unit(
-      [input = std::move(input), state = preview->state, clock = preview->clock,
-       latch = work_unit_name(command, "execution"), generation]() mutable {
-        log_physical_run(input.operation_id);
-        hold_work_unit_until_source_changes(latch, *state, generation, *clock);
-        input.finished_at_ms = clock->wall_clock_ms();
-        return application::run_recipe_workflow(std::move(input), *clock);
-      },
-      "execution");
-  auto outcome = co_await std::move(execution_unit);
-  if (!outcome) co_return error_answer(outcome.error());
-  if (auto unchanged = check_frame_source_unchanged(*preview, generation); !unchanged) {
-    co_return error_answer(unchanged.error());
-  }
-
-  model::WorkflowRunResult result = std::move(outcome->result);
-  std::uint64_t finished = clock.wall_clock_ms();
-  if (!result.step_results.empty() && result.step_results.back().finished_at_ms) {
-    finished = std::max(finished, *result.step_results.back().finished_at_ms);
-  }
-  result.finished_at_ms = finished;
-  const bool report_wanted = outcome->report_scheduled && recipe.draft.report.enabled;
-  const model::WorkflowRunResult journal_result = application::describe_interrupted_report_outcome(result, report_wanted);
-
-  // From the journal on, the outcome is durable: a crash is finished by the next guard.
-  {
-    std::lock_guard workflow(*state.workflow_lock);
-    {
-      std::lock_guard batches(state.batch_workspace->mutex);
-      auto current = application::active_batch_id_for_workflow(state.batch_workspace->workspace);
-      if (!current) co_return error_answer(current.error());
-      if (*current != bound) {
-        co_return error_answer(
-            batch_changed_error("The active Batch changed before the completed Workflow outcome could be journaled."));
-      }
-    }
-    if (auto unchanged = check_frame_source_unchanged(*preview, generation); !unchanged) {
-      co_return error_answer(unchanged.error());
-    }
-    if (auto journaled = application::write_workflow_commit_journal(runs, journal_result, intent.output_folder, bound);
-        !journaled) {
-      co_return error_answer(journaled.error());
-    }
-    if (auto pending = application::advance_workflow_operation_phase(runs, intent, Phase::Started, Phase::CommitPending);
-        !pending) {
-      co_return error_answer(pending.error());
-    }
-  }
-
-  if (report_wanted) {
-    const auto began = clock.steady_now();
-    WorkflowReportInput report{intent.output_folder,
-                               result,
-                               std::move(outcome->frame_pixels),
-                               outcome->frame_size,
-                               std::move(outcome->reference_pixels),
-                               recipe.draft.report.include_pdf,
-                               recipe.draft.report.include_csv,
-                               recipe.draft.report.include_annotated_image,
-                               0};
-    auto report_unit = ctx.run_work_unit(
-        [report = std::move(report), clock = &clock, durable = state.ports.durable]() mutable {
-          report.now_ms = clock->wall_clock_ms();
-          return write_workflow_report(durable, report);
-        },
-        "report");
-    auto receipt = co_await std::move(report_unit);
-    const auto report_step = find_report_output_step(result.step_results);
-    if (!receipt) {
-      // A stage that did not come to an end leaves the journal for recovery; only the
-      // writer's own refusal goes into the result.
-      if (receipt.error().code == "workflow_report_task_failed") co_return error_answer(receipt.error());
-      result.overall_status = model::WorkflowRunStatus::Error;
-      result.error_message = receipt.error().message;
-      if (report_step) {
-        result.step_results[*report_step].status = model::WorkflowStepStatus::Error;
-        result.step_results[*report_step].message = receipt.error().message;
-      }
-    } else {
-      result.report_artifacts = std::move(*receipt);
-    }
-    if (report_step) {
-      const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock.steady_now() - began);
-      result.step_results[*report_step].duration_ms = static_cast<std::uint64_t>(std::max<std::int64_t>(0, elapsed.count()));
-    }
-  }
-  result.finished_at_ms = clock.wall_clock_ms();
-
-  auto commit_unit = ctx.run_work_unit(
-      [runs, result, folder = intent.output_folder, bound, workflow_lock = state.workflow_lock,
-       workspace = state.batch_workspace]() -> std::expected<void, CommandError> {
-        std::lock_guard workflow(*workflow_lock);
-        std::lock_guard batches(workspace->mutex);
-        auto current = application::active_batch_id_for_workflow(workspace->workspace);
-        if (!current) return std::unexpected(std::move(current.error()));
-        if (*current != bound) {
-          return std::unexpected(
-              batch_changed_error("The active Batch changed before the Workflow result could be committed."));
-        }
-        WorkspaceBatchLink link(workspace->workspace);
-        application::RunFolderResultManifest manifest(runs.ports);
-        return application::commit_workflow_result(runs, result, folder, bound, link, manifest);
-      },
-      "result");
-  auto committed = co_await std::move(commit_unit);
-  if (!committed) co_return error_answer(committed.error());
-  co_return json_answer(records::to_json(result));
+  WorkspaceBatchLink link(state.batch_workspace->workspace);
+  const application::WorkflowRunStores stores{workflow_runs_of(state), *state.workflow_lock, *state.batch_workspace,
+                                              link, *state.reference_library};
+  CommandRunHost host(ctx);
+  auto run = ctx.runtime().run_on_blocking_pool(
+      [&request, &stores, &host] { return application::run_workflow_operation(request, stores, host); });
+  auto outcome = co_await std::move(run);
+  if (!*outcome) co_return error_answer(outcome->error());
+  co_return json_answer(records::to_json(**outcome));
 }
 
 asio::awaitable<CommandAnswer> acknowledge_workflow_operation(const CommandContext& ctx,

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -68,7 +69,39 @@ class CommandRuntime {
         BlockingInitiation<F>{this, has_fault(unit), std::move(work)}, asio::use_awaitable);
   }
 
+  // Runs `work` on the blocking pool as the rest of a task, for a task whose steps are work
+  // units it runs in place (run_here) with little between them, and resumes the task with its
+  // result (always present). It is no work unit itself: no fault switch applies to it, and an
+  // exception that stops it is thrown again in the task, as if the task had run it.
+  template <typename F>
+  auto run_on_blocking_pool(F work) {
+    using R = std::invoke_result_t<F>;
+    return asio::async_initiate<decltype(asio::use_awaitable), void(std::exception_ptr, std::optional<R>)>(
+        PoolInitiation<F>{this, std::move(work)}, asio::use_awaitable);
+  }
+
+  // Runs the work unit `unit` here, on the calling thread of the blocking pool, with the
+  // outcome a unit sent to the pool has: its result, or the text of what stopped it (the
+  // injected fault included).
+  template <typename F>
+  WorkOutcome<std::invoke_result_t<F&>> run_here(std::string_view unit, F& work) {
+    return guarded(has_fault(unit), work);
+  }
+
  private:
+  template <typename F>
+  static WorkOutcome<std::invoke_result_t<F&>> guarded(bool fault, F& work) {
+    using R = std::invoke_result_t<F&>;
+    try {
+      if (fault) throw std::runtime_error("injected work unit fault");
+      return WorkOutcome<R>(work());
+    } catch (const std::exception& e) {
+      return std::unexpected(std::string("work unit panicked: ") + e.what());
+    } catch (...) {
+      return std::unexpected(std::string("work unit panicked"));
+    }
+  }
+
   template <typename F>
   struct BlockingInitiation {
     CommandRuntime* runtime;
@@ -81,16 +114,7 @@ class CommandRuntime {
       auto executor = asio::get_associated_executor(handler);
       auto shared = std::make_shared<Handler>(std::move(handler));
       auto run = [fault = fault, work = std::move(work)]() mutable {
-        auto outcome = std::make_shared<WorkOutcome<R>>(std::unexpected(std::string()));
-        try {
-          if (fault) throw std::runtime_error("injected work unit fault");
-          *outcome = WorkOutcome<R>(work());
-        } catch (const std::exception& e) {
-          *outcome = std::unexpected(std::string("work unit panicked: ") + e.what());
-        } catch (...) {
-          *outcome = std::unexpected(std::string("work unit panicked"));
-        }
-        return outcome;
+        return std::make_shared<WorkOutcome<R>>(guarded(fault, work));
       };
       if (runtime->blocking_.get_executor().running_in_this_thread()) {
         // A task on the blocking pool: the unit runs here, and the task goes on on this thread
@@ -102,6 +126,29 @@ class CommandRuntime {
       asio::post(runtime->blocking_, [run = std::move(run), executor, shared]() mutable {
         auto outcome = run();
         asio::dispatch(executor, [shared, outcome]() mutable { std::move (*shared)(std::move(*outcome)); });
+      });
+    }
+  };
+
+  template <typename F>
+  struct PoolInitiation {
+    CommandRuntime* runtime;
+    F work;
+
+    template <typename Handler>
+    void operator()(Handler handler) {
+      using R = std::invoke_result_t<F>;
+      auto executor = asio::get_associated_executor(handler);
+      auto shared = std::make_shared<Handler>(std::move(handler));
+      asio::post(runtime->blocking_, [work = std::move(work), executor, shared]() mutable {
+        auto result = std::make_shared<std::optional<R>>();
+        std::exception_ptr failure;
+        try {
+          result->emplace(work());
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        asio::dispatch(executor, [shared, failure, result]() mutable { std::move(*shared)(failure, std::move(*result)); });
       });
     }
   };

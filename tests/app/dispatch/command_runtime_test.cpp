@@ -108,5 +108,53 @@ TEST(CommandRuntime, AnInjectedFaultOfOneStageFailsOnlyThatStage) {
   EXPECT_FALSE(run(runtime, "run_workflow:execution", [] { return 1; }));
 }
 
+// A task that moves the rest of its work onto the blocking pool runs its stages there in place:
+// each stage keeps its own fault switch and answers what stopped it, while the work around the
+// stages, which is no work unit, answers no fault and gives its exception back to the task.
+TEST(CommandRuntime, TheRestOfATaskOnTheBlockingPoolRunsItsStagesInPlace) {
+  CommandRuntime runtime(1, 1);
+  runtime.inject_work_unit_fault("run_workflow:report");
+  struct Seen {
+    std::thread::id task, rest, stage;
+    bool execution_ran = false;
+    std::string report_failure;
+    std::optional<int> answered;
+    std::string thrown;
+  };
+  std::promise<Seen> promise;
+  auto future = promise.get_future();
+  runtime.spawn([&]() -> asio::awaitable<void> {
+    Seen seen;
+    seen.task = std::this_thread::get_id();
+    auto rest = runtime.run_on_blocking_pool([&] {
+      seen.rest = std::this_thread::get_id();
+      auto execution = [&] {
+        seen.stage = std::this_thread::get_id();
+        return true;
+      };
+      auto report = [] { return true; };
+      seen.execution_ran = runtime.run_here("run_workflow:execution", execution).value_or(false);
+      auto failed = runtime.run_here("run_workflow:report", report);
+      if (!failed) seen.report_failure = failed.error();
+      return 7;
+    });
+    seen.answered = co_await std::move(rest);
+    auto throwing = runtime.run_on_blocking_pool([]() -> int { throw std::runtime_error("outside every stage"); });
+    try {
+      co_await std::move(throwing);
+    } catch (const std::exception& e) {
+      seen.thrown = e.what();
+    }
+    promise.set_value(seen);
+  });
+  const Seen seen = future.get();
+  EXPECT_NE(seen.rest, seen.task);
+  EXPECT_EQ(seen.stage, seen.rest);
+  EXPECT_TRUE(seen.execution_ran);
+  EXPECT_EQ(seen.answered, std::optional<int>(7));
+  EXPECT_EQ(seen.report_failure, "work unit panicked: injected work unit fault");
+  EXPECT_EQ(seen.thrown, "outside every stage");
+}
+
 }  // namespace
 }  // namespace kestrum::app

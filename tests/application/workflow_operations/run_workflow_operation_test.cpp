@@ -1,0 +1,122 @@
+// The run as a use case, over a host double: the stages in their order with the physical run
+// inside the execution stage, a repeat answered from the saved result without any stage, and
+// a stage that does not come to an end, or a frame source that changes during one, leaving the
+// operation in the phase its recovery starts from, with nothing committed.
+#include <gtest/gtest.h>
+
+#include "application/batches/batch_workspace.hpp"
+#include "application/references/file_reference_store.hpp"
+#include "application/workflow/recipes.hpp"
+#include "application/workflow_operations/operation_intents.hpp"
+#include "application/workflow_operations/run_workflow_operation.hpp"
+#include "application/workflow_operations/runnable_recipe.hpp"
+#include "application/workflow_operations/workflow_runs_fixture.hpp"
+
+namespace kestrum::application::testing {
+namespace {
+
+using Phase = model::WorkflowOperationPhase;
+
+// Answers every question at once and keeps the order of what the run asked. A stage named in
+// `failing` does not come to an end; the frame source changes while the stage named in
+// `source_changes_in` runs.
+class ScriptedRunHost final : public WorkflowRunHost {
+ public:
+  std::expected<void, CommandError> finish_pending_commit() override {
+    events.push_back("guard");
+    return {};
+  }
+  std::optional<model::Size> latest_frame_size() override { return kFrame; }
+  std::expected<model::FrameEvidence, CommandError> capture_frame_evidence() override {
+    events.push_back("capture");
+    model::FrameEvidence evidence;
+    evidence.camera_name = "Test camera";
+    evidence.width = kFrame.width;
+    evidence.height = kFrame.height;
+    evidence.source_generation = generation;
+    evidence.rgb.assign(std::size_t{kFrame.width} * kFrame.height * 3, 128);
+    return evidence;
+  }
+  std::expected<void, CommandError> check_frame_source_unchanged(std::uint64_t taken) override {
+    if (taken != generation) return std::unexpected(CommandError::make_recoverable("frame_source_changed", "changed"));
+    return {};
+  }
+  std::expected<void, CommandError> run_stage(std::string_view stage, std::function<void()> work) override {
+    events.emplace_back(stage);
+    if (failing == stage) return std::unexpected(CommandError::make_unrecoverable("stage_failed", std::string(stage)));
+    work();
+    if (source_changes_in == stage) ++generation;
+    return {};
+  }
+  void hold_stage(std::string_view, std::uint64_t) override {}
+  void physical_run_starting(const std::string& operation_id) override { events.push_back("physical " + operation_id); }
+
+  std::vector<std::string> events;
+  std::string failing;
+  std::string source_changes_in;
+  std::uint64_t generation = 1;
+};
+
+class RunWorkflowOperation : public WorkflowRunsFixture {
+ protected:
+  std::expected<model::WorkflowRunResult, CommandError> run(ScriptedRunHost& host, bool recover_only = false) {
+    const model::WorkflowRunRequest request{std::string(kId), runnable_recipe(true), recover_only};
+    return run_workflow_operation(request, {runs, workflow_lock, batches, batch, references}, host);
+  }
+  std::optional<Phase> phase() {
+    auto intent = read_workflow_operation_intent(runs, kId);
+    if (!intent || !*intent) return std::nullopt;
+    return (*intent)->phase;
+  }
+
+  std::mutex workflow_lock;
+  LockedBatchWorkspace batches{BatchWorkspace(platform::DurablePorts{faults, uuids}, temp.path() / "Batches")};
+  FileReferenceStore references{temp.path() / "references", platform::DurablePorts{faults, uuids}, clock};
+};
+
+TEST_F(RunWorkflowOperation, TheStagesRunInOrderAndARepeatIsAnsweredWithoutAny) {
+  ScriptedRunHost host;
+  auto first = run(host);
+  ASSERT_TRUE(first) << first.error().code << ": " << first.error().message;
+  EXPECT_EQ(first->run_id, kId);
+  EXPECT_EQ(host.events, (std::vector<std::string>{"guard", "capture", "reference", "execution",
+                                                   "physical " + std::string(kId), "report", "result"}));
+  EXPECT_EQ(phase(), Phase::CommittedAwaitingCallerAck);
+
+  for (bool recover_only : {false, true}) {
+    ScriptedRunHost again;
+    EXPECT_EQ(run(again, recover_only), first);
+    EXPECT_EQ(again.events, std::vector<std::string>{"guard"});
+  }
+}
+
+TEST_F(RunWorkflowOperation, AStageThatStopsOrAFrameChangeLeavesThePhaseItsRecoveryStartsFrom) {
+  const struct {
+    std::string failing;
+    std::string source_changes_in;
+    std::string code;
+    Phase left;
+  } cases[] = {
+      {"reference", "", "stage_failed", Phase::Reserved},
+      {"execution", "", "stage_failed", Phase::Started},
+      {"report", "", "stage_failed", Phase::CommitPending},
+      {"result", "", "stage_failed", Phase::CommitPending},
+      {"", "reference", "frame_source_changed", Phase::Reserved},
+      {"", "execution", "frame_source_changed", Phase::Started},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failing + c.source_changes_in);
+    ScriptedRunHost host;
+    host.failing = c.failing;
+    host.source_changes_in = c.source_changes_in;
+    EXPECT_EQ(code_of(run(host)), c.code);
+    EXPECT_EQ(phase(), c.left);
+    EXPECT_TRUE(fs::exists(runs.journal_path()) == (c.left == Phase::CommitPending));
+    // Clear the way for the next case.
+    fs::remove_all(root);
+    fs::create_directories(root);
+  }
+}
+
+}  // namespace
+}  // namespace kestrum::application::testing
