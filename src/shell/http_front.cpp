@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <asio.hpp>
+#include <optional>
+#include <string_view>
 #include <thread>
+#include <utility>
 
 #include "shell/request_framing.hpp"
 
@@ -37,6 +40,9 @@ struct HttpFront::State {
 namespace {
 
 constexpr std::size_t kMaxReadBytes = 1u << 20;
+// What a client that sent "Expect: 100-continue" waits for before its body (httplib writes the
+// same line into its answer; once it has gone out here, that copy is dropped).
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 // A spawned opener must not inherit the page's connections or the listening socket.
 void close_on_exec(int fd) { ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC); }
@@ -117,6 +123,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     head_end_ = 0;
     chunks_ = {};
     body_armed_ = false;
+    continue_sent_ = false;
     arm(limits().header_deadline);
   }
 
@@ -190,8 +197,24 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (!body_armed_) {
       body_armed_ = true;
       arm(limits().body_deadline);
+      if (framing_.expects_continue) send_continue();
     }
     wait_readable();
+  }
+
+  void send_continue() {
+    continue_sent_ = true;
+    continue_pending_ = true;
+    asio::async_write(socket_, asio::buffer(kContinue.data(), kContinue.size()),
+                      [self = shared_from_this()](const std::error_code& error, std::size_t) {
+                        self->continue_pending_ = false;
+                        if (error || self->closed_) return self->close_now();
+                        if (self->deferred_) {
+                          auto [response, then_close] = std::move(*self->deferred_);
+                          self->deferred_.reset();
+                          self->write(std::move(response), then_close);
+                        }
+                      });
   }
 
   void hand_on(std::size_t length) {
@@ -214,6 +237,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void answer(Exchange exchange) {
     if (closed_) return;
+    if (continue_sent_ && exchange.response.starts_with(kContinue)) exchange.response.erase(0, kContinue.size());
     if (exchange.response.empty()) return close_now();
     write(std::move(exchange.response), exchange.close);
   }
@@ -228,6 +252,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void write(std::string response, bool then_close) {
+    if (continue_pending_) {
+      deferred_.emplace(std::move(response), then_close);
+      return;
+    }
     phase_ = Phase::writing;
     response_ = std::move(response);
     arm(limits().write_deadline);
@@ -261,6 +289,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   RequestFraming framing_;
   ChunkedScan chunks_;
   bool body_armed_ = false;
+  bool continue_sent_ = false;     // for the request being read or answered
+  bool continue_pending_ = false;  // its write has not completed
+  std::optional<std::pair<std::string, bool>> deferred_;  // an answer waiting for that write
   std::size_t served_ = 0;
   std::uint64_t generation_ = 0;
   bool closed_ = false;

@@ -77,6 +77,7 @@ std::expected<RequestFraming, FramingRefusal> frame_request(std::string_view hea
   std::optional<std::uint64_t> length;
   std::string_view coding;
   int codings = 0;
+  bool expects_continue = false;
   for (;;) {
     line_end = head.find("\r\n", at);
     if (line_end == std::string_view::npos || line_end == at) break;
@@ -103,10 +104,13 @@ std::expected<RequestFraming, FramingRefusal> frame_request(std::string_view hea
     } else if (base::equals_ignoring_ascii_case(name, "Transfer-Encoding")) {
       coding = value;
       ++codings;
+    } else if (base::equals_ignoring_ascii_case(name, "Expect")) {
+      expects_continue = base::equals_ignoring_ascii_case(value, "100-continue");
     }
   }
 
   RequestFraming framing;
+  framing.expects_continue = expects_continue;
   if (codings > 0) {
     if (length) return bad_request("Content-Length beside Transfer-Encoding.");
     if (codings != 1 || coding != "chunked") {

@@ -23,6 +23,7 @@ struct RequestFraming {
   enum class Body { none, length, chunked };
   Body body = Body::none;
   std::uint64_t length = 0;  // Body::length only; saturates for lengths beyond 64 bits
+  bool expects_continue = false;  // "Expect: 100-continue": the client waits before its body
 };
 
 // The index just after the blank line that ends the header block, when `bytes` holds it.

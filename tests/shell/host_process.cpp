@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -37,6 +38,9 @@ HostProcess::HostProcess(const std::vector<std::string>& arguments, const std::f
                          const std::map<std::string, std::string>& extra_environment,
                          const std::optional<std::filesystem::path>& program) {
   const std::string program_path = program ? program->string() : std::string(KESTRUM_STUDIO_PROGRAM);
+  // A child that died must not take the test with it: a write to its input then fails.
+  static const bool pipe_signal_ignored = [] { return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
+  (void)pipe_signal_ignored;
   int in_pipe[2];
   int out_pipe[2];
   if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) std::abort();
@@ -145,6 +149,49 @@ std::string HostProcess::error_output() const {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+bool HostProcess::running() {
+  int status = 0;
+  if (!status_ && waitpid(pid_, &status, WNOHANG) == pid_) {
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  return !status_;
+}
+
+std::optional<std::uint64_t> HostProcess::cpu_ticks() const {
+  if (status_) return std::nullopt;
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  // The command name in parentheses may hold spaces; the fields after it are plain.
+  std::size_t after_name = text.rfind(')');
+  if (after_name == std::string::npos) return std::nullopt;
+  std::istringstream fields(text.substr(after_name + 1));
+  std::string field;
+  std::uint64_t user = 0;
+  std::uint64_t system = 0;
+  // State is field 3, user time 14 and system time 15.
+  for (int k = 3; k <= 13 && fields >> field; ++k) {
+  }
+  if (!(fields >> user >> system)) return std::nullopt;
+  return user + system;
+}
+
+std::string HostProcess::describe_state() {
+  if (!running()) return "ended with status " + std::to_string(*status_);
+  std::string text = "still running; its threads wait in:";
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid_) + "/task";
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    auto first_line = [&](const char* name) {
+      std::ifstream in(task.path() / name);
+      std::string line;
+      std::getline(in, line);
+      return line;
+    };
+    text += "\n  " + task.path().filename().string() + " " + first_line("comm") + ": " + first_line("wchan");
+  }
+  return text;
 }
 
 std::string decode_base64(const std::string& text) {

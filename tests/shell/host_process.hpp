@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -45,6 +46,12 @@ class HostProcess {
   void kill_now();
   // Everything written to standard error so far (after the process ended).
   std::string error_output() const;
+  // Whether it has ended, with its status, or where each of its threads waits in the kernel:
+  // what a test says of a process that did not answer.
+  std::string describe_state();
+  bool running();
+  // The processor time its threads have used so far, in clock ticks; none once it has ended.
+  std::optional<std::uint64_t> cpu_ticks() const;
 
  private:
   pid_t pid_ = -1;

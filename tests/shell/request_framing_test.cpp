@@ -62,6 +62,12 @@ TEST(RequestFraming, TheBodyIsWhatTheHeadersAnnounceAndAmbiguousFramingIsRefused
   }
 }
 
+TEST(RequestFraming, AClientThatWaitsBeforeItsBodyIsKnown) {
+  EXPECT_TRUE(frame_request("POST / HTTP/1.1\r\nexpect: 100-Continue\r\nContent-Length: 3\r\n\r\n")->expects_continue);
+  EXPECT_FALSE(frame_request("POST / HTTP/1.1\r\nContent-Length: 3\r\n\r\n")->expects_continue);
+  EXPECT_FALSE(frame_request("POST / HTTP/1.1\r\nExpect: other\r\n\r\n")->expects_continue);
+}
+
 TEST(RequestFraming, AChunkedBodyEndsAfterItsLastChunkAndTrailers) {
   struct Case {
     const char* what;

@@ -330,5 +330,28 @@ TEST_F(ServeHostTest, ConflictingContentLengthsAreRefusedWith400) {
   }
 }
 
+// A client that waits for "100 Continue" before its body gets it at once, and only once.
+TEST_F(ServeHostTest, AClientThatExpectsContinueIsAskedForItsBodyOnce) {
+  int fd = connect_loopback(port_);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(send_all(fd, "POST /ipc/get_system_status HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                               "\r\nCookie: kestrum_token=" + token_ +
+                               "\r\nConnection: close\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n"));
+  const std::string interim = "HTTP/1.1 100 Continue\r\n\r\n";
+  std::string first;
+  pollfd waiting{fd, POLLIN, 0};
+  while (first.size() < interim.size() && ::poll(&waiting, 1, 20000) > 0) {
+    char chunk[64];
+    ssize_t got = ::recv(fd, chunk, interim.size() - first.size(), 0);
+    if (got <= 0) break;
+    first.append(chunk, static_cast<std::size_t>(got));
+  }
+  EXPECT_EQ(first, interim);
+  ASSERT_TRUE(send_all(fd, "{}"));
+  std::string answer = read_until_closed(fd, std::chrono::seconds(20));
+  ::close(fd);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 ")) << answer;
+}
+
 }  // namespace
 }  // namespace kestrum::testing

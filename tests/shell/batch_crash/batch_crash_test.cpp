@@ -55,6 +55,15 @@ constexpr std::uint64_t kDefaultKills = 100;  // each start of the instrumented 
 constexpr std::uint64_t kDefaultKills = 1000;
 #endif
 constexpr std::uint64_t kDefaultSeconds = 80;
+// An answer the test needs may take as long as the program keeps working on it: a start of the
+// sanitizer build takes tens of seconds on a loaded machine (20 s at a load of 55 on 15 cores),
+// so no fixed wait tells a slow program from a hung one. A program that uses no processor time
+// for kStallLimit while the answer is awaited has hung; kAnswerCap, and the end of the loop's
+// time limit plus kAnswerCap for the whole test, only keep it inside its CTest timeout.
+constexpr auto kStallLimit = std::chrono::seconds(20);
+constexpr auto kAnswerCap = std::chrono::seconds(150);
+// A probe that does not answer in time is killed like any other round.
+constexpr auto kProbeWait = std::chrono::seconds(60);
 
 std::uint64_t setting(const char* name, std::uint64_t fallback) {
   const char* text = std::getenv(name);
@@ -94,13 +103,24 @@ struct Figures {
   std::atomic<std::uint64_t> longest_start_us{0};
   std::atomic<std::uint64_t> longest_run_us{0};
   std::atomic<std::uint64_t> longest_end_us{0};
+  // The longest wait for an answer the test cannot go on without, and when it began.
+  std::atomic<std::uint64_t> longest_answer_us{0};
+  std::atomic<std::uint64_t> longest_answer_at_ms{0};
+  Clock::time_point begin = Clock::now();
 };
+
+void raise_to(std::atomic<std::uint64_t>& longest, std::uint64_t value) {
+  std::uint64_t seen = longest;
+  while (value > seen && !longest.compare_exchange_weak(seen, value)) {
+  }
+}
 
 class Worker {
  public:
-  Worker(std::uint64_t seed, Figures& figures)
+  Worker(std::uint64_t seed, Figures& figures, Clock::time_point hard_stop)
       : random_(seed),
         figures_(figures),
+        hard_stop_(hard_stop),
         held_(records::to_json(application::testing::runnable_recipe()),
               [this](const json::Value& result) { note_result(result); },
               [](std::string text) { ADD_FAILURE() << text; }) {}
@@ -135,7 +155,7 @@ class Worker {
     const bool probe = ++rounds_ % 8 == 0;
     attempt.sent_ms = wall_ms();
     const auto sent = Clock::now();
-    const auto kill_at = probe ? sent + std::chrono::seconds(60) : sent + delay;
+    const auto kill_at = probe ? sent + kProbeWait : sent + delay;
     std::optional<std::string> answer;
     if (attempt.kind == Attempt::Kind::run) {
       // The run and its acknowledgement share one moment of death.
@@ -158,7 +178,7 @@ class Worker {
                                    : R"({"id":1,"command":"start_batch","args":{"request":)" + request_ + "}}";
       process.write(line + "\n");
       if (probe) {
-        answer = process.read_line(std::chrono::seconds(60));
+        answer = process.read_line(kProbeWait);
       } else {
         std::this_thread::sleep_until(kill_at);
       }
@@ -166,13 +186,10 @@ class Worker {
     if (probe) {
       const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sent);
       window = took * 5 / 4;
-      auto& longest = attempt.kind == Attempt::Kind::start ? figures_.longest_start_us
-                      : attempt.kind == Attempt::Kind::run ? figures_.longest_run_us
-                                                           : figures_.longest_end_us;
-      std::uint64_t seen = longest;
-      while (static_cast<std::uint64_t>(took.count()) > seen &&
-             !longest.compare_exchange_weak(seen, static_cast<std::uint64_t>(took.count()))) {
-      }
+      raise_to(attempt.kind == Attempt::Kind::start ? figures_.longest_start_us
+               : attempt.kind == Attempt::Kind::run ? figures_.longest_run_us
+                                                    : figures_.longest_end_us,
+               static_cast<std::uint64_t>(took.count()));
     }
     process.kill_now();
     attempt.killed_ms = wall_ms();
@@ -205,9 +222,50 @@ class Worker {
 
   std::string ask(HostProcess& process, const std::string& line) {
     process.write(line + "\n");
-    auto answer = process.read_line(std::chrono::seconds(60));
-    EXPECT_TRUE(answer) << "no answer to " << line << "\n" << process.error_output();
+    const auto sent = Clock::now();
+    std::string why;
+    auto answer = await_answer(process, why);
+    const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sent);
+    if (answer && static_cast<std::uint64_t>(waited.count()) > figures_.longest_answer_us) {
+      raise_to(figures_.longest_answer_us, static_cast<std::uint64_t>(waited.count()));
+      figures_.longest_answer_at_ms =
+          static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(sent - figures_.begin).count());
+    }
+    // Its standard error goes with its HOME at the end of the test, so it is printed here.
+    EXPECT_TRUE(answer) << "no answer after " << std::chrono::duration<double>(waited).count() << " s to " << line
+                        << ": " << why << "\nthe process " << process.describe_state() << "\nits standard error:\n"
+                        << process.error_output();
     return answer.value_or("");
+  }
+
+  std::optional<std::string> await_answer(HostProcess& process, std::string& why) const {
+    const auto sent = Clock::now();
+    const auto cap = std::min(sent + kAnswerCap, hard_stop_);
+    auto progressed = sent;
+    std::optional<std::uint64_t> ticks = process.cpu_ticks();
+    for (;;) {
+      const auto asked = Clock::now();
+      if (auto line = process.read_line(std::chrono::seconds(1))) return line;
+      const auto now = Clock::now();
+      // At the end of its output: wait for the process to be gone rather than spin.
+      if (now - asked < std::chrono::milliseconds(500)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (!process.running()) {
+        why = "the process ended";
+        return std::nullopt;
+      }
+      if (auto used = process.cpu_ticks(); used != ticks) {
+        ticks = used;
+        progressed = now;
+      }
+      if (now - progressed >= kStallLimit) {
+        why = "hung: it used no processor time for " + std::to_string(kStallLimit.count()) + " s";
+        return std::nullopt;
+      }
+      if (now >= cap) {
+        why = "still working when the test had to end";
+        return std::nullopt;
+      }
+    }
   }
 
   fs::path run_log() const { return home_.path() / "physical_runs.log"; }
@@ -373,6 +431,7 @@ class Worker {
   TempHome home_;
   std::mt19937_64 random_;
   Figures& figures_;
+  const Clock::time_point hard_stop_;
   std::optional<std::string> active_;
   Attempt last_;
   std::uint64_t rounds_ = 0;
@@ -398,16 +457,17 @@ TEST(BatchCrash, EveryKilledStartBoundRunAndEndLeavesFilesThatAgreeAfterTheResta
   std::printf("batch crash test: seed %llu, %llu kills or %llds, %u workers\n",
               static_cast<unsigned long long>(seed), static_cast<unsigned long long>(kills),
               static_cast<long long>(limit.count()), workers);
+  std::fflush(stdout);
 
   Figures figures;
-  const auto begin = Clock::now();
+  const auto begin = figures.begin;
   const auto deadline = begin + limit;
   std::atomic<bool> failed{false};
   std::mutex report;
   std::vector<std::thread> threads;
   for (unsigned w = 0; w < workers; ++w) {
     threads.emplace_back([&, w] {
-      Worker worker(seed + w, figures);
+      Worker worker(seed + w, figures, deadline + kAnswerCap);
       while (!failed && figures.kills < kills && Clock::now() < deadline) {
         worker.round();
         if (::testing::Test::HasFailure()) failed = true;
@@ -423,11 +483,15 @@ TEST(BatchCrash, EveryKilledStartBoundRunAndEndLeavesFilesThatAgreeAfterTheResta
               n(figures.answered_before_kill));
   std::printf("batch crash test: %llu bound run answers (first or recovered), %llu runs of another revision "
               "refused; interrupted ends found completed %llu, active %llu; longest answered start %.1f ms, "
-              "run with acknowledgement %.1f ms, end %.1f ms\n",
+              "run with acknowledgement %.1f ms, end %.1f ms; longest wait for a needed answer %.1f s, begun %.1f s into the test (at most %llds)\n",
               n(figures.answered_runs), n(figures.refused_revisions), n(figures.interrupted_ends_completed),
               n(figures.interrupted_ends_active), static_cast<double>(figures.longest_start_us.load()) / 1000.0,
               static_cast<double>(figures.longest_run_us.load()) / 1000.0,
-              static_cast<double>(figures.longest_end_us.load()) / 1000.0);
+              static_cast<double>(figures.longest_end_us.load()) / 1000.0,
+              static_cast<double>(figures.longest_answer_us.load()) / 1e6,
+              static_cast<double>(figures.longest_answer_at_ms.load()) / 1e3,
+              static_cast<long long>(kAnswerCap.count()));
+  std::fflush(stdout);
   EXPECT_GE(figures.kills.load(), std::min<std::uint64_t>(kills, 1)) << "no round completed";
 }
 
