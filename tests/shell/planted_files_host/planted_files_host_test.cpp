@@ -21,6 +21,7 @@
 #include "records/project.hpp"
 #include "records/recipe.hpp"
 #include "records/recipe_fingerprint.hpp"
+#include "records/reference.hpp"
 #include "records/workflow.hpp"
 #include "records/workflow_history.hpp"
 #include "records/workflow_requests.hpp"
@@ -212,6 +213,34 @@ TEST_F(PlantedFilesHost, AReferenceRawImageIsAReadFailureAndTheStoreStaysUsable)
     const json::Value next =
         call("capture_reference", R"({"request":{"cameraName":"c","requestedResolution":"any","rois":[]}})");
     EXPECT_NE(ok(next), nullptr) << text(next);
+  }
+  finish();
+}
+
+TEST_F(PlantedFilesHost, APortableReferenceCopyIsNoRegularFileAndTheLoadSaysSo) {
+  start();
+  const json::Value captured =
+      call("capture_reference", R"({"request":{"cameraName":"c","requestedResolution":"any","rois":[]}})");
+  ASSERT_NE(ok(captured), nullptr) << text(captured);
+  auto asset = records::from_json_slice<model::ReferenceAsset>(text(*ok(captured)));
+  ASSERT_TRUE(asset) << asset.error().display();
+  model::ProjectDraft draft = valid_project_draft();
+  draft.frame_size = asset->frame_size;
+  draft.reference = *asset;
+  draft.calibration.reset();
+  const json::Value saved = call(
+      "save_project", R"({"request":)" + records::to_json(model::ProjectSaveRequest{std::nullopt, std::nullopt, draft}) +
+                          "}");
+  ASSERT_NE(ok(saved), nullptr) << text(saved);
+  const std::string id = member(*ok(saved), "projectId");
+  const fs::path portable = data() / "projects" / id / "reference" / "reference_raw.jpg";
+  ASSERT_TRUE(fs::is_regular_file(portable));
+
+  for (const Planted& planted : kPlanted) {
+    SCOPED_TRACE(planted.name);
+    plant(planted, portable);
+    expect_error(call("load_project", R"({"projectId":")" + id + R"("})"), "project_reference_identity_failed",
+                 "Reference mirror '" + portable.string() + "' is not a regular file.");
   }
   finish();
 }
