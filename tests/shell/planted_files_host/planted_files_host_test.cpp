@@ -336,7 +336,7 @@ TEST_F(PlantedWorkflowFilesHost, ACommitJournalThatIsNoRegularFileLeavesNothingP
 
 // ---- Batch files ------------------------------------------------------------------------------
 
-TEST_F(PlantedFilesHost, BatchMarkerAndLedgerBlockOwnershipWithTheirOwnCodes) {
+TEST_F(PlantedFilesHost, BatchMarkerClaimAndLedgerAnswerWithTheirOwnCodes) {
   const fs::path batches = pictures() / "Batches";
   for (const Planted& planted : kPlanted) {
     SCOPED_TRACE(planted.name);
@@ -346,6 +346,20 @@ TEST_F(PlantedFilesHost, BatchMarkerAndLedgerBlockOwnershipWithTheirOwnCodes) {
     start();
     expect_error(call("get_batch_workspace", "{}"), "active_batch_marker_invalid",
                  "is not a regular file. Batch ownership recovery is blocked.");
+    finish();
+
+    // No start makes anything but a regular file as its claim: anything else is removed as an
+    // abandoned claim, and a folder, which cannot be, blocks the workspace.
+    fs::remove_all(batches, ignored);
+    plant(planted, batches / "batch_initializing.lock");
+    start();
+    const json::Value workspace = call("get_batch_workspace", "{}");
+    if (planted.make == make_folder) {
+      expect_error(workspace, "batch_initialization_recovery_failed", kIsDirectory);
+    } else {
+      EXPECT_NE(ok(workspace), nullptr) << text(workspace);
+      EXPECT_FALSE(fs::exists(fs::symlink_status(batches / "batch_initializing.lock")));
+    }
     finish();
 
     // An active Batch whose ledger is replaced while the program is away.
