@@ -2,6 +2,7 @@
 // the way the desktop's own tools read it), else $HOME/Pictures; the data and state folders
 // from their variables, else below HOME. Every case runs in a temp HOME.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -92,6 +93,16 @@ TEST_F(UserFolders, UserDirsIsReadFromTheConfigFolderTheVariableNames) {
   write_user_dirs(home / ".config", "XDG_PICTURES_DIR=\"$HOME/Ignored\"\n");
   ScopedVariable named{"XDG_CONFIG_HOME", config.string()};
   EXPECT_EQ(user_pictures_dir().value(), home / "Elsewhere");
+}
+
+TEST_F(UserFolders, AUserDirsFileThatIsNoRegularFileIsNoneAndDoesNotHoldTheStart) {
+  const fs::path config = home / ".config";
+  fs::create_directories(config);
+  ASSERT_EQ(::mkfifo((config / "user-dirs.dirs").c_str(), 0600), 0);
+  EXPECT_EQ(user_pictures_dir().value(), home / "Pictures");
+  fs::remove(config / "user-dirs.dirs");
+  fs::create_symlink("/dev/zero", config / "user-dirs.dirs");
+  EXPECT_EQ(user_pictures_dir().value(), home / "Pictures");
 }
 
 TEST_F(UserFolders, DataAndStateFoldersFollowTheirVariablesElseHome) {

@@ -39,6 +39,14 @@ std::expected<void, CommandError> clear_abandoned_claim(platform::FileSystem& fs
   auto file = fs.open(lock);
   if (!file) {
     if (file.error().code == ENOENT) return {};
+    // A claim is only ever made as a regular file, so whatever else stands there is no live
+    // claim: it is removed as an abandoned one (a folder then fails to be removed).
+    if (file.error() == platform::not_regular_file_error() || file.error().code == EISDIR) {
+      if (auto removed = fs.unlink(lock); !removed && removed.error().code != ENOENT) {
+        return failed(removed.error().message);
+      }
+      return {};
+    }
     return failed(file.error().message);
   }
   struct Closer {
