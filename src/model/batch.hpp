@@ -1,6 +1,7 @@
 // The batch records: the flat summary of one run inside a batch, the batch's automatic-
-// measurement statistics, the session and its authoritative ledger, the start request, and
-// the records derived from a session for listing and the summary file. Plain values.
+// measurement statistics, the session and its authoritative ledger, and the records derived
+// from a session for listing and the summary file. Plain values; the start request is in
+// workflow_requests.hpp.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,6 @@
 #include <vector>
 
 #include "model/enumerations.hpp"
-#include "model/recipe.hpp"
 #include "model/workflow.hpp"
 
 namespace kestrum::model {
@@ -94,11 +94,6 @@ struct BatchLedger {
   BatchSessionInfo session;
   std::vector<WorkflowRunResult> runs;  // paired by position with session.run_items
   friend bool operator==(const BatchLedger&, const BatchLedger&) = default;
-};
-
-struct BatchStartRequest {
-  RecipeDocument recipe;
-  friend bool operator==(const BatchStartRequest&, const BatchStartRequest&) = default;
 };
 
 struct BatchSessionSummary {

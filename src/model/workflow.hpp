@@ -1,6 +1,7 @@
-// The workflow records: one executed step, the complete result of a run and its request,
-// the operation intent and commit journal that make a run crash-safe, the run history item,
-// and the overview of a recipe's workflow with its setup readiness. Plain values.
+// The workflow records: one executed step, the complete result of a run, the operation intent
+// and commit journal that make a run crash-safe, the run history item, and the overview of a
+// recipe's workflow with its setup readiness. Plain values; the requests that carry a recipe
+// are in workflow_requests.hpp.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,6 @@
 #include "model/auto_measurement_results.hpp"
 #include "model/enumerations.hpp"
 #include "model/inspection.hpp"
-#include "model/recipe.hpp"
 #include "model/recipe_validation.hpp"
 #include "model/report.hpp"
 
@@ -32,13 +32,6 @@ struct WorkflowStepRunResult {
   std::optional<std::string> message;
   std::vector<std::string> detail_lines;
   friend bool operator==(const WorkflowStepRunResult&, const WorkflowStepRunResult&) = default;
-};
-
-struct WorkflowRunRequest {
-  std::string operation_id;  // any UUID text; the command canonicalises it
-  RecipeDocument recipe;
-  bool recover_only = false;
-  friend bool operator==(const WorkflowRunRequest&, const WorkflowRunRequest&) = default;
 };
 
 struct WorkflowRunResult {
@@ -90,20 +83,6 @@ struct WorkflowCommitJournal {
   std::string output_folder;
   std::optional<std::string> active_batch_id;
   friend bool operator==(const WorkflowCommitJournal&, const WorkflowCommitJournal&) = default;
-};
-
-struct WorkflowOperationAcknowledgementRequest {
-  std::string operation_id;  // any text; the command decides whether it names an operation
-  RecipeDocument recipe;
-  friend bool operator==(const WorkflowOperationAcknowledgementRequest&,
-                         const WorkflowOperationAcknowledgementRequest&) = default;
-};
-
-struct WorkflowOperationReconciliationRequest {
-  std::string operation_id;
-  RecipeDocument recipe;
-  friend bool operator==(const WorkflowOperationReconciliationRequest&,
-                         const WorkflowOperationReconciliationRequest&) = default;
 };
 
 struct WorkflowReconciliationReceipt {

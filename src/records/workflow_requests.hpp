@@ -6,8 +6,7 @@
 
 #include <string_view>
 
-#include "model/batch.hpp"
-#include "model/workflow.hpp"
+#include "model/workflow_requests.hpp"
 #include "records/describe.hpp"
 #include "records/recipe.hpp"
 
