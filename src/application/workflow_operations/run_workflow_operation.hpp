@@ -24,6 +24,7 @@
 #include "model/frame.hpp"
 #include "model/geometry.hpp"
 #include "model/workflow.hpp"
+#include "model/workflow_requests.hpp"
 
 namespace kestrum::application {
 
