@@ -57,8 +57,13 @@ std::string operation_id(std::uint64_t n, char lane) {
 }
 
 struct Bench {
-  explicit Bench(fs::path base) : root(base / ("kestrum-bench-runs-" + std::to_string(::getpid()))) {
+  // The earlier run folders are there before the program starts, as on a station with history.
+  Bench(fs::path base, int earlier_folders) : root(base / ("kestrum-bench-runs-" + std::to_string(::getpid()))) {
     fs::remove_all(root);
+    fs::create_directories(root / "WorkflowRuns");
+    for (int i = 0; i < earlier_folders; ++i) {
+      fs::create_directory(root / "WorkflowRuns" / ("1700000000000_" + operation_id(i, 0xe)));
+    }
     auto created = app::AppState::create({root / "projects", root / "recipes", root / "references", root / "Batches",
                                           root / "WorkflowRuns"},
                                          std::make_shared<camera_backend::FakeBackend>(
@@ -85,9 +90,6 @@ struct Bench {
     dispatcher->invoke_handler(command, args, [&promise](app::CommandAnswer a) { promise.set_value(std::move(a)); });
     return future.get();
   }
-  void earlier_folders(int count) {
-    for (int i = 0; i < count; ++i) fs::create_directory(root / "WorkflowRuns" / ("1700000000000_" + operation_id(i, 0xe)));
-  }
 
   fs::path root;
   platform::PosixFileSystem posix;
@@ -109,9 +111,8 @@ void BM_RunWorkflowThenAcknowledge(benchmark::State& bench) {
     bench.SkipWithError("no tmpfs at /dev/shm");
     return;
   }
-  Bench b(base);
+  Bench b(base, static_cast<int>(bench.range(1)));
   if (bench.range(2) == 0) b.state->run_folders.reset();
-  b.earlier_folders(static_cast<int>(bench.range(1)));
   const model::RecipeDocument recipe = bench_recipe();
   const std::string recipe_json = records::to_json(recipe);
   const std::string fingerprint = *records::fingerprint_recipe(recipe.draft);

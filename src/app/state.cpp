@@ -35,6 +35,7 @@ struct StartupBuild {
   std::shared_ptr<application::FileProjectStore> project_store;
   std::shared_ptr<application::FileRecipeStore> recipe_store;
   std::shared_ptr<application::ReferenceStore> reference_store;
+  std::shared_ptr<application::RunFolderIndex> run_folders = std::make_shared<application::RunFolderIndex>();
 };
 
 struct StartupStep {
@@ -58,9 +59,12 @@ std::expected<void, model::CommandError> recover_batch_initialization(StartupBui
 }
 
 // A commit cut off by a crash is finished before any command can see its half; a journal
-// that cannot be replayed stays for the guard of the first workflow or Batch command.
+// that cannot be replayed stays for the guard of the first workflow or Batch command. The
+// run folder index is learnt first, so the replay and every later lookup find it ready.
 std::expected<void, model::CommandError> recover_workflow_journal(StartupBuild& build) {
-  const application::WorkflowRuns runs{build.roots.workflow, build.ports.durable, build.ports.clock};
+  build.run_folders->learn(build.ports.durable.file_system, build.roots.workflow);
+  const application::WorkflowRuns runs{build.roots.workflow, build.ports.durable, build.ports.clock,
+                                       build.run_folders.get()};
   if (auto failure = recover_workflow_commit_journal_at_start(runs, build.batch_workspace->workspace)) {
     return std::unexpected(std::move(*failure));
   }
@@ -147,6 +151,7 @@ std::expected<std::unique_ptr<AppState>, model::CommandError> AppState::create(
   state->workflow_root = roots.workflow;
   state->pictures_dir = roots.pictures;
   state->batch_workspace = std::move(build.batch_workspace);
+  state->run_folders = std::move(build.run_folders);
   state->project_library = std::make_shared<application::ProjectLibrary>(
       application::ProjectLibrary{build.project_store, &ports.clock, &ports.durable.uuids});
   state->project_files = std::move(build.project_store);

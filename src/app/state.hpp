@@ -106,7 +106,7 @@ class AppState {
   // Batches and workflows.
   std::shared_ptr<application::LockedBatchWorkspace> batch_workspace;
   std::shared_ptr<std::mutex> workflow_lock = std::make_shared<std::mutex>();
-  // The WorkflowRuns root's run folders by operation, learnt from the disk at the first lookup.
+  // The WorkflowRuns root's run folders by operation, learnt from the disk at start-up.
   std::shared_ptr<application::RunFolderIndex> run_folders = std::make_shared<application::RunFolderIndex>();
   std::mutex workflow_recovery_outcome_mutex;
   std::optional<model::CommandError> workflow_recovery_outcome;

@@ -389,6 +389,15 @@ std::expected<std::string_view, ReadError> TextReader<Input>::parse_string() {
   }
 }
 
+// A checked skip converts the number, so one out of range is refused as parse_value refuses it.
+template <class Input>
+std::expected<void, ReadError> TextReader<Input>::skip_number(bool checked, bool positive) {
+  if (!checked) return ignore_number();
+  auto n = parse_number(positive);
+  if (!n) return std::unexpected(std::move(n.error()));
+  return {};
+}
+
 template <class Input>
 std::expected<void, ReadError> TextReader<Input>::ignore_number() {
   int c = in_.next();
@@ -421,11 +430,16 @@ std::expected<void, ReadError> TextReader<Input>::ignore_number() {
 
 template <class Input>
 std::expected<void, ReadError> TextReader<Input>::ignore_value() {
-  if (parse_skipped_) {
-    auto parsed = parse_value();
-    if (!parsed) return std::unexpected(std::move(parsed.error()));
-    return {};
-  }
+  // The checked skip takes each nesting level from the budget, as parse_value does, and
+  // gives it back on the way out, refused or not.
+  const int depth = remaining_depth_;
+  auto skipped = skip_value(parse_skipped_);
+  remaining_depth_ = depth;
+  return skipped;
+}
+
+template <class Input>
+std::expected<void, ReadError> TextReader<Input>::skip_value(bool checked) {
   frames_.clear();
   while (true) {
     int c = skip_whitespace();
@@ -447,7 +461,7 @@ std::expected<void, ReadError> TextReader<Input>::ignore_value() {
         break;
       case '-':
         in_.eat();
-        if (auto r = ignore_number(); !r) return r;
+        if (auto r = skip_number(checked, false); !r) return r;
         break;
       case '"':
         in_.eat();
@@ -455,12 +469,15 @@ std::expected<void, ReadError> TextReader<Input>::ignore_value() {
         break;
       case '[':
       case '{':
+        if (checked) {
+          if (auto r = enter(); !r) return r;
+        }
         in_.eat();
         frame = static_cast<char>(c);
         break;
       default:
         if (is_digit(c)) {
-          if (auto r = ignore_number(); !r) return r;
+          if (auto r = skip_number(checked, true); !r) return r;
           break;
         }
         return std::unexpected(peek_error(syntax::kExpectedSomeValue));
@@ -484,6 +501,7 @@ std::expected<void, ReadError> TextReader<Input>::ignore_value() {
       }
       if ((c == ']' && current == '[') || (c == '}' && current == '{')) {
         in_.eat();
+        if (checked) leave();
         if (frames_.empty()) return {};
         current = frames_.back();
         frames_.pop_back();

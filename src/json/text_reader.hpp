@@ -75,9 +75,9 @@ class TextReader {
   std::expected<std::string_view, ReadError> parse_string();
   // Skips one complete value of any depth without recursion.
   std::expected<void, ReadError> ignore_value();
-  // From now on ignore_value parses what it skips, and so refuses what parse_value refuses
-  // (nesting past the limit, numbers out of range) where the plain skip lets it pass: for a
-  // reader that must accept no text that json::parse refuses.
+  // From now on ignore_value checks what it skips, and so refuses what parse_value refuses
+  // (nesting past the limit, numbers out of range) where the plain skip lets it pass, still
+  // without building a value: for a reader that must accept no text that json::parse refuses.
   void parse_skipped_values() { parse_skipped_ = true; }
   // Parses one value; keep_order holds objects in text order with repeats (held content).
   std::expected<Value, ReadError> parse_value(bool keep_order = false);
@@ -105,6 +105,8 @@ class TextReader {
   std::expected<std::uint16_t, ReadError> decode_hex_escape();
   std::expected<void, ReadError> take_utf8_sequence();
   std::expected<void, ReadError> ignore_number();
+  std::expected<void, ReadError> skip_value(bool checked);
+  std::expected<void, ReadError> skip_number(bool checked, bool positive);
   std::expected<Value, ReadError> parse_array(bool keep_order);
   std::expected<Value, ReadError> parse_object(bool keep_order);
   std::expected<void, ReadError> check_container(int bracket);

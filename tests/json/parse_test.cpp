@@ -186,6 +186,41 @@ TEST(ParseValue, SkippingUnknownValuesDoesNotRecurse) {
   EXPECT_TRUE(reader.end());
 }
 
+// A checked skip builds no value but accepts exactly what parsing the value accepts, at the
+// top and inside an object whose member it skips, the nesting budget shared with the caller.
+TEST(ParseValue, ACheckedSkipRefusesWhatParsingRefuses) {
+  const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  const std::string texts[] = {
+      "1", "-0.5e3", "1e400", "-1e400", "18446744073709551616", "-9223372036854775809", "01", "1.", "\"\\ud800\"",
+      "\"a\\u0041\"", "{\"a\":1,\"a\":[true,null]}", "[1,]", "{\"a\" 1}", "[1 2]", nested(127), nested(128),
+      "[1e999]", "{\"k\":[{\"x\":-1e400}]}", "tru", "\"\x80\"",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const bool parses = parse(text).has_value();
+    for (const bool inside : {false, true}) {
+      const std::string whole = inside ? "{\"v\":" + text + "}" : text;
+      SliceInput input(whole);
+      TextReader<SliceInput> reader(input);
+      reader.parse_skipped_values();
+      bool skipped;
+      if (inside) {
+        ASSERT_TRUE(reader.enter());
+        reader.eat();
+        bool first = true;
+        std::string_view key;
+        ASSERT_TRUE(reader.next_key(first, key).value());
+        ASSERT_TRUE(reader.parse_object_colon());
+        skipped = reader.ignore_value() && reader.end_map();
+        reader.leave();
+      } else {
+        skipped = reader.ignore_value().has_value();
+      }
+      EXPECT_EQ(skipped && reader.end(), inside ? parse(whole).has_value() : parses) << (inside ? "inside" : "top");
+    }
+  }
+}
+
 TEST(ParseValue, FileReadFailureIsReportedWithItsText) {
   int fd = ::open("/", O_RDONLY | O_DIRECTORY);
   ASSERT_GE(fd, 0);

@@ -35,7 +35,11 @@ std::expected<std::vector<Summary>, model::ErrorRecord> list_library(const Libra
   for (const FolderEntry& folder : *folders) {
     const Path file = folder.path / kind.file_name;
     std::expected<Document, model::ErrorRecord> document = std::unexpected(model::ErrorRecord{});
-    if (auto recovered = recover_document_save(fs, file, kind); !recovered) {
+    // A folder whose document is there has no save to recover, so one look serves both.
+    if (auto status = fs.stat(file); status) {
+      if (status->type != platform::FileType::regular) continue;
+      document = read(fs, file);
+    } else if (auto recovered = recover_document_save(fs, file, kind); !recovered) {
       document = std::unexpected(std::move(recovered.error()));
     } else if (!is_regular_file(fs, file)) {
       continue;

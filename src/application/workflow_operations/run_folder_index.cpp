@@ -71,6 +71,12 @@ std::expected<void, ListingError> RunFolderIndex::build(platform::FileSystem& fi
   return {};
 }
 
+void RunFolderIndex::learn(platform::FileSystem& file_system, const std::filesystem::path& root) {
+  const std::lock_guard lock(mutex_);
+  auto root_status = file_system.stat(root);
+  if (!root_status || !build(file_system, root, *root_status)) forget();
+}
+
 std::expected<std::vector<std::string>, ListingError> RunFolderIndex::folders_claiming(
     platform::FileSystem& file_system, const std::filesystem::path& root, const platform::FileStatus& root_status,
     std::string_view operation_id) {

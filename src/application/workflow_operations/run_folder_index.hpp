@@ -37,6 +37,9 @@ class RunFolderIndex {
                                                                           const std::filesystem::path& root,
                                                                           const platform::FileStatus& root_status,
                                                                           std::string_view operation_id);
+  // Builds the index now, at start-up, so the first lookup finds it ready. A root that
+  // cannot be examined or listed is left to the lookups, which answer for it.
+  void learn(platform::FileSystem& file_system, const std::filesystem::path& root);
 
  private:
   std::expected<void, ListingError> build(platform::FileSystem& file_system, const std::filesystem::path& root,

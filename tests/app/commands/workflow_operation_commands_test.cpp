@@ -118,6 +118,19 @@ TEST_F(WorkflowOperationCommandsTest, StartUpFinishesACommitACrashLeftBehind) {
   EXPECT_FALSE(application::read_workflow_operation_intent(runs(), kId).value().has_value());
 }
 
+// The run folders the start learnt are not trusted past a change made behind the program's
+// back: a second folder claiming the run, made at once after a command, holds the next one.
+TEST_F(WorkflowOperationCommandsTest, ARunFolderPlantedBetweenCommandsIsSeenByTheNext) {
+  leave_pending_commit(result_of(kId));
+  restart();
+  ASSERT_EQ(call("list_workflow_run_history", "{}").kind, CommandAnswer::Kind::json);
+  const fs::path planted = workflow_root() / ("9_" + std::string(kId));
+  fs::create_directory(planted);
+  EXPECT_EQ(code_of(call("acknowledge_workflow_operation", request(kId))), "workflow_operation_ambiguous");
+  fs::rename(planted, workflow_root() / "kept");
+  EXPECT_EQ(call("acknowledge_workflow_operation", request(kId)).body, "null");
+}
+
 TEST_F(WorkflowOperationCommandsTest, AJournalThatCannotBeReplayedIsTheOutcomeEveryGuardedCommandAnswers) {
   auto result = result_of(kId);
   leave_pending_commit(result);

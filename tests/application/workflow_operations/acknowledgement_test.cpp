@@ -237,14 +237,18 @@ TEST_F(Acknowledgement, EveryInterruptedAcknowledgementOrReconciliationEndsWhenS
         platform::FaultInjectingFileSystem interrupting{disk};
         interrupting.add_fault(platform::FaultRule{
             std::nullopt, "", n, cut == Cut::failed_call ? platform::FaultAction::fail : platform::FaultAction::stop});
-        const bool answered = step.send(WorkflowRuns{at, platform::DurablePorts{interrupting, uuids}, clock});
+        RunFolderIndex living;  // the process's run folder index, kept past a failed call
+        const bool answered = step.send(WorkflowRuns{at, platform::DurablePorts{interrupting, uuids}, clock, &living});
         if (std::ranges::none_of(interrupting.log(), [](const auto& call) { return call.injected; })) {
           EXPECT_TRUE(answered);
           break;
         }
         ++interrupted;
         if (cut == Cut::power_cut) disk.power_cut();
-        const WorkflowRuns restarted{at, platform::DurablePorts{disk, uuids}, clock};
+        RunFolderIndex fresh;
+        const WorkflowRuns restarted =
+            cut == Cut::failed_call ? WorkflowRuns{at, platform::DurablePorts{interrupting, uuids}, clock, &living}
+                                    : WorkflowRuns{at, platform::DurablePorts{disk, uuids}, clock, &fresh};
         ASSERT_TRUE(step.send(restarted));  // the front end sends it again
         step.check(restarted);
         disk.power_cut();

@@ -142,7 +142,8 @@ TEST_F(CommitJournal, EveryInterruptedCommitEndsAfterTheReplayAsAnUninterruptedO
       platform::CrashModelFileSystem disk;
       journalled_disk(disk);
       platform::FaultInjectingFileSystem interrupting{disk};
-      const WorkflowRuns before_cut{at, platform::DurablePorts{interrupting, uuids}, clock};
+      RunFolderIndex living;  // the process's run folder index, kept past a failed call
+      const WorkflowRuns before_cut{at, platform::DurablePorts{interrupting, uuids}, clock, &living};
       interrupting.add_fault(platform::FaultRule{
           std::nullopt, "", n, cut == Cut::failed_call ? platform::FaultAction::fail : platform::FaultAction::stop});
       RecordingBatchLink link;  // the Batch side keeps what it recorded, as its ledger would
@@ -152,7 +153,10 @@ TEST_F(CommitJournal, EveryInterruptedCommitEndsAfterTheReplayAsAnUninterruptedO
       ++interrupted;
       if (cut == Cut::power_cut) disk.power_cut();
       // The guard of the next command, or the next start, replays whatever is left.
-      const WorkflowRuns restarted{at, platform::DurablePorts{disk, uuids}, clock};
+      RunFolderIndex fresh;
+      const WorkflowRuns restarted = cut == Cut::failed_call
+                                         ? WorkflowRuns{at, platform::DurablePorts{interrupting, uuids}, clock, &living}
+                                         : WorkflowRuns{at, platform::DurablePorts{disk, uuids}, clock, &fresh};
       auto replayed = recover_workflow_commit_journal(restarted, link, no_result_manifest());
       ASSERT_TRUE(replayed.has_value()) << replayed.error().code << ": " << replayed.error().message;
       EXPECT_EQ(differences(files_on(disk, at), expected), std::vector<std::string>{});
