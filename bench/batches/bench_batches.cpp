@@ -6,8 +6,11 @@
 // ledger (from the first file call to the end of the ledger's last), (b) the marker and the
 // projections (up to the end of the last file call) and (c) the rest, the work beyond the
 // whole-file rewrites (before the first file call and after the last). Figures are medians of
-// the iterations, each adding one result. Targets: (c) under 1 % of (a) at both sizes, and the
-// 10,000th binding at most 12 times the 1,000th; an end at most twice its own ledger commit.
+// the iterations, each adding one result. Each iteration also measures the floor of its
+// binding: writing and syncing the ledger's new bytes once, to a file of their own, and
+// `over_floor` is the binding over that floor. Targets: (c) under 1 % of (a) at both sizes,
+// the 10,000th binding at most 12 times the 1,000th and at most 1.5 times its floor; an end
+// at most twice its own ledger commit.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -249,7 +252,11 @@ void BM_BindResult(benchmark::State& state) {
   TimedFileSystem timed;
   platform::RandomUuidSource uuids;
   app::BatchWorkspace workspace = prepared(timed, uuids, setup, existing);
-  std::vector<double> a, b, c, total;
+  std::vector<double> a, b, c, total, floor;
+  platform::FileSystem& plain = platform::posix_file_system();
+  const fs::path ledger_path = setup.root / setup.batch_id / "batch_ledger.json";
+  const fs::path floor_path = setup.root / "floor.bin";
+  std::size_t ledger_bytes = 0;
   std::size_t n = existing;
   for (auto _ : state) {
     const auto run = result(setup.batch_id, setup.fingerprint, ++n);
@@ -271,7 +278,26 @@ void BM_BindResult(benchmark::State& state) {
     c.push_back(ms(timed.calls.front().begin - begin) + ms(end - timed.calls.back().end));
     total.push_back(ms(end - begin));
     state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+
+    // The floor: the same ledger bytes written and synced once.
+    auto bytes = plain.read_file(ledger_path);
+    if (!bytes) {
+      state.SkipWithError("the ledger cannot be read back");
+      break;
+    }
+    ledger_bytes = bytes->size();
+    const auto floor_begin = Clock::now();
+    auto file = plain.create_exclusive(floor_path);
+    if (!file || !plain.write(*file, *bytes) || !plain.fsync(*file) || !plain.close(*file)) {
+      state.SkipWithError("the floor file cannot be written");
+      break;
+    }
+    floor.push_back(ms(Clock::now() - floor_begin));
+    (void)plain.unlink(floor_path);
   }
+  state.counters["floor_ms"] = median(floor);
+  state.counters["over_floor"] = median(total) / median(floor);
+  state.counters["ledger_bytes_per_run"] = static_cast<double>(ledger_bytes) / static_cast<double>(n);
   state.counters["a_ledger_ms"] = median(a);
   state.counters["b_marker_projections_ms"] = median(b);
   state.counters["c_rest_ms"] = median(c);

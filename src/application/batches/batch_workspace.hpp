@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "application/batches/kept_batch_texts.hpp"
 #include "model/batch.hpp"
 #include "model/command_error.hpp"
 #include "model/recipe.hpp"
@@ -67,6 +68,9 @@ struct BatchWorkspace {
   std::optional<model::BatchSessionInfo> last_batch;
   std::filesystem::path batches_root;
   std::optional<CommandError> unresolved_error;
+  // The texts of the active Batch's runs, made as each run is recorded, from which every
+  // recording rewrites the ledger and its projections.
+  KeptBatchTexts active_batch_texts;
 
   // Every file of the workspace is read and written through these.
   platform::DurablePorts ports;
