@@ -8,7 +8,8 @@
 // whole-file rewrites (before the first file call and after the last). Figures are medians of
 // the iterations, each adding one result. Each iteration also measures the floor of its
 // binding: writing and syncing the ledger's new bytes once, to a file of their own, and
-// `over_floor` is the binding over that floor. Targets: (c) under 1 % of (a) at both sizes,
+// `over_floor` is the binding over that floor (`commit_floor_ms`: one durable commit of the
+// same bytes, whose two synced copies the ledger's commit needs). Targets: (c) under 1 % of (a) at both sizes,
 // the 10,000th binding at most 12 times the 1,000th and at most 1.5 times its floor; an end
 // at most twice its own ledger commit.
 #include <benchmark/benchmark.h>
@@ -24,6 +25,7 @@
 
 #include "application/batches/batch_files.hpp"
 #include "application/batches/batch_workspace.hpp"
+#include "platform/durable_file.hpp"
 #include "platform/posix_file_system.hpp"
 #include "records/batch.hpp"
 #include "records/batch_checks.hpp"
@@ -252,7 +254,7 @@ void BM_BindResult(benchmark::State& state) {
   TimedFileSystem timed;
   platform::RandomUuidSource uuids;
   app::BatchWorkspace workspace = prepared(timed, uuids, setup, existing);
-  std::vector<double> a, b, c, total, floor;
+  std::vector<double> a, b, c, total, floor, commit_floor;
   platform::FileSystem& plain = platform::posix_file_system();
   const fs::path ledger_path = setup.root / setup.batch_id / "batch_ledger.json";
   const fs::path floor_path = setup.root / "floor.bin";
@@ -294,8 +296,17 @@ void BM_BindResult(benchmark::State& state) {
     }
     floor.push_back(ms(Clock::now() - floor_begin));
     (void)plain.unlink(floor_path);
+    // And one durable commit of them, as the ledger's own commit makes it (two synced copies).
+    const auto commit_begin = Clock::now();
+    if (!kestrum::platform::commit_file_durably(platform::DurablePorts{plain, uuids}, floor_path, *bytes, "bench_floor")) {
+      state.SkipWithError("the floor commit failed");
+      break;
+    }
+    commit_floor.push_back(ms(Clock::now() - commit_begin));
+    (void)plain.unlink(floor_path);
   }
   state.counters["floor_ms"] = median(floor);
+  state.counters["commit_floor_ms"] = median(commit_floor);
   state.counters["over_floor"] = median(total) / median(floor);
   state.counters["ledger_bytes_per_run"] = static_cast<double>(ledger_bytes) / static_cast<double>(n);
   state.counters["a_ledger_ms"] = median(a);
