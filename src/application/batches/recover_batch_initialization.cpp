@@ -184,6 +184,9 @@ std::expected<Ownership, CommandError> adopt_marker(const platform::DurablePorts
   const bool marker_active = session->status == model::BatchSessionStatus::Active;
   if (session->schema_version < model::kBatchSessionSchemaVersion) {
     if (marker_active) return Ownership{std::nullopt, std::move(*session)};
+    // The legacy files may replace what phase 3 made of a ledger in that folder; the scan
+    // then reads the folder afresh.
+    known.by_folder_name.erase(session->batch_id);
     if (auto written = write_legacy_batch_session_files(ports, *session, BatchFileWrite::when_changed); !written) {
       return std::unexpected(std::move(written.error()));
     }
