@@ -1,6 +1,7 @@
 // Batch file work on the real file system, in a folder on the build disk (fsync reaches the
-// device): binding the 1,000th and the 10,000th Workflow result to the active Batch, and ending
-// a Batch of 10,000 results. Each result holds a 4-ROI inspection and 3 tools.
+// device): binding the 1,000th and the 10,000th Workflow result to the active Batch, ending a
+// Batch of 10,000 results, and the start-up's recovery of ten Batches of 1,000 results. Each
+// result holds a 4-ROI inspection and 3 tools.
 //
 // Every file call is timed, so that a binding splits into (a) building and committing the
 // ledger (from the first file call to the end of the ledger's last), (b) the marker and the
@@ -44,9 +45,11 @@ using Clock = std::chrono::steady_clock;
 // The real file system with the start and end of every call noted, and the path it concerns.
 class TimedFileSystem final : public platform::FileSystem {
  public:
+  enum class Kind { other, rename };
   struct Call {
     Clock::time_point begin, end;
     std::string path;
+    Kind kind = Kind::other;
   };
   std::vector<Call> calls;
 
@@ -91,7 +94,9 @@ class TimedFileSystem final : public platform::FileSystem {
     return timed(path_of(f), [&] { return inner_.close(f); });
   }
   std::expected<void, platform::IoError> rename(const platform::Path& a, const platform::Path& b) override {
-    return timed(b, [&] { return inner_.rename(a, b); });
+    auto renamed = timed(b, [&] { return inner_.rename(a, b); });
+    calls.back().kind = Kind::rename;
+    return renamed;
   }
   std::expected<void, platform::IoError> unlink(const platform::Path& p) override {
     return timed(p, [&] { return inner_.unlink(p); });
@@ -365,6 +370,79 @@ void BM_EndBatch(benchmark::State& state) {
   state.counters["total_of_ledger_commit"] = median(total) / median(per_file["batch_ledger.json"]);
 }
 BENCHMARK(BM_EndBatch)->Arg(10000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A start-up's Batch recovery with history: ten Batches of 1,000 runs each, nine completed and
+// one active with its marker, all as the last stop left them. Its floor is reading every
+// file of the Batches folder once, in the same iteration; `files_written` counts the files a
+// start published (a start with nothing to repair should publish none).
+void BM_RecoverWithHistory(benchmark::State& state) {
+  constexpr std::size_t kBatches = 10;
+  constexpr std::size_t kRuns = 1000;
+  const fs::path root = scratch_folder("recover");
+  platform::FileSystem& plain = platform::posix_file_system();
+  platform::RandomUuidSource uuids;
+  const std::string fingerprint = records::fingerprint_recipe(recipe().draft).value();
+  for (std::size_t b = 0; b < kBatches; ++b) {
+    const std::string batch_id = "17600000000" + std::to_string(10 + b) + "_Bench_line_abcdef";
+    model::BatchLedger ledger;
+    ledger.session = records::new_batch_session(recipe(), fingerprint, batch_id,
+                                                app::batch_path_text(root / batch_id), 1'760'000'000'000 + b);
+    for (std::size_t n = 1; n <= kRuns; ++n) {
+      ledger.runs.push_back(result(batch_id, fingerprint, b * kRuns + n));
+      ledger.session.run_items.push_back(records::make_batch_run_item(ledger.runs.back()));
+    }
+    records::update_batch_statistics(ledger.session);
+    const bool active = b + 1 == kBatches;
+    if (!active) {
+      ledger.session.status = model::BatchSessionStatus::Completed;
+      ledger.session.finished_at_ms = ledger.session.started_at_ms + 1;
+    }
+    const platform::DurablePorts ports{plain, uuids};
+    if (!app::write_batch_ledger_and_session_files(ports, ledger) ||
+        (active && !app::write_batch_json_file(ports, root / "active_batch.json", ledger.session, "active_batch"))) {
+      state.SkipWithError("could not prepare the Batches");
+      return;
+    }
+  }
+  std::vector<double> recover, floor, written;
+  for (auto _ : state) {
+    TimedFileSystem timed;
+    const auto begin = Clock::now();
+    {
+      app::BatchWorkspace workspace = app::recover_batch_initialization({timed, uuids}, root);
+      if (!workspace.active_batch || workspace.unresolved_error) {
+        state.SkipWithError("the recovery found no active Batch");
+        break;
+      }
+      benchmark::DoNotOptimize(workspace);
+    }
+    const auto end = Clock::now();
+    std::size_t published = 0;
+    for (const auto& call : timed.calls) {
+      if (call.kind == TimedFileSystem::Kind::rename && call.path.find(".bak") == std::string::npos) ++published;
+    }
+    written.push_back(static_cast<double>(published));
+    recover.push_back(ms(end - begin));
+    state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+
+    // The floor: every file of the folder read once.
+    const auto floor_begin = Clock::now();
+    std::size_t bytes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      if (!entry.is_regular_file()) continue;
+      auto read = plain.read_file(entry.path());
+      if (read) bytes += read->size();
+    }
+    benchmark::DoNotOptimize(bytes);
+    floor.push_back(ms(Clock::now() - floor_begin));
+  }
+  state.counters["recover_ms"] = median(recover);
+  state.counters["floor_ms"] = median(floor);
+  state.counters["over_floor"] = median(recover) / median(floor);
+  state.counters["files_written"] = median(written);
+  fs::remove_all(root);
+}
+BENCHMARK(BM_RecoverWithHistory)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
