@@ -173,7 +173,8 @@ std::expected<const model::BatchSessionInfo*, CommandError> record_workflow_resu
 // ---- Start-up -------------------------------------------------------------------------------
 
 // Locks the Batches folder, finishes or classifies interrupted starts, ends and recordings,
-// rewrites every Batch's projections from its ledger and finds the active Batch. Never fails:
+// repairs every Batch's projections from its ledger (writing only those whose bytes differ)
+// and finds the active Batch, reading each ledger once. Never fails:
 // a failure is stored in the workspace and reported by every later Batch operation.
 BatchWorkspace recover_batch_initialization(platform::DurablePorts ports, const std::filesystem::path& batches_root);
 
