@@ -45,7 +45,7 @@ using Clock = std::chrono::steady_clock;
 // The real file system with the start and end of every call noted, and the path it concerns.
 class TimedFileSystem final : public platform::FileSystem {
  public:
-  enum class Kind { other, rename };
+  enum class Kind { other, rename, open, read };
   struct Call {
     Clock::time_point begin, end;
     std::string path;
@@ -70,6 +70,7 @@ class TimedFileSystem final : public platform::FileSystem {
   }
   std::expected<platform::FileHandle, platform::IoError> open_no_follow(const platform::Path& p) override {
     auto h = timed(p, [&] { return inner_.open_no_follow(p); });
+    calls.back().kind = Kind::open;
     if (h) names_[h->id] = p;
     return h;
   }
@@ -123,7 +124,9 @@ class TimedFileSystem final : public platform::FileSystem {
     return timed(p, [&] { return inner_.modification_time(p); });
   }
   std::expected<std::size_t, platform::IoError> read(platform::FileHandle f, std::span<char> b) override {
-    return timed(path_of(f), [&] { return inner_.read(f, b); });
+    auto got = timed(path_of(f), [&] { return inner_.read(f, b); });
+    calls.back().kind = Kind::read;
+    return got;
   }
   std::expected<platform::FileHandle, platform::IoError> create_unnamed(const platform::Path& p, std::uint32_t m) override {
     auto h = timed(p, [&] { return inner_.create_unnamed(p, m); });
@@ -404,7 +407,7 @@ void BM_RecoverWithHistory(benchmark::State& state) {
       return;
     }
   }
-  std::vector<double> recover, floor, written;
+  std::vector<double> recover, floor, written, ledger_reads;
   for (auto _ : state) {
     TimedFileSystem timed;
     const auto begin = Clock::now();
@@ -422,6 +425,17 @@ void BM_RecoverWithHistory(benchmark::State& state) {
       if (call.kind == TimedFileSystem::Kind::rename && call.path.find(".bak") == std::string::npos) ++published;
     }
     written.push_back(static_cast<double>(published));
+    // Reading a ledger spans its opening to its last read: the ledgers are parsed as they are read.
+    std::map<std::string, std::pair<Clock::time_point, Clock::time_point>> ledger_spans;
+    for (const auto& call : timed.calls) {
+      if (call.path.size() < 17 || call.path.compare(call.path.size() - 17, 17, "batch_ledger.json") != 0) continue;
+      if (call.kind != TimedFileSystem::Kind::open && call.kind != TimedFileSystem::Kind::read) continue;
+      auto [span, fresh] = ledger_spans.try_emplace(call.path, call.begin, call.end);
+      if (!fresh) span->second.second = call.end;
+    }
+    double ledger_ms = 0;
+    for (const auto& [path, span] : ledger_spans) ledger_ms += ms(span.second - span.first);
+    ledger_reads.push_back(ledger_ms);
     recover.push_back(ms(end - begin));
     state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
 
@@ -440,6 +454,7 @@ void BM_RecoverWithHistory(benchmark::State& state) {
   state.counters["floor_ms"] = median(floor);
   state.counters["over_floor"] = median(recover) / median(floor);
   state.counters["files_written"] = median(written);
+  state.counters["ledger_reading_ms"] = median(ledger_reads);
   fs::remove_all(root);
 }
 BENCHMARK(BM_RecoverWithHistory)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
