@@ -1,13 +1,18 @@
 // Batch file work on the real file system, in a folder on the build disk (fsync reaches the
-// device): binding the 1,000th and the 10,000th Workflow result to the active Batch, and ending
-// a Batch of 10,000 results. Each result holds a 4-ROI inspection and 3 tools.
+// device): binding the 1,000th and the 10,000th Workflow result to the active Batch, ending a
+// Batch of 10,000 results, and the start-up's recovery of ten Batches of 1,000 results. Each
+// result holds a 4-ROI inspection and 3 tools.
 //
 // Every file call is timed, so that a binding splits into (a) building and committing the
 // ledger (from the first file call to the end of the ledger's last), (b) the marker and the
 // projections (up to the end of the last file call) and (c) the rest, the work beyond the
 // whole-file rewrites (before the first file call and after the last). Figures are medians of
-// the iterations, each adding one result. Targets: (c) under 1 % of (a) at both sizes, and the
-// 10,000th binding at most 12 times the 1,000th; an end at most twice its own ledger commit.
+// the iterations, each adding one result. Each iteration also measures the floor of its
+// binding: writing and syncing the ledger's new bytes once, to a file of their own, and
+// `over_floor` is the binding over that floor (`commit_floor_ms`: one durable commit of the
+// same bytes, whose two synced copies the ledger's commit needs). Targets: (c) under 1 % of (a) at both sizes,
+// the 10,000th binding at most 12 times the 1,000th and at most 1.5 times its floor; an end
+// at most twice its own ledger commit.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -21,6 +26,7 @@
 
 #include "application/batches/batch_files.hpp"
 #include "application/batches/batch_workspace.hpp"
+#include "platform/durable_file.hpp"
 #include "platform/posix_file_system.hpp"
 #include "records/batch.hpp"
 #include "records/batch_checks.hpp"
@@ -39,9 +45,11 @@ using Clock = std::chrono::steady_clock;
 // The real file system with the start and end of every call noted, and the path it concerns.
 class TimedFileSystem final : public platform::FileSystem {
  public:
+  enum class Kind { other, rename, open, read };
   struct Call {
     Clock::time_point begin, end;
     std::string path;
+    Kind kind = Kind::other;
   };
   std::vector<Call> calls;
 
@@ -62,6 +70,7 @@ class TimedFileSystem final : public platform::FileSystem {
   }
   std::expected<platform::FileHandle, platform::IoError> open_no_follow(const platform::Path& p) override {
     auto h = timed(p, [&] { return inner_.open_no_follow(p); });
+    calls.back().kind = Kind::open;
     if (h) names_[h->id] = p;
     return h;
   }
@@ -86,7 +95,9 @@ class TimedFileSystem final : public platform::FileSystem {
     return timed(path_of(f), [&] { return inner_.close(f); });
   }
   std::expected<void, platform::IoError> rename(const platform::Path& a, const platform::Path& b) override {
-    return timed(b, [&] { return inner_.rename(a, b); });
+    auto renamed = timed(b, [&] { return inner_.rename(a, b); });
+    calls.back().kind = Kind::rename;
+    return renamed;
   }
   std::expected<void, platform::IoError> unlink(const platform::Path& p) override {
     return timed(p, [&] { return inner_.unlink(p); });
@@ -113,7 +124,9 @@ class TimedFileSystem final : public platform::FileSystem {
     return timed(p, [&] { return inner_.modification_time(p); });
   }
   std::expected<std::size_t, platform::IoError> read(platform::FileHandle f, std::span<char> b) override {
-    return timed(path_of(f), [&] { return inner_.read(f, b); });
+    auto got = timed(path_of(f), [&] { return inner_.read(f, b); });
+    calls.back().kind = Kind::read;
+    return got;
   }
   std::expected<platform::FileHandle, platform::IoError> create_unnamed(const platform::Path& p, std::uint32_t m) override {
     auto h = timed(p, [&] { return inner_.create_unnamed(p, m); });
@@ -249,7 +262,11 @@ void BM_BindResult(benchmark::State& state) {
   TimedFileSystem timed;
   platform::RandomUuidSource uuids;
   app::BatchWorkspace workspace = prepared(timed, uuids, setup, existing);
-  std::vector<double> a, b, c, total;
+  std::vector<double> a, b, c, total, floor, commit_floor;
+  platform::FileSystem& plain = platform::posix_file_system();
+  const fs::path ledger_path = setup.root / setup.batch_id / "batch_ledger.json";
+  const fs::path floor_path = setup.root / "floor.bin";
+  std::size_t ledger_bytes = 0;
   std::size_t n = existing;
   for (auto _ : state) {
     const auto run = result(setup.batch_id, setup.fingerprint, ++n);
@@ -271,7 +288,35 @@ void BM_BindResult(benchmark::State& state) {
     c.push_back(ms(timed.calls.front().begin - begin) + ms(end - timed.calls.back().end));
     total.push_back(ms(end - begin));
     state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+
+    // The floor: the same ledger bytes written and synced once.
+    auto bytes = plain.read_file(ledger_path);
+    if (!bytes) {
+      state.SkipWithError("the ledger cannot be read back");
+      break;
+    }
+    ledger_bytes = bytes->size();
+    const auto floor_begin = Clock::now();
+    auto file = plain.create_exclusive(floor_path);
+    if (!file || !plain.write(*file, *bytes) || !plain.fsync(*file) || !plain.close(*file)) {
+      state.SkipWithError("the floor file cannot be written");
+      break;
+    }
+    floor.push_back(ms(Clock::now() - floor_begin));
+    (void)plain.unlink(floor_path);
+    // And one durable commit of them, as the ledger's own commit makes it (two synced copies).
+    const auto commit_begin = Clock::now();
+    if (!kestrum::platform::commit_file_durably(platform::DurablePorts{plain, uuids}, floor_path, *bytes, "bench_floor")) {
+      state.SkipWithError("the floor commit failed");
+      break;
+    }
+    commit_floor.push_back(ms(Clock::now() - commit_begin));
+    (void)plain.unlink(floor_path);
   }
+  state.counters["floor_ms"] = median(floor);
+  state.counters["commit_floor_ms"] = median(commit_floor);
+  state.counters["over_floor"] = median(total) / median(floor);
+  state.counters["ledger_bytes_per_run"] = static_cast<double>(ledger_bytes) / static_cast<double>(n);
   state.counters["a_ledger_ms"] = median(a);
   state.counters["b_marker_projections_ms"] = median(b);
   state.counters["c_rest_ms"] = median(c);
@@ -328,6 +373,91 @@ void BM_EndBatch(benchmark::State& state) {
   state.counters["total_of_ledger_commit"] = median(total) / median(per_file["batch_ledger.json"]);
 }
 BENCHMARK(BM_EndBatch)->Arg(10000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A start-up's Batch recovery with history: ten Batches of 1,000 runs each, nine completed and
+// one active with its marker, all as the last stop left them. Its floor is reading every
+// file of the Batches folder once, in the same iteration; `files_written` counts the files a
+// start published (a start with nothing to repair should publish none).
+void BM_RecoverWithHistory(benchmark::State& state) {
+  constexpr std::size_t kBatches = 10;
+  constexpr std::size_t kRuns = 1000;
+  const fs::path root = scratch_folder("recover");
+  platform::FileSystem& plain = platform::posix_file_system();
+  platform::RandomUuidSource uuids;
+  const std::string fingerprint = records::fingerprint_recipe(recipe().draft).value();
+  for (std::size_t b = 0; b < kBatches; ++b) {
+    const std::string batch_id = "17600000000" + std::to_string(10 + b) + "_Bench_line_abcdef";
+    model::BatchLedger ledger;
+    ledger.session = records::new_batch_session(recipe(), fingerprint, batch_id,
+                                                app::batch_path_text(root / batch_id), 1'760'000'000'000 + b);
+    for (std::size_t n = 1; n <= kRuns; ++n) {
+      ledger.runs.push_back(result(batch_id, fingerprint, b * kRuns + n));
+      ledger.session.run_items.push_back(records::make_batch_run_item(ledger.runs.back()));
+    }
+    records::update_batch_statistics(ledger.session);
+    const bool active = b + 1 == kBatches;
+    if (!active) {
+      ledger.session.status = model::BatchSessionStatus::Completed;
+      ledger.session.finished_at_ms = ledger.session.started_at_ms + 1;
+    }
+    const platform::DurablePorts ports{plain, uuids};
+    if (!app::write_batch_ledger_and_session_files(ports, ledger) ||
+        (active && !app::write_batch_json_file(ports, root / "active_batch.json", ledger.session, "active_batch"))) {
+      state.SkipWithError("could not prepare the Batches");
+      return;
+    }
+  }
+  std::vector<double> recover, floor, written, ledger_reads;
+  for (auto _ : state) {
+    TimedFileSystem timed;
+    const auto begin = Clock::now();
+    {
+      app::BatchWorkspace workspace = app::recover_batch_initialization({timed, uuids}, root);
+      if (!workspace.active_batch || workspace.unresolved_error) {
+        state.SkipWithError("the recovery found no active Batch");
+        break;
+      }
+      benchmark::DoNotOptimize(workspace);
+    }
+    const auto end = Clock::now();
+    std::size_t published = 0;
+    for (const auto& call : timed.calls) {
+      if (call.kind == TimedFileSystem::Kind::rename && call.path.find(".bak") == std::string::npos) ++published;
+    }
+    written.push_back(static_cast<double>(published));
+    // Reading a ledger spans its opening to its last read: the ledgers are parsed as they are read.
+    std::map<std::string, std::pair<Clock::time_point, Clock::time_point>> ledger_spans;
+    for (const auto& call : timed.calls) {
+      if (call.path.size() < 17 || call.path.compare(call.path.size() - 17, 17, "batch_ledger.json") != 0) continue;
+      if (call.kind != TimedFileSystem::Kind::open && call.kind != TimedFileSystem::Kind::read) continue;
+      auto [span, fresh] = ledger_spans.try_emplace(call.path, call.begin, call.end);
+      if (!fresh) span->second.second = call.end;
+    }
+    double ledger_ms = 0;
+    for (const auto& [path, span] : ledger_spans) ledger_ms += ms(span.second - span.first);
+    ledger_reads.push_back(ledger_ms);
+    recover.push_back(ms(end - begin));
+    state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+
+    // The floor: every file of the folder read once.
+    const auto floor_begin = Clock::now();
+    std::size_t bytes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      if (!entry.is_regular_file()) continue;
+      auto read = plain.read_file(entry.path());
+      if (read) bytes += read->size();
+    }
+    benchmark::DoNotOptimize(bytes);
+    floor.push_back(ms(Clock::now() - floor_begin));
+  }
+  state.counters["recover_ms"] = median(recover);
+  state.counters["floor_ms"] = median(floor);
+  state.counters["over_floor"] = median(recover) / median(floor);
+  state.counters["files_written"] = median(written);
+  state.counters["ledger_reading_ms"] = median(ledger_reads);
+  fs::remove_all(root);
+}
+BENCHMARK(BM_RecoverWithHistory)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -24,6 +24,16 @@ std::string build_batch_runs_csv(const model::BatchLedger& ledger);
 // "batch_csv_json_failed" (not recoverable) when a JSON cell cannot be written.
 std::expected<std::string, model::CommandError> build_batch_tool_results_csv(const model::BatchLedger& ledger);
 
+// The same texts in pieces, for a writer that keeps each run's lines once made: the header
+// line, then a run's line at its position (counted from 1), or all the tool lines of a run.
+void append_batch_runs_csv_header(std::string& out);
+void append_batch_runs_csv_line(std::string_view batch_id, std::size_t position, const model::BatchRunItem& item,
+                                const model::WorkflowRunResult& run, std::string& out);
+void append_batch_tool_results_csv_header(std::string& out);
+std::expected<void, model::CommandError> append_batch_tool_results_csv_lines(const model::BatchSessionInfo& session,
+                                                                             const model::WorkflowRunResult& run,
+                                                                             std::string& out);
+
 // One data line of "batch_tool_results.csv", appended to `out`.
 std::expected<void, model::CommandError> build_batch_tool_result_row(
     const model::BatchSessionInfo& session, const model::WorkflowRunResult& run,

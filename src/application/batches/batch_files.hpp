@@ -5,8 +5,10 @@
 // workspace's callers serialize them.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,26 +63,58 @@ std::expected<model::BatchLedger, CommandError> read_batch_ledger_file(const pla
 std::expected<model::BatchLedger, CommandError> read_batch_ledger(const platform::DurablePorts& ports,
                                                                   const model::BatchSessionInfo& session);
 
+class KeptBatchTexts;
+
+// How a file of a Batch is written: always committed, or, by the start-up's repair, committed
+// only where the bytes under its name differ from the new ones, once an interrupted commit of
+// it has been finished as the commit itself would, so that a start with nothing to repair
+// writes nothing and leaves every file's times and inode as they were.
+enum class BatchFileWrite : std::uint8_t { always, when_changed };
+
+// Commits `bytes` under `path` (kind `kind`) as `mode` says. A file that cannot be read, or
+// is not a regular file, is committed.
+std::expected<void, CommandError> commit_batch_file(const platform::DurablePorts& ports, const Path& path,
+                                                    std::string_view bytes, std::string_view kind,
+                                                    BatchFileWrite mode = BatchFileWrite::always);
+
 std::expected<void, CommandError> write_batch_json_file(const platform::DurablePorts& ports, const Path& path,
                                                         const model::BatchSessionInfo& session,
-                                                        std::string_view kind);
+                                                        std::string_view kind,
+                                                        BatchFileWrite mode = BatchFileWrite::always);
 std::expected<void, CommandError> write_batch_summary_json(const platform::DurablePorts& ports, const Path& path,
-                                                           const model::BatchSessionInfo& session);
+                                                           const model::BatchSessionInfo& session,
+                                                           BatchFileWrite mode = BatchFileWrite::always);
 // The text with the UTF-8 byte order mark in front.
 std::expected<void, CommandError> write_batch_csv_file(const platform::DurablePorts& ports, const Path& path,
-                                                       std::string_view text, std::string_view kind);
+                                                       std::string_view text, std::string_view kind,
+                                                       BatchFileWrite mode = BatchFileWrite::always);
 
 // Refuses runs that are not of the current schema and bound to the Batch, then commits.
 std::expected<void, CommandError> write_batch_ledger(const platform::DurablePorts& ports,
                                                      const model::BatchLedger& ledger);
 // The five projections in their order; stops at the first failure, earlier files staying new.
 std::expected<void, CommandError> write_batch_session_files(const platform::DurablePorts& ports,
-                                                            const model::BatchLedger& ledger);
+                                                            const model::BatchLedger& ledger,
+                                                            BatchFileWrite mode = BatchFileWrite::always);
+
+// The ledger, its session file or marker (the ledger's session), and its projections, from
+// the texts the workspace keeps of the active Batch's runs: the same checks and bytes as the
+// writers above, without serialising the earlier runs again. Each first brings `kept` up to
+// the ledger; a ledger it cannot cover (runs and run items not paired) is written in full.
+// The ledger's lists are set aside while its other members are written, and put back.
+std::expected<void, CommandError> write_batch_ledger(const platform::DurablePorts& ports, model::BatchLedger& ledger,
+                                                     KeptBatchTexts& kept);
+std::expected<void, CommandError> write_batch_json_file(const platform::DurablePorts& ports, const Path& path,
+                                                        model::BatchLedger& ledger, std::string_view kind,
+                                                        KeptBatchTexts& kept);
+std::expected<void, CommandError> write_batch_session_files(const platform::DurablePorts& ports,
+                                                            model::BatchLedger& ledger, KeptBatchTexts& kept);
 std::expected<void, CommandError> write_batch_ledger_and_session_files(const platform::DurablePorts& ports,
                                                                        const model::BatchLedger& ledger);
 // A legacy Batch has no ledger: its session, summary document and summary CSV only.
 std::expected<void, CommandError> write_legacy_batch_session_files(const platform::DurablePorts& ports,
-                                                                   const model::BatchSessionInfo& session);
+                                                                   const model::BatchSessionInfo& session,
+                                                                   BatchFileWrite mode = BatchFileWrite::always);
 // The projections of a completed ledger, then the durable removal of the active marker.
 std::expected<void, CommandError> complete_batch_and_clear_marker(const platform::DurablePorts& ports,
                                                                   const Path& batches_root,
@@ -90,6 +124,23 @@ std::expected<void, CommandError> complete_batch_and_clear_marker(const platform
 // any unreadable Batch fails the whole scan.
 std::expected<std::vector<model::BatchSessionInfo>, CommandError> scan_recent_batches(
     const platform::DurablePorts& ports, const Path& batches_root);
+
+// Ledgers the start-up has read already, by the name of their Batch folder under the root, so
+// that it reads each ledger once. A ledger is held once its folder's projections were repaired
+// from it; a completed Batch's without its runs, which nothing after that repair needs.
+struct KnownBatchLedgers {
+  std::map<std::string, model::BatchLedger, std::less<>> by_folder_name;
+
+  // The ledger `read_batch_ledger` would read for `session` (a session already validated
+  // against the root these ledgers were read under), with the same check that it names the
+  // same Batch and folder; null when it was not read.
+  std::expected<const model::BatchLedger*, CommandError> ledger_of(const model::BatchSessionInfo& session) const;
+};
+
+// The scan, taking each ledger it needs from `known` where it was read already; a known
+// folder's session file holds its ledger's session (the repair made it so), and is not read.
+std::expected<std::vector<model::BatchSessionInfo>, CommandError> scan_recent_batches(
+    const platform::DurablePorts& ports, const Path& batches_root, const KnownBatchLedgers& known);
 
 // ---- Shared by the operations above -----------------------------------------------------------
 
@@ -105,7 +156,8 @@ CommandError batch_directory_failed(std::string_view what, const Path& folder, c
 // "batch_summary.json" and "batch_summary.csv" of `folder`, in this order.
 std::expected<void, CommandError> write_batch_session_and_summary(const platform::DurablePorts& ports,
                                                                   const Path& folder,
-                                                                  const model::BatchSessionInfo& session);
+                                                                  const model::BatchSessionInfo& session,
+                                                                  BatchFileWrite mode = BatchFileWrite::always);
 
 // What the name itself is (links are not followed); none when it cannot be told.
 std::optional<platform::FileType> entry_type(platform::FileSystem& file_system, const Path& path);

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "application/batches/kept_batch_texts.hpp"
 #include "model/batch.hpp"
 #include "model/command_error.hpp"
 #include "model/recipe.hpp"
@@ -67,6 +68,9 @@ struct BatchWorkspace {
   std::optional<model::BatchSessionInfo> last_batch;
   std::filesystem::path batches_root;
   std::optional<CommandError> unresolved_error;
+  // The texts of the active Batch's runs, made as each run is recorded, from which every
+  // recording rewrites the ledger and its projections.
+  KeptBatchTexts active_batch_texts;
 
   // Every file of the workspace is read and written through these.
   platform::DurablePorts ports;
@@ -169,7 +173,8 @@ std::expected<const model::BatchSessionInfo*, CommandError> record_workflow_resu
 // ---- Start-up -------------------------------------------------------------------------------
 
 // Locks the Batches folder, finishes or classifies interrupted starts, ends and recordings,
-// rewrites every Batch's projections from its ledger and finds the active Batch. Never fails:
+// repairs every Batch's projections from its ledger (writing only those whose bytes differ)
+// and finds the active Batch, reading each ledger once. Never fails:
 // a failure is stored in the workspace and reported by every later Batch operation.
 BatchWorkspace recover_batch_initialization(platform::DurablePorts ports, const std::filesystem::path& batches_root);
 

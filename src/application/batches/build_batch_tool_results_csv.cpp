@@ -73,22 +73,32 @@ std::expected<void, model::CommandError> build_batch_tool_result_row(
   return {};
 }
 
+void append_batch_tool_results_csv_header(std::string& out) { build_batch_csv_line(kHeader, out); }
+
+std::expected<void, model::CommandError> append_batch_tool_results_csv_lines(const model::BatchSessionInfo& session,
+                                                                             const model::WorkflowRunResult& run,
+                                                                             std::string& out) {
+  if (!run.auto_measurement_result) return {};
+  std::string_view inspection_text;
+  std::uint32_t inspection_ng_count = 0;
+  if (run.inspection_result) {
+    inspection_text = records::enum_text(run.inspection_result->decision);
+    inspection_ng_count = run.inspection_result->ng_count;
+  }
+  std::size_t index = 1;
+  for (const auto& tool : run.auto_measurement_result->results) {
+    auto row = build_batch_tool_result_row(session, run, tool, index++, inspection_text, inspection_ng_count, out);
+    if (!row) return row;
+  }
+  return {};
+}
+
 std::expected<std::string, model::CommandError> build_batch_tool_results_csv(const model::BatchLedger& ledger) {
   std::string out;
-  build_batch_csv_line(kHeader, out);
+  append_batch_tool_results_csv_header(out);
   for (const model::WorkflowRunResult& run : ledger.runs) {
-    if (!run.auto_measurement_result) continue;
-    std::string_view inspection_text;
-    std::uint32_t inspection_ng_count = 0;
-    if (run.inspection_result) {
-      inspection_text = records::enum_text(run.inspection_result->decision);
-      inspection_ng_count = run.inspection_result->ng_count;
-    }
-    std::size_t index = 1;
-    for (const auto& tool : run.auto_measurement_result->results) {
-      auto row = build_batch_tool_result_row(ledger.session, run, tool, index++, inspection_text,
-                                             inspection_ng_count, out);
-      if (!row) return std::unexpected(std::move(row.error()));
+    if (auto lines = append_batch_tool_results_csv_lines(ledger.session, run, out); !lines) {
+      return std::unexpected(std::move(lines.error()));
     }
   }
   return out;

@@ -56,12 +56,13 @@ std::expected<std::optional<model::BatchSessionInfo>, CommandError> end_active_b
   completed.session.status = model::BatchSessionStatus::Completed;
   // The runs are not copied: a ledger of thousands of results is moved back if the commit fails.
   completed.runs = std::move(workspace.active_batch->runs);
-  if (auto written = write_batch_ledger(ports, completed); !written) {
+  if (auto written = write_batch_ledger(ports, completed, workspace.active_batch_texts); !written) {
     workspace.active_batch->runs = std::move(completed.runs);
     block_if_unresolved(workspace, written.error());
     return std::unexpected(std::move(written.error()));
   }
   workspace.active_batch.reset();
+  workspace.active_batch_texts.clear();
   if (auto done = complete_batch_and_clear_marker(ports, root, completed); !done) {
     workspace.pending_completion = std::move(completed);
     return std::unexpected(std::move(done.error()));

@@ -6,7 +6,9 @@
 // may fail without undoing the recorded run, since start-up rebuilds them from the ledger.
 //
 // The ledger is extended in place and the append undone if its commit fails: copying a ledger
-// of thousands of results for every run would cost more than writing it.
+// of thousands of results for every run would cost more than writing it. For the same reason
+// the files are written from the texts kept of the earlier runs (kept_batch_texts.hpp): only
+// the new run is serialised.
 #include "application/batches/batch_files.hpp"
 #include "application/batches/batch_workspace.hpp"
 #include "platform/durable_errors.hpp"
@@ -101,7 +103,7 @@ std::expected<const model::BatchSessionInfo*, CommandError> record_workflow_resu
           "Batch '" + session.batch_id + "' already contains operation '" + result.operation_id +
               "' with a different committed result. The authoritative ledger was left unchanged."));
     }
-    if (auto written = write_batch_session_files(ports, ledger); !written) {
+    if (auto written = write_batch_session_files(ports, ledger, workspace.active_batch_texts); !written) {
       return std::unexpected(std::move(written.error()));
     }
     return &session;
@@ -112,16 +114,18 @@ std::expected<const model::BatchSessionInfo*, CommandError> record_workflow_resu
   }
 
   ledger.runs.push_back(std::move(*stored));
-  if (auto written = write_batch_ledger(ports, ledger); !written) {
+  KeptBatchTexts& kept = workspace.active_batch_texts;
+  if (auto written = write_batch_ledger(ports, ledger, kept); !written) {
     ledger.runs.pop_back();
     session.run_items.pop_back();
     before.restore(session);
+    kept.trim_to(ledger);
     if (platform::is_unresolved_commit_code(written.error().code)) workspace.unresolved_error = written.error();
     return std::unexpected(std::move(written.error()));
   }
-  (void)write_batch_json_file(ports, workspace.batches_root / records::kActiveBatchFileName, session,
-                              records::kActiveBatchCommitKind);
-  (void)write_batch_session_files(ports, ledger);
+  (void)write_batch_json_file(ports, workspace.batches_root / records::kActiveBatchFileName, ledger,
+                              records::kActiveBatchCommitKind, kept);
+  (void)write_batch_session_files(ports, ledger, kept);
   return &session;
 }
 

@@ -1,10 +1,16 @@
 // Start-up of the Batch workspace. The folder is locked for the life of the process first;
 // then four phases finish or classify what an interrupted start, end or recording left:
 // (1) an abandoned initialization claim is cleared, (2) interrupted ledger commits are
-// finished, (3) every ledger's projections are rewritten, (4) the active Batch is found from
+// finished, (3) every ledger's projections are repaired, (4) the active Batch is found from
 // the marker, or from the ledgers when there is none. The first failure stops the phases and
 // blocks the workspace; nothing here stops the program. Links are never followed: a linked
 // folder or marker belongs to no Batch of this root.
+//
+// A projection or the marker is written only where its bytes differ from the file's, so a
+// start after a clean stop writes nothing, however many Batches the root holds, and keeps
+// every file's times and inode; a Batch whose files are right is then no longer at the mercy
+// of a folder that cannot be written. Each ledger is read once, by phase 3, and kept for the
+// phases after it (KnownBatchLedgers).
 #include <cerrno>
 
 #include "application/batches/batch_files.hpp"
@@ -122,7 +128,8 @@ std::expected<void, CommandError> finish_ledger_commits(const platform::DurableP
 }
 
 // Phase 3: the projections follow the ledger at every start-up, completed Batches included.
-std::expected<void, CommandError> repair_projections(const platform::DurablePorts& ports, const Path& root) {
+std::expected<void, CommandError> repair_projections(const platform::DurablePorts& ports, const Path& root,
+                                                     KnownBatchLedgers& known) {
   auto listing = list_batch_folders(
       ports.file_system, root,
       [&](const platform::IoError& error) {
@@ -141,10 +148,33 @@ std::expected<void, CommandError> repair_projections(const platform::DurablePort
     if (entry_type(ports.file_system, path) != FileType::regular) continue;
     auto ledger = read_batch_ledger_file(ports, root, path);
     if (!ledger) return std::unexpected(std::move(ledger.error()));
-    if (auto written = write_batch_session_files(ports, *ledger); !written) return written;
+    if (auto written = write_batch_session_files(ports, *ledger, BatchFileWrite::when_changed); !written) {
+      return written;
+    }
+    if (ledger->session.status != model::BatchSessionStatus::Active) {
+      ledger->runs.clear();
+      ledger->runs.shrink_to_fit();
+    }
+    known.by_folder_name.insert_or_assign(folder.filename().native(), std::move(*ledger));
   }
   return {};
 }
+
+// A known ledger for the workspace: its session copied (the scan still lists it), its runs
+// taken. A known ledger's projections were repaired by phase 3.
+model::BatchLedger take_known(model::BatchLedger& held) {
+  model::BatchLedger taken;
+  taken.schema_version = held.schema_version;
+  taken.session = held.session;
+  taken.runs = std::move(held.runs);
+  return taken;
+}
+
+// The ledger a marker or an active session names, from phase 3 where it read it.
+struct NamedLedger {
+  model::BatchLedger ledger;
+  bool projections_repaired = false;
+};
 
 struct Ownership {
   std::optional<model::BatchLedger> active;
@@ -153,7 +183,7 @@ struct Ownership {
 
 // Phase 4 A: the marker names the active Batch; its ledger decides what the marker means.
 std::expected<Ownership, CommandError> adopt_marker(const platform::DurablePorts& ports, const Path& root,
-                                                    const Path& marker) {
+                                                    const Path& marker, KnownBatchLedgers& known) {
   auto session = read_batch_json_file(ports.file_system, marker);
   if (!session) return std::unexpected(std::move(session.error()));
   if (auto valid = records::validate_batch_session(batch_path_text(root), *session); !valid) {
@@ -162,7 +192,10 @@ std::expected<Ownership, CommandError> adopt_marker(const platform::DurablePorts
   const bool marker_active = session->status == model::BatchSessionStatus::Active;
   if (session->schema_version < model::kBatchSessionSchemaVersion) {
     if (marker_active) return Ownership{std::nullopt, std::move(*session)};
-    if (auto written = write_legacy_batch_session_files(ports, *session); !written) {
+    // The legacy files may replace what phase 3 made of a ledger in that folder; the scan
+    // then reads the folder afresh.
+    known.by_folder_name.erase(session->batch_id);
+    if (auto written = write_legacy_batch_session_files(ports, *session, BatchFileWrite::when_changed); !written) {
       return std::unexpected(std::move(written.error()));
     }
     if (auto removed = platform::remove_file_durably(ports, marker, records::kActiveBatchCommitKind); !removed) {
@@ -177,11 +210,23 @@ std::expected<Ownership, CommandError> adopt_marker(const platform::DurablePorts
                                            " has no authoritative ledger. Batch ownership was preserved; repair or "
                                            "end it before starting another Batch."));
   }
-  auto ledger = read_batch_ledger(ports, *session);
-  if (!ledger) return std::unexpected(std::move(ledger.error()));
-  if (ledger->session.status == model::BatchSessionStatus::Completed) {
+  auto seen = known.ledger_of(*session);
+  if (!seen) return std::unexpected(std::move(seen.error()));
+  std::optional<model::BatchLedger> read;
+  if (*seen == nullptr) {
+    auto from_disk = read_batch_ledger(ports, *session);
+    if (!from_disk) return std::unexpected(std::move(from_disk.error()));
+    read = std::move(*from_disk);
+  }
+  const bool repaired = *seen != nullptr;
+  const model::BatchSessionInfo& ledger_session = repaired ? (*seen)->session : read->session;
+  if (ledger_session.status == model::BatchSessionStatus::Completed) {
     // An interrupted end: its completed ledger is the authority.
-    if (auto written = write_batch_session_files(ports, *ledger); !written) return std::unexpected(std::move(written.error()));
+    if (!repaired) {
+      if (auto written = write_batch_session_files(ports, *read, BatchFileWrite::when_changed); !written) {
+        return std::unexpected(std::move(written.error()));
+      }
+    }
     if (auto removed = platform::remove_file_durably(ports, marker, records::kActiveBatchCommitKind); !removed) {
       return std::unexpected(std::move(removed.error()));
     }
@@ -192,17 +237,25 @@ std::expected<Ownership, CommandError> adopt_marker(const platform::DurablePorts
                                           "The active Batch marker is completed while its authoritative ledger is "
                                           "still active. Batch ownership was preserved."));
   }
-  if (auto written = write_batch_session_files(ports, *ledger); !written) return std::unexpected(std::move(written.error()));
-  if (auto written = write_batch_json_file(ports, marker, ledger->session, records::kActiveBatchCommitKind); !written) {
+  model::BatchLedger ledger =
+      repaired ? take_known(known.by_folder_name.find(session->batch_id)->second) : std::move(*read);
+  if (!repaired) {
+    if (auto written = write_batch_session_files(ports, ledger, BatchFileWrite::when_changed); !written) {
+      return std::unexpected(std::move(written.error()));
+    }
+  }
+  if (auto written = write_batch_json_file(ports, marker, ledger.session, records::kActiveBatchCommitKind,
+                                           BatchFileWrite::when_changed);
+      !written) {
     return std::unexpected(std::move(written.error()));
   }
-  return Ownership{std::move(*ledger), std::nullopt};
+  return Ownership{std::move(ledger), std::nullopt};
 }
 
 // Phase 4 C: no marker. An active ledger left by a start that stopped before its marker makes
 // a candidate; more than one cannot be told apart and blocks every new start.
 std::expected<Ownership, CommandError> find_unmarked_active(const platform::DurablePorts& ports, const Path& root,
-                                                            const Path& marker) {
+                                                            const Path& marker, KnownBatchLedgers& known) {
   platform::FileSystem& fs = ports.file_system;
   auto listing = list_batch_folders(
       fs, root,
@@ -217,16 +270,22 @@ std::expected<Ownership, CommandError> find_unmarked_active(const platform::Dura
                                                              error.message));
       });
   if (!listing) return std::unexpected(std::move(listing.error()));
-  std::vector<model::BatchLedger> active;
+  std::vector<NamedLedger> active;
   std::vector<model::BatchSessionInfo> legacy;
   const std::string root_text = batch_path_text(root);
   for (const Path& folder : *listing ? (*listing)->folders : std::vector<Path>{}) {
     const Path ledger_path = folder / records::kBatchLedgerFileName;
     const Path session_path = folder / records::kBatchSessionFileName;
     if (entry_type(fs, ledger_path) == FileType::regular) {
+      if (auto seen = known.by_folder_name.find(folder.filename().native()); seen != known.by_folder_name.end()) {
+        if (seen->second.session.status == model::BatchSessionStatus::Active) {
+          active.push_back({take_known(seen->second), true});
+        }
+        continue;
+      }
       auto ledger = read_batch_ledger_file(ports, root, ledger_path);
       if (ledger) {
-        if (ledger->session.status == model::BatchSessionStatus::Active) active.push_back(std::move(*ledger));
+        if (ledger->session.status == model::BatchSessionStatus::Active) active.push_back({std::move(*ledger), false});
         continue;
       }
       auto session = read_batch_json_file(fs, session_path);
@@ -259,22 +318,29 @@ std::expected<Ownership, CommandError> find_unmarked_active(const platform::Dura
   }
   if (!legacy.empty()) return Ownership{std::nullopt, std::move(legacy.front())};
   if (active.empty()) return Ownership{};
-  model::BatchLedger& ledger = active.front();
-  if (auto written = write_batch_session_files(ports, ledger); !written) return std::unexpected(std::move(written.error()));
-  if (auto written = write_batch_json_file(ports, marker, ledger.session, records::kActiveBatchCommitKind); !written) {
+  model::BatchLedger& ledger = active.front().ledger;
+  if (!active.front().projections_repaired) {
+    if (auto written = write_batch_session_files(ports, ledger, BatchFileWrite::when_changed); !written) {
+      return std::unexpected(std::move(written.error()));
+    }
+  }
+  if (auto written = write_batch_json_file(ports, marker, ledger.session, records::kActiveBatchCommitKind,
+                                           BatchFileWrite::when_changed);
+      !written) {
     return std::unexpected(std::move(written.error()));
   }
   return Ownership{std::move(ledger), std::nullopt};
 }
 
-std::expected<Ownership, CommandError> recover_phases(const platform::DurablePorts& ports, const Path& root) {
+std::expected<Ownership, CommandError> recover_phases(const platform::DurablePorts& ports, const Path& root,
+                                                      KnownBatchLedgers& known) {
   if (auto done = clear_abandoned_claim(ports.file_system, root); !done) return std::unexpected(std::move(done.error()));
   if (auto done = finish_ledger_commits(ports, root); !done) return std::unexpected(std::move(done.error()));
-  if (auto done = repair_projections(ports, root); !done) return std::unexpected(std::move(done.error()));
+  if (auto done = repair_projections(ports, root, known); !done) return std::unexpected(std::move(done.error()));
   const Path marker = root / records::kActiveBatchFileName;
   auto status = ports.file_system.lstat(marker);
-  if (!status) return find_unmarked_active(ports, root, marker);
-  if (status->type == FileType::regular) return adopt_marker(ports, root, marker);
+  if (!status) return find_unmarked_active(ports, root, marker, known);
+  if (status->type == FileType::regular) return adopt_marker(ports, root, marker, known);
   return std::unexpected(recovery_error("active_batch_marker_invalid",
                                         "Active Batch marker " + quoted(marker) +
                                             " is not a regular file. Batch ownership recovery is blocked."));
@@ -292,8 +358,9 @@ BatchWorkspace recover_batch_initialization(platform::DurablePorts ports, const 
   }
   workspace.folder_lock = std::move(lock.lock);
 
-  auto ownership = recover_phases(ports, batches_root);
-  auto recent = scan_recent_batches(ports, batches_root);
+  KnownBatchLedgers known;
+  auto ownership = recover_phases(ports, batches_root, known);
+  auto recent = scan_recent_batches(ports, batches_root, known);
   if (ownership) {
     workspace.active_batch = std::move(ownership->active);
     workspace.recovered_legacy_session = std::move(ownership->legacy);

@@ -26,6 +26,12 @@ bool is_regular_file(platform::FileSystem& fs, const Path& path) {
 
 std::expected<std::vector<model::BatchSessionInfo>, CommandError> scan_recent_batches(
     const platform::DurablePorts& ports, const Path& batches_root) {
+  KnownBatchLedgers none;
+  return scan_recent_batches(ports, batches_root, none);
+}
+
+std::expected<std::vector<model::BatchSessionInfo>, CommandError> scan_recent_batches(
+    const platform::DurablePorts& ports, const Path& batches_root, const KnownBatchLedgers& known) {
   platform::FileSystem& fs = ports.file_system;
   std::vector<model::BatchSessionInfo> sessions;
   auto entries = fs.list_directory(batches_root);
@@ -42,6 +48,10 @@ std::expected<std::vector<model::BatchSessionInfo>, CommandError> scan_recent_ba
           scan_failed("Unable to read a recent Batch directory entry", batches_root, status.error()));
     }
     if (status->type != platform::FileType::directory) continue;
+    if (auto seen = known.by_folder_name.find(entry.name); seen != known.by_folder_name.end()) {
+      sessions.push_back(seen->second.session);
+      continue;
+    }
     const Path session_path = folder / records::kBatchSessionFileName;
     if (!is_regular_file(fs, session_path)) continue;
     auto session = read_batch_json_file(fs, session_path);
@@ -50,6 +60,12 @@ std::expected<std::vector<model::BatchSessionInfo>, CommandError> scan_recent_ba
       return std::unexpected(std::move(valid.error()));
     }
     if (is_regular_file(fs, folder / records::kBatchLedgerFileName)) {
+      auto seen = known.ledger_of(*session);
+      if (!seen) return std::unexpected(std::move(seen.error()));
+      if (*seen != nullptr) {
+        sessions.push_back((*seen)->session);
+        continue;
+      }
       auto ledger = read_batch_ledger(ports, *session);
       if (!ledger) return std::unexpected(std::move(ledger.error()));
       sessions.push_back(std::move(ledger->session));

@@ -2,13 +2,13 @@
 // operator's texts as UTF-8.
 #include "application/batches/batch_files.hpp"
 #include "application/reports/csv_report_row.hpp"
-#include "platform/durable_file.hpp"
 
 namespace kestrum::application {
 
 std::expected<void, CommandError> write_batch_csv_file(const platform::DurablePorts& ports, const Path& path,
-                                                       std::string_view text, std::string_view kind) {
-  return platform::commit_file_durably(ports, path, prepend_utf8_bom(text), kind);
+                                                       std::string_view text, std::string_view kind,
+                                                       BatchFileWrite mode) {
+  return commit_batch_file(ports, path, prepend_utf8_bom(text), kind, mode);
 }
 
 }  // namespace kestrum::application

@@ -1,17 +1,28 @@
 // A session file ("batch_session.json", or the "active_batch.json" marker) in its pretty form
 // with one final line feed, committed durably under the caller's kind.
 #include "application/batches/batch_files.hpp"
-#include "platform/durable_file.hpp"
+#include "application/batches/kept_batch_texts.hpp"
 #include "records/batch.hpp"
 
 namespace kestrum::application {
 
 std::expected<void, CommandError> write_batch_json_file(const platform::DurablePorts& ports, const Path& path,
                                                         const model::BatchSessionInfo& session,
-                                                        std::string_view kind) {
+                                                        std::string_view kind, BatchFileWrite mode) {
   auto text = records::batch_file_text(session, kind);
   if (!text) return std::unexpected(std::move(text.error()));
-  return platform::commit_file_durably(ports, path, *text, kind);
+  return commit_batch_file(ports, path, *text, kind, mode);
+}
+
+std::expected<void, CommandError> write_batch_json_file(const platform::DurablePorts& ports, const Path& path,
+                                                        model::BatchLedger& ledger, std::string_view kind,
+                                                        KeptBatchTexts& kept) {
+  auto ready = kept.ready_for(ledger);
+  if (!ready) return std::unexpected(std::move(ready.error()));
+  if (!*ready) return write_batch_json_file(ports, path, ledger.session, kind);
+  auto text = kept.session_text(ledger.session, kind);
+  if (!text) return std::unexpected(std::move(text.error()));
+  return commit_batch_file(ports, path, *text, kind);
 }
 
 }  // namespace kestrum::application

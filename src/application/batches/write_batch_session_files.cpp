@@ -1,44 +1,90 @@
 // The five projections of a ledger, in a fixed order, each text built just before its file
 // is written; the first failure stops the pass and the files before it keep their new text.
+#include <utility>
+
 #include "application/batches/batch_csv.hpp"
 #include "application/batches/batch_files.hpp"
+#include "application/batches/kept_batch_texts.hpp"
 #include "platform/create_directories.hpp"
 #include "records/batch.hpp"
 
 namespace kestrum::application {
+namespace {
 
-std::expected<void, CommandError> write_batch_session_and_summary(const platform::DurablePorts& ports,
-                                                                  const Path& folder,
-                                                                  const model::BatchSessionInfo& session) {
-  if (auto done = write_batch_json_file(ports, folder / records::kBatchSessionFileName, session,
-                                        records::kBatchSessionCommitKind);
-      !done) {
-    return done;
-  }
-  if (auto done = write_batch_summary_json(ports, folder / records::kBatchSummaryFileName, session); !done) {
-    return done;
-  }
-  return write_batch_csv_file(ports, folder / records::kBatchSummaryCsvFileName, build_batch_summary_csv(session),
-                              "batch_summary_csv");
-}
-
-std::expected<void, CommandError> write_batch_session_files(const platform::DurablePorts& ports,
-                                                            const model::BatchLedger& ledger) {
-  const model::BatchSessionInfo& session = ledger.session;
+// The pass itself; the texts of the session file and the two run exports come from the
+// callers, each made when its file's turn comes.
+template <class SessionText, class RunsCsv, class ToolResultsCsv>
+std::expected<void, CommandError> write_projections(const platform::DurablePorts& ports,
+                                                    const model::BatchSessionInfo& session, BatchFileWrite mode,
+                                                    SessionText session_text, RunsCsv runs_csv,
+                                                    ToolResultsCsv tool_results_csv) {
   const Path folder(session.output_folder);
   if (auto made = platform::create_directories(ports.file_system, folder); !made) {
     return std::unexpected(batch_directory_failed(kBatchOutputDirectory, folder, made.error()));
   }
-  if (auto done = write_batch_session_and_summary(ports, folder, session); !done) return done;
-  if (auto done = write_batch_csv_file(ports, folder / records::kBatchRunsCsvFileName, build_batch_runs_csv(ledger),
-                                       "batch_runs_csv");
+  {
+    auto text = session_text();
+    if (!text) return std::unexpected(std::move(text.error()));
+    if (auto done = commit_batch_file(ports, folder / records::kBatchSessionFileName, *text,
+                                      records::kBatchSessionCommitKind, mode);
+        !done) {
+      return done;
+    }
+  }
+  if (auto done = write_batch_summary_json(ports, folder / records::kBatchSummaryFileName, session, mode); !done) {
+    return done;
+  }
+  if (auto done = write_batch_csv_file(ports, folder / records::kBatchSummaryCsvFileName,
+                                       build_batch_summary_csv(session), "batch_summary_csv", mode);
       !done) {
     return done;
   }
-  auto tools = build_batch_tool_results_csv(ledger);
+  if (auto done = write_batch_csv_file(ports, folder / records::kBatchRunsCsvFileName, runs_csv(), "batch_runs_csv",
+                                       mode);
+      !done) {
+    return done;
+  }
+  auto tools = tool_results_csv();
   if (!tools) return std::unexpected(std::move(tools.error()));
   return write_batch_csv_file(ports, folder / records::kBatchToolResultsCsvFileName, *tools,
-                              "batch_tool_results_csv");
+                              "batch_tool_results_csv", mode);
+}
+
+}  // namespace
+
+std::expected<void, CommandError> write_batch_session_and_summary(const platform::DurablePorts& ports,
+                                                                  const Path& folder,
+                                                                  const model::BatchSessionInfo& session,
+                                                                  BatchFileWrite mode) {
+  if (auto done = write_batch_json_file(ports, folder / records::kBatchSessionFileName, session,
+                                        records::kBatchSessionCommitKind, mode);
+      !done) {
+    return done;
+  }
+  if (auto done = write_batch_summary_json(ports, folder / records::kBatchSummaryFileName, session, mode); !done) {
+    return done;
+  }
+  return write_batch_csv_file(ports, folder / records::kBatchSummaryCsvFileName, build_batch_summary_csv(session),
+                              "batch_summary_csv", mode);
+}
+
+std::expected<void, CommandError> write_batch_session_files(const platform::DurablePorts& ports,
+                                                            const model::BatchLedger& ledger, BatchFileWrite mode) {
+  return write_projections(
+      ports, ledger.session, mode,
+      [&] { return records::batch_file_text(ledger.session, records::kBatchSessionCommitKind); },
+      [&] { return build_batch_runs_csv(ledger); }, [&] { return build_batch_tool_results_csv(ledger); });
+}
+
+std::expected<void, CommandError> write_batch_session_files(const platform::DurablePorts& ports,
+                                                            model::BatchLedger& ledger, KeptBatchTexts& kept) {
+  auto ready = kept.ready_for(ledger);
+  if (!ready) return std::unexpected(std::move(ready.error()));
+  if (!*ready) return write_batch_session_files(ports, std::as_const(ledger));
+  return write_projections(
+      ports, ledger.session, BatchFileWrite::always,
+      [&] { return kept.session_text(ledger.session, records::kBatchSessionCommitKind); },
+      [&] { return kept.runs_csv(); }, [&] { return kept.tool_results_csv(); });
 }
 
 }  // namespace kestrum::application

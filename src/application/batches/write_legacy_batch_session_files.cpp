@@ -6,12 +6,13 @@
 namespace kestrum::application {
 
 std::expected<void, CommandError> write_legacy_batch_session_files(const platform::DurablePorts& ports,
-                                                                   const model::BatchSessionInfo& session) {
+                                                                   const model::BatchSessionInfo& session,
+                                                                   BatchFileWrite mode) {
   const Path folder(session.output_folder);
   if (auto made = platform::create_directories(ports.file_system, folder); !made) {
     return std::unexpected(batch_directory_failed(kLegacyBatchOutputDirectory, folder, made.error()));
   }
-  return write_batch_session_and_summary(ports, folder, session);
+  return write_batch_session_and_summary(ports, folder, session, mode);
 }
 
 }  // namespace kestrum::application

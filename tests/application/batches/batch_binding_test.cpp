@@ -243,5 +243,81 @@ TEST_F(BatchBinding, ALegacyOrBlockedWorkspaceAnswersEveryWorkflowQuestionWithIt
   EXPECT_EQ(record_workflow_result_in_batch(workspace, bound_result(id, 1)).error(), stored);
 }
 
+
+// ---- The files of a binding, made from the texts kept of earlier runs ------------------------
+
+namespace kept_texts {
+
+// What the record writers give for the whole ledger: the bytes every binding must leave.
+void expect_files_written_whole(BatchFixture& t, const model::BatchLedger& ledger, bool with_marker) {
+  const fs::path folder = t.folder_of(ledger.session.batch_id);
+  EXPECT_EQ(read_file(folder / "batch_ledger.json"), records::batch_file_text(ledger, "batch_ledger").value());
+  EXPECT_EQ(read_file(folder / "batch_session.json"),
+            records::batch_file_text(ledger.session, "batch_session").value());
+  if (with_marker) {
+    EXPECT_EQ(read_file(t.root / "active_batch.json"), records::batch_file_text(ledger.session, "active_batch").value());
+  }
+  EXPECT_EQ(read_file(folder / "batch_runs.csv"), "\xEF\xBB\xBF" + build_batch_runs_csv(ledger));
+  EXPECT_EQ(read_file(folder / "batch_tool_results.csv"), "\xEF\xBB\xBF" + build_batch_tool_results_csv(ledger).value());
+}
+
+// Runs whose texts differ in shape: nested lists empty or not, texts that need escaping or
+// CSV quoting, optional members absent.
+model::WorkflowRunResult varied_result(const std::string& batch_id, int n) {
+  model::WorkflowRunResult r = bound_result(batch_id, n);
+  switch (n % 4) {
+    case 0:
+      r.inspection_result.reset();
+      r.auto_measurement_result.reset();
+      r.error_message = "Line 1\nLine \"2\", with a comma";
+      break;
+    case 1:
+      r.auto_measurement_result->results.clear();
+      r.recipe_name = "Name, \"quoted\"\t\u00e9\u4e2d";
+      break;
+    case 2:
+      r.auto_measurement_result->results[0].values.clear();
+      break;
+    default:
+      break;
+  }
+  return r;
+}
+
+}  // namespace kept_texts
+
+TEST_F(BatchBinding, EveryBindingWritesTheBytesOfTheWholeLedgerAndItsProjectionsWrittenAfresh) {
+  using kept_texts::expect_files_written_whole;
+  using kept_texts::varied_result;
+  for (int n = 1; n <= 6; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_TRUE(record(varied_result(id, n)));
+    expect_files_written_whole(*this, *workspace.active_batch, true);
+  }
+  // An append undone by a failed ledger commit leaves no text behind.
+  faults.fail_at(FsOperation::create_exclusive, 1, ENOSPC, "batch_ledger.json");
+  ASSERT_FALSE(record(varied_result(id, 7)));
+  ASSERT_TRUE(record(varied_result(id, 8)));
+  expect_files_written_whole(*this, *workspace.active_batch, true);
+  // A repeated result rewrites the projections from the same texts.
+  fs::remove(folder_of(id) / "batch_runs.csv");
+  ASSERT_TRUE(record(varied_result(id, 3)));
+  expect_files_written_whole(*this, *workspace.active_batch, true);
+
+  // After a restart the texts of the recovered runs are made at the first binding.
+  {
+    workspace.folder_lock = BatchesFolderLock{};  // as the process that held it ended
+    BatchWorkspace restarted = recover();
+    ASSERT_TRUE(restarted.active_batch);
+    ASSERT_TRUE(record_workflow_result_in_batch(restarted, varied_result(id, 9)));
+    expect_files_written_whole(*this, *restarted.active_batch, true);
+    // The end writes the completed ledger from them too.
+    auto ended = end_active_batch(restarted, kStartedAtMs + 99);
+    ASSERT_TRUE(ended && *ended);
+    expect_files_written_whole(*this, ledger_on_disk(id), false);
+    EXPECT_EQ(ledger_on_disk(id).runs.size(), 8u);
+  }
+}
+
 }  // namespace
 }  // namespace kestrum::application::testing

@@ -4,7 +4,11 @@
 // a Batches folder that another process holds.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <map>
 #include <functional>
 #include <span>
 
@@ -362,6 +366,138 @@ TEST_F(BatchRecovery, AnAbandonedClaimIsClearedButALiveOrReplacedOneIsAnotherPro
   ASSERT_TRUE(replaced.unresolved_error);
   EXPECT_EQ(replaced.unresolved_error->message, held);
   EXPECT_TRUE(exists(lock));
+}
+
+// ---- What a start-up writes -------------------------------------------------------------------
+
+// Every entry under a folder: its bytes (files), last write time and inode, as lstat tells them.
+struct EntryState {
+  std::string bytes;
+  std::int64_t modified_ns = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const EntryState&, const EntryState&) = default;
+};
+std::map<std::string, EntryState> tree_state(const fs::path& folder) {
+  std::map<std::string, EntryState> state;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.path().filename() == kBatchesFolderLockFileName) continue;  // opened, never written
+    struct stat st {};
+    EXPECT_EQ(::lstat(entry.path().c_str(), &st), 0);
+    EntryState e;
+    if (entry.is_regular_file()) e.bytes = read_file(entry.path()).value();
+    e.modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    e.inode = st.st_ino;
+    state[entry.path().lexically_relative(folder).string()] = std::move(e);
+  }
+  struct stat st {};
+  EXPECT_EQ(::lstat(folder.c_str(), &st), 0);
+  state["."] = {{}, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec, st.st_ino};
+  return state;
+}
+
+// The calls that only a commit makes (a recovery's probe of a missing legacy backup, or an
+// attempt to create the lock file that is already there, changes nothing, and the times of
+// the folders tell the rest).
+bool writes(platform::FsOperation operation) {
+  using platform::FsOperation;
+  return operation == FsOperation::write || operation == FsOperation::rename || operation == FsOperation::link ||
+         operation == FsOperation::mkdir || operation == FsOperation::fsync || operation == FsOperation::sync_directory;
+}
+
+TEST_F(BatchRecovery, AStartWithNothingToRepairWritesNoFileAndLeavesEveryFilesBytesTimesAndInode) {
+  struct Case {
+    const char* name;
+    bool marker;  // without one, the first start finds the active ledger and writes the marker
+  };
+  for (const Case& c : {Case{"the marker names the active Batch", true}, Case{"the first start writes the marker", false}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root);
+    fs::create_directories(root);
+    put_ledger("B1", 3, BatchSessionStatus::Completed);
+    const model::BatchLedger active = put_ledger("B2", 4, BatchSessionStatus::Active);
+    if (c.marker) put_marker(active.session);
+    model::BatchSessionInfo old = legacy("B3", BatchSessionStatus::Completed);
+    put_session(old);
+    { const BatchWorkspace first = recover(); }
+    const auto before = tree_state(root);
+
+    faults.clear_log();
+    const BatchWorkspace w = recover();
+    expect_outcome(w, {"B2", {}, {}, true}, marker());
+    ASSERT_TRUE(w.active_batch);
+    EXPECT_EQ(*w.active_batch, active);
+    for (const auto& call : faults.log()) {
+      EXPECT_FALSE(writes(call.operation)) << platform::fs_operation_name(call.operation) << " " << call.path;
+    }
+    // Each ledger is read once: one opening of each, whatever phase asks for it.
+    for (const char* batch : {"B1", "B2"}) {
+      const auto opened = faults.paths_of(platform::FsOperation::open_no_follow);
+      EXPECT_EQ(std::count(opened.begin(), opened.end(), folder_of(batch) / "batch_ledger.json"), 1) << batch;
+    }
+    EXPECT_EQ(tree_state(root), before);
+  }
+}
+
+TEST_F(BatchRecovery, AProjectionIsWrittenOnlyWhereItsBytesDifferAfterItsInterruptedCommitIsFinished) {
+  struct Case {
+    const char* name;
+    std::function<void(BatchRecovery&)> arrange;  // on a completed B1 and an active B2 with its marker
+    std::optional<std::string> error;              // the stored error's code
+  };
+  auto session_text = [](const model::BatchLedger& l) { return records::batch_file_text(l.session, "batch_session").value(); };
+  const Case cases[] = {
+      {"an interrupted commit left the new bytes in its backup",
+       [&](BatchRecovery& t) {
+         model::BatchLedger l = t.ledger_on_disk("B1");
+         write_file(t.folder_of("B1") / "batch_session.json", "old");
+         write_file(t.folder_of("B1") / ".batch_session.batch_session.json.commit.bak", session_text(l));
+       },
+       {}},
+      {"an interrupted commit left older bytes in its backup",
+       [](BatchRecovery& t) { write_file(t.folder_of("B2") / ".batch_runs_csv.batch_runs.csv.commit.bak", "\xEF\xBB\xBFold\n"); }, {}},
+      {"a projection edited by hand",
+       [](BatchRecovery& t) { write_file(t.folder_of("B1") / "batch_summary.csv", "edited"); }, {}},
+      {"a projection removed", [](BatchRecovery& t) { fs::remove(t.folder_of("B2") / "batch_tool_results.csv"); }, {}},
+      {"a stale marker",
+       [](BatchRecovery& t) { t.put_marker(t.session_of("B2")); }, {}},
+      {"a projection that is a folder",
+       [](BatchRecovery& t) {
+         fs::remove(t.folder_of("B1") / "batch_summary.json");
+         fs::create_directories(t.folder_of("B1") / "batch_summary.json");
+       },
+       "batch_summary_commit_recovery_pending"},
+      {"a projection's recovery backup that is a folder",
+       [](BatchRecovery& t) { fs::create_directories(t.folder_of("B1") / ".batch_summary_csv.batch_summary.csv.commit.bak"); },
+       "batch_summary_csv_recovery_invalid"},
+      // Last: a rule that never fires stays for the cases after it.
+      {"right projections in a folder that refuses every new file",
+       [](BatchRecovery& t) { t.faults.fail_at(platform::FsOperation::create_exclusive, 1, EACCES, "/B1/"); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const model::BatchLedger completed = put_ledger("B1", 2, BatchSessionStatus::Completed);
+    const model::BatchLedger active = put_ledger("B2", 3, BatchSessionStatus::Active);
+    put_marker(active.session);
+    c.arrange(*this);
+    const BatchWorkspace w = recover();
+    EXPECT_EQ(w.unresolved_error ? std::optional(w.unresolved_error->code) : std::nullopt, c.error)
+        << (w.unresolved_error ? w.unresolved_error->message : "");
+    if (c.error) continue;
+    for (const model::BatchLedger* l : {&completed, &active}) {
+      const fs::path folder = folder_of(l->session.batch_id);
+      EXPECT_EQ(read_file(folder / "batch_session.json"), session_text(*l));
+      EXPECT_EQ(read_file(folder / "batch_summary.csv"), "\xEF\xBB\xBF" + build_batch_summary_csv(l->session));
+      EXPECT_EQ(read_file(folder / "batch_runs.csv"), "\xEF\xBB\xBF" + build_batch_runs_csv(*l));
+      EXPECT_EQ(read_file(folder / "batch_tool_results.csv"),
+                "\xEF\xBB\xBF" + build_batch_tool_results_csv(*l).value());
+      for (const auto& entry : fs::directory_iterator(folder)) {
+        EXPECT_NE(entry.path().extension(), ".bak") << entry.path();
+      }
+    }
+    EXPECT_EQ(read_file(marker()), records::batch_file_text(active.session, "active_batch").value());
+  }
 }
 
 // ---- Another process's Batches folder --------------------------------------------------------
