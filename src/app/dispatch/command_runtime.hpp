@@ -24,8 +24,15 @@
 
 namespace kestrum::app {
 
+// A work unit that did not come to an end: what stopped it, which the command's task-failure
+// error puts after its fixed prefix.
+struct WorkUnitPanic {
+  std::string description;
+  friend bool operator==(const WorkUnitPanic&, const WorkUnitPanic&) = default;
+};
+
 template <typename R>
-using WorkOutcome = std::expected<R, std::string>;
+using WorkOutcome = std::expected<R, WorkUnitPanic>;
 
 // Where a command's task runs. On the task pool, as a rule. On the blocking pool for a task
 // that is one work unit and little else (no lock, no waiting, a check before the unit and the
@@ -81,14 +88,14 @@ class CommandRuntime {
       auto executor = asio::get_associated_executor(handler);
       auto shared = std::make_shared<Handler>(std::move(handler));
       auto run = [fault = fault, work = std::move(work)]() mutable {
-        auto outcome = std::make_shared<WorkOutcome<R>>(std::unexpected(std::string()));
+        auto outcome = std::make_shared<WorkOutcome<R>>(std::unexpected(WorkUnitPanic{}));
         try {
           if (fault) throw std::runtime_error("injected work unit fault");
           *outcome = WorkOutcome<R>(work());
         } catch (const std::exception& e) {
-          *outcome = std::unexpected(std::string("work unit panicked: ") + e.what());
+          *outcome = std::unexpected(WorkUnitPanic{std::string("work unit panicked: ") + e.what()});
         } catch (...) {
-          *outcome = std::unexpected(std::string("work unit panicked"));
+          *outcome = std::unexpected(WorkUnitPanic{"work unit panicked"});
         }
         return outcome;
       };

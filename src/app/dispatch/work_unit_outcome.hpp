@@ -1,9 +1,9 @@
 // What a work unit's end means to its handler, flattened into one std::expected: the unit's
-// value, or a CommandError. The unit's own error passes as it is (a camera error becomes a
-// recoverable CommandError with the same code and message, and so does an ErrorRecord); a
-// unit that did not come to an end is the command's task-failure error, added by the caller.
+// value, or a CommandError. The unit's own error passes as it is (an ErrorRecord becomes a
+// recoverable CommandError with the same code and message); a unit that did not come to an
+// end is the command's task-failure error, added by the caller.
 //
-//   WorkUnitOutcome<std::expected<model::CameraStatus, CameraError>>
+//   WorkUnitOutcome<std::expected<model::CameraStatus, model::CommandError>>
 //       == std::expected<model::CameraStatus, model::CommandError>
 //   WorkUnitOutcome<std::optional<Sample>> == std::expected<std::optional<Sample>, model::CommandError>
 #pragma once
@@ -12,15 +12,11 @@
 #include <type_traits>
 #include <utility>
 
-#include "camera_backend/camera_error.hpp"
 #include "model/command_error.hpp"
 
 namespace kestrum::app {
 
 inline model::CommandError as_command_error(model::CommandError error) { return error; }
-inline model::CommandError as_command_error(const camera_backend::CameraError& error) {
-  return error.to_command_error();
-}
 // The error pair of the libraries: recoverable, with the same code and message.
 inline model::CommandError as_command_error(model::ErrorRecord error) {
   return model::CommandError::from(std::move(error));

@@ -173,13 +173,13 @@ std::expected<LoadedReference, ErrorRecord> FileReferenceStore::read(const model
     return std::unexpected(std::move(matches.error()));
   }
   auto declared = camera_backend::read_jpeg_size(jpeg);
-  if (!declared) return std::unexpected(undecodable(*raw_path, declared.error()));
+  if (!declared) return std::unexpected(undecodable(*raw_path, declared.error().reason));
   if (declared->width != asset.frame_size.width || declared->height != asset.frame_size.height) {
     return std::unexpected(frame_mismatch(declared->width, declared->height, asset.frame_size));
   }
   LoadedReference loaded{asset, {}};
   auto decoded = camera_backend::decode_jpeg_rgb_into(jpeg, loaded.rgb);
-  if (!decoded) return std::unexpected(undecodable(*raw_path, decoded.error()));
+  if (!decoded) return std::unexpected(undecodable(*raw_path, decoded.error().reason));
   if (decoded->width != asset.frame_size.width || decoded->height != asset.frame_size.height) {
     return std::unexpected(frame_mismatch(decoded->width, decoded->height, asset.frame_size));
   }
