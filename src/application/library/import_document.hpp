@@ -36,7 +36,8 @@ std::expected<void, model::ErrorRecord> resolve_imported_reference(const Library
                                                                    Document& document, const Path& folder) {
   auto resolved = resolve_reference_copy(files.ports, steps.reference(document), folder, files.references_root);
   if (!resolved) {
-    return std::unexpected(model::ErrorRecord{steps.kind.code("_reference_identity_failed"), resolved.error()});
+    return std::unexpected(
+        model::ErrorRecord{steps.kind.code("_reference_identity_failed"), std::move(resolved.error().message)});
   }
   return {};
 }
@@ -48,7 +49,8 @@ std::expected<void, model::ErrorRecord> restore_imported_reference(const Library
   auto restored =
       restore_reference_from_portable(files.ports, steps.reference(document), folder, files.references_root);
   if (!restored) {
-    return std::unexpected(model::ErrorRecord{steps.kind.code("_reference_restore_failed"), restored.error()});
+    return std::unexpected(
+        model::ErrorRecord{steps.kind.code("_reference_restore_failed"), std::move(restored.error().message)});
   }
   return {};
 }
@@ -101,7 +103,8 @@ std::expected<Document, model::ErrorRecord> import_document(const LibraryFiles& 
   // Nothing is written: the library's copy is checked and repaired where it is, and answered.
   auto& reference = steps.reference(*library_copy);
   if (auto recovered = recover_reference_mirrors(files.ports, reference, folder, files.references_root); !recovered) {
-    return std::unexpected(model::ErrorRecord{steps.kind.code("_reference_identity_failed"), recovered.error()});
+    return std::unexpected(
+        model::ErrorRecord{steps.kind.code("_reference_identity_failed"), std::move(recovered.error().message)});
   }
   if (auto done = check_imported_content(steps, *library_copy); !done) return std::unexpected(done.error());
   if (auto done = restore_imported_reference(files, steps, *library_copy, folder); !done) {

@@ -11,13 +11,13 @@ std::expected<void, model::ErrorRecord> restore_document_reference(
           recover_reference_mirrors(files.ports, reference, folder, files.references_root);
       !recovered) {
     return std::unexpected(
-        model::ErrorRecord{kind.code("_reference_identity_failed"), std::move(recovered.error())});
+        model::ErrorRecord{kind.code("_reference_identity_failed"), std::move(recovered.error().message)});
   }
   if (auto restored =
           restore_reference_from_portable(files.ports, reference, folder, files.references_root);
       !restored) {
     return std::unexpected(
-        model::ErrorRecord{kind.code("_reference_restore_failed"), std::move(restored.error())});
+        model::ErrorRecord{kind.code("_reference_restore_failed"), std::move(restored.error().message)});
   }
   return {};
 }

@@ -142,7 +142,9 @@ Result write_into_folder(const DocumentPlace& place, const Document& document, s
   }
 
   auto stage = mirror_portable_reference(place.library.ports, reference, place.folder, place.library.references_root);
-  if (!stage) return std::unexpected(model::ErrorRecord{place.kind.code("_reference_mirror_failed"), stage.error()});
+  if (!stage)
+    return std::unexpected(
+        model::ErrorRecord{place.kind.code("_reference_mirror_failed"), std::move(stage.error().message)});
 
   const std::string token = platform::uuid_simple_hex(place.library.ports.uuids.new_v4());
   const Path temporary = place.folder / file_name(place.kind, token, ".tmp");

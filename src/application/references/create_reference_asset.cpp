@@ -24,8 +24,8 @@ std::expected<model::ReferenceAsset, model::ErrorRecord> create_reference_asset(
   }
   auto identity = content_identity(capture.jpeg);
   if (!identity) {
-    return std::unexpected(ErrorRecord{"reference_write_failed", "Unable to compute the reference image identity: " +
-                                                                     identity.error()});
+    return std::unexpected(ErrorRecord{"reference_write_failed",
+                                       "Unable to compute the reference image identity: " + identity.error().reason});
   }
 
   model::ReferenceAsset asset;

@@ -10,9 +10,9 @@ namespace kestrum::application {
 
 bool is_sha256_identity(std::string_view text) { return base::is_sha256_hex(text); }
 
-std::expected<std::string, std::string> content_identity(std::span<const std::uint8_t> bytes) {
+std::expected<std::string, DigestUnavailable> content_identity(std::span<const std::uint8_t> bytes) {
   auto digest = base::sha256_hex(bytes);
-  if (!digest) return std::unexpected(std::string("the SHA-256 digest is unavailable"));
+  if (!digest) return std::unexpected(DigestUnavailable{"the SHA-256 digest is unavailable"});
   return std::move(*digest);
 }
 
