@@ -183,7 +183,7 @@ asio::awaitable<CommandAnswer> run_workflow(const CommandContext& ctx, model::Wo
         hold_work_unit_until_source_changes(latch, *state, generation, *clock);
         if (!reference) return std::optional<std::vector<std::uint8_t>>{};
         auto loaded = application::load_reference_asset(*store, *reference);
-        if (!loaded) return std::unexpected(CommandError::from(std::move(loaded.error())));
+        if (!loaded) return std::unexpected(std::move(loaded.error()));
         return std::optional<std::vector<std::uint8_t>>(std::move(loaded->rgb));
       },
       "reference");

@@ -16,15 +16,15 @@ std::expected<std::string, DigestUnavailable> content_identity(std::span<const s
   return std::move(*digest);
 }
 
-std::expected<void, model::ErrorRecord> verify_reference_image_hash(std::string_view identity,
+std::expected<void, model::CommandError> verify_reference_image_hash(std::string_view identity,
                                                                     std::span<const std::uint8_t> bytes) {
   const std::string_view trimmed = base::trim_white_space(identity);
   if (!is_sha256_identity(trimmed)) {
-    return std::unexpected(model::ErrorRecord{"reference_hash_missing", std::string(kReferenceHashMissingMessage)});
+    return std::unexpected(model::CommandError{"reference_hash_missing", std::string(kReferenceHashMissingMessage)});
   }
   auto actual = content_identity(bytes);
   if (!actual || !base::equals_ignoring_ascii_case(*actual, trimmed)) {
-    return std::unexpected(model::ErrorRecord{
+    return std::unexpected(model::CommandError{
         "reference_hash_mismatch", "Reference image bytes do not match the content identity stored in metadata."});
   }
   return {};

@@ -28,7 +28,7 @@ struct DigestUnavailable {
 // The lower-case hex SHA-256 of `bytes`; libcrypto's refusal is answered with its reason.
 std::expected<std::string, DigestUnavailable> content_identity(std::span<const std::uint8_t> bytes);
 
-std::expected<void, model::ErrorRecord> verify_reference_image_hash(std::string_view identity,
+std::expected<void, model::CommandError> verify_reference_image_hash(std::string_view identity,
                                                                     std::span<const std::uint8_t> bytes);
 
 }  // namespace kestrum::application
