@@ -80,7 +80,7 @@ void decode(const Entry& entry, const json::Value& payload) {
   check(first.has_value() == second.has_value());
   if (!first) {
     check(first.error() == second.error());
-    check_refusal(first.error(), entry.name, entry.list);
+    check_refusal(first.error().text, entry.name, entry.list);
     return;
   }
   std::apply([](const auto&... value) { (check_round_trip(value), ...); }, *first);

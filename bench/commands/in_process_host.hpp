@@ -37,7 +37,7 @@ struct InProcessHost {
     const auto root = home.path();
     auto backend = camera_backend::make_folder_backend(write_frames(root));
     if (!backend) {
-      std::fprintf(stderr, "folder camera: %s\n", backend.error().c_str());
+      std::fprintf(stderr, "folder camera: %s\n", backend.error().message.c_str());
       std::exit(1);
     }
     auto created = app::AppState::create(

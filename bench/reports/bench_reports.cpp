@@ -108,7 +108,7 @@ void BM_ExportInspectionReport(benchmark::State& state) {
   }
   app::CommandRuntime runtime(2, 2);
   app::ApplicationHandle handle;
-  handle.pictures_dir = [&]() -> std::expected<fs::path, std::string> { return f.root / "Pictures"; };
+  handle.pictures_dir = [&]() -> std::expected<fs::path, app::FolderUnavailable> { return f.root / "Pictures"; };
   app::Dispatcher dispatcher(*app_state, runtime, handle);
   const std::string body = R"({"request":)" + records::to_json(f.record) + "}";
   for (auto _ : state) {

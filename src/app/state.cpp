@@ -99,10 +99,7 @@ std::expected<void, model::CommandError> create_reference_store(StartupBuild& bu
 
 std::expected<void, model::CommandError> render_synthetic_frames(StartupBuild& build) {
   auto frames = build_synthetic_frames(0, kSyntheticFrameCount);
-  if (!frames) {
-    return std::unexpected(model::CommandError::make_unrecoverable(
-        "synthetic_frames_unencodable", std::string(kSyntheticFramesFailure) + ": " + frames.error()));
-  }
+  if (!frames) return std::unexpected(synthetic_frames_failure(frames.error()));
   build.synthetic_frames = std::move(*frames);
   return {};
 }

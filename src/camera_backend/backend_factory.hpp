@@ -3,7 +3,7 @@
 // falls back to real hardware.
 //
 // Usage (start-up): auto backend = make_camera_backend();
-//                   if (!backend) stop start-up with backend.error();
+//                   if (!backend) stop start-up with backend.error().message;
 #pragma once
 
 #include <expected>
@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "camera_backend/backend_setup_error.hpp"
 #include "camera_backend/camera_backend.hpp"
 #include "platform/clock.hpp"
 
@@ -20,9 +21,9 @@ namespace kestrum::camera_backend {
 inline constexpr const char* kCameraBackendVariable = "KESTRUM_CAMERA_BACKEND";
 
 // The folder camera paces its frames on `clock`, which must outlive the backend.
-std::expected<std::shared_ptr<CameraBackend>, std::string> make_camera_backend(
+std::expected<std::shared_ptr<CameraBackend>, BackendSetupError> make_camera_backend(
     const platform::Clock& clock = platform::system_clock());
-std::expected<std::shared_ptr<CameraBackend>, std::string> make_camera_backend_from(
+std::expected<std::shared_ptr<CameraBackend>, BackendSetupError> make_camera_backend_from(
     std::optional<std::string_view> setting, const platform::Clock& clock = platform::system_clock());
 
 }  // namespace kestrum::camera_backend

@@ -3,7 +3,7 @@
 // used by one thread only (the capture thread); a released stream releases its device.
 //
 // Usage: auto backend = make_camera_backend(); // camera_backend/backend_factory.hpp
-//        auto stream = backend->open(request);  // std::expected<std::unique_ptr<CameraStream>, CameraError>
+//        auto stream = backend->open(request);  // std::expected<std::unique_ptr<CameraStream>, model::CommandError>
 //        auto frame = (*stream)->capture_frame(); // JPEG + RGB as shared immutable buffers
 #pragma once
 
@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "camera_backend/camera_error.hpp"
+#include "model/command_error.hpp"
 #include "model/camera.hpp"
 
 namespace kestrum::camera_backend {
@@ -42,10 +42,10 @@ inline std::vector<std::uint8_t> take_bytes(SharedBytes bytes) {
 // again, so a camera that is slow to deliver is waited for by the service's bounds alone.
 inline constexpr const char* kFrameNotReadyCode = "camera_frame_not_ready";
 
-inline CameraError frame_not_ready() {
-  return camera_error(kFrameNotReadyCode, "No camera frame arrived yet.");
+inline model::CommandError frame_not_ready() {
+  return model::CommandError{kFrameNotReadyCode, "No camera frame arrived yet."};
 }
-inline bool is_frame_not_ready(const CameraError& error) { return error.code == kFrameNotReadyCode; }
+inline bool is_frame_not_ready(const model::CommandError& error) { return error.code == kFrameNotReadyCode; }
 
 struct CapturedFrame {
   SharedBytes jpeg;
@@ -59,21 +59,23 @@ class CameraStream {
   virtual ~CameraStream() = default;
   virtual model::CameraDescriptor descriptor() const = 0;
   virtual model::CameraFormat format() const = 0;
-  virtual std::expected<CapturedFrame, CameraError> capture_frame() = 0;
-  virtual std::expected<std::vector<model::CameraControlDescriptor>, CameraError> read_controls() = 0;
-  virtual std::expected<model::CameraControlDescriptor, CameraError> update_control(
+  virtual std::expected<CapturedFrame, model::CommandError> capture_frame() = 0;
+  virtual std::expected<std::vector<model::CameraControlDescriptor>, model::CommandError> read_controls() = 0;
+  virtual std::expected<model::CameraControlDescriptor, model::CommandError> update_control(
       const model::CameraControlUpdate& update) = 0;
-  virtual std::expected<void, CameraError> stop() = 0;
+  virtual std::expected<void, model::CommandError> stop() = 0;
 };
 
 class CameraBackend {
  public:
   virtual ~CameraBackend() = default;
   virtual bool has_access() = 0;
-  virtual std::expected<void, CameraError> request_access(std::function<void(bool)> completion) = 0;
-  virtual std::expected<std::vector<model::CameraDescriptor>, CameraError> list_devices() = 0;
-  virtual std::expected<std::vector<model::CameraFormat>, CameraError> list_formats(const std::string& camera_id) = 0;
-  virtual std::expected<std::unique_ptr<CameraStream>, CameraError> open(const model::CameraRequest& request) = 0;
+  virtual std::expected<void, model::CommandError> request_access(std::function<void(bool)> completion) = 0;
+  virtual std::expected<std::vector<model::CameraDescriptor>, model::CommandError> list_devices() = 0;
+  virtual std::expected<std::vector<model::CameraFormat>, model::CommandError> list_formats(
+      const std::string& camera_id) = 0;
+  virtual std::expected<std::unique_ptr<CameraStream>, model::CommandError> open(
+      const model::CameraRequest& request) = 0;
 };
 
 }  // namespace kestrum::camera_backend

@@ -148,7 +148,7 @@ std::optional<model::CameraControlDescriptor> describe_camera_control(const Back
   return d;
 }
 
-std::expected<ControlKey, CameraError> parse_hardware_control_id(std::string_view id) {
+std::expected<ControlKey, model::CommandError> parse_hardware_control_id(std::string_view id) {
   for (std::size_t i = 0; i < kKindIds.size(); ++i) {
     if (kKindIds[i] == id) return ControlKey{static_cast<HardwareControlKind>(i), 0};
   }
@@ -156,46 +156,51 @@ std::expected<ControlKey, CameraError> parse_hardware_control_id(std::string_vie
   if (id.starts_with(kOther)) {
     auto number = parse_unsigned_decimal(id.substr(kOther.size()), ~static_cast<unsigned __int128>(0));
     if (!number) {
-      return std::unexpected(camera_error(
-          "invalid_camera_control", "Invalid platform camera control '" + std::string(id) + "': " + number.error()));
+      return std::unexpected(
+          model::CommandError{"invalid_camera_control",
+                              "Invalid platform camera control '" + std::string(id) + "': " + number.error().reason});
     }
     // A narrowing cast would address some other control; such a number names none.
     if (*number <= std::numeric_limits<std::uint32_t>::max()) {
       return ControlKey{HardwareControlKind::other, static_cast<std::uint32_t>(*number)};
     }
   }
-  return std::unexpected(camera_error("invalid_camera_control", "Unknown camera control '" + std::string(id) + "'."));
+  return std::unexpected(
+      model::CommandError{"invalid_camera_control", "Unknown camera control '" + std::string(id) + "'."});
 }
 
-std::expected<model::CameraControlDescriptor, CameraError> update_camera_control(
+std::expected<model::CameraControlDescriptor, model::CommandError> update_camera_control(
     ControlAccess& access, const model::CameraControlUpdate& update) {
   const std::string& id = update.id;
   if (!std::isfinite(update.value)) {
-    return std::unexpected(camera_error("invalid_camera_control_value", "Camera control values must be finite numbers."));
+    return std::unexpected(
+        model::CommandError{"invalid_camera_control_value", "Camera control values must be finite numbers."});
   }
   auto key = parse_hardware_control_id(id);
   if (!key) return std::unexpected(key.error());
   auto current = access.read_control(*key);
   if (!current) {
-    return std::unexpected(
-        camera_error("camera_control_unavailable", "Unable to read camera control '" + id + "': " + current.error()));
+    return std::unexpected(model::CommandError{
+        "camera_control_unavailable", "Unable to read camera control '" + id + "': " + current.error().reason});
   }
   auto described = describe_camera_control(*current);
   if (!described) {
-    return std::unexpected(camera_error("camera_control_unsupported",
-                                        "Camera control '" + id + "' uses a value type that this milestone does not support."));
+    return std::unexpected(
+        model::CommandError{"camera_control_unsupported",
+                            "Camera control '" + id + "' uses a value type that this milestone does not support."});
   }
   if (described->read_only) {
-    return std::unexpected(camera_error("camera_control_read_only", "Camera control '" + id + "' is read-only."));
+    return std::unexpected(
+        model::CommandError{"camera_control_read_only", "Camera control '" + id + "' is read-only."});
   }
   if (described->bounded && (update.value < described->minimum || update.value > described->maximum)) {
-    return std::unexpected(camera_error("invalid_camera_control_value",
-                                        "Camera control '" + id + "' must stay between " +
-                                            shortest_decimal(described->minimum) + " and " +
-                                            shortest_decimal(described->maximum) + "."));
+    return std::unexpected(
+        model::CommandError{"invalid_camera_control_value", "Camera control '" + id + "' must stay between " +
+                                                                shortest_decimal(described->minimum) + " and " +
+                                                                shortest_decimal(described->maximum) + "."});
   }
-  std::expected<ControlSetting, CameraError> setting = std::visit(
-      [&](const auto& v) -> std::expected<ControlSetting, CameraError> {
+  std::expected<ControlSetting, model::CommandError> setting = std::visit(
+      [&](const auto& v) -> std::expected<ControlSetting, model::CommandError> {
         using T = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<T, IntegerControl> || std::is_same_v<T, IntegerRangeControl>) {
           return ControlSetting{round_to_int64(update.value)};
@@ -206,32 +211,32 @@ std::expected<model::CameraControlDescriptor, CameraError> update_camera_control
         } else if constexpr (std::is_same_v<T, EnumerationControl>) {
           const std::int64_t rounded = round_to_int64(update.value);
           if (std::find(v.possible_values.begin(), v.possible_values.end(), rounded) == v.possible_values.end()) {
-            return std::unexpected(camera_error("invalid_camera_control_value",
-                                                "Value " + std::to_string(rounded) +
-                                                    " is not supported by this camera control."));
+            return std::unexpected(
+                model::CommandError{"invalid_camera_control_value",
+                                    "Value " + std::to_string(rounded) + " is not supported by this camera control."});
           }
           return ControlSetting{rounded};
         } else {
           return std::unexpected(
-              camera_error("camera_control_unsupported", "This camera control value type is not supported."));
+              model::CommandError{"camera_control_unsupported", "This camera control value type is not supported."});
         }
       },
       current->value);
   if (!setting) return std::unexpected(setting.error());
   if (auto written = access.write_control(*key, *setting); !written) {
-    return std::unexpected(
-        camera_error("camera_control_update_failed", "Unable to update camera control '" + id + "': " + written.error()));
+    return std::unexpected(model::CommandError{
+        "camera_control_update_failed", "Unable to update camera control '" + id + "': " + written.error().reason});
   }
   auto refreshed = access.read_control(*key);
   if (!refreshed) {
-    return std::unexpected(camera_error("camera_control_refresh_failed", "The camera accepted control '" + id +
-                                                                             "', but its new value could not be read: " +
-                                                                             refreshed.error()));
+    return std::unexpected(model::CommandError{
+        "camera_control_refresh_failed",
+        "The camera accepted control '" + id + "', but its new value could not be read: " + refreshed.error().reason});
   }
   auto result = describe_camera_control(*refreshed);
   if (!result) {
-    return std::unexpected(
-        camera_error("camera_control_unsupported", "Camera control '" + id + "' returned an unsupported value."));
+    return std::unexpected(model::CommandError{"camera_control_unsupported",
+                                               "Camera control '" + id + "' returned an unsupported value."});
   }
   return *result;
 }

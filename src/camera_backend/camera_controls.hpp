@@ -11,7 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "camera_backend/camera_error.hpp"
+#include "camera_backend/device_error.hpp"
+#include "model/command_error.hpp"
 #include "model/camera.hpp"
 
 namespace kestrum::camera_backend {
@@ -59,20 +60,20 @@ std::string_view hardware_control_kind_text(HardwareControlKind kind);
 // The user-facing description of one control, or none for kinds that are left out.
 std::optional<model::CameraControlDescriptor> describe_camera_control(const BackendControl& control);
 
-// What a backend offers for one control; the errors are the device's own texts.
+// What a backend offers for one control; the errors carry the device's own texts.
 class ControlAccess {
  public:
   virtual ~ControlAccess() = default;
-  virtual std::expected<BackendControl, std::string> read_control(const ControlKey& key) = 0;
-  virtual std::expected<void, std::string> write_control(const ControlKey& key, const ControlSetting& setting) = 0;
+  virtual std::expected<BackendControl, DeviceError> read_control(const ControlKey& key) = 0;
+  virtual std::expected<void, DeviceError> write_control(const ControlKey& key, const ControlSetting& setting) = 0;
 };
 
 // Resolves a hardware id to its key: known kinds, "other:" + a number of at most 128 bits;
 // a number that no 32-bit platform id can carry is an unknown control.
-std::expected<ControlKey, CameraError> parse_hardware_control_id(std::string_view id);
+std::expected<ControlKey, model::CommandError> parse_hardware_control_id(std::string_view id);
 
 // Checks and applies one update, then answers the control as read back.
-std::expected<model::CameraControlDescriptor, CameraError> update_camera_control(ControlAccess& access,
-                                                                                const model::CameraControlUpdate& update);
+std::expected<model::CameraControlDescriptor, model::CommandError> update_camera_control(
+    ControlAccess& access, const model::CameraControlUpdate& update);
 
 }  // namespace kestrum::camera_backend

@@ -4,7 +4,7 @@
 
 #include <expected>
 
-#include "camera_backend/camera_error.hpp"
+#include "model/command_error.hpp"
 #include "camera_backend/camera_id.hpp"
 #include "camera_backend/format_list.hpp"
 #include "model/camera.hpp"
@@ -17,14 +17,14 @@ struct CheckedRequest {
 };
 
 // Sizes and rate above zero, a parsable camera id, one of the six format texts exactly.
-std::expected<CheckedRequest, CameraError> check_camera_request(const model::CameraRequest& request);
+std::expected<CheckedRequest, model::CommandError> check_camera_request(const model::CameraRequest& request);
 
 std::string requested_mode_text(const model::CameraRequest& request);
 
 // "camera_format_failed" naming the requested mode and the device's reason.
-CameraError exact_mode_failed(const model::CameraRequest& request, const std::string& reason);
+model::CommandError exact_mode_failed(const model::CameraRequest& request, const std::string& reason);
 
-std::expected<void, CameraError> check_negotiated_format(const model::CameraRequest& request,
-                                                         const model::CameraFormat& negotiated);
+std::expected<void, model::CommandError> check_negotiated_format(const model::CameraRequest& request,
+                                                                 const model::CameraFormat& negotiated);
 
 }  // namespace kestrum::camera_backend

@@ -24,10 +24,11 @@ std::size_t packed_row_bytes(SourceFormat format, std::uint32_t width) {
 
 }  // namespace
 
-std::expected<CapturedFrame, CameraError> convert_captured_frame(const RawFrame& raw, SharedBytes owned_jpeg) {
+std::expected<CapturedFrame, model::CommandError> convert_captured_frame(const RawFrame& raw, SharedBytes owned_jpeg) {
   const std::string format_text(source_format_text(raw.format));
   auto decode_failure = [&](const std::string& reason) {
-    return std::unexpected(camera_error("camera_decode_failed", "Unable to decode " + format_text + " camera frame: " + reason));
+    return std::unexpected(
+        model::CommandError{"camera_decode_failed", "Unable to decode " + format_text + " camera frame: " + reason});
   };
 
   // A spare left by an earlier frame already has a frame's size: no allocation, no zeros.
@@ -45,16 +46,17 @@ std::expected<CapturedFrame, CameraError> convert_captured_frame(const RawFrame&
   switch (raw.format) {
     case SourceFormat::mjpeg: {
       auto size = decode_jpeg_rgb_into(payload, rgb);
-      if (!size) return decode_failure(size.error());
+      if (!size) return decode_failure(size.error().reason);
       decoded_width = size->width;
       decoded_height = size->height;
       break;
     }
     case SourceFormat::yuyv:
-      if (auto done = yuyv_to_rgb(payload, rgb); !done) return decode_failure(done.error());
+      if (auto done = yuyv_to_rgb(payload, rgb); !done) return decode_failure(done.error().reason);
       break;
     case SourceFormat::nv12:
-      if (auto done = nv12_to_rgb(payload, raw.width, raw.height, rgb); !done) return decode_failure(done.error());
+      if (auto done = nv12_to_rgb(payload, raw.width, raw.height, rgb); !done)
+        return decode_failure(done.error().reason);
       break;
     case SourceFormat::gray:
       gray_to_rgb(payload, rgb);
@@ -63,7 +65,7 @@ std::expected<CapturedFrame, CameraError> convert_captured_frame(const RawFrame&
       rgb.assign(payload.begin(), payload.end());
       break;
     case SourceFormat::rawbgr:
-      if (auto done = bgr_to_rgb(payload, rgb); !done) return decode_failure(done.error());
+      if (auto done = bgr_to_rgb(payload, rgb); !done) return decode_failure(done.error().reason);
       break;
   }
 
@@ -84,10 +86,10 @@ std::expected<CapturedFrame, CameraError> convert_captured_frame(const RawFrame&
     }
   }
   if (!countable || rgb.size() != expected || decoded_width != raw.width || decoded_height != raw.height) {
-    return std::unexpected(camera_error("camera_decode_failed",
-                                        "Decoded camera frame has " + std::to_string(rgb.size()) + " RGB bytes for " +
-                                            std::to_string(raw.width) + "×" + std::to_string(raw.height) +
-                                            " pixels; expected tightly packed RGB."));
+    return std::unexpected(model::CommandError{
+        "camera_decode_failed", "Decoded camera frame has " + std::to_string(rgb.size()) + " RGB bytes for " +
+                                    std::to_string(raw.width) + "×" + std::to_string(raw.height) +
+                                    " pixels; expected tightly packed RGB."});
   }
 
   CapturedFrame frame;
@@ -98,7 +100,9 @@ std::expected<CapturedFrame, CameraError> convert_captured_frame(const RawFrame&
                             : share_bytes(std::vector<std::uint8_t>(raw.bytes.begin(), raw.bytes.end()));
   } else {
     auto jpeg = encode_jpeg_rgb(rgb, raw.width, raw.height, kPreviewJpegQuality, kPreviewJpegInitialCapacity);
-    if (!jpeg) return std::unexpected(camera_error("camera_encode_failed", "Unable to encode the preview JPEG: " + jpeg.error()));
+    if (!jpeg)
+      return std::unexpected(
+          model::CommandError{"camera_encode_failed", "Unable to encode the preview JPEG: " + jpeg.error().reason});
     frame.jpeg = share_bytes(std::move(*jpeg));
   }
   frame.rgb = share_frame_buffer(std::move(rgb));

@@ -26,6 +26,7 @@ struct RawFrame {
 
 // `owned_jpeg`, when given, holds the same bytes as an MJPEG buffer and is shared as the
 // preview JPEG instead of a copy.
-std::expected<CapturedFrame, CameraError> convert_captured_frame(const RawFrame& raw, SharedBytes owned_jpeg = nullptr);
+std::expected<CapturedFrame, model::CommandError> convert_captured_frame(const RawFrame& raw,
+                                                                         SharedBytes owned_jpeg = nullptr);
 
 }  // namespace kestrum::camera_backend

@@ -41,9 +41,10 @@ std::vector<std::uint8_t> remove_row_padding(std::span<const std::uint8_t> bytes
   return out;
 }
 
-std::expected<void, std::string> yuyv_to_rgb(std::span<const std::uint8_t> yuyv, std::vector<std::uint8_t>& out) {
+std::expected<void, CodecError> yuyv_to_rgb(std::span<const std::uint8_t> yuyv, std::vector<std::uint8_t>& out) {
   if (yuyv.size() % 4 != 0) {
-    return std::unexpected("YUYV data of " + std::to_string(yuyv.size()) + " bytes is not a multiple of 4 bytes");
+    return std::unexpected(
+        CodecError{"YUYV data of " + std::to_string(yuyv.size()) + " bytes is not a multiple of 4 bytes"});
   }
   out.resize(yuyv.size() / 2 * 3);
   const std::uint8_t* in = yuyv.data();
@@ -57,16 +58,16 @@ std::expected<void, std::string> yuyv_to_rgb(std::span<const std::uint8_t> yuyv,
   return {};
 }
 
-std::expected<void, std::string> nv12_to_rgb(std::span<const std::uint8_t> nv12, std::uint32_t width,
-                                             std::uint32_t height, std::vector<std::uint8_t>& out) {
+std::expected<void, CodecError> nv12_to_rgb(std::span<const std::uint8_t> nv12, std::uint32_t width,
+                                            std::uint32_t height, std::vector<std::uint8_t>& out) {
   if (width % 2 != 0 || height % 2 != 0) {
-    return std::unexpected("NV12 frames need an even width and height, not " + std::to_string(width) + "x" +
-                           std::to_string(height));
+    return std::unexpected(CodecError{"NV12 frames need an even width and height, not " + std::to_string(width) + "x" +
+                                      std::to_string(height)});
   }
   const std::size_t pixels = std::size_t{width} * height;
   if (nv12.size() != pixels * 3 / 2) {
-    return std::unexpected("NV12 data of " + std::to_string(nv12.size()) + " bytes does not hold " +
-                           std::to_string(width) + "x" + std::to_string(height) + " pixels");
+    return std::unexpected(CodecError{"NV12 data of " + std::to_string(nv12.size()) + " bytes does not hold " +
+                                      std::to_string(width) + "x" + std::to_string(height) + " pixels"});
   }
   out.resize(pixels * 3);
   const std::uint8_t* luma = nv12.data();
@@ -94,9 +95,10 @@ void gray_to_rgb(std::span<const std::uint8_t> gray, std::vector<std::uint8_t>& 
   }
 }
 
-std::expected<void, std::string> bgr_to_rgb(std::span<const std::uint8_t> bgr, std::vector<std::uint8_t>& out) {
+std::expected<void, CodecError> bgr_to_rgb(std::span<const std::uint8_t> bgr, std::vector<std::uint8_t>& out) {
   if (bgr.size() % 3 != 0) {
-    return std::unexpected("BGR data of " + std::to_string(bgr.size()) + " bytes is not a multiple of 3 bytes");
+    return std::unexpected(
+        CodecError{"BGR data of " + std::to_string(bgr.size()) + " bytes is not a multiple of 3 bytes"});
   }
   out.resize(bgr.size());
   for (std::size_t i = 0; i < bgr.size(); i += 3) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "camera_backend/codec_error.hpp"
 namespace kestrum::camera_backend {
 
 // Keeps the first `row_bytes` of every `stride` bytes (a last, shorter row as far as it goes).
@@ -16,11 +17,11 @@ std::vector<std::uint8_t> remove_row_padding(std::span<const std::uint8_t> bytes
                                              std::size_t stride);
 
 // Each answers the RGB bytes appended to nothing: `out` is resized to the pixel count × 3.
-std::expected<void, std::string> yuyv_to_rgb(std::span<const std::uint8_t> yuyv, std::vector<std::uint8_t>& out);
-std::expected<void, std::string> nv12_to_rgb(std::span<const std::uint8_t> nv12, std::uint32_t width,
-                                             std::uint32_t height, std::vector<std::uint8_t>& out);
+std::expected<void, CodecError> yuyv_to_rgb(std::span<const std::uint8_t> yuyv, std::vector<std::uint8_t>& out);
+std::expected<void, CodecError> nv12_to_rgb(std::span<const std::uint8_t> nv12, std::uint32_t width,
+                                            std::uint32_t height, std::vector<std::uint8_t>& out);
 void gray_to_rgb(std::span<const std::uint8_t> gray, std::vector<std::uint8_t>& out);
-std::expected<void, std::string> bgr_to_rgb(std::span<const std::uint8_t> bgr, std::vector<std::uint8_t>& out);
+std::expected<void, CodecError> bgr_to_rgb(std::span<const std::uint8_t> bgr, std::vector<std::uint8_t>& out);
 
 // One pixel of the integer BT.601 video-range conversion.
 struct Rgb8 {

@@ -1,19 +1,13 @@
 // The failure value every operation answers: a machine code the front end matches on, the
 // English message the user reads, and whether correcting input or setup and retrying can help.
+// Built where the failure is known; `CommandError{code, message}` is recoverable, which is
+// what every library, reference and camera failure is when it reaches a command.
 #pragma once
 
 #include <string>
 #include <utility>
 
 namespace kestrum::model {
-
-// The plain pair answered by the recipe, project and reference code; becomes a recoverable
-// CommandError when it reaches a command.
-struct ErrorRecord {
-  std::string code;
-  std::string message;
-  friend bool operator==(const ErrorRecord&, const ErrorRecord&) = default;
-};
 
 struct CommandError {
   std::string code;
@@ -25,9 +19,6 @@ struct CommandError {
   }
   static CommandError make_unrecoverable(std::string code, std::string message) {
     return CommandError{std::move(code), std::move(message), false};
-  }
-  static CommandError from(ErrorRecord record) {
-    return CommandError{std::move(record.code), std::move(record.message), true};
   }
 
   friend bool operator==(const CommandError&, const CommandError&) = default;

@@ -24,12 +24,12 @@ std::string file_prefix(const DocumentKind& kind, std::string_view path) {
 
 }  // namespace
 
-model::ErrorRecord document_invalid_error(const DocumentKind& kind, std::string_view path,
+model::CommandError document_invalid_error(const DocumentKind& kind, std::string_view path,
                                           const json::ReadError& error) {
   return {code(kind, "_json_invalid"), file_prefix(kind, path) + " is invalid: " + error.display()};
 }
 
-std::expected<json::Value, model::ErrorRecord> parse_versioned_document(std::string_view bytes,
+std::expected<json::Value, model::CommandError> parse_versioned_document(std::string_view bytes,
                                                                         const DocumentKind& kind,
                                                                         std::string_view path) {
   auto value = json::parse(bytes);
@@ -37,12 +37,12 @@ std::expected<json::Value, model::ErrorRecord> parse_versioned_document(std::str
   const json::Value* version = value->is_object() ? value->as_object().find("schemaVersion") : nullptr;
   // Only a non-negative integer literal counts: 1.0, -1, "1" and null are no version.
   if (version == nullptr || !version->is_unsigned()) {
-    return std::unexpected(model::ErrorRecord{
+    return std::unexpected(model::CommandError{
         code(kind, "_json_invalid"),
         file_prefix(kind, path) + " does not declare a numeric schemaVersion."});
   }
   if (version->as_unsigned() != kind.supported_version) {
-    return std::unexpected(model::ErrorRecord{
+    return std::unexpected(model::CommandError{
         code(kind, "_schema_unsupported"),
         file_prefix(kind, path) + " uses schema version " + std::to_string(version->as_unsigned()) +
             ", but this application supports version " + std::to_string(kind.supported_version) +
@@ -51,7 +51,7 @@ std::expected<json::Value, model::ErrorRecord> parse_versioned_document(std::str
   return std::move(*value);
 }
 
-model::ErrorRecord document_write_error(const DocumentKind& kind, std::string_view document_name,
+model::CommandError document_write_error(const DocumentKind& kind, std::string_view document_name,
                                         std::string_view temporary_path,
                                         const DocumentWriteFailure& failure) {
   if (failure.step == DocumentWriteStep::Serialize) {

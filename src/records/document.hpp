@@ -1,8 +1,8 @@
 // Envelopes of the stored documents ("recipe.json", "project.json"): the text is read straight
 // into the record when it can be, else parsed, passed through the schemaVersion gate and read
 // in the owned-value form, which answers every refusal; the file form is
-// the pretty text followed by one line feed. Refusals are ErrorRecords with the document's
-// own codes and texts; the file is never touched here.
+// the pretty text followed by one line feed. Refusals are recoverable CommandErrors with the
+// document's own codes and texts; the file is never touched here.
 //
 // Usage (recipe and project libraries):
 //   auto doc = records::read_document_text<model::RecipeDocument>(bytes, records::kRecipeDocument, path);
@@ -43,19 +43,19 @@ inline constexpr DocumentKind kProjectDocument{"Project", "project", 1};
 
 // "{code}_json_invalid" with "{Noun} file '{path}' is invalid: {error}"; a syntax error
 // carries its line and column, a record error none.
-model::ErrorRecord document_invalid_error(const DocumentKind& kind, std::string_view path,
+model::CommandError document_invalid_error(const DocumentKind& kind, std::string_view path,
                                           const json::ReadError& error);
 
 // Parses the text and checks its top-level "schemaVersion": a non-negative JSON integer
 // equal to the supported version. Gives the parsed value for the record reader.
-std::expected<json::Value, model::ErrorRecord> parse_versioned_document(std::string_view bytes,
+std::expected<json::Value, model::CommandError> parse_versioned_document(std::string_view bytes,
                                                                         const DocumentKind& kind,
                                                                         std::string_view path);
 
 // The document read through a parsed value: every text gets its answer, the refusals worded
 // as the file's reader words them (the gate's before any record error).
 template <class T>
-std::expected<T, model::ErrorRecord> read_document_text_through_value(std::string_view bytes,
+std::expected<T, model::CommandError> read_document_text_through_value(std::string_view bytes,
                                                                       const DocumentKind& kind,
                                                                       std::string_view path) {
   auto value = parse_versioned_document(bytes, kind, path);
@@ -90,7 +90,7 @@ std::optional<T> read_document_text_directly(std::string_view bytes, const Docum
 // Straight from the text when it reads there, else through the value, which answers every
 // text that does not: the same document or the same refusal either way.
 template <class T>
-std::expected<T, model::ErrorRecord> read_document_text(std::string_view bytes, const DocumentKind& kind,
+std::expected<T, model::CommandError> read_document_text(std::string_view bytes, const DocumentKind& kind,
                                                         std::string_view path) {
   if (auto document = read_document_text_directly<T>(bytes, kind)) return std::move(*document);
   return read_document_text_through_value<T>(bytes, kind, path);
@@ -135,7 +135,7 @@ std::expected<void, DocumentWriteFailure> write_document_file(const T& document,
 // Serialize: "{code}_json_write_failed", "Unable to serialize {code} '{name}': {error}";
 // Finish and Flush: "{code}_write_failed", "Unable to {finish|flush} temporary file
 // '{path}': {error}".
-model::ErrorRecord document_write_error(const DocumentKind& kind, std::string_view document_name,
+model::CommandError document_write_error(const DocumentKind& kind, std::string_view document_name,
                                         std::string_view temporary_path,
                                         const DocumentWriteFailure& failure);
 

@@ -110,7 +110,7 @@ std::expected<std::unique_ptr<RunningApplication>, std::string> setup_app(HeldLo
   app::StorageRoots roots{data_dir / "projects", data_dir / "recipes", data_dir / "references",
                           studio / "Batches", studio / "WorkflowRuns", *pictures};
   auto backend = camera_backend::make_camera_backend();
-  if (!backend) return std::unexpected(backend.error());
+  if (!backend) return std::unexpected(backend.error().message);
   auto state = app::AppState::create(std::move(roots), std::move(*backend), app::switched_app_ports());
   if (!state) return std::unexpected(state.error().message);
   running->state = std::move(*state);
@@ -120,13 +120,14 @@ std::expected<std::unique_ptr<RunningApplication>, std::string> setup_app(HeldLo
   app::apply_fault_switches(*running->runtime);
 
   app::ApplicationHandle handle;
-  handle.resource_dir = [] () -> std::expected<std::filesystem::path, std::string> {
+  handle.resource_dir = []() -> std::expected<std::filesystem::path, app::FolderUnavailable> {
     auto dir = executable_dir();
-    if (!dir) return dir;
+    if (!dir) return std::unexpected(app::FolderUnavailable{std::move(dir.error())});
     return resource_dir_beside(*dir);
   };
   // The folder resolved at start-up, never looked up again (AppState::pictures_dir).
-  handle.pictures_dir = [state = running->state.get()]() -> std::expected<std::filesystem::path, std::string> {
+  handle.pictures_dir = [state =
+                             running->state.get()]() -> std::expected<std::filesystem::path, app::FolderUnavailable> {
     return state->pictures_dir;
   };
   handle.post_to_event_loop = [](std::function<void()> job) {

@@ -134,7 +134,7 @@ class CameraControlUpdateTest : public testing::Test {
     stream_ = std::move(*stream);
   }
 
-  std::expected<model::CameraControlDescriptor, CameraError> set(const std::string& id, double value) {
+  std::expected<model::CameraControlDescriptor, model::CommandError> set(const std::string& id, double value) {
     return stream_->update_control({id, value});
   }
 

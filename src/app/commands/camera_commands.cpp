@@ -12,8 +12,6 @@
 
 namespace kestrum::app {
 namespace {
-
-using camera_backend::CameraError;
 using model::CommandError;
 
 constexpr auto kCameraAccessWait = std::chrono::seconds(30);
@@ -26,7 +24,7 @@ asio::awaitable<CommandAnswer> initialize_camera_access(const CommandContext& ct
   auto camera = ctx.state().preview->camera;
   if (camera->has_camera_access()) co_return json_answer("true");
 
-  using Outcome = std::expected<bool, CameraError>;
+  using Outcome = std::expected<bool, model::CommandError>;
   auto [sender, receiver] = application::make_channel<Outcome>(1);
   auto shared_sender = std::make_shared<application::Sender<Outcome>>(std::move(sender));
   bool posted = ctx.application().post_to_event_loop([camera, shared_sender] {
@@ -54,7 +52,7 @@ asio::awaitable<CommandAnswer> initialize_camera_access(const CommandContext& ct
                                          application::receive_failure_text(*failure)));
   }
   const Outcome& outcome = std::get<Outcome>(*waited);
-  if (!outcome) co_return error_answer(outcome.error().to_command_error());
+  if (!outcome) co_return error_answer(std::move(outcome.error()));
   co_return json_answer(*outcome ? "true" : "false");
 }
 

@@ -44,10 +44,10 @@ std::expected<void, CommandError> open_in_explorer(const std::filesystem::path& 
 }
 
 std::expected<void, CommandError> open_bundled_manual(
-    const std::expected<std::filesystem::path, std::string>& resource_dir) {
+    const std::expected<std::filesystem::path, FolderUnavailable>& resource_dir) {
   if (!resource_dir) {
     return std::unexpected(CommandError::make_recoverable(
-        "manual_unavailable", "Cannot find the bundled manual: " + resource_dir.error()));
+        "manual_unavailable", "Cannot find the bundled manual: " + resource_dir.error().reason));
   }
   std::filesystem::path page = *resource_dir / "manual" / "index.html";
   if (!is_regular_file_no_follow(page)) {
@@ -63,16 +63,16 @@ std::expected<void, CommandError> open_bundled_manual(
 }
 
 std::expected<std::filesystem::path, CommandError> map_pictures_dir_error(
-    std::expected<std::filesystem::path, std::string> pictures_dir) {
+    std::expected<std::filesystem::path, FolderUnavailable> pictures_dir) {
   if (pictures_dir) return std::move(*pictures_dir);
   return std::unexpected(CommandError::make_recoverable(
-      "pictures_directory_unavailable",
-      "Unable to locate the Pictures directory: " + pictures_dir.error()));
+      "pictures_directory_unavailable", "Unable to locate the Pictures directory: " + pictures_dir.error().reason));
 }
 
 std::expected<std::filesystem::path, CommandError> resolve_pictures_dir(const ApplicationHandle& application) {
   if (!application.pictures_dir) {
-    return map_pictures_dir_error(std::unexpected(std::string("the Pictures folder is not available to this host")));
+    return map_pictures_dir_error(
+        std::unexpected(FolderUnavailable{"the Pictures folder is not available to this host"}));
   }
   return map_pictures_dir_error(application.pictures_dir());
 }

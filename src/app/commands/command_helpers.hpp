@@ -21,10 +21,10 @@ std::expected<void, model::CommandError> open_in_explorer(const std::filesystem:
 // Opens "manual/index.html" of the resource folder; `resource_dir` is the shell's answer
 // (a path, or the description of why it could not be resolved).
 std::expected<void, model::CommandError> open_bundled_manual(
-    const std::expected<std::filesystem::path, std::string>& resource_dir);
+    const std::expected<std::filesystem::path, FolderUnavailable>& resource_dir);
 
 std::expected<std::filesystem::path, model::CommandError> map_pictures_dir_error(
-    std::expected<std::filesystem::path, std::string> pictures_dir);
+    std::expected<std::filesystem::path, FolderUnavailable> pictures_dir);
 
 // The Pictures folder the shell resolved once at start-up, or "pictures_directory_unavailable"
 // (also for a host that offers none).

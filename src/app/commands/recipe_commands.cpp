@@ -16,7 +16,7 @@
 namespace kestrum::app {
 namespace {
 
-model::ErrorRecord recipe_source_changed_error() {
+model::CommandError recipe_source_changed_error() {
   return {"frame_source_changed", "The frame source changed before the Recipe could be saved."};
 }
 
@@ -45,7 +45,7 @@ asio::awaitable<CommandAnswer> save_recipe(const CommandContext& ctx,
        generation, request = std::move(request)](application::RecipeLibrary& library) mutable {
         hold_work_unit_until_source_changes(command, *state, generation, *clock);
         return state->with_lock([&](PreviewState::Snapshot now)
-                                    -> std::expected<model::RecipeDocument, model::ErrorRecord> {
+                                    -> std::expected<model::RecipeDocument, model::CommandError> {
           if (now.generation != generation) return std::unexpected(recipe_source_changed_error());
           return application::save_recipe_document(library, std::move(request));
         });

@@ -24,7 +24,7 @@ using model::CommandError;
 constexpr std::string_view kCaptureLabel = "capturing a reference";
 constexpr std::string_view kInspectionLabel = "running reference inspection";
 
-model::ErrorRecord capture_source_changed_error() {
+model::CommandError capture_source_changed_error() {
   return {"frame_source_changed", "The frame source changed before the reference could be committed."};
 }
 
@@ -51,7 +51,7 @@ asio::awaitable<CommandAnswer> capture_reference(const CommandContext& ctx, mode
                                  capture = std::move(capture)]() {
     hold_work_unit_until_source_changes(command, *state, generation, *clock);
     return state->with_lock(
-        [&](PreviewState::Snapshot now) -> std::expected<model::ReferenceAsset, model::ErrorRecord> {
+        [&](PreviewState::Snapshot now) -> std::expected<model::ReferenceAsset, model::CommandError> {
           if (now.generation != generation) return std::unexpected(capture_source_changed_error());
           return application::create_reference_asset(capture, *store);
         });
@@ -88,7 +88,7 @@ asio::awaitable<CommandAnswer> inspect_reference(const CommandContext& ctx,
                                     -> std::expected<InspectionOutcome, CommandError> {
     hold_work_unit_until_source_changes(command, *state, generation, *clock);
     auto loaded = application::load_reference_asset(*store, request.reference);
-    if (!loaded) return std::unexpected(CommandError::from(std::move(loaded.error())));
+    if (!loaded) return std::unexpected(std::move(loaded.error()));
     auto result = domain::run_reference_inspection(loaded->rgb, rgb, width, height, request.rois, request.comparison,
                                                    request.alignment);
     if (!result) return std::unexpected(std::move(result.error()));

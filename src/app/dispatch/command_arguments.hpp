@@ -8,7 +8,7 @@
 //   constexpr auto kArguments = arguments(argument<model::Roi>("roi"),
 //                                         optional_argument<model::Size>("currentFrameSize"));
 //   auto values = decode_arguments(kArguments, "evaluate_roi", payload);
-//   // std::expected<std::tuple<model::Roi, std::optional<model::Size>>, std::string>
+//   // std::expected<std::tuple<model::Roi, std::optional<model::Size>>, ArgumentError>
 //   auto read = read_arguments_text(kArguments, body);   // the same values, straight from the
 //   // body text, or none: then parse the body and decode_arguments answers (see below)
 //
@@ -34,6 +34,14 @@
 #include "records/enum_texts.hpp"
 
 namespace kestrum::app {
+
+// The argument that could not be read, as the reader's one line ("invalid args `roi` for
+// command `evaluate_roi`: ..."). The shell answers it as a JSON string of its own, not as a
+// command error, so it carries no code.
+struct ArgumentError {
+  std::string text;
+  friend bool operator==(const ArgumentError&, const ArgumentError&) = default;
+};
 
 template <typename T>
 struct RequiredArgument {
@@ -109,28 +117,30 @@ std::vector<ArgumentInfo> describe_arguments(const ArgumentList<A...>& list) {
 }
 
 template <typename T>
-std::expected<T, std::string> decode_one(const RequiredArgument<T>& item, std::string_view command,
-                                         const json::Value& payload) {
-  return records::decode_argument<T>(command, item.key, payload);
+std::expected<T, ArgumentError> decode_one(const RequiredArgument<T>& item, std::string_view command,
+                                           const json::Value& payload) {
+  auto decoded = records::decode_argument<T>(command, item.key, payload);
+  if (!decoded) return std::unexpected(ArgumentError{std::move(decoded.error())});
+  return std::move(*decoded);
 }
 
 template <typename T>
-std::expected<std::optional<T>, std::string> decode_one(const OptionalArgument<T>& item, std::string_view command,
-                                                        const json::Value& payload) {
+std::expected<std::optional<T>, ArgumentError> decode_one(const OptionalArgument<T>& item, std::string_view command,
+                                                          const json::Value& payload) {
   const json::Value* value = payload.is_object() ? payload.as_object().find(item.key) : nullptr;
   if (value == nullptr || value->is_null()) return std::optional<T>();
   auto decoded = records::decode_argument<T>(command, item.key, payload);
-  if (!decoded) return std::unexpected(std::move(decoded.error()));
+  if (!decoded) return std::unexpected(ArgumentError{std::move(decoded.error())});
   return std::optional<T>(std::move(*decoded));
 }
 
 template <typename... A>
-std::expected<typename ArgumentList<A...>::Values, std::string> decode_arguments(const ArgumentList<A...>& list,
-                                                                                 std::string_view command,
-                                                                                 const json::Value& payload) {
+std::expected<typename ArgumentList<A...>::Values, ArgumentError> decode_arguments(const ArgumentList<A...>& list,
+                                                                                   std::string_view command,
+                                                                                   const json::Value& payload) {
   // Slots rather than values: argument types need not be default-constructible.
   std::tuple<std::optional<typename A::Value>...> slots;
-  std::string failure;
+  ArgumentError failure;
   const bool decoded = [&]<std::size_t... I>(std::index_sequence<I...>) {
     auto step = [&](auto index) {
       auto one = decode_one(std::get<index.value>(list.items), command, payload);

@@ -59,7 +59,7 @@ class CommandContext {
   asio::awaitable<WorkUnitOutcome<std::invoke_result_t<F>>> run_work_unit(F work, std::string_view stage = {}) const {
     auto pending = runtime_.run_blocking(work_unit_name(command(), stage), std::move(work));
     auto outcome = co_await std::move(pending);
-    if (!outcome) co_return std::unexpected(task_failure(outcome.error(), stage));
+    if (!outcome) co_return std::unexpected(task_failure(outcome.error().description, stage));
     co_return flatten_work_unit_result(std::move(*outcome));
   }
 

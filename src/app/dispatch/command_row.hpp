@@ -90,7 +90,7 @@ std::expected<typename ArgumentList<A...>::Values, CommandAnswer> read_call_argu
     payload = std::move(*parsed);
   }
   auto values = decode_arguments(list, command, payload);
-  if (!values) return std::unexpected(argument_error_answer(values.error()));
+  if (!values) return std::unexpected(argument_error_answer(values.error().text));
   return std::move(*values);
 }
 

@@ -25,8 +25,15 @@
 
 namespace kestrum::app {
 
+// A work unit that did not come to an end: what stopped it, which the command's task-failure
+// error puts after its fixed prefix.
+struct WorkUnitPanic {
+  std::string description;
+  friend bool operator==(const WorkUnitPanic&, const WorkUnitPanic&) = default;
+};
+
 template <typename R>
-using WorkOutcome = std::expected<R, std::string>;
+using WorkOutcome = std::expected<R, WorkUnitPanic>;
 
 // Where a command's task runs. On the task pool, as a rule. On the blocking pool for a task
 // that is one work unit and little else (no lock, no waiting, a check before the unit and the
@@ -96,9 +103,9 @@ class CommandRuntime {
       if (fault) throw std::runtime_error("injected work unit fault");
       return WorkOutcome<R>(work());
     } catch (const std::exception& e) {
-      return std::unexpected(std::string("work unit panicked: ") + e.what());
+      return std::unexpected(WorkUnitPanic{std::string("work unit panicked: ") + e.what()});
     } catch (...) {
-      return std::unexpected(std::string("work unit panicked"));
+      return std::unexpected(WorkUnitPanic{"work unit panicked"});
     }
   }
 

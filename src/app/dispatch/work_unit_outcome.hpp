@@ -1,9 +1,8 @@
 // What a work unit's end means to its handler, flattened into one std::expected: the unit's
-// value, or a CommandError. The unit's own error passes as it is (a camera error becomes a
-// recoverable CommandError with the same code and message, and so does an ErrorRecord); a
-// unit that did not come to an end is the command's task-failure error, added by the caller.
+// value, or a CommandError. The unit's own error passes as it is; a unit that did not come to
+// an end is the command's task-failure error, added by the caller.
 //
-//   WorkUnitOutcome<std::expected<model::CameraStatus, CameraError>>
+//   WorkUnitOutcome<std::expected<model::CameraStatus, model::CommandError>>
 //       == std::expected<model::CameraStatus, model::CommandError>
 //   WorkUnitOutcome<std::optional<Sample>> == std::expected<std::optional<Sample>, model::CommandError>
 #pragma once
@@ -12,19 +11,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "camera_backend/camera_error.hpp"
 #include "model/command_error.hpp"
 
 namespace kestrum::app {
-
-inline model::CommandError as_command_error(model::CommandError error) { return error; }
-inline model::CommandError as_command_error(const camera_backend::CameraError& error) {
-  return error.to_command_error();
-}
-// The error pair of the libraries: recoverable, with the same code and message.
-inline model::CommandError as_command_error(model::ErrorRecord error) {
-  return model::CommandError::from(std::move(error));
-}
 
 template <typename R>
 struct WorkUnitValue {
@@ -43,7 +32,7 @@ using WorkUnitOutcome = std::expected<typename WorkUnitValue<R>::Type, model::Co
 template <typename R>
 WorkUnitOutcome<R> flatten_work_unit_result(R result) {
   if constexpr (WorkUnitValue<R>::kExpected) {
-    if (!result) return std::unexpected(as_command_error(std::move(result.error())));
+    if (!result) return std::unexpected(model::CommandError(std::move(result.error())));
     if constexpr (std::is_void_v<typename WorkUnitValue<R>::Type>) {
       return {};
     } else {

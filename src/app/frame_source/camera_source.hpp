@@ -11,17 +11,15 @@
 
 namespace kestrum::app {
 
-using camera_backend::CameraError;
-
-std::expected<std::vector<model::CameraDescriptor>, CameraError> list_cameras_locked(PreviewSource& source);
-std::expected<std::vector<model::CameraFormat>, CameraError> list_camera_formats_locked(PreviewSource& source,
-                                                                                       const std::string& camera_id);
-std::expected<model::CameraStatus, CameraError> start_camera_source(PreviewSource& source,
-                                                                   const model::CameraRequest& request);
-std::expected<model::CameraStatus, CameraError> stop_camera_source(PreviewSource& source);
-std::expected<model::CameraControlDescriptor, CameraError> apply_camera_control_locked(
+std::expected<std::vector<model::CameraDescriptor>, model::CommandError> list_cameras_locked(PreviewSource& source);
+std::expected<std::vector<model::CameraFormat>, model::CommandError> list_camera_formats_locked(
+    PreviewSource& source, const std::string& camera_id);
+std::expected<model::CameraStatus, model::CommandError> start_camera_source(PreviewSource& source,
+                                                                            const model::CameraRequest& request);
+std::expected<model::CameraStatus, model::CommandError> stop_camera_source(PreviewSource& source);
+std::expected<model::CameraControlDescriptor, model::CommandError> apply_camera_control_locked(
     PreviewSource& source, const model::CameraControlUpdate& update);
-std::expected<std::vector<model::CameraControlDescriptor>, CameraError> read_camera_controls_locked(
+std::expected<std::vector<model::CameraControlDescriptor>, model::CommandError> read_camera_controls_locked(
     PreviewSource& source);
 
 }  // namespace kestrum::app

@@ -181,7 +181,7 @@ std::expected<std::vector<std::uint8_t>, CommandError> decode_preview_jpeg(std::
   auto decoded = camera_backend::decode_jpeg_rgb(jpeg);
   if (!decoded) {
     return std::unexpected(CommandError::make_unrecoverable(
-        "preview_frame_invalid", "Unable to decode the current preview frame: " + decoded.error()));
+        "preview_frame_invalid", "Unable to decode the current preview frame: " + decoded.error().reason));
   }
   if (decoded->width != width || decoded->height != height) {
     return std::unexpected(CommandError::make_unrecoverable(

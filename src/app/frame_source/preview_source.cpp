@@ -28,11 +28,11 @@ std::unique_ptr<PreviewSource> assemble_preview_source(std::shared_ptr<applicati
   return source;
 }
 
-std::expected<std::unique_ptr<PreviewSource>, std::string> create_preview_source(
+std::expected<std::unique_ptr<PreviewSource>, model::CommandError> create_preview_source(
     std::shared_ptr<camera_backend::CameraBackend> backend, application::CameraTimeouts timeouts,
     const platform::Clock& clock) {
   auto frames = build_synthetic_frames(0, kSyntheticFrameCount);
-  if (!frames) return std::unexpected(std::string(kSyntheticFramesFailure) + ": " + frames.error());
+  if (!frames) return std::unexpected(synthetic_frames_failure(frames.error()));
   return assemble_preview_source(std::make_shared<application::CameraService>(std::move(backend), timeouts, clock),
                                  std::move(*frames), clock);
 }

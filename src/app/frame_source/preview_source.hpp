@@ -68,6 +68,13 @@ struct PreviewSource {
 
 inline constexpr const char* kSyntheticFramesFailure = "synthetic preview frames must be encodable";
 
+// Frames the program renders itself that do not encode are a fault of the build, not of the
+// station, so start-up stops with an unrecoverable error.
+inline model::CommandError synthetic_frames_failure(const camera_backend::CodecError& error) {
+  return model::CommandError::make_unrecoverable("synthetic_frames_unencodable",
+                                                 std::string(kSyntheticFramesFailure) + ": " + error.reason);
+}
+
 // The source over a camera service and the rendered synthetic frames; the evidence store
 // names frames with `uuids`. The clock and the UUID source must outlive the source.
 std::unique_ptr<PreviewSource> assemble_preview_source(
@@ -76,7 +83,7 @@ std::unique_ptr<PreviewSource> assemble_preview_source(
     platform::UuidSource& uuids = platform::random_uuid_source());
 
 // The clock must outlive the source and its camera's capture thread.
-std::expected<std::unique_ptr<PreviewSource>, std::string> create_preview_source(
+std::expected<std::unique_ptr<PreviewSource>, model::CommandError> create_preview_source(
     std::shared_ptr<camera_backend::CameraBackend> backend, application::CameraTimeouts timeouts = {},
     const platform::Clock& clock = platform::system_clock());
 

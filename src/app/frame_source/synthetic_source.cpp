@@ -97,12 +97,13 @@ model::RgbFrame render_synthetic_pixels(std::uint32_t phase) {
   return frame;
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> render_synthetic_frame(std::uint32_t phase) {
+std::expected<std::vector<std::uint8_t>, camera_backend::CodecError> render_synthetic_frame(std::uint32_t phase) {
   const model::RgbFrame pixels = render_synthetic_pixels(phase);
   return camera_backend::encode_jpeg_rgb(pixels.bytes, pixels.width, pixels.height, kSyntheticJpegQuality, 96000);
 }
 
-std::expected<SyntheticFrames, std::string> build_synthetic_frames(std::uint32_t first, std::uint32_t end) {
+std::expected<SyntheticFrames, camera_backend::CodecError> build_synthetic_frames(std::uint32_t first,
+                                                                                  std::uint32_t end) {
   SyntheticFrames frames;
   for (std::uint32_t i = first; i < end; ++i) {
     auto frame = render_synthetic_frame(i * 8);

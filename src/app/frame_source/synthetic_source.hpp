@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "camera_backend/codec_error.hpp"
 #include "model/command_error.hpp"
 #include "model/frame.hpp"
 #include "model/geometry.hpp"
@@ -31,10 +32,11 @@ using SyntheticFrames = std::vector<std::vector<std::uint8_t>>;
 
 // The RGB picture of one phase, before encoding.
 model::RgbFrame render_synthetic_pixels(std::uint32_t phase);
-// One JPEG frame (quality 84), or the encoder's error text.
-std::expected<std::vector<std::uint8_t>, std::string> render_synthetic_frame(std::uint32_t phase);
+// One JPEG frame (quality 84), or the encoder's refusal.
+std::expected<std::vector<std::uint8_t>, camera_backend::CodecError> render_synthetic_frame(std::uint32_t phase);
 // Frames for indices first .. end − 1 with phase index × 8; stops at the first failure.
-std::expected<SyntheticFrames, std::string> build_synthetic_frames(std::uint32_t first, std::uint32_t end);
+std::expected<SyntheticFrames, camera_backend::CodecError> build_synthetic_frames(std::uint32_t first,
+                                                                                  std::uint32_t end);
 
 // Pixels of the ROI inside the defect disc (squared distance below the limit).
 std::uint64_t synthetic_defect_pixels(const model::Roi& roi);

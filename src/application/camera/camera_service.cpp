@@ -14,7 +14,7 @@ auto guard_backend_call(const char* message, Fn&& fn) -> decltype(fn()) {
   try {
     return fn();
   } catch (...) {
-    return std::unexpected(camera_backend::camera_error("camera_backend_panicked", message));
+    return std::unexpected(model::CommandError{"camera_backend_panicked", message});
   }
 }
 
@@ -57,25 +57,25 @@ bool CameraService::has_camera_access() {
   }
 }
 
-std::expected<void, CameraError> CameraService::request_access(std::function<void(bool)> completion) {
+std::expected<void, model::CommandError> CameraService::request_access(std::function<void(bool)> completion) {
   return guard_backend_call("The native camera backend panicked while requesting camera access.",
                             [&] { return backend_->request_access(std::move(completion)); });
 }
 
-std::expected<std::vector<model::CameraDescriptor>, CameraError> CameraService::list_devices() {
+std::expected<std::vector<model::CameraDescriptor>, model::CommandError> CameraService::list_devices() {
   std::lock_guard operation(operation_mutex_);
   return guard_backend_call("The native camera backend panicked while listing cameras.",
                             [&] { return backend_->list_devices(); });
 }
 
-std::expected<std::vector<model::CameraFormat>, CameraError> CameraService::discover_formats(
+std::expected<std::vector<model::CameraFormat>, model::CommandError> CameraService::discover_formats(
     const std::string& camera_id) {
   std::lock_guard operation(operation_mutex_);
   {
     std::lock_guard worker(worker_mutex_);
     if (worker_) {
       return std::unexpected(
-          camera_backend::camera_error("camera_in_use", "Disconnect the active camera before discovering formats."));
+          model::CommandError{"camera_in_use", "Disconnect the active camera before discovering formats."});
     }
   }
   return guard_backend_call("The native camera backend panicked while discovering formats.",
@@ -89,7 +89,7 @@ void CameraService::reset_to_default() {
   shared_->status = model::CameraStatus{};
 }
 
-std::expected<void, CameraError> CameraService::shutdown_worker(bool reset) {
+std::expected<void, model::CommandError> CameraService::shutdown_worker(bool reset) {
   std::optional<CaptureWorker> worker;
   {
     std::lock_guard lock(worker_mutex_);
@@ -107,12 +107,12 @@ std::expected<void, CameraError> CameraService::shutdown_worker(bool reset) {
       std::lock_guard lock(worker_mutex_);
       worker_ = std::move(worker);
       return std::unexpected(
-          camera_backend::camera_error("camera_stop_timeout", "The camera capture thread did not stop within 2 seconds."));
+          model::CommandError{"camera_stop_timeout", "The camera capture thread did not stop within 2 seconds."});
     }
     worker->thread.join();
     if (worker->exit->panicked.load()) {
       return std::unexpected(
-          camera_backend::camera_error("camera_thread_panicked", "The camera capture thread stopped unexpectedly."));
+          model::CommandError{"camera_thread_panicked", "The camera capture thread stopped unexpectedly."});
     }
     worker.reset();
   }
@@ -120,7 +120,7 @@ std::expected<void, CameraError> CameraService::shutdown_worker(bool reset) {
   return {};
 }
 
-std::expected<model::CameraStatus, CameraError> CameraService::stop_worker() {
+std::expected<model::CameraStatus, model::CommandError> CameraService::stop_worker() {
   bool present = false;
   {
     std::lock_guard lock(worker_mutex_);
@@ -134,12 +134,12 @@ std::expected<model::CameraStatus, CameraError> CameraService::stop_worker() {
   return status();
 }
 
-std::expected<model::CameraStatus, CameraError> CameraService::stop() {
+std::expected<model::CameraStatus, model::CommandError> CameraService::stop() {
   std::lock_guard operation(operation_mutex_);
   return stop_worker();
 }
 
-void CameraService::abandon_start(const CameraError& error) {
+void CameraService::abandon_start(const model::CommandError& error) {
   {
     std::lock_guard lock(worker_mutex_);
     if (worker_) worker_->stop->store(true);
@@ -152,7 +152,7 @@ void CameraService::abandon_start(const CameraError& error) {
   shared_->status.last_error = error.message;
 }
 
-std::expected<model::CameraStatus, CameraError> CameraService::start(const model::CameraRequest& request) {
+std::expected<model::CameraStatus, model::CommandError> CameraService::start(const model::CameraRequest& request) {
   std::lock_guard operation(operation_mutex_);
   if (auto stopped = stop_worker(); !stopped) return std::unexpected(stopped.error());
 
@@ -181,8 +181,8 @@ std::expected<model::CameraStatus, CameraError> CameraService::start(const model
       exit->finished.store(true);
     });
   } catch (const std::system_error& failure) {
-    CameraError error = camera_backend::camera_error(
-        "camera_thread_failed", std::string("Unable to start the camera capture thread: ") + failure.what());
+    model::CommandError error{"camera_thread_failed",
+                              std::string("Unable to start the camera capture thread: ") + failure.what()};
     shared_->clear_frame();
     std::lock_guard lock(shared_->status_mutex);
     shared_->status.lifecycle = model::CameraLifecycle::Error;
@@ -204,20 +204,19 @@ std::expected<model::CameraStatus, CameraError> CameraService::start(const model
   auto first = startup_rx.receive_for(timeouts_.first_frame);
   if (auto* message = std::get_if<StartupMessage>(&first)) {
     if (*message) return **message;
-    CameraError error = message->error();
+    model::CommandError error = message->error();
     abandon_start(error);
     return std::unexpected(error);
   }
-  CameraError error = camera_backend::camera_error(
-      "camera_start_timeout", std::string("Camera did not start within 15 seconds: ") +
-                                  receive_failure_text(std::get<ReceiveFailure>(first)));
+  model::CommandError error{"camera_start_timeout", std::string("Camera did not start within 15 seconds: ") +
+                                                        receive_failure_text(std::get<ReceiveFailure>(first))};
   abandon_start(error);
   return std::unexpected(error);
 }
 
-std::expected<Sender<WorkerRequest>, CameraError> CameraService::worker_request_sender() {
-  const CameraError not_running =
-      camera_backend::camera_error("camera_not_running", "Connect a camera before reading or changing its controls.");
+std::expected<Sender<WorkerRequest>, model::CommandError> CameraService::worker_request_sender() {
+  const model::CommandError not_running =
+      model::CommandError{"camera_not_running", "Connect a camera before reading or changing its controls."};
   if (status().lifecycle != model::CameraLifecycle::Running) return std::unexpected(not_running);
   std::lock_guard lock(worker_mutex_);
   if (!worker_) return std::unexpected(not_running);
@@ -228,28 +227,28 @@ namespace {
 
 // Sends one request to the capture thread and waits for its reply within the control bound.
 template <typename Reply, typename MakeRequest>
-std::expected<typename Reply::value_type, CameraError> ask_capture_thread(Sender<WorkerRequest>& sender,
-                                                                          MakeRequest make_request,
-                                                                          const std::string& timeout_prefix,
-                                                                          std::chrono::milliseconds limit) {
+std::expected<typename Reply::value_type, model::CommandError> ask_capture_thread(Sender<WorkerRequest>& sender,
+                                                                                  MakeRequest make_request,
+                                                                                  const std::string& timeout_prefix,
+                                                                                  std::chrono::milliseconds limit) {
   auto [reply_tx, reply_rx] = make_channel<Reply>(1);
   const auto sent = sender.send_for(WorkerRequest{make_request(std::move(reply_tx))}, limit);
   if (sent == SendResult::disconnected) {
     return std::unexpected(
-        camera_backend::camera_error("camera_worker_unavailable", "The camera capture worker is no longer available."));
+        model::CommandError{"camera_worker_unavailable", "The camera capture worker is no longer available."});
   }
   if (sent == SendResult::full) {
-    return std::unexpected(camera_backend::camera_error("camera_control_timeout", timeout_prefix + kChannelTimedOut));
+    return std::unexpected(model::CommandError{"camera_control_timeout", timeout_prefix + kChannelTimedOut});
   }
   auto reply = reply_rx.receive_for(limit);
   if (auto* answer = std::get_if<Reply>(&reply)) return std::move(*answer);
-  return std::unexpected(camera_backend::camera_error(
-      "camera_control_timeout", timeout_prefix + receive_failure_text(std::get<ReceiveFailure>(reply))));
+  return std::unexpected(model::CommandError{"camera_control_timeout",
+                                             timeout_prefix + receive_failure_text(std::get<ReceiveFailure>(reply))});
 }
 
 }  // namespace
 
-std::expected<model::CameraControlDescriptor, CameraError> CameraService::update_control(
+std::expected<model::CameraControlDescriptor, model::CommandError> CameraService::update_control(
     const model::CameraControlUpdate& update) {
   std::lock_guard operation(operation_mutex_);
   shared_->control_barrier.store(std::numeric_limits<std::uint64_t>::max());
@@ -261,7 +260,7 @@ std::expected<model::CameraControlDescriptor, CameraError> CameraService::update
       "Timed out while updating the camera control: ", timeouts_.control);
 }
 
-std::expected<std::vector<model::CameraControlDescriptor>, CameraError> CameraService::read_controls() {
+std::expected<std::vector<model::CameraControlDescriptor>, model::CommandError> CameraService::read_controls() {
   std::lock_guard operation(operation_mutex_);
   auto sender = worker_request_sender();
   if (!sender) return std::unexpected(sender.error());

@@ -5,7 +5,7 @@
 //
 // Usage (the shell's AppState holds one behind a shared_ptr):
 //   auto camera = std::make_shared<CameraService>(camera_backend::make_camera_backend().value());
-//   auto status = camera->start({"index:0", 1280, 720, 30, "MJPEG"});  // CameraStatus or CameraError
+//   auto status = camera->start({"index:0", 1280, 720, 30, "MJPEG"});  // CameraStatus or model::CommandError
 //   if (auto frame = camera->latest_frame()) { /* frame->jpeg, frame->rgb: shared, immutable */ }
 //   camera->stop();
 #pragma once
@@ -31,7 +31,6 @@
 namespace kestrum::application {
 
 using camera_backend::CameraBackend;
-using camera_backend::CameraError;
 using camera_backend::SharedBytes;
 
 // The bounds of every wait on the capture thread. The defaults are the system's; tests
@@ -68,8 +67,8 @@ struct CameraSharedState {
   }
 };
 
-using ControlReply = std::expected<model::CameraControlDescriptor, CameraError>;
-using ControlListReply = std::expected<std::vector<model::CameraControlDescriptor>, CameraError>;
+using ControlReply = std::expected<model::CameraControlDescriptor, model::CommandError>;
+using ControlListReply = std::expected<std::vector<model::CameraControlDescriptor>, model::CommandError>;
 
 struct UpdateControlRequest {
   model::CameraControlUpdate update;
@@ -79,7 +78,7 @@ struct ReadControlsRequest {
   Sender<ControlListReply> reply;
 };
 using WorkerRequest = std::variant<UpdateControlRequest, ReadControlsRequest>;
-using StartupMessage = std::expected<model::CameraStatus, CameraError>;
+using StartupMessage = std::expected<model::CameraStatus, model::CommandError>;
 
 // How the capture thread ended, read by the service without joining.
 struct WorkerExit {
@@ -127,22 +126,23 @@ class CameraService {
 
   model::CameraStatus status() const;
   bool has_camera_access();
-  std::expected<void, CameraError> request_access(std::function<void(bool)> completion);
-  std::expected<std::vector<model::CameraDescriptor>, CameraError> list_devices();
-  std::expected<std::vector<model::CameraFormat>, CameraError> discover_formats(const std::string& camera_id);
-  std::expected<model::CameraStatus, CameraError> start(const model::CameraRequest& request);
-  std::expected<model::CameraStatus, CameraError> stop();
-  std::expected<model::CameraControlDescriptor, CameraError> update_control(const model::CameraControlUpdate& update);
-  std::expected<std::vector<model::CameraControlDescriptor>, CameraError> read_controls();
+  std::expected<void, model::CommandError> request_access(std::function<void(bool)> completion);
+  std::expected<std::vector<model::CameraDescriptor>, model::CommandError> list_devices();
+  std::expected<std::vector<model::CameraFormat>, model::CommandError> discover_formats(const std::string& camera_id);
+  std::expected<model::CameraStatus, model::CommandError> start(const model::CameraRequest& request);
+  std::expected<model::CameraStatus, model::CommandError> stop();
+  std::expected<model::CameraControlDescriptor, model::CommandError> update_control(
+      const model::CameraControlUpdate& update);
+  std::expected<std::vector<model::CameraControlDescriptor>, model::CommandError> read_controls();
   std::optional<LatestFrame> latest_frame() const;
 
   const std::shared_ptr<CameraSharedState>& shared_state() const { return shared_; }
 
  private:
-  std::expected<model::CameraStatus, CameraError> stop_worker();
-  std::expected<void, CameraError> shutdown_worker(bool reset);
-  void abandon_start(const CameraError& error);
-  std::expected<Sender<WorkerRequest>, CameraError> worker_request_sender();
+  std::expected<model::CameraStatus, model::CommandError> stop_worker();
+  std::expected<void, model::CommandError> shutdown_worker(bool reset);
+  void abandon_start(const model::CommandError& error);
+  std::expected<Sender<WorkerRequest>, model::CommandError> worker_request_sender();
   void reset_to_default();
 
   std::shared_ptr<CameraBackend> backend_;

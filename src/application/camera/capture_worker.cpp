@@ -13,7 +13,6 @@
 namespace kestrum::application {
 namespace {
 
-using camera_backend::camera_error;
 using camera_backend::CapturedFrame;
 using camera_backend::CameraStream;
 
@@ -30,7 +29,7 @@ auto guarded(const char* message, Fn&& fn) -> decltype(fn()) {
   try {
     return fn();
   } catch (...) {
-    return std::unexpected(camera_error("camera_backend_panicked", message));
+    return std::unexpected(model::CommandError{"camera_backend_panicked", message});
   }
 }
 
@@ -85,7 +84,7 @@ class CaptureLoop {
 
   // The outer guard: an exception escaped somewhere outside the guarded calls.
   void on_escaped_panic() {
-    const CameraError error = camera_error("camera_backend_panicked", kPanicCaptureLoop);
+    const model::CommandError error{"camera_backend_panicked", kPanicCaptureLoop};
     c_.shared->clear_frame();
     std::lock_guard lock(c_.shared->status_mutex);
     set_error_status(error);
@@ -93,14 +92,14 @@ class CaptureLoop {
   }
 
  private:
-  void set_error_status(const CameraError& error) {
+  void set_error_status(const model::CommandError& error) {
     c_.shared->status.lifecycle = model::CameraLifecycle::Error;
     c_.shared->status.active_camera.reset();
     c_.shared->status.last_error = error.message;
   }
 
   // Open failed: no stream to stop.
-  void fail_with_status(const CameraError& error) {
+  void fail_with_status(const model::CommandError& error) {
     std::lock_guard lock(c_.shared->status_mutex);
     set_error_status(error);
     if (c_.startup) {
@@ -158,7 +157,7 @@ class CaptureLoop {
     return guarded(kPanicUpdateControl, [&] { return stream_->update_control(update); });
   }
 
-  std::expected<CapturedFrame, CameraError> adjust(CapturedFrame frame) {
+  std::expected<CapturedFrame, model::CommandError> adjust(CapturedFrame frame) {
     return apply_software_controls(std::move(frame), controls_);
   }
 
@@ -199,7 +198,7 @@ class CaptureLoop {
     }
   }
 
-  void fatal(const CameraError& error) {
+  void fatal(const model::CommandError& error) {
     c_.shared->clear_frame();
     std::lock_guard lock(c_.shared->status_mutex);
     set_error_status(error);
@@ -211,8 +210,8 @@ class CaptureLoop {
 
   void finish() {
     if (c_.startup) {
-      const CameraError cancelled =
-          camera_error("camera_start_cancelled", "Camera capture stopped before the first frame was available.");
+      const model::CommandError cancelled =
+          model::CommandError{"camera_start_cancelled", "Camera capture stopped before the first frame was available."};
       c_.shared->clear_frame();
       std::lock_guard lock(c_.shared->status_mutex);
       set_error_status(cancelled);

@@ -46,7 +46,7 @@ std::vector<model::CameraControlDescriptor> describe_software_controls(const Sof
   };
 }
 
-std::expected<model::CameraControlDescriptor, CameraError> update_software_control(
+std::expected<model::CameraControlDescriptor, model::CommandError> update_software_control(
     SoftwareControls& state, const model::CameraControlUpdate& update) {
   const auto descriptors = describe_software_controls(state);
   const model::CameraControlDescriptor* found = nullptr;
@@ -55,16 +55,16 @@ std::expected<model::CameraControlDescriptor, CameraError> update_software_contr
   }
   if (!found) {
     return std::unexpected(
-        camera_backend::camera_error("invalid_camera_control", "Unknown software camera control '" + update.id + "'."));
+        model::CommandError{"invalid_camera_control", "Unknown software camera control '" + update.id + "'."});
   }
   const double value = update.value;
   const bool boolean = found->value_kind == model::CameraControlValueKind::Boolean;
   if (!std::isfinite(value) || (boolean && value != 0 && value != 1) || value < found->minimum ||
       value > found->maximum) {
-    return std::unexpected(camera_backend::camera_error(
-        "invalid_camera_control_value", "Software control '" + update.id + "' must stay between " +
-                                            camera_backend::shortest_decimal(found->minimum) + " and " +
-                                            camera_backend::shortest_decimal(found->maximum) + "."));
+    return std::unexpected(model::CommandError{"invalid_camera_control_value",
+                                               "Software control '" + update.id + "' must stay between " +
+                                                   camera_backend::shortest_decimal(found->minimum) + " and " +
+                                                   camera_backend::shortest_decimal(found->maximum) + "."});
   }
   if (update.id == "software:mirror") {
     state.mirror = value == 1;
@@ -83,21 +83,21 @@ std::expected<model::CameraControlDescriptor, CameraError> update_software_contr
   return *found;  // not reached: the id was found above
 }
 
-std::expected<camera_backend::CapturedFrame, CameraError> apply_software_controls(camera_backend::CapturedFrame frame,
-                                                                                 const SoftwareControls& state) {
+std::expected<camera_backend::CapturedFrame, model::CommandError> apply_software_controls(
+    camera_backend::CapturedFrame frame, const SoftwareControls& state) {
   constexpr int kSoftwareJpegQuality = 85;
   if (state.neutral()) return frame;
   const unsigned __int128 count = static_cast<unsigned __int128>(frame.width) * frame.height * 3;
   if (count > std::numeric_limits<std::uint64_t>::max()) {
-    return std::unexpected(camera_backend::camera_error(
-        "invalid_camera_frame", "The camera frame dimensions exceed the supported memory range."));
+    return std::unexpected(
+        model::CommandError{"invalid_camera_frame", "The camera frame dimensions exceed the supported memory range."});
   }
   const std::size_t actual = frame.rgb ? frame.rgb->size() : 0;
   if (count != actual) {
-    return std::unexpected(camera_backend::camera_error(
+    return std::unexpected(model::CommandError{
         "invalid_camera_frame", "Expected " + std::to_string(static_cast<std::uint64_t>(count)) + " RGB bytes for a " +
                                     std::to_string(frame.width) + " × " + std::to_string(frame.height) +
-                                    " frame, received " + std::to_string(actual) + "."));
+                                    " frame, received " + std::to_string(actual) + "."});
   }
   // The captured pixels are adjusted where they lie unless someone else holds them too.
   std::vector<std::uint8_t> rgb = camera_backend::take_bytes(std::move(frame.rgb));
@@ -105,8 +105,8 @@ std::expected<camera_backend::CapturedFrame, CameraError> apply_software_control
   auto jpeg = camera_backend::encode_jpeg_rgb(rgb, frame.width, frame.height, kSoftwareJpegQuality,
                                               frame.jpeg ? frame.jpeg->size() : 0);
   if (!jpeg) {
-    return std::unexpected(camera_backend::camera_error("camera_software_encode_failed",
-                                                        "Unable to encode the software-adjusted preview: " + jpeg.error()));
+    return std::unexpected(model::CommandError{
+        "camera_software_encode_failed", "Unable to encode the software-adjusted preview: " + jpeg.error().reason});
   }
   frame.jpeg = camera_backend::share_bytes(std::move(*jpeg));
   frame.rgb = camera_backend::share_frame_buffer(std::move(rgb));

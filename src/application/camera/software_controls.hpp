@@ -9,13 +9,11 @@
 #include <vector>
 
 #include "camera_backend/camera_backend.hpp"
-#include "camera_backend/camera_error.hpp"
+#include "model/command_error.hpp"
 #include "domain/simd/simd_level.hpp"
 #include "model/camera.hpp"
 
 namespace kestrum::application {
-
-using camera_backend::CameraError;
 
 struct SoftwareControls {
   double brightness = 0;
@@ -32,7 +30,7 @@ inline constexpr std::string_view kSoftwareControlPrefix = "software:";
 
 std::vector<model::CameraControlDescriptor> describe_software_controls(const SoftwareControls& state);
 
-std::expected<model::CameraControlDescriptor, CameraError> update_software_control(
+std::expected<model::CameraControlDescriptor, model::CommandError> update_software_control(
     SoftwareControls& state, const model::CameraControlUpdate& update);
 
 // Mirror, flip and the colour rule on `pixels` in place, in one pass; `pixels` holds exactly
@@ -43,7 +41,7 @@ void adjust_frame(std::span<std::uint8_t> pixels, std::uint32_t width, std::uint
 // The capture thread's software step for one frame: unchanged when the state is neutral,
 // else the adjusted pixels and their JPEG (quality 85). Refuses a frame whose RGB byte count
 // is not width × height × 3.
-std::expected<camera_backend::CapturedFrame, CameraError> apply_software_controls(camera_backend::CapturedFrame frame,
-                                                                                 const SoftwareControls& state);
+std::expected<camera_backend::CapturedFrame, model::CommandError> apply_software_controls(
+    camera_backend::CapturedFrame frame, const SoftwareControls& state);
 
 }  // namespace kestrum::application

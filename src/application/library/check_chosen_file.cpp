@@ -2,18 +2,18 @@
 
 namespace kestrum::application {
 
-std::expected<ChosenFile, model::ErrorRecord> check_chosen_file(platform::FileSystem& file_system,
+std::expected<ChosenFile, model::CommandError> check_chosen_file(platform::FileSystem& file_system,
                                                                 const LibraryKind& kind, std::string_view path) {
   const Path file(path);
   if (path.find('\0') != std::string_view::npos || !is_regular_file(file_system, file)) {
-    return std::unexpected(model::ErrorRecord{
+    return std::unexpected(model::CommandError{
         kind.code("_import_not_file"),
         "Selected " + std::string(kind.noun()) + " file '" + shown(file) + "' is not a regular file."});
   }
   Path folder = file.parent_path();
   if (folder.empty()) {
     return std::unexpected(
-        model::ErrorRecord{kind.code("_import_path_invalid"),
+        model::CommandError{kind.code("_import_path_invalid"),
                            "Selected " + std::string(kind.noun()) + " file does not have a parent directory."});
   }
   return ChosenFile{file, std::move(folder)};

@@ -18,7 +18,7 @@ std::expected<void, platform::IoError> create_document_folder(platform::FileSyst
   return {};
 }
 
-std::expected<Path, model::ErrorRecord> create_recipe_folder(const LibraryFiles& library, std::string_view recipe_name,
+std::expected<Path, model::CommandError> create_recipe_folder(const LibraryFiles& library, std::string_view recipe_name,
                                                              std::vector<Path>& created) {
   platform::FileSystem& fs = library.file_system();
   auto root = platform::create_directories(fs, library.root);
@@ -48,7 +48,7 @@ std::expected<Path, model::ErrorRecord> create_recipe_folder(const LibraryFiles&
     if (made.error().code == EEXIST) continue;
     return std::unexpected(step_error("recipe_directory_failed", "create directory", candidate, made.error()));
   }
-  return std::unexpected(model::ErrorRecord{
+  return std::unexpected(model::CommandError{
       "recipe_directory_failed",
       "Unable to create a unique Recipe folder named '" + base + "' in '" + shown(library.root) + "'."});
 }

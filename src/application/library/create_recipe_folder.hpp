@@ -15,7 +15,7 @@ namespace kestrum::application {
 inline constexpr int kRecipeFolderCandidates = 1000;
 
 // `created` gains every directory made, outermost first.
-std::expected<Path, model::ErrorRecord> create_recipe_folder(const LibraryFiles& library, std::string_view recipe_name,
+std::expected<Path, model::CommandError> create_recipe_folder(const LibraryFiles& library, std::string_view recipe_name,
                                                              std::vector<Path>& created);
 
 // Makes a document folder and its missing parents (`created` gains each, outermost first). The

@@ -13,7 +13,7 @@
 namespace kestrum::application {
 namespace {
 
-model::ErrorRecord place_missing_error(const Path& place) {
+model::CommandError place_missing_error(const Path& place) {
   return {"project_not_found", "Project file '" + shown(place) + "' does not exist."};
 }
 
@@ -25,7 +25,7 @@ struct StoredProject {
 // The project as loading hands it over: its place found (the lookup applies the id rule), its
 // file read and owned by the id, its reference checked against the copies and restored from the
 // portable one.
-std::expected<StoredProject, model::ErrorRecord> read_stored_project(const LibraryFiles& files,
+std::expected<StoredProject, model::CommandError> read_stored_project(const LibraryFiles& files,
                                                                      std::string_view project_id) {
   auto place = find_project_place(files, project_id);
   if (!place) return std::unexpected(std::move(place.error()));
@@ -44,7 +44,7 @@ std::expected<StoredProject, model::ErrorRecord> read_stored_project(const Libra
 
 }  // namespace
 
-model::ErrorRecord project_id_mismatch_error() {
+model::CommandError project_id_mismatch_error() {
   return {"project_not_found",
           "The selected Project ID does not match its saved file. Reload the Project list."};
 }
@@ -53,7 +53,7 @@ bool project_file_present(platform::FileSystem& file_system, const Path& place) 
   return is_real_directory(file_system, place.parent_path()) && file_system.stat(place).has_value();
 }
 
-std::expected<std::vector<model::ProjectSummary>, model::ErrorRecord> FileProjectStore::list() {
+std::expected<std::vector<model::ProjectSummary>, model::CommandError> FileProjectStore::list() {
   return with_lock([&](const LibraryFiles& files) {
     return list_library<model::ProjectDocument, model::ProjectSummary>(
         files, kProjectLibrary, read_project_file, domain::summarize_project,
@@ -61,19 +61,19 @@ std::expected<std::vector<model::ProjectSummary>, model::ErrorRecord> FileProjec
   });
 }
 
-std::expected<model::ProjectDocument, model::ErrorRecord> FileProjectStore::load(
+std::expected<model::ProjectDocument, model::CommandError> FileProjectStore::load(
     std::string_view project_id) {
   return with_lock(
-      [&](const LibraryFiles& files) -> std::expected<model::ProjectDocument, model::ErrorRecord> {
+      [&](const LibraryFiles& files) -> std::expected<model::ProjectDocument, model::CommandError> {
         auto stored = read_stored_project(files, project_id);
         if (!stored) return std::unexpected(std::move(stored.error()));
         return std::move(stored->document);
       });
 }
 
-std::expected<void, model::ErrorRecord> FileProjectStore::save(
+std::expected<void, model::CommandError> FileProjectStore::save(
     const model::ProjectDocument& document, std::optional<std::uint64_t> expected_revision) {
-  return with_lock([&](const LibraryFiles& files) -> std::expected<void, model::ErrorRecord> {
+  return with_lock([&](const LibraryFiles& files) -> std::expected<void, model::CommandError> {
     const std::string& id = document.project_id;
     auto place = find_project_place(files, id);
     if (!place) return std::unexpected(std::move(place.error()));
@@ -81,14 +81,14 @@ std::expected<void, model::ErrorRecord> FileProjectStore::save(
     if (!project_file_present(fs, *place)) {
       if (expected_revision) {
         return std::unexpected(
-            model::ErrorRecord{"project_revision_conflict",
+            model::CommandError{"project_revision_conflict",
                                "Project '" + id + "' no longer exists. Reload the project list."});
       }
       return write_project_file(files, document, *place);
     }
     if (!expected_revision) {
       return std::unexpected(
-          model::ErrorRecord{"project_already_exists", "Project '" + id + "' already exists."});
+          model::CommandError{"project_already_exists", "Project '" + id + "' already exists."});
     }
     auto stored = read_project_file(fs, *place);
     if (!stored) return std::unexpected(std::move(stored.error()));
@@ -101,9 +101,9 @@ std::expected<void, model::ErrorRecord> FileProjectStore::save(
   });
 }
 
-std::expected<model::ProjectDocument, model::ErrorRecord> FileProjectStore::save_revision(
+std::expected<model::ProjectDocument, model::CommandError> FileProjectStore::save_revision(
     std::string_view project_id, const Revise& revise) {
-  return with_lock([&](const LibraryFiles& files) -> std::expected<model::ProjectDocument, model::ErrorRecord> {
+  return with_lock([&](const LibraryFiles& files) -> std::expected<model::ProjectDocument, model::CommandError> {
     auto stored = read_stored_project(files, project_id);
     if (!stored) return std::unexpected(std::move(stored.error()));
     auto document = revise(stored->document);

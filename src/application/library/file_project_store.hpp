@@ -12,13 +12,13 @@ class FileProjectStore final : public ProjectStore, public LockedLibraryFiles {
  public:
   explicit FileProjectStore(LibraryFiles files) : LockedLibraryFiles(std::move(files)) {}
 
-  std::expected<std::vector<model::ProjectSummary>, model::ErrorRecord> list() override;
-  std::expected<model::ProjectDocument, model::ErrorRecord> load(std::string_view project_id) override;
+  std::expected<std::vector<model::ProjectSummary>, model::CommandError> list() override;
+  std::expected<model::ProjectDocument, model::CommandError> load(std::string_view project_id) override;
   // A present file at the project's place must be this project's (another project's file there
   // is refused as on load, never overwritten) at the expected revision.
-  std::expected<void, model::ErrorRecord> save(const model::ProjectDocument& document,
+  std::expected<void, model::CommandError> save(const model::ProjectDocument& document,
                                                std::optional<std::uint64_t> expected_revision) override;
-  std::expected<model::ProjectDocument, model::ErrorRecord> save_revision(std::string_view project_id,
+  std::expected<model::ProjectDocument, model::CommandError> save_revision(std::string_view project_id,
                                                                           const Revise& revise) override;
 };
 
@@ -26,6 +26,6 @@ class FileProjectStore final : public ProjectStore, public LockedLibraryFiles {
 // folder is a real one, so a folder link planted as root/{id} never counts.
 bool project_file_present(platform::FileSystem& file_system, const Path& place);
 
-model::ErrorRecord project_id_mismatch_error();
+model::CommandError project_id_mismatch_error();
 
 }  // namespace kestrum::application

@@ -20,7 +20,7 @@ struct StoredRecipe {
 
 // The recipe of an id that has passed the id rule, as loading hands it over: its folder found,
 // its file read, its reference checked against the copies and restored from the portable one.
-std::expected<StoredRecipe, model::ErrorRecord> read_stored_recipe(const LibraryFiles& files,
+std::expected<StoredRecipe, model::CommandError> read_stored_recipe(const LibraryFiles& files,
                                                                    std::string_view recipe_id) {
   auto folder = find_recipe_folder(files, recipe_id);
   if (!folder) return std::unexpected(std::move(folder.error()));
@@ -37,16 +37,16 @@ std::expected<StoredRecipe, model::ErrorRecord> read_stored_recipe(const Library
 
 }  // namespace
 
-model::ErrorRecord recipe_id_invalid_error() {
+model::CommandError recipe_id_invalid_error() {
   return {"recipe_id_invalid", "Recipe id contains unsupported characters."};
 }
 
-model::ErrorRecord recipe_not_found_error(std::string_view recipe_id) {
+model::CommandError recipe_not_found_error(std::string_view recipe_id) {
   return {"recipe_not_found",
           "Recipe '" + std::string(recipe_id) + "' does not exist in the managed library."};
 }
 
-std::expected<std::vector<model::RecipeSummary>, model::ErrorRecord> FileRecipeStore::list() {
+std::expected<std::vector<model::RecipeSummary>, model::CommandError> FileRecipeStore::list() {
   return with_lock([&](const LibraryFiles& files) {
     return list_library<model::RecipeDocument, model::RecipeSummary>(
         files, kRecipeLibrary, read_recipe_file, domain::summarize_recipe,
@@ -54,10 +54,10 @@ std::expected<std::vector<model::RecipeSummary>, model::ErrorRecord> FileRecipeS
   });
 }
 
-std::expected<model::RecipeDocument, model::ErrorRecord> FileRecipeStore::load(
+std::expected<model::RecipeDocument, model::CommandError> FileRecipeStore::load(
     std::string_view recipe_id) {
   return with_lock(
-      [&](const LibraryFiles& files) -> std::expected<model::RecipeDocument, model::ErrorRecord> {
+      [&](const LibraryFiles& files) -> std::expected<model::RecipeDocument, model::CommandError> {
         // The callers apply the id rule; it is applied again so that no id ever reaches a path
         // unchecked.
         if (!domain::is_valid_document_id(recipe_id))
@@ -68,9 +68,9 @@ std::expected<model::RecipeDocument, model::ErrorRecord> FileRecipeStore::load(
       });
 }
 
-std::expected<void, model::ErrorRecord> FileRecipeStore::save(
+std::expected<void, model::CommandError> FileRecipeStore::save(
     const model::RecipeDocument& document, std::optional<std::uint64_t> expected_revision) {
-  return with_lock([&](const LibraryFiles& files) -> std::expected<void, model::ErrorRecord> {
+  return with_lock([&](const LibraryFiles& files) -> std::expected<void, model::CommandError> {
     const std::string& id = document.recipe_id;
     if (!domain::is_valid_document_id(id)) return std::unexpected(recipe_id_invalid_error());
     auto folder = find_recipe_folder(files, id);
@@ -78,14 +78,14 @@ std::expected<void, model::ErrorRecord> FileRecipeStore::save(
     if (!*folder) {
       if (expected_revision) {
         return std::unexpected(
-            model::ErrorRecord{"recipe_revision_conflict",
+            model::CommandError{"recipe_revision_conflict",
                                "Recipe '" + id + "' no longer exists. Reload the recipe list."});
       }
       return write_recipe_file(files, document, std::nullopt);
     }
     if (!expected_revision) {
       return std::unexpected(
-          model::ErrorRecord{"recipe_already_exists", "Recipe '" + id + "' already exists."});
+          model::CommandError{"recipe_already_exists", "Recipe '" + id + "' already exists."});
     }
     auto stored = read_recipe_file(files.file_system(), **folder / kRecipeLibrary.file_name);
     if (!stored) return std::unexpected(std::move(stored.error()));
@@ -97,9 +97,9 @@ std::expected<void, model::ErrorRecord> FileRecipeStore::save(
   });
 }
 
-std::expected<model::RecipeDocument, model::ErrorRecord> FileRecipeStore::save_revision(std::string_view recipe_id,
+std::expected<model::RecipeDocument, model::CommandError> FileRecipeStore::save_revision(std::string_view recipe_id,
                                                                                         const Revise& revise) {
-  return with_lock([&](const LibraryFiles& files) -> std::expected<model::RecipeDocument, model::ErrorRecord> {
+  return with_lock([&](const LibraryFiles& files) -> std::expected<model::RecipeDocument, model::CommandError> {
     if (!domain::is_valid_document_id(recipe_id)) return std::unexpected(recipe_id_invalid_error());
     auto stored = read_stored_recipe(files, recipe_id);
     if (!stored) return std::unexpected(std::move(stored.error()));
@@ -112,10 +112,10 @@ std::expected<model::RecipeDocument, model::ErrorRecord> FileRecipeStore::save_r
   });
 }
 
-std::expected<Path, model::ErrorRecord> locate_recipe_folder(FileRecipeStore& store,
+std::expected<Path, model::CommandError> locate_recipe_folder(FileRecipeStore& store,
                                                              std::string_view recipe_id) {
   if (!domain::is_valid_document_id(recipe_id)) return std::unexpected(recipe_id_invalid_error());
-  return store.with_lock([&](const LibraryFiles& files) -> std::expected<Path, model::ErrorRecord> {
+  return store.with_lock([&](const LibraryFiles& files) -> std::expected<Path, model::CommandError> {
     auto folder = find_recipe_folder(files, recipe_id);
     if (!folder) return std::unexpected(std::move(folder.error()));
     if (!*folder) return std::unexpected(recipe_not_found_error(recipe_id));

@@ -12,18 +12,18 @@ class FileRecipeStore final : public RecipeStore, public LockedLibraryFiles {
  public:
   explicit FileRecipeStore(LibraryFiles files) : LockedLibraryFiles(std::move(files)) {}
 
-  std::expected<std::vector<model::RecipeSummary>, model::ErrorRecord> list() override;
-  std::expected<model::RecipeDocument, model::ErrorRecord> load(std::string_view recipe_id) override;
-  std::expected<void, model::ErrorRecord> save(const model::RecipeDocument& document,
+  std::expected<std::vector<model::RecipeSummary>, model::CommandError> list() override;
+  std::expected<model::RecipeDocument, model::CommandError> load(std::string_view recipe_id) override;
+  std::expected<void, model::CommandError> save(const model::RecipeDocument& document,
                                                std::optional<std::uint64_t> expected_revision) override;
-  std::expected<model::RecipeDocument, model::ErrorRecord> save_revision(std::string_view recipe_id,
+  std::expected<model::RecipeDocument, model::CommandError> save_revision(std::string_view recipe_id,
                                                                          const Revise& revise) override;
 };
 
 // The folder of a stored recipe, for showing it in the file manager.
-std::expected<Path, model::ErrorRecord> locate_recipe_folder(FileRecipeStore& store, std::string_view recipe_id);
+std::expected<Path, model::CommandError> locate_recipe_folder(FileRecipeStore& store, std::string_view recipe_id);
 
-model::ErrorRecord recipe_id_invalid_error();
-model::ErrorRecord recipe_not_found_error(std::string_view recipe_id);
+model::CommandError recipe_id_invalid_error();
+model::CommandError recipe_not_found_error(std::string_view recipe_id);
 
 }  // namespace kestrum::application

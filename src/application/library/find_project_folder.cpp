@@ -6,11 +6,11 @@
 
 namespace kestrum::application {
 
-model::ErrorRecord project_id_invalid_error() {
+model::CommandError project_id_invalid_error() {
   return {"project_id_invalid", "Project id contains unsupported characters."};
 }
 
-std::expected<std::optional<Path>, model::ErrorRecord> find_project_folder(const LibraryFiles& library,
+std::expected<std::optional<Path>, model::CommandError> find_project_folder(const LibraryFiles& library,
                                                                            std::string_view project_id) {
   if (!domain::is_valid_document_id(project_id)) return std::unexpected(project_id_invalid_error());
   platform::FileSystem& fs = library.file_system();
@@ -34,7 +34,7 @@ std::expected<std::optional<Path>, model::ErrorRecord> find_project_folder(const
           step_error("project_list_failed", "read project directory", library.root, folders.error().error));
     }
     return std::unexpected(
-        model::ErrorRecord{"project_list_failed", "Unable to read a Project entry: " + folders.error().error.message});
+        model::CommandError{"project_list_failed", "Unable to read a Project entry: " + folders.error().error.message});
   }
   for (const FolderEntry& folder : *folders) {
     if (folder.name == project_id) continue;  // looked at above
@@ -50,7 +50,7 @@ std::expected<std::optional<Path>, model::ErrorRecord> find_project_folder(const
   return std::nullopt;
 }
 
-std::expected<Path, model::ErrorRecord> find_project_place(const LibraryFiles& library, std::string_view project_id) {
+std::expected<Path, model::CommandError> find_project_place(const LibraryFiles& library, std::string_view project_id) {
   auto found = find_project_folder(library, project_id);
   if (!found) return std::unexpected(std::move(found.error()));
   if (*found) return std::move(**found);

@@ -12,12 +12,12 @@
 
 namespace kestrum::application {
 
-std::expected<std::optional<Path>, model::ErrorRecord> find_project_folder(const LibraryFiles& library,
+std::expected<std::optional<Path>, model::CommandError> find_project_folder(const LibraryFiles& library,
                                                                            std::string_view project_id);
 
 // Where a project lives: the file the lookup found, or root/{id}/"project.json".
-std::expected<Path, model::ErrorRecord> find_project_place(const LibraryFiles& library, std::string_view project_id);
+std::expected<Path, model::CommandError> find_project_place(const LibraryFiles& library, std::string_view project_id);
 
-model::ErrorRecord project_id_invalid_error();
+model::CommandError project_id_invalid_error();
 
 }  // namespace kestrum::application

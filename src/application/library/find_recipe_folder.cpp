@@ -7,7 +7,7 @@
 
 namespace kestrum::application {
 
-std::expected<std::optional<Path>, model::ErrorRecord> find_recipe_folder(const LibraryFiles& library,
+std::expected<std::optional<Path>, model::CommandError> find_recipe_folder(const LibraryFiles& library,
                                                                           std::string_view recipe_id) {
   platform::FileSystem& fs = library.file_system();
   if (!fs.stat(library.root)) return std::nullopt;
@@ -28,7 +28,7 @@ std::expected<std::optional<Path>, model::ErrorRecord> find_recipe_folder(const 
       return std::unexpected(
           step_error("recipe_list_failed", "read recipe directory", library.root, folders.error().error));
     }
-    return std::unexpected(model::ErrorRecord{
+    return std::unexpected(model::CommandError{
         "recipe_list_failed",
         "Unable to read an entry in '" + shown(library.root) + "': " + folders.error().error.message});
   }

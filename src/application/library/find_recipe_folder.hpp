@@ -13,7 +13,7 @@
 
 namespace kestrum::application {
 
-std::expected<std::optional<Path>, model::ErrorRecord> find_recipe_folder(const LibraryFiles& library,
+std::expected<std::optional<Path>, model::CommandError> find_recipe_folder(const LibraryFiles& library,
                                                                           std::string_view recipe_id);
 
 }  // namespace kestrum::application

@@ -13,9 +13,9 @@
 
 namespace kestrum::application {
 
-std::expected<model::RecipeDocument, model::ErrorRecord> import_recipe_file_into_library(FileRecipeStore& store,
+std::expected<model::RecipeDocument, model::CommandError> import_recipe_file_into_library(FileRecipeStore& store,
                                                                                          std::string_view path);
-std::expected<model::ProjectDocument, model::ErrorRecord> import_project_file_into_library(FileProjectStore& store,
+std::expected<model::ProjectDocument, model::CommandError> import_project_file_into_library(FileProjectStore& store,
                                                                                            std::string_view path);
 
 // The chosen path checks shared by both imports: a regular file (links followed) with a parent
@@ -24,7 +24,7 @@ struct ChosenFile {
   Path file;
   Path folder;
 };
-std::expected<ChosenFile, model::ErrorRecord> check_chosen_file(platform::FileSystem& file_system,
+std::expected<ChosenFile, model::CommandError> check_chosen_file(platform::FileSystem& file_system,
                                                                 const LibraryKind& kind, std::string_view path);
 
 // Both resolve to one canonical path; a path that cannot be resolved is another file.

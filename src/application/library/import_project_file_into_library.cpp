@@ -19,12 +19,12 @@ std::expected<void, model::CommandError> validate(const model::ProjectDocument& 
 
 }  // namespace
 
-std::expected<model::ProjectDocument, model::ErrorRecord> import_project_file_into_library(FileProjectStore& store,
+std::expected<model::ProjectDocument, model::CommandError> import_project_file_into_library(FileProjectStore& store,
                                                                                            std::string_view path) {
   const ImportSteps<model::ProjectDocument> steps{kProjectLibrary, read_project_file, project_reference, validate};
   return store.with_lock([&](const LibraryFiles& files) {
     Path place;
-    auto locate = [&](const model::ProjectDocument& d) -> std::expected<std::optional<Path>, model::ErrorRecord> {
+    auto locate = [&](const model::ProjectDocument& d) -> std::expected<std::optional<Path>, model::CommandError> {
       auto found = find_project_place(files, d.project_id);
       if (!found) return std::unexpected(std::move(found.error()));
       place = std::move(*found);

@@ -20,11 +20,11 @@ std::expected<void, model::CommandError> validate(const model::RecipeDocument& d
 
 }  // namespace
 
-std::expected<model::RecipeDocument, model::ErrorRecord> import_recipe_file_into_library(FileRecipeStore& store,
+std::expected<model::RecipeDocument, model::CommandError> import_recipe_file_into_library(FileRecipeStore& store,
                                                                                          std::string_view path) {
   const ImportSteps<model::RecipeDocument> steps{kRecipeLibrary, read_recipe_file, recipe_reference, validate};
   return store.with_lock([&](const LibraryFiles& files) {
-    auto locate = [&](const model::RecipeDocument& d) -> std::expected<std::optional<Path>, model::ErrorRecord> {
+    auto locate = [&](const model::RecipeDocument& d) -> std::expected<std::optional<Path>, model::CommandError> {
       if (!domain::is_valid_document_id(d.recipe_id)) return std::unexpected(recipe_id_invalid_error());
       auto folder = find_recipe_folder(files, d.recipe_id);
       if (!folder) return std::unexpected(std::move(folder.error()));

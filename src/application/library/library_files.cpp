@@ -24,14 +24,14 @@ std::string LibraryKind::code(std::string_view suffix) const {
   return text;
 }
 
-model::ErrorRecord revision_conflict_error(const LibraryKind& kind, std::string_view id, std::uint64_t expected,
+model::CommandError revision_conflict_error(const LibraryKind& kind, std::string_view id, std::uint64_t expected,
                                            std::uint64_t stored) {
   return {kind.code("_revision_conflict"), std::string(kind.noun()) + " '" + std::string(id) +
                                                "' changed from revision " + std::to_string(expected) + " to " +
                                                std::to_string(stored) + ". Reload it before saving."};
 }
 
-model::ErrorRecord schema_unsupported_error(const LibraryKind& kind, std::string_view name, std::uint64_t version) {
+model::CommandError schema_unsupported_error(const LibraryKind& kind, std::string_view name, std::uint64_t version) {
   return {kind.code("_schema_unsupported"), std::string(kind.noun()) + " '" + std::string(name) +
                                                 "' uses schema version " + std::to_string(version) +
                                                 ", but this application currently accepts version " +
@@ -42,7 +42,7 @@ std::string shown(const Path& path) {
   return base::to_utf8_lossy(path.native());
 }
 
-model::ErrorRecord step_error(std::string code, std::string_view step, const Path& path,
+model::CommandError step_error(std::string code, std::string_view step, const Path& path,
                               const platform::IoError& error) {
   std::string message = "Unable to ";
   message += step;

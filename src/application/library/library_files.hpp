@@ -69,18 +69,18 @@ inline const LibraryKind kRecipeLibrary{records::kRecipeDocument, "recipe.json"}
 inline const LibraryKind kProjectLibrary{records::kProjectDocument, "project.json"};
 
 // "{Noun} '{id}' changed from revision {expected} to {stored}. Reload it before saving."
-model::ErrorRecord revision_conflict_error(const LibraryKind& kind, std::string_view id, std::uint64_t expected,
+model::CommandError revision_conflict_error(const LibraryKind& kind, std::string_view id, std::uint64_t expected,
                                            std::uint64_t stored);
 
 // "{Noun} '{name}' uses schema version {version}, but this application currently accepts
 // version 1." for a loaded document of another version.
-model::ErrorRecord schema_unsupported_error(const LibraryKind& kind, std::string_view name, std::uint64_t version);
+model::CommandError schema_unsupported_error(const LibraryKind& kind, std::string_view name, std::uint64_t version);
 
 // A path as messages and answers show it: valid UTF-8, a U+FFFD for each invalid byte run.
 std::string shown(const Path& path);
 
 // "{code}", "Unable to {step} '{path}': {error}".
-model::ErrorRecord step_error(std::string code, std::string_view step, const Path& path,
+model::CommandError step_error(std::string code, std::string_view step, const Path& path,
                               const platform::IoError& error);
 
 // A directory in its own right: a link to one is not (nothing is read or written through a

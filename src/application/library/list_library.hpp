@@ -16,7 +16,7 @@
 namespace kestrum::application {
 
 template <class Document, class Summary, class Read, class Summarize, class Unreadable>
-std::expected<std::vector<Summary>, model::ErrorRecord> list_library(const LibraryFiles& library,
+std::expected<std::vector<Summary>, model::CommandError> list_library(const LibraryFiles& library,
                                                                      const LibraryKind& kind, Read read,
                                                                      Summarize summarize, Unreadable unreadable) {
   platform::FileSystem& fs = library.file_system();
@@ -28,13 +28,13 @@ std::expected<std::vector<Summary>, model::ErrorRecord> list_library(const Libra
       return std::unexpected(step_error(kind.code("_list_failed"), "read " + std::string(kind.word()) + " directory",
                                         library.root, folders.error().error));
     }
-    return std::unexpected(model::ErrorRecord{
+    return std::unexpected(model::CommandError{
         kind.code("_list_failed"),
         "Unable to read an entry in '" + shown(library.root) + "': " + folders.error().error.message});
   }
   for (const FolderEntry& folder : *folders) {
     const Path file = folder.path / kind.file_name;
-    std::expected<Document, model::ErrorRecord> document = std::unexpected(model::ErrorRecord{});
+    std::expected<Document, model::CommandError> document = std::unexpected(model::CommandError{});
     // A folder whose document is there has no save to recover, so one look serves both.
     if (auto status = fs.stat(file); status) {
       if (status->type != platform::FileType::regular) continue;

@@ -8,7 +8,7 @@
 
 namespace kestrum::application {
 
-std::expected<model::ProjectDocument, model::ErrorRecord> load_project_document(const ProjectLibrary& library,
+std::expected<model::ProjectDocument, model::CommandError> load_project_document(const ProjectLibrary& library,
                                                                                 std::string_view project_id) {
   if (!domain::is_valid_document_id(project_id)) return std::unexpected(project_id_invalid_error());
   auto document = library.store->load(project_id);
@@ -18,7 +18,7 @@ std::expected<model::ProjectDocument, model::ErrorRecord> load_project_document(
   }
   document->draft = domain::derive_project_mode(std::move(document->draft));
   if (auto valid = domain::validate_project(document->draft); !valid) {
-    return std::unexpected(model::ErrorRecord{"project_content_invalid", std::move(valid.error().message)});
+    return std::unexpected(model::CommandError{"project_content_invalid", std::move(valid.error().message)});
   }
   return document;
 }

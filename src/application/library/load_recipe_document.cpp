@@ -7,7 +7,7 @@
 
 namespace kestrum::application {
 
-std::expected<model::RecipeDocument, model::ErrorRecord> load_recipe_document(const RecipeLibrary& library,
+std::expected<model::RecipeDocument, model::CommandError> load_recipe_document(const RecipeLibrary& library,
                                                                               std::string_view recipe_id) {
   if (!domain::is_valid_document_id(recipe_id)) return std::unexpected(recipe_id_invalid_error());
   auto document = library.store->load(recipe_id);
@@ -16,7 +16,7 @@ std::expected<model::RecipeDocument, model::ErrorRecord> load_recipe_document(co
     return std::unexpected(schema_unsupported_error(kRecipeLibrary, document->draft.name, document->schema_version));
   }
   if (auto valid = domain::validate_recipe(*document); !valid) {
-    return std::unexpected(model::ErrorRecord{"recipe_content_invalid", std::move(valid.error().message)});
+    return std::unexpected(model::CommandError{"recipe_content_invalid", std::move(valid.error().message)});
   }
   return document;
 }

@@ -29,7 +29,7 @@ struct DocumentRevision {
 struct RevisionWords {
   const LibraryKind& kind;
   std::string_view new_id_prefix;
-  model::ErrorRecord id_invalid;
+  model::CommandError id_invalid;
   std::string_view revision_required;  // "Saving an existing recipe requires its current revision."
 };
 
@@ -40,7 +40,7 @@ using SaveTarget = std::variant<DocumentRevision, std::uint64_t>;
 // The id rule of an existing document is the store's, applied once where it finds the
 // document; only a request that can never be saved is refused here, as the id rule would
 // refuse it first.
-inline std::expected<SaveTarget, model::ErrorRecord> plan_save_target(
+inline std::expected<SaveTarget, model::CommandError> plan_save_target(
     const RevisionWords& words, const std::optional<std::string>& id,
     const std::optional<std::uint64_t>& expected_revision, std::uint64_t now, platform::UuidSource& uuids) {
   if (!id) {
@@ -49,12 +49,12 @@ inline std::expected<SaveTarget, model::ErrorRecord> plan_save_target(
   if (expected_revision) return *expected_revision;
   if (!domain::is_valid_document_id(*id)) return std::unexpected(words.id_invalid);
   return std::unexpected(
-      model::ErrorRecord{words.kind.code("_revision_required"), std::string(words.revision_required)});
+      model::CommandError{words.kind.code("_revision_required"), std::string(words.revision_required)});
 }
 
 // The revision after the stored document's, which must be the expected one.
 template <class Document>
-std::expected<DocumentRevision, model::ErrorRecord> next_document_revision(const RevisionWords& words,
+std::expected<DocumentRevision, model::CommandError> next_document_revision(const RevisionWords& words,
                                                                            std::string_view id,
                                                                            const Document& stored,
                                                                            std::uint64_t expected) {

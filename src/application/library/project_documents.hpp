@@ -12,10 +12,10 @@
 namespace kestrum::application {
 
 // The stored document with its mode derived again (the file is not rewritten).
-std::expected<model::ProjectDocument, model::ErrorRecord> load_project_document(const ProjectLibrary& library,
+std::expected<model::ProjectDocument, model::CommandError> load_project_document(const ProjectLibrary& library,
                                                                                 std::string_view project_id);
 
-std::expected<model::ProjectDocument, model::ErrorRecord> save_project_document(const ProjectLibrary& library,
+std::expected<model::ProjectDocument, model::CommandError> save_project_document(const ProjectLibrary& library,
                                                                                 model::ProjectSaveRequest request);
 
 }  // namespace kestrum::application

@@ -21,18 +21,18 @@ namespace kestrum::application {
 class ProjectStore {
  public:
   virtual ~ProjectStore() = default;
-  virtual std::expected<std::vector<model::ProjectSummary>, model::ErrorRecord> list() = 0;
-  virtual std::expected<model::ProjectDocument, model::ErrorRecord> load(std::string_view project_id) = 0;
-  virtual std::expected<void, model::ErrorRecord> save(const model::ProjectDocument& document,
+  virtual std::expected<std::vector<model::ProjectSummary>, model::CommandError> list() = 0;
+  virtual std::expected<model::ProjectDocument, model::CommandError> load(std::string_view project_id) = 0;
+  virtual std::expected<void, model::CommandError> save(const model::ProjectDocument& document,
                                                        std::optional<std::uint64_t> expected_revision) = 0;
 
   // Makes the project's next revision from the stored one.
-  using Revise = std::function<std::expected<model::ProjectDocument, model::ErrorRecord>(
+  using Revise = std::function<std::expected<model::ProjectDocument, model::CommandError>(
       const model::ProjectDocument& stored)>;
   // Saves the next revision of a stored project as the recipe store does (see RecipeStore):
   // the project as `load` finds it goes to `revise`, and what that makes is written in its
   // place; in one take of the file store's lock.
-  virtual std::expected<model::ProjectDocument, model::ErrorRecord> save_revision(std::string_view project_id,
+  virtual std::expected<model::ProjectDocument, model::CommandError> save_revision(std::string_view project_id,
                                                                                   const Revise& revise);
 };
 

@@ -11,12 +11,12 @@ namespace kestrum::application {
 namespace {
 
 template <class Document>
-std::expected<Document, model::ErrorRecord> read_document_file(platform::FileSystem& file_system, const Path& path,
+std::expected<Document, model::CommandError> read_document_file(platform::FileSystem& file_system, const Path& path,
                                                                const LibraryKind& kind) {
   auto bytes = file_system.read_file(path);
   if (!bytes) {
     if (bytes.error().code == ENOENT || bytes.error().code == ENOTDIR) {
-      return std::unexpected(model::ErrorRecord{
+      return std::unexpected(model::CommandError{
           kind.code("_not_found"), std::string(kind.noun()) + " file '" + shown(path) + "' does not exist."});
     }
     return std::unexpected(step_error(kind.code("_read_failed"), "open", path, bytes.error()));
@@ -26,12 +26,12 @@ std::expected<Document, model::ErrorRecord> read_document_file(platform::FileSys
 
 }  // namespace
 
-std::expected<model::RecipeDocument, model::ErrorRecord> read_recipe_file(platform::FileSystem& file_system,
+std::expected<model::RecipeDocument, model::CommandError> read_recipe_file(platform::FileSystem& file_system,
                                                                           const Path& path) {
   return read_document_file<model::RecipeDocument>(file_system, path, kRecipeLibrary);
 }
 
-std::expected<model::ProjectDocument, model::ErrorRecord> read_project_file(platform::FileSystem& file_system,
+std::expected<model::ProjectDocument, model::CommandError> read_project_file(platform::FileSystem& file_system,
                                                                             const Path& path) {
   return read_document_file<model::ProjectDocument>(file_system, path, kProjectLibrary);
 }

@@ -12,9 +12,9 @@
 
 namespace kestrum::application {
 
-std::expected<model::RecipeDocument, model::ErrorRecord> read_recipe_file(platform::FileSystem& file_system,
+std::expected<model::RecipeDocument, model::CommandError> read_recipe_file(platform::FileSystem& file_system,
                                                                           const Path& path);
-std::expected<model::ProjectDocument, model::ErrorRecord> read_project_file(platform::FileSystem& file_system,
+std::expected<model::ProjectDocument, model::CommandError> read_project_file(platform::FileSystem& file_system,
                                                                             const Path& path);
 
 }  // namespace kestrum::application

@@ -13,11 +13,11 @@
 namespace kestrum::application {
 
 // The document as stored: nothing is normalised, mode and workflow steps are not recomputed.
-std::expected<model::RecipeDocument, model::ErrorRecord> load_recipe_document(const RecipeLibrary& library,
+std::expected<model::RecipeDocument, model::CommandError> load_recipe_document(const RecipeLibrary& library,
                                                                               std::string_view recipe_id);
 
 // The document as saved, with its id, revision and times.
-std::expected<model::RecipeDocument, model::ErrorRecord> save_recipe_document(const RecipeLibrary& library,
+std::expected<model::RecipeDocument, model::CommandError> save_recipe_document(const RecipeLibrary& library,
                                                                               model::RecipeSaveRequest request);
 
 }  // namespace kestrum::application

@@ -10,12 +10,12 @@
 
 namespace kestrum::application {
 
-std::expected<void, model::ErrorRecord> recover_recipe_save(platform::FileSystem& file_system,
+std::expected<void, model::CommandError> recover_recipe_save(platform::FileSystem& file_system,
                                                             const Path& document_path);
-std::expected<void, model::ErrorRecord> recover_project_save(platform::FileSystem& file_system,
+std::expected<void, model::CommandError> recover_project_save(platform::FileSystem& file_system,
                                                              const Path& document_path);
 
-std::expected<void, model::ErrorRecord> recover_document_save(platform::FileSystem& file_system,
+std::expected<void, model::CommandError> recover_document_save(platform::FileSystem& file_system,
                                                               const Path& document_path, const LibraryKind& kind);
 
 }  // namespace kestrum::application

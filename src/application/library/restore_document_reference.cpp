@@ -4,20 +4,20 @@
 
 namespace kestrum::application {
 
-std::expected<void, model::ErrorRecord> restore_document_reference(
+std::expected<void, model::CommandError> restore_document_reference(
     const LibraryFiles& files, const LibraryKind& kind,
     std::optional<model::ReferenceAsset>& reference, const Path& folder) {
   if (auto recovered =
           recover_reference_mirrors(files.ports, reference, folder, files.references_root);
       !recovered) {
     return std::unexpected(
-        model::ErrorRecord{kind.code("_reference_identity_failed"), std::move(recovered.error())});
+        model::CommandError{kind.code("_reference_identity_failed"), std::move(recovered.error().message)});
   }
   if (auto restored =
           restore_reference_from_portable(files.ports, reference, folder, files.references_root);
       !restored) {
     return std::unexpected(
-        model::ErrorRecord{kind.code("_reference_restore_failed"), std::move(restored.error())});
+        model::CommandError{kind.code("_reference_restore_failed"), std::move(restored.error().message)});
   }
   return {};
 }

@@ -12,7 +12,7 @@
 
 namespace kestrum::application {
 
-std::expected<void, model::ErrorRecord> restore_document_reference(
+std::expected<void, model::CommandError> restore_document_reference(
     const LibraryFiles& files, const LibraryKind& kind,
     std::optional<model::ReferenceAsset>& reference, const Path& folder);
 

@@ -9,13 +9,13 @@
 
 namespace kestrum::application {
 
-std::expected<model::ProjectDocument, model::ErrorRecord> save_project_document(const ProjectLibrary& library,
+std::expected<model::ProjectDocument, model::CommandError> save_project_document(const ProjectLibrary& library,
                                                                                 model::ProjectSaveRequest request) {
   model::ProjectDraft draft = std::move(request.draft);
   draft.name = std::string(base::trim_white_space(draft.name));
   draft = domain::derive_project_mode(std::move(draft));
   if (auto valid = domain::validate_project(draft); !valid) {
-    return std::unexpected(model::ErrorRecord{std::move(valid.error().code), std::move(valid.error().message)});
+    return std::unexpected(model::CommandError{std::move(valid.error().code), std::move(valid.error().message)});
   }
   const std::uint64_t now = library.clock->wall_clock_ms();
   const RevisionWords words{kProjectLibrary, domain::kNewProjectIdPrefix, project_id_invalid_error(),
@@ -35,7 +35,7 @@ std::expected<model::ProjectDocument, model::ErrorRecord> save_project_document(
   const std::uint64_t expected = std::get<std::uint64_t>(*target);
   const std::string& id = *request.project_id;
   return library.store->save_revision(
-      id, [&](const model::ProjectDocument& stored) -> std::expected<model::ProjectDocument, model::ErrorRecord> {
+      id, [&](const model::ProjectDocument& stored) -> std::expected<model::ProjectDocument, model::CommandError> {
         auto next = next_document_revision(words, id, stored, expected);
         if (!next) return std::unexpected(std::move(next.error()));
         return document_of(*next);

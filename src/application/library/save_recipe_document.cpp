@@ -8,11 +8,11 @@
 
 namespace kestrum::application {
 
-std::expected<model::RecipeDocument, model::ErrorRecord> save_recipe_document(const RecipeLibrary& library,
+std::expected<model::RecipeDocument, model::CommandError> save_recipe_document(const RecipeLibrary& library,
                                                                               model::RecipeSaveRequest request) {
   auto draft = domain::normalize_recipe_draft(std::move(request.draft));
   if (!draft) {
-    return std::unexpected(model::ErrorRecord{std::move(draft.error().code), std::move(draft.error().message)});
+    return std::unexpected(model::CommandError{std::move(draft.error().code), std::move(draft.error().message)});
   }
   const std::uint64_t now = library.clock->wall_clock_ms();
   const RevisionWords words{kRecipeLibrary, domain::kNewRecipeIdPrefix, recipe_id_invalid_error(),
@@ -32,7 +32,7 @@ std::expected<model::RecipeDocument, model::ErrorRecord> save_recipe_document(co
   const std::uint64_t expected = std::get<std::uint64_t>(*target);
   const std::string& id = *request.recipe_id;
   return library.store->save_revision(
-      id, [&](const model::RecipeDocument& stored) -> std::expected<model::RecipeDocument, model::ErrorRecord> {
+      id, [&](const model::RecipeDocument& stored) -> std::expected<model::RecipeDocument, model::CommandError> {
         auto next = next_document_revision(words, id, stored, expected);
         if (!next) return std::unexpected(std::move(next.error()));
         return document_of(*next);

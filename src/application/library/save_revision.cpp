@@ -20,12 +20,12 @@ auto load_then_save(Store& store, std::string_view id, const Revise& revise)
 
 }  // namespace
 
-std::expected<model::RecipeDocument, model::ErrorRecord> RecipeStore::save_revision(std::string_view recipe_id,
+std::expected<model::RecipeDocument, model::CommandError> RecipeStore::save_revision(std::string_view recipe_id,
                                                                                     const Revise& revise) {
   return load_then_save(*this, recipe_id, revise);
 }
 
-std::expected<model::ProjectDocument, model::ErrorRecord> ProjectStore::save_revision(std::string_view project_id,
+std::expected<model::ProjectDocument, model::CommandError> ProjectStore::save_revision(std::string_view project_id,
                                                                                       const Revise& revise) {
   return load_then_save(*this, project_id, revise);
 }

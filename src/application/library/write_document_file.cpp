@@ -15,7 +15,7 @@
 namespace kestrum::application {
 namespace {
 
-using Result = std::expected<void, model::ErrorRecord>;
+using Result = std::expected<void, model::CommandError>;
 
 struct DocumentPlace {
   const LibraryFiles& library;
@@ -69,7 +69,7 @@ Result write_temporary(const DocumentPlace& place, const Document& document, std
   if (!file) {
     return std::unexpected(step_error(kind.code("_write_failed"), "create temporary file", temporary, file.error()));
   }
-  auto abandon = [&](model::ErrorRecord error) -> Result {
+  auto abandon = [&](model::CommandError error) -> Result {
     (void)fs.close(*file);
     (void)fs.unlink(temporary);
     return std::unexpected(std::move(error));
@@ -121,7 +121,7 @@ Result publish(const DocumentPlace& place, const Path& temporary, const Path& ta
       } else {
         (void)fs.unlink(temporary);  // the previous document is back; the new text is of no use
       }
-      return std::unexpected(model::ErrorRecord{
+      return std::unexpected(model::CommandError{
           kind.code("_replace_failed"),
           "Unable to replace " + word + " file '" + shown(target) + "': " + failure.error.message + "." + note});
     }
@@ -142,7 +142,9 @@ Result write_into_folder(const DocumentPlace& place, const Document& document, s
   }
 
   auto stage = mirror_portable_reference(place.library.ports, reference, place.folder, place.library.references_root);
-  if (!stage) return std::unexpected(model::ErrorRecord{place.kind.code("_reference_mirror_failed"), stage.error()});
+  if (!stage)
+    return std::unexpected(
+        model::CommandError{place.kind.code("_reference_mirror_failed"), std::move(stage.error().message)});
 
   const std::string token = platform::uuid_simple_hex(place.library.ports.uuids.new_v4());
   const Path temporary = place.folder / file_name(place.kind, token, ".tmp");

@@ -18,12 +18,12 @@ namespace kestrum::application {
 
 // Into `folder` (one that `find_recipe_folder` returned), or, without one, into a new folder
 // named after the recipe.
-std::expected<void, model::ErrorRecord> write_recipe_file(const LibraryFiles& library,
+std::expected<void, model::CommandError> write_recipe_file(const LibraryFiles& library,
                                                           const model::RecipeDocument& document,
                                                           const std::optional<Path>& folder);
 
 // To `document_path`, a "project.json" whose folder is created when it is missing.
-std::expected<void, model::ErrorRecord> write_project_file(const LibraryFiles& library,
+std::expected<void, model::CommandError> write_project_file(const LibraryFiles& library,
                                                            const model::ProjectDocument& document,
                                                            const Path& document_path);
 

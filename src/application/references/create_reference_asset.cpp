@@ -9,23 +9,23 @@
 
 namespace kestrum::application {
 
-std::expected<model::ReferenceAsset, model::ErrorRecord> create_reference_asset(const ReferenceCapture& capture,
+std::expected<model::ReferenceAsset, model::CommandError> create_reference_asset(const ReferenceCapture& capture,
                                                                                 ReferenceStore& store) {
-  using model::ErrorRecord;
+  using model::CommandError;
   if (capture.width == 0 || capture.height == 0) {
     return std::unexpected(
-        ErrorRecord{"reference_frame_size_invalid", "Reference frame size must be greater than zero."});
+        CommandError{"reference_frame_size_invalid", "Reference frame size must be greater than zero."});
   }
-  if (capture.jpeg.empty()) return std::unexpected(ErrorRecord{"reference_frame_empty", "Reference frame image is empty."});
+  if (capture.jpeg.empty()) return std::unexpected(CommandError{"reference_frame_empty", "Reference frame image is empty."});
   for (const model::NamedRoi& roi : capture.rois) {
     if (auto inside = domain::validate_roi(roi.rect, capture.width, capture.height); !inside) {
-      return std::unexpected(ErrorRecord{inside.error().code, inside.error().message});
+      return std::unexpected(CommandError{inside.error().code, inside.error().message});
     }
   }
   auto identity = content_identity(capture.jpeg);
   if (!identity) {
-    return std::unexpected(ErrorRecord{"reference_write_failed", "Unable to compute the reference image identity: " +
-                                                                     identity.error()});
+    return std::unexpected(CommandError{"reference_write_failed",
+                                       "Unable to compute the reference image identity: " + identity.error().reason});
   }
 
   model::ReferenceAsset asset;

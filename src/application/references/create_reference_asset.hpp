@@ -24,7 +24,7 @@ struct ReferenceCapture {
   std::vector<std::uint8_t> jpeg;  // the frame's JPEG bytes exactly as captured
 };
 
-std::expected<model::ReferenceAsset, model::ErrorRecord> create_reference_asset(const ReferenceCapture& capture,
+std::expected<model::ReferenceAsset, model::CommandError> create_reference_asset(const ReferenceCapture& capture,
                                                                                 ReferenceStore& store);
 
 }  // namespace kestrum::application

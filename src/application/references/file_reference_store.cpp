@@ -20,16 +20,16 @@
 namespace kestrum::application {
 namespace {
 
-using model::ErrorRecord;
+using model::CommandError;
 using platform::IoError;
 using platform::Path;
 
-ErrorRecord step_error(std::string_view code, std::string_view step, const Path& path, const IoError& error) {
-  return ErrorRecord{std::string(code),
+CommandError step_error(std::string_view code, std::string_view step, const Path& path, const IoError& error) {
+  return CommandError{std::string(code),
                      "Unable to " + std::string(step) + " '" + platform::display_path(path) + "': " + error.message};
 }
 
-ErrorRecord path_error(std::string_view message) { return ErrorRecord{"reference_path_invalid", std::string(message)}; }
+CommandError path_error(std::string_view message) { return CommandError{"reference_path_invalid", std::string(message)}; }
 
 // The files of a reference belong in its own folder under its own names.
 bool names_its_own_file(const model::ReferenceAsset& asset, const std::string& relative, std::string_view file) {
@@ -70,15 +70,15 @@ std::span<const std::uint8_t> as_bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-ErrorRecord frame_mismatch(std::uint32_t width, std::uint32_t height, const model::Size& expected) {
-  return ErrorRecord{"reference_frame_mismatch", "Reference image is " + std::to_string(width) + " × " +
+CommandError frame_mismatch(std::uint32_t width, std::uint32_t height, const model::Size& expected) {
+  return CommandError{"reference_frame_mismatch", "Reference image is " + std::to_string(width) + " × " +
                                                      std::to_string(height) + ", but metadata expects " +
                                                      std::to_string(expected.width) + " × " +
                                                      std::to_string(expected.height) + "."};
 }
 
-ErrorRecord undecodable(const Path& path, const std::string& error) {
-  return ErrorRecord{"reference_image_invalid",
+CommandError undecodable(const Path& path, const std::string& error) {
+  return CommandError{"reference_image_invalid",
                      "Reference image '" + platform::display_path(path) + "' cannot be decoded: " + error};
 }
 
@@ -87,7 +87,7 @@ ErrorRecord undecodable(const Path& path, const std::string& error) {
 FileReferenceStore::FileReferenceStore(platform::Path root, platform::DurablePorts ports, const platform::Clock& clock)
     : root_(std::move(root)), ports_(ports), clock_(clock) {}
 
-std::expected<void, ErrorRecord> FileReferenceStore::write(const model::ReferenceAsset& asset,
+std::expected<void, CommandError> FileReferenceStore::write(const model::ReferenceAsset& asset,
                                                            std::span<const std::uint8_t> raw_jpeg) {
   std::lock_guard lock(mutex_);
   platform::FileSystem& file_system = ports_.file_system;
@@ -98,7 +98,7 @@ std::expected<void, ErrorRecord> FileReferenceStore::write(const model::Referenc
   auto raw_path = validate_reference_asset_path(root_, asset.raw_image_relative_path);
   if (!raw_path) return std::unexpected(std::move(raw_path.error()));
   if (!asset.metadata_relative_path) {
-    return std::unexpected(ErrorRecord{"reference_metadata_path_missing", "Reference metadata path is missing."});
+    return std::unexpected(CommandError{"reference_metadata_path_missing", "Reference metadata path is missing."});
   }
   auto metadata_path = validate_reference_asset_path(root_, *asset.metadata_relative_path);
   if (!metadata_path) return std::unexpected(std::move(metadata_path.error()));
@@ -133,7 +133,7 @@ std::expected<void, ErrorRecord> FileReferenceStore::write(const model::Referenc
 
   if (annotated_path) {
     auto annotated = annotate_reference_image(raw_jpeg, asset.rois);
-    if (!annotated) return std::unexpected(ErrorRecord{annotated.error().code, annotated.error().message});
+    if (!annotated) return std::unexpected(CommandError{annotated.error().code, annotated.error().message});
     if (auto written = platform::write_new_file_durably(file_system, *annotated_path, as_text(*annotated)); !written) {
       // The half-written file goes too, or the same asset could never be written again.
       if (made_file(written.error())) (void)file_system.unlink(*annotated_path);
@@ -146,7 +146,7 @@ std::expected<void, ErrorRecord> FileReferenceStore::write(const model::Referenc
   auto metadata = records::to_json_pretty(asset);
   if (!metadata) {
     return std::unexpected(
-        ErrorRecord{"reference_json_write_failed", "Unable to serialize reference metadata: " + metadata.error().message});
+        CommandError{"reference_json_write_failed", "Unable to serialize reference metadata: " + metadata.error().message});
   }
   metadata->push_back('\n');
   if (auto written = platform::write_new_file_durably(file_system, *metadata_path, *metadata); !written) {
@@ -159,7 +159,7 @@ std::expected<void, ErrorRecord> FileReferenceStore::write(const model::Referenc
   return {};
 }
 
-std::expected<LoadedReference, ErrorRecord> FileReferenceStore::read(const model::ReferenceAsset& asset) {
+std::expected<LoadedReference, CommandError> FileReferenceStore::read(const model::ReferenceAsset& asset) {
   std::lock_guard lock(mutex_);
   auto raw_path = validate_reference_asset_path(root_, asset.raw_image_relative_path);
   if (!raw_path) return std::unexpected(std::move(raw_path.error()));
@@ -173,13 +173,13 @@ std::expected<LoadedReference, ErrorRecord> FileReferenceStore::read(const model
     return std::unexpected(std::move(matches.error()));
   }
   auto declared = camera_backend::read_jpeg_size(jpeg);
-  if (!declared) return std::unexpected(undecodable(*raw_path, declared.error()));
+  if (!declared) return std::unexpected(undecodable(*raw_path, declared.error().reason));
   if (declared->width != asset.frame_size.width || declared->height != asset.frame_size.height) {
     return std::unexpected(frame_mismatch(declared->width, declared->height, asset.frame_size));
   }
   LoadedReference loaded{asset, {}};
   auto decoded = camera_backend::decode_jpeg_rgb_into(jpeg, loaded.rgb);
-  if (!decoded) return std::unexpected(undecodable(*raw_path, decoded.error()));
+  if (!decoded) return std::unexpected(undecodable(*raw_path, decoded.error().reason));
   if (decoded->width != asset.frame_size.width || decoded->height != asset.frame_size.height) {
     return std::unexpected(frame_mismatch(decoded->width, decoded->height, asset.frame_size));
   }

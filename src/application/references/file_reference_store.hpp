@@ -23,9 +23,9 @@ class FileReferenceStore final : public ReferenceStore {
   // The ports must outlive the store.
   FileReferenceStore(platform::Path root, platform::DurablePorts ports, const platform::Clock& clock);
 
-  std::expected<void, model::ErrorRecord> write(const model::ReferenceAsset& asset,
+  std::expected<void, model::CommandError> write(const model::ReferenceAsset& asset,
                                                 std::span<const std::uint8_t> raw_jpeg) override;
-  std::expected<LoadedReference, model::ErrorRecord> read(const model::ReferenceAsset& asset) override;
+  std::expected<LoadedReference, model::CommandError> read(const model::ReferenceAsset& asset) override;
   platform::UuidSource& uuids() override { return ports_.uuids; }
   const platform::Clock& clock() const override { return clock_; }
 

@@ -7,17 +7,18 @@ namespace kestrum::application {
 
 using mirror_detail::quoted;
 
-std::expected<std::string, std::string> hash_reference_asset_file(platform::FileSystem& file_system, const Path& file) {
+std::expected<std::string, ReferenceCopyError> hash_reference_asset_file(platform::FileSystem& file_system,
+                                                                         const Path& file) {
   auto bytes = file_system.read_file(file);
   if (!bytes) {
-    return std::unexpected("Unable to read reference asset " + quoted(file) +
-                           " for identity verification: " + bytes.error().message);
+    return std::unexpected(ReferenceCopyError{"Unable to read reference asset " + quoted(file) +
+                                              " for identity verification: " + bytes.error().message});
   }
   auto identity = content_identity(
       std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
   if (!identity) {
-    return std::unexpected("Unable to read reference asset " + quoted(file) + " for identity verification: " +
-                           identity.error());
+    return std::unexpected(ReferenceCopyError{"Unable to read reference asset " + quoted(file) +
+                                              " for identity verification: " + identity.error().reason});
   }
   return std::move(*identity);
 }

@@ -7,10 +7,10 @@
 
 namespace kestrum::application {
 
-std::expected<LoadedReference, model::ErrorRecord> load_reference_asset(ReferenceStore& store,
+std::expected<LoadedReference, model::CommandError> load_reference_asset(ReferenceStore& store,
                                                                         const model::ReferenceAsset& asset) {
   if (!is_reference_id(asset.id)) {
-    return std::unexpected(model::ErrorRecord{"reference_id_invalid", std::string(kReferenceIdInvalidMessage)});
+    return std::unexpected(model::CommandError{"reference_id_invalid", std::string(kReferenceIdInvalidMessage)});
   }
   return store.read(asset);
 }

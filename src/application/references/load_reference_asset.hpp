@@ -9,7 +9,7 @@
 
 namespace kestrum::application {
 
-std::expected<LoadedReference, model::ErrorRecord> load_reference_asset(ReferenceStore& store,
+std::expected<LoadedReference, model::CommandError> load_reference_asset(ReferenceStore& store,
                                                                         const model::ReferenceAsset& asset);
 
 }  // namespace kestrum::application

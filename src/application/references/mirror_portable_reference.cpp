@@ -13,7 +13,7 @@ namespace kestrum::application {
 using mirror_detail::EntryKind;
 using mirror_detail::quoted;
 
-std::expected<PortableReferenceStage, std::string> mirror_portable_reference(
+std::expected<PortableReferenceStage, ReferenceCopyError> mirror_portable_reference(
     const platform::DurablePorts& ports, const std::optional<model::ReferenceAsset>& reference,
     const Path& document_folder, const std::optional<Path>& references_root) {
   if (!reference || !references_root) return PortableReferenceStage();
@@ -22,12 +22,12 @@ std::expected<PortableReferenceStage, std::string> mirror_portable_reference(
   const Path staging = document_folder / (".reference." + mirror_detail::new_token(ports.uuids) + ".tmp");
   auto created = platform::create_directories(file_system, staging);
   if (!created) {
-    return std::unexpected("Unable to create portable reference directory " + quoted(staging) + ": " +
-                           created.error().message);
+    return std::unexpected(ReferenceCopyError{"Unable to create portable reference directory " + quoted(staging) +
+                                              ": " + created.error().message});
   }
-  const auto abandon = [&](std::string message) {
+  const auto abandon = [&](ReferenceCopyError error) {
     mirror_detail::remove_tree(file_system, staging);
-    return std::unexpected(std::move(message));
+    return std::unexpected(std::move(error));
   };
 
   for (const ReferenceFile file : kReferenceFiles) {
@@ -35,7 +35,8 @@ std::expected<PortableReferenceStage, std::string> mirror_portable_reference(
     auto global = reference_asset_file_path(*references_root, *reference, file);
     if (!global) return abandon(std::move(global.error()));
     if (!mirror_detail::is_regular(file_system, *global)) {
-      return abandon("Reference asset " + quoted(*global) + " is missing and cannot be copied into the document.");
+      return abandon(ReferenceCopyError{"Reference asset " + quoted(*global) +
+                                        " is missing and cannot be copied into the document."});
     }
     if (file == ReferenceFile::raw) {
       if (auto matches = verify_reference_asset_hash(file_system, *global, reference->raw_image_sha256); !matches) {
@@ -57,16 +58,16 @@ std::expected<PortableReferenceStage, std::string> mirror_portable_reference(
     const platform::PublishFailure& failure = published.error();
     switch (failure.step) {
       case platform::PublishStep::publish:
-        return abandon("Unable to publish portable reference directory " + quoted(portable) + ": " +
-                       failure.error.message);
+        return abandon(ReferenceCopyError{"Unable to publish portable reference directory " + quoted(portable) + ": " +
+                                          failure.error.message});
       case platform::PublishStep::stage:
-        return abandon("Unable to stage portable reference directory " + quoted(portable) + ": " +
-                       failure.error.message);
+        return abandon(ReferenceCopyError{"Unable to stage portable reference directory " + quoted(portable) + ": " +
+                                          failure.error.message});
       case platform::PublishStep::replace: {
         const std::string restore =
             failure.restore_error ? " Restore also failed: " + failure.restore_error->message + "." : "";
-        return std::unexpected("Unable to publish portable reference directory " + quoted(portable) + ": " +
-                               failure.error.message + "." + restore);
+        return std::unexpected(ReferenceCopyError{"Unable to publish portable reference directory " + quoted(portable) +
+                                                  ": " + failure.error.message + "." + restore});
       }
       default:
         break;  // the document folder's flush, below
@@ -76,8 +77,8 @@ std::expected<PortableReferenceStage, std::string> mirror_portable_reference(
   // Until the document folder is flushed the new copy may not outlive a power cut; a save
   // must not go on as if it would (dropping the stage rolls it back).
   if (!published) {
-    return std::unexpected("Unable to publish portable reference directory " + quoted(portable) + ": " +
-                           published.error().error.message);
+    return std::unexpected(ReferenceCopyError{"Unable to publish portable reference directory " + quoted(portable) +
+                                              ": " + published.error().error.message});
   }
   return stage;
 }

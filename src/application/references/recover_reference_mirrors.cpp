@@ -40,11 +40,14 @@ bool same_backup_files(platform::FileSystem& file_system, const model::Reference
 }
 
 // The backup of an interrupted save to restore from, none, or the ambiguity message.
-std::expected<std::optional<Path>, std::string> find_backup(platform::FileSystem& file_system,
-                                                            const model::ReferenceAsset& reference,
-                                                            const Path& document_folder, std::string_view identity) {
+std::expected<std::optional<Path>, ReferenceCopyError> find_backup(platform::FileSystem& file_system,
+                                                                   const model::ReferenceAsset& reference,
+                                                                   const Path& document_folder,
+                                                                   std::string_view identity) {
   auto entries = file_system.list_directory(document_folder);
-  if (!entries) return std::unexpected("Unable to inspect interrupted reference mirrors: " + entries.error().message);
+  if (!entries)
+    return std::unexpected(
+        ReferenceCopyError{"Unable to inspect interrupted reference mirrors: " + entries.error().message});
   std::vector<std::string> names;
   for (const auto& entry : *entries) {
     if (base::is_valid_utf8(entry.name) && is_portable_backup_name(entry.name)) names.push_back(entry.name);
@@ -62,17 +65,17 @@ std::expected<std::optional<Path>, std::string> find_backup(platform::FileSystem
   if (candidates.empty()) return std::optional<Path>();
   for (std::size_t i = 1; i < candidates.size(); ++i) {
     if (!same_backup_files(file_system, reference, candidates.front(), candidates[i])) {
-      return std::unexpected(
-          std::string("Multiple portable reference backups match this document; automatic recovery would be ambiguous."));
+      return std::unexpected(ReferenceCopyError{
+          "Multiple portable reference backups match this document; automatic recovery would be ambiguous."});
     }
   }
   return std::optional<Path>(candidates.front());
 }
 
-std::expected<void, std::string> restore_from_backup(const platform::DurablePorts& ports,
-                                                     const model::ReferenceAsset& reference,
-                                                     const Path& document_folder, const Path& references_root,
-                                                     const Path& backup) {
+std::expected<void, ReferenceCopyError> restore_from_backup(const platform::DurablePorts& ports,
+                                                            const model::ReferenceAsset& reference,
+                                                            const Path& document_folder, const Path& references_root,
+                                                            const Path& backup) {
   for (const ReferenceFile file : kRestoreOrder) {
     if (reference_file_relative_path(reference, file) == nullptr) continue;
     auto global = reference_asset_file_path(references_root, reference, file);
@@ -80,8 +83,8 @@ std::expected<void, std::string> restore_from_backup(const platform::DurablePort
     Path source = backup / std::string(portable_file_name(file));
     if (!mirror_detail::is_regular(ports.file_system, source)) {
       if (!mirror_detail::is_regular(ports.file_system, *global)) {
-        return std::unexpected("Reference asset '" + std::string(portable_file_name(file)) +
-                               "' is missing from both its backup and global storage.");
+        return std::unexpected(ReferenceCopyError{"Reference asset '" + std::string(portable_file_name(file)) +
+                                                  "' is missing from both its backup and global storage."});
       }
       source = *global;
     }
@@ -95,10 +98,10 @@ std::expected<void, std::string> restore_from_backup(const platform::DurablePort
 
 }  // namespace
 
-std::expected<void, std::string> recover_reference_mirrors(const platform::DurablePorts& ports,
-                                                           std::optional<model::ReferenceAsset>& reference,
-                                                           const Path& document_folder,
-                                                           const std::optional<Path>& references_root) {
+std::expected<void, ReferenceCopyError> recover_reference_mirrors(const platform::DurablePorts& ports,
+                                                                  std::optional<model::ReferenceAsset>& reference,
+                                                                  const Path& document_folder,
+                                                                  const std::optional<Path>& references_root) {
   if (!reference || !references_root) return {};
   platform::FileSystem& file_system = ports.file_system;
   auto global_raw = reference_asset_file_path(*references_root, *reference, ReferenceFile::raw);
@@ -107,7 +110,8 @@ std::expected<void, std::string> recover_reference_mirrors(const platform::Durab
 
   std::optional<std::string> search;
   if (!base::trim_white_space(reference->raw_image_sha256).empty()) {
-    if (!is_sha256_identity(reference->raw_image_sha256)) return std::unexpected(std::string(kReferenceHashMissingMessage));
+    if (!is_sha256_identity(reference->raw_image_sha256))
+      return std::unexpected(ReferenceCopyError{std::string(kReferenceHashMissingMessage)});
     search = reference->raw_image_sha256;
   } else if (mirror_detail::is_regular(file_system, *global_raw)) {
     auto hash = hash_reference_asset_file(file_system, *global_raw);
@@ -146,7 +150,7 @@ std::expected<void, std::string> recover_reference_mirrors(const platform::Durab
   } else if (passes(*global_raw, false)) {
     good = *global_raw;
   } else {
-    return std::unexpected(std::string(kNoMatchingImage));
+    return std::unexpected(ReferenceCopyError{kNoMatchingImage});
   }
 
   for (const bool portable : {true, false}) {
@@ -156,7 +160,7 @@ std::expected<void, std::string> recover_reference_mirrors(const platform::Durab
         portable ? mirror_detail::portable_kind(file_system, document_folder, ReferenceFile::raw)
                  : mirror_detail::entry_kind(file_system, target);
     if (kind != EntryKind::missing && kind != EntryKind::regular) {
-      return std::unexpected("Reference mirror " + quoted(target) + " is not a regular file.");
+      return std::unexpected(ReferenceCopyError{"Reference mirror " + quoted(target) + " is not a regular file."});
     }
     if (kind == EntryKind::regular && verify_reference_asset_hash(file_system, target, reference->raw_image_sha256)) {
       continue;

@@ -6,15 +6,17 @@
 
 namespace kestrum::application {
 
-std::expected<Path, std::string> reference_asset_file_path(const Path& references_root,
-                                                           const model::ReferenceAsset& reference, ReferenceFile file) {
+std::expected<Path, ReferenceCopyError> reference_asset_file_path(const Path& references_root,
+                                                                  const model::ReferenceAsset& reference,
+                                                                  ReferenceFile file) {
   const std::string* relative = reference_file_relative_path(reference, file);
-  if (relative == nullptr) return std::unexpected(std::string(kReferencePathInvalidMessage));
+  if (relative == nullptr) return std::unexpected(ReferenceCopyError{std::string(kReferencePathInvalidMessage)});
   auto full = validate_reference_asset_path(references_root, *relative);
-  if (!full) return std::unexpected(std::move(full.error().message));
-  if (!is_reference_id(reference.id)) return std::unexpected(std::string(kReferenceIdInvalidMessage));
+  if (!full) return std::unexpected(ReferenceCopyError{std::move(full.error().message)});
+  if (!is_reference_id(reference.id))
+    return std::unexpected(ReferenceCopyError{std::string(kReferenceIdInvalidMessage)});
   if (*relative != reference_relative_path(reference.id, portable_file_name(file))) {
-    return std::unexpected(std::string(kReferencePathInvalidMessage));
+    return std::unexpected(ReferenceCopyError{std::string(kReferencePathInvalidMessage)});
   }
   return std::move(*full);
 }

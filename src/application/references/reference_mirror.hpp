@@ -5,11 +5,10 @@
 // identity, puts back a copy an interrupted save left out of step, and repairs a missing or
 // mismatching file on either side from the side that matches.
 //
-// The routines take no lock and read no JSON; a failure is a plain message, which the caller
-// reports under its own code. Every routine succeeds and touches nothing when the reference
-// or the references root is absent. Files are replaced whole (a flushed temporary renamed
-// into place, the folder flushed after it), never written through a link: in a document
-// folder a link is neither a file nor a folder.
+// The routines take no lock and read no JSON; a failure is a ReferenceCopyError, the whole
+// message the user reads, which the caller answers under its own code. Every routine succeeds and touches nothing when
+// the reference or the references root is absent. Files are replaced whole (a flushed temporary renamed into place, the
+// folder flushed after it), never written through a link: in a document folder a link is neither a file nor a folder.
 //
 // Callers (the recipe and project libraries, with their store's lock held):
 //   save:   auto stage = mirror_portable_reference(ports, reference, folder, root);   // folder exists
@@ -35,6 +34,14 @@ namespace kestrum::application {
 using platform::Path;
 
 inline constexpr std::string_view kPortableReferenceFolder = "reference";
+
+// Why a reference copy could not be checked, repaired or published: the message the user
+// reads. It has no code of its own: the library answers it as "{kind}_reference_mirror_failed",
+// "{kind}_reference_identity_failed" or "{kind}_reference_restore_failed", by the step.
+struct ReferenceCopyError {
+  std::string message;
+  friend bool operator==(const ReferenceCopyError&, const ReferenceCopyError&) = default;
+};
 
 // The result of a mirror during a save: the published copy and the previous copy set aside
 // beside it. Dropped without commit(), it rolls back.
@@ -68,40 +75,40 @@ class PortableReferenceStage {
   bool settled_ = false;  // committed or rolled back
 };
 
-std::expected<PortableReferenceStage, std::string> mirror_portable_reference(
+std::expected<PortableReferenceStage, ReferenceCopyError> mirror_portable_reference(
     const platform::DurablePorts& ports, const std::optional<model::ReferenceAsset>& reference,
     const Path& document_folder, const std::optional<Path>& references_root);
 
 // Replaces global files that are missing, and a global raw image that does not match the
 // identity, from the portable copy.
-std::expected<void, std::string> restore_reference_from_portable(const platform::DurablePorts& ports,
-                                                                 const std::optional<model::ReferenceAsset>& reference,
-                                                                 const Path& document_folder,
-                                                                 const std::optional<Path>& references_root);
+std::expected<void, ReferenceCopyError> restore_reference_from_portable(
+    const platform::DurablePorts& ports, const std::optional<model::ReferenceAsset>& reference,
+    const Path& document_folder, const std::optional<Path>& references_root);
 
 // Checks and repairs both copies of the raw image, first putting back a portable copy that
 // an interrupted save set aside; may fill in the identity of a legacy reference.
-std::expected<void, std::string> recover_reference_mirrors(const platform::DurablePorts& ports,
-                                                           std::optional<model::ReferenceAsset>& reference,
-                                                           const Path& document_folder,
-                                                           const std::optional<Path>& references_root);
+std::expected<void, ReferenceCopyError> recover_reference_mirrors(const platform::DurablePorts& ports,
+                                                                  std::optional<model::ReferenceAsset>& reference,
+                                                                  const Path& document_folder,
+                                                                  const std::optional<Path>& references_root);
 
 // Confirms that a stored raw image matches the identity, or, for a legacy reference without
 // one, records the identity both stored images agree on. Writes nothing.
-std::expected<void, std::string> resolve_reference_copy(const platform::DurablePorts& ports,
-                                                        std::optional<model::ReferenceAsset>& reference,
-                                                        const Path& document_folder,
-                                                        const std::optional<Path>& references_root);
+std::expected<void, ReferenceCopyError> resolve_reference_copy(const platform::DurablePorts& ports,
+                                                               std::optional<model::ReferenceAsset>& reference,
+                                                               const Path& document_folder,
+                                                               const std::optional<Path>& references_root);
 
 // The building blocks.
 
 // Copies `source` over `target` so that the target is replaced whole or not at all.
-std::expected<void, std::string> write_reference_asset(const platform::DurablePorts& ports, const Path& source,
-                                                       const Path& target);
+std::expected<void, ReferenceCopyError> write_reference_asset(const platform::DurablePorts& ports, const Path& source,
+                                                              const Path& target);
 // The lower-case hex SHA-256 of a file's bytes.
-std::expected<std::string, std::string> hash_reference_asset_file(platform::FileSystem& file_system, const Path& file);
-std::expected<void, std::string> verify_reference_asset_hash(platform::FileSystem& file_system, const Path& file,
-                                                             std::string_view identity);
+std::expected<std::string, ReferenceCopyError> hash_reference_asset_file(platform::FileSystem& file_system,
+                                                                         const Path& file);
+std::expected<void, ReferenceCopyError> verify_reference_asset_hash(platform::FileSystem& file_system, const Path& file,
+                                                                    std::string_view identity);
 
 // The files of a reference, in the order every routine takes them.
 enum class ReferenceFile { raw, annotated, metadata };
@@ -113,8 +120,9 @@ const std::string* reference_file_relative_path(const model::ReferenceAsset& ref
 
 // The global path of one of the reference's files: the relative path rule, then the id rule
 // and the file's own name under its id.
-std::expected<Path, std::string> reference_asset_file_path(const Path& references_root,
-                                                           const model::ReferenceAsset& reference, ReferenceFile file);
+std::expected<Path, ReferenceCopyError> reference_asset_file_path(const Path& references_root,
+                                                                  const model::ReferenceAsset& reference,
+                                                                  ReferenceFile file);
 
 // ".reference." + 32 hex digits of either case + ".bak", 47 characters.
 bool is_portable_backup_name(std::string_view name);

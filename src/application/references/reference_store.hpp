@@ -26,10 +26,10 @@ class ReferenceStore {
   virtual ~ReferenceStore() = default;
   // Writes the folder of one new reference: the raw image as given, its annotated copy (when
   // the asset names one) and the metadata. Never replaces an existing file.
-  virtual std::expected<void, model::ErrorRecord> write(const model::ReferenceAsset& asset,
+  virtual std::expected<void, model::CommandError> write(const model::ReferenceAsset& asset,
                                                         std::span<const std::uint8_t> raw_jpeg) = 0;
   // Reads and checks the raw image the asset names; the other two files are not read.
-  virtual std::expected<LoadedReference, model::ErrorRecord> read(const model::ReferenceAsset& asset) = 0;
+  virtual std::expected<LoadedReference, model::CommandError> read(const model::ReferenceAsset& asset) = 0;
 
   virtual platform::UuidSource& uuids() = 0;
   virtual const platform::Clock& clock() const = 0;

@@ -9,10 +9,10 @@
 
 namespace kestrum::application {
 
-std::expected<void, std::string> resolve_reference_copy(const platform::DurablePorts& ports,
-                                                        std::optional<model::ReferenceAsset>& reference,
-                                                        const Path& document_folder,
-                                                        const std::optional<Path>& references_root) {
+std::expected<void, ReferenceCopyError> resolve_reference_copy(const platform::DurablePorts& ports,
+                                                               std::optional<model::ReferenceAsset>& reference,
+                                                               const Path& document_folder,
+                                                               const std::optional<Path>& references_root) {
   if (!reference || !references_root) return {};
   platform::FileSystem& file_system = ports.file_system;
   auto global = reference_asset_file_path(*references_root, *reference, ReferenceFile::raw);
@@ -23,15 +23,17 @@ std::expected<void, std::string> resolve_reference_copy(const platform::DurableP
       mirror_detail::EntryKind::regular) {
     candidates.push_back(mirror_detail::portable_path(document_folder, ReferenceFile::raw));
   }
-  if (candidates.empty()) return std::unexpected(std::string("Reference raw image is missing from both global and portable storage."));
+  if (candidates.empty())
+    return std::unexpected(ReferenceCopyError{"Reference raw image is missing from both global and portable storage."});
 
   const std::string_view identity = base::trim_white_space(reference->raw_image_sha256);
   if (!identity.empty()) {
-    if (!is_sha256_identity(identity)) return std::unexpected(std::string(kReferenceHashMissingMessage));
+    if (!is_sha256_identity(identity))
+      return std::unexpected(ReferenceCopyError{std::string(kReferenceHashMissingMessage)});
     for (const Path& candidate : candidates) {
       if (verify_reference_asset_hash(file_system, candidate, identity)) return {};
     }
-    return std::unexpected(std::string("No stored reference raw image matches its SHA-256 content identity."));
+    return std::unexpected(ReferenceCopyError{"No stored reference raw image matches its SHA-256 content identity."});
   }
 
   std::vector<std::string> hashes;
@@ -41,8 +43,8 @@ std::expected<void, std::string> resolve_reference_copy(const platform::DurableP
     hashes.push_back(std::move(*hash));
   }
   if (hashes.size() == 2 && !base::equals_ignoring_ascii_case(hashes[0], hashes[1])) {
-    return std::unexpected(
-        std::string("Legacy global and portable reference images disagree; content identity cannot be migrated safely."));
+    return std::unexpected(ReferenceCopyError{
+        "Legacy global and portable reference images disagree; content identity cannot be migrated safely."});
   }
   reference->raw_image_sha256 = std::move(hashes.front());
   return {};

@@ -8,10 +8,9 @@ namespace kestrum::application {
 
 using mirror_detail::quoted;
 
-std::expected<void, std::string> restore_reference_from_portable(const platform::DurablePorts& ports,
-                                                                 const std::optional<model::ReferenceAsset>& reference,
-                                                                 const Path& document_folder,
-                                                                 const std::optional<Path>& references_root) {
+std::expected<void, ReferenceCopyError> restore_reference_from_portable(
+    const platform::DurablePorts& ports, const std::optional<model::ReferenceAsset>& reference,
+    const Path& document_folder, const std::optional<Path>& references_root) {
   if (!reference || !references_root) return {};
   platform::FileSystem& file_system = ports.file_system;
   for (const ReferenceFile file : kReferenceFiles) {
@@ -25,8 +24,9 @@ std::expected<void, std::string> restore_reference_from_portable(const platform:
     }
     const Path portable = mirror_detail::portable_path(document_folder, file);
     if (mirror_detail::portable_kind(file_system, document_folder, file) != mirror_detail::EntryKind::regular) {
-      return std::unexpected("Reference asset " + quoted(*global) + " is missing, and portable copy " +
-                             quoted(portable) + " is unavailable.");
+      return std::unexpected(ReferenceCopyError{"Reference asset " + quoted(*global) +
+                                                " is missing, and portable copy " + quoted(portable) +
+                                                " is unavailable."});
     }
     if (file == ReferenceFile::raw) {
       if (auto matches = verify_reference_asset_hash(file_system, portable, reference->raw_image_sha256); !matches) {

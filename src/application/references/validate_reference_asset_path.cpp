@@ -8,10 +8,10 @@
 
 namespace kestrum::application {
 
-std::expected<platform::Path, model::ErrorRecord> validate_reference_asset_path(const platform::Path& root,
+std::expected<platform::Path, model::CommandError> validate_reference_asset_path(const platform::Path& root,
                                                                                 std::string_view relative) {
   const auto refused = [] {
-    return std::unexpected(model::ErrorRecord{"reference_path_invalid", std::string(kReferencePathInvalidMessage)});
+    return std::unexpected(model::CommandError{"reference_path_invalid", std::string(kReferencePathInvalidMessage)});
   };
   if (relative.empty()) return refused();
   platform::Path full = root;

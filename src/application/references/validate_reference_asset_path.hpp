@@ -11,7 +11,7 @@
 
 namespace kestrum::application {
 
-std::expected<platform::Path, model::ErrorRecord> validate_reference_asset_path(const platform::Path& root,
+std::expected<platform::Path, model::CommandError> validate_reference_asset_path(const platform::Path& root,
                                                                                 std::string_view relative);
 
 }  // namespace kestrum::application

@@ -9,13 +9,15 @@ namespace kestrum::application {
 
 using mirror_detail::quoted;
 
-std::expected<void, std::string> verify_reference_asset_hash(platform::FileSystem& file_system, const Path& file,
-                                                             std::string_view identity) {
-  if (!is_sha256_identity(identity)) return std::unexpected(std::string(kReferenceHashMissingMessage));
+std::expected<void, ReferenceCopyError> verify_reference_asset_hash(platform::FileSystem& file_system, const Path& file,
+                                                                    std::string_view identity) {
+  if (!is_sha256_identity(identity))
+    return std::unexpected(ReferenceCopyError{std::string(kReferenceHashMissingMessage)});
   auto actual = hash_reference_asset_file(file_system, file);
   if (!actual) return std::unexpected(std::move(actual.error()));
   if (!base::equals_ignoring_ascii_case(*actual, identity)) {
-    return std::unexpected("Reference asset " + quoted(file) + " does not match its SHA-256 content identity.");
+    return std::unexpected(
+        ReferenceCopyError{"Reference asset " + quoted(file) + " does not match its SHA-256 content identity."});
   }
   return {};
 }

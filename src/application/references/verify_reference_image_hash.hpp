@@ -19,10 +19,16 @@ inline constexpr std::string_view kReferenceHashMissingMessage =
 // Exactly 64 characters, each 0-9, a-f or A-F.
 bool is_sha256_identity(std::string_view text);
 
-// The lower-case hex SHA-256 of `bytes`; libcrypto's refusal is answered as its text.
-std::expected<std::string, std::string> content_identity(std::span<const std::uint8_t> bytes);
+// Why no digest could be taken; the caller puts the reason into its own message.
+struct DigestUnavailable {
+  std::string reason;
+  friend bool operator==(const DigestUnavailable&, const DigestUnavailable&) = default;
+};
 
-std::expected<void, model::ErrorRecord> verify_reference_image_hash(std::string_view identity,
+// The lower-case hex SHA-256 of `bytes`; libcrypto's refusal is answered with its reason.
+std::expected<std::string, DigestUnavailable> content_identity(std::span<const std::uint8_t> bytes);
+
+std::expected<void, model::CommandError> verify_reference_image_hash(std::string_view identity,
                                                                     std::span<const std::uint8_t> bytes);
 
 }  // namespace kestrum::application

@@ -33,32 +33,38 @@ std::expected<void, platform::IoError> ensure_real_folder(platform::FileSystem& 
 
 }  // namespace
 
-std::expected<void, std::string> write_reference_asset(const platform::DurablePorts& ports, const Path& source,
-                                                       const Path& target) {
+std::expected<void, ReferenceCopyError> write_reference_asset(const platform::DurablePorts& ports, const Path& source,
+                                                              const Path& target) {
   platform::FileSystem& file_system = ports.file_system;
   const Path folder = target.parent_path();
-  if (folder.empty() || !target.has_filename()) return std::unexpected("Reference target " + quoted(target) + " has no parent.");
+  if (folder.empty() || !target.has_filename())
+    return std::unexpected(ReferenceCopyError{"Reference target " + quoted(target) + " has no parent."});
   if (auto made = ensure_real_folder(file_system, folder); !made) {
-    return std::unexpected("Unable to create reference target directory " + quoted(folder) + ": " + made.error().message);
+    return std::unexpected(ReferenceCopyError{"Unable to create reference target directory " + quoted(folder) + ": " +
+                                              made.error().message});
   }
   const std::string target_name = target.filename().string();
   const std::string name = base::is_valid_utf8(target_name) ? target_name : "reference";
   const Path temporary = folder / ("." + name + "." + mirror_detail::new_token(ports.uuids) + ".tmp");
 
   auto opened = file_system.open(source);
-  if (!opened) return std::unexpected("Unable to open reference asset " + quoted(source) + ": " + opened.error().message);
+  if (!opened)
+    return std::unexpected(
+        ReferenceCopyError{"Unable to open reference asset " + quoted(source) + ": " + opened.error().message});
   (void)file_system.close(*opened);
   auto bytes = file_system.read_file(source);
-  if (!bytes) return std::unexpected("Unable to read reference asset " + quoted(source) + ": " + bytes.error().message);
+  if (!bytes)
+    return std::unexpected(
+        ReferenceCopyError{"Unable to read reference asset " + quoted(source) + ": " + bytes.error().message});
 
   if (auto written = platform::write_synced_file(file_system, temporary, *bytes); !written) {
     if (written.error().step == platform::PublishStep::create) {
-      return std::unexpected("Unable to create temporary reference asset " + quoted(temporary) + ": " +
-                             written.error().error.message);
+      return std::unexpected(ReferenceCopyError{"Unable to create temporary reference asset " + quoted(temporary) +
+                                                ": " + written.error().error.message});
     }
     (void)file_system.unlink(temporary);
-    return std::unexpected("Unable to write temporary reference asset " + quoted(temporary) + ": " +
-                           written.error().error.message);
+    return std::unexpected(ReferenceCopyError{"Unable to write temporary reference asset " + quoted(temporary) + ": " +
+                                              written.error().error.message});
   }
 
   std::optional<Path> backup;
@@ -72,15 +78,17 @@ std::expected<void, std::string> write_reference_asset(const platform::DurablePo
     const platform::PublishFailure& failure = published.error();
     switch (failure.step) {
       case platform::PublishStep::stage:
-        return std::unexpected("Unable to stage reference asset " + quoted(target) + ": " + failure.error.message);
+        return std::unexpected(
+            ReferenceCopyError{"Unable to stage reference asset " + quoted(target) + ": " + failure.error.message});
       case platform::PublishStep::replace: {
         const std::string restore =
             failure.restore_error ? " Restore also failed: " + failure.restore_error->message + "." : "";
-        return std::unexpected("Unable to publish reference asset " + quoted(target) + ": " + failure.error.message +
-                               "." + restore);
+        return std::unexpected(ReferenceCopyError{"Unable to publish reference asset " + quoted(target) + ": " +
+                                                  failure.error.message + "." + restore});
       }
       default:  // the publication of a free name, or the folder's flush
-        return std::unexpected("Unable to publish reference asset " + quoted(target) + ": " + failure.error.message);
+        return std::unexpected(
+            ReferenceCopyError{"Unable to publish reference asset " + quoted(target) + ": " + failure.error.message});
     }
   }
   return {};

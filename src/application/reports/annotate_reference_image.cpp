@@ -12,7 +12,7 @@ std::expected<std::vector<std::uint8_t>, model::CommandError> annotate_reference
   auto image = camera_backend::decode_jpeg_rgb(raw_jpeg);
   if (!image) {
     return std::unexpected(model::CommandError::make_recoverable(
-        "reference_image_invalid", "Unable to decode reference image for annotation: " + image.error()));
+        "reference_image_invalid", "Unable to decode reference image for annotation: " + image.error().reason));
   }
   for (const model::NamedRoi& roi : rois) domain::draw_rect_outline(*image, roi.rect, kReferenceOutlineColour);
   return encode_report_jpeg(*image);

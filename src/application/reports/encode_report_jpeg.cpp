@@ -15,8 +15,8 @@ std::expected<std::vector<std::uint8_t>, model::CommandError> encode_report_jpeg
   auto jpeg = camera_backend::encode_jpeg_rgb(image.bytes, image.width, image.height, kEvidenceJpegQuality,
                                               kInitialJpegCapacity);
   if (!jpeg) {
-    return std::unexpected(
-        model::CommandError::make_recoverable("report_image_encode_failed", "Unable to encode report image: " + jpeg.error()));
+    return std::unexpected(model::CommandError::make_recoverable(
+        "report_image_encode_failed", "Unable to encode report image: " + jpeg.error().reason));
   }
   return std::move(*jpeg);
 }

@@ -38,7 +38,7 @@ std::expected<model::Size, model::CommandError> report_evidence_image_dimensions
       std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   if (!size) {
     return std::unexpected(model::CommandError::make_unrecoverable(
-        std::string(kDimensionsCode), "Unable to read report evidence image dimensions: " + size.error()));
+        std::string(kDimensionsCode), "Unable to read report evidence image dimensions: " + size.error().reason));
   }
   return model::Size{size->width, size->height};
 }

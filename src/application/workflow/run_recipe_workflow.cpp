@@ -171,14 +171,14 @@ std::expected<WorkflowRunOutcome, model::CommandError> run_recipe_workflow(
   if (schedules(draft, model::WorkflowStepType::Inspect)) {
     const Instant inspection_start = clock.steady_now();
     // Only the failure's message is recorded, so a missing reference needs no code of its own.
-    std::expected<model::ReferenceInspectionResult, std::string> inspection =
-        std::unexpected(std::string(kReferenceUnavailable));
+    std::optional<model::ReferenceInspectionResult> inspection;
+    std::string failure(kReferenceUnavailable);
     if (input.reference_pixels) {
       auto ran = run_workflow_inspection(input.recipe, input.frame, *input.reference_pixels);
       if (ran) {
         inspection = std::move(*ran);
       } else {
-        inspection = std::unexpected(std::move(ran.error().message));
+        failure = std::move(ran.error().message);
       }
     }
     if (inspection) {
@@ -196,9 +196,8 @@ std::expected<WorkflowRunOutcome, model::CommandError> run_recipe_workflow(
       result.inspection_result = std::move(*inspection);
     } else {
       inspection_failed = true;
-      result.error_message = inspection.error();
-      push_workflow_step(steps, kInspectCompareStep, WorkflowStepStatus::Error, inspection.error(),
-                         {}, started)
+      result.error_message = failure;
+      push_workflow_step(steps, kInspectCompareStep, WorkflowStepStatus::Error, std::move(failure), {}, started)
           .duration_ms = elapsed_ms(clock, inspection_start);
       overall = WorkflowRunStatus::Error;
     }

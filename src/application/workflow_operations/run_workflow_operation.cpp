@@ -151,7 +151,7 @@ std::expected<model::WorkflowRunResult, CommandError> run_workflow_operation(con
         const auto& reference = recipe.draft.inspection.reference;
         if (!reference) return ReferencePixels{};
         auto loaded = load_reference_asset(stores.references, *reference);
-        if (!loaded) return std::unexpected(CommandError::from(std::move(loaded.error())));
+        if (!loaded) return std::unexpected(std::move(loaded.error()));
         return ReferencePixels(std::move(loaded->rgb));
       });
   if (!reference_pixels) return std::unexpected(std::move(reference_pixels.error()));

@@ -17,17 +17,17 @@ void FakeScript::add_camera(model::CameraDescriptor descriptor, std::vector<mode
   std::lock_guard lock(mutex_);
   cameras_.push_back(FakeCameraEntry{std::move(descriptor), std::move(formats), std::nullopt});
 }
-void FakeScript::fail_listing(CameraError error) {
+void FakeScript::fail_listing(model::CommandError error) {
   std::lock_guard lock(mutex_);
   listing_error_ = std::move(error);
 }
-void FakeScript::fail_formats(const std::string& camera_id, CameraError error) {
+void FakeScript::fail_formats(const std::string& camera_id, model::CommandError error) {
   std::lock_guard lock(mutex_);
   for (auto& camera : cameras_) {
     if (camera.descriptor.id == camera_id) camera.formats_error = error;
   }
 }
-void FakeScript::push_open_error(CameraError error) {
+void FakeScript::push_open_error(model::CommandError error) {
   std::lock_guard lock(mutex_);
   open_outcomes_.emplace_back(std::move(error));
 }
@@ -42,7 +42,7 @@ void FakeScript::push_frame(CapturedFrame frame) {
 void FakeScript::push_read_error(std::string library_text) {
   std::lock_guard lock(mutex_);
   frames_.push_back(FakeFrameStep{FakeFrameStep::Error{
-      camera_error("camera_frame_failed", "Unable to capture a camera frame: " + std::move(library_text))}});
+      model::CommandError{"camera_frame_failed", "Unable to capture a camera frame: " + std::move(library_text)}}});
 }
 void FakeScript::push_frame_not_ready() {
   std::lock_guard lock(mutex_);
@@ -83,7 +83,7 @@ void FakeScript::fail_refresh(std::optional<std::string> library_text) {
   std::lock_guard lock(mutex_);
   refresh_error_ = std::move(library_text);
 }
-void FakeScript::fail_stop(std::optional<CameraError> error) {
+void FakeScript::fail_stop(std::optional<model::CommandError> error) {
   std::lock_guard lock(mutex_);
   stop_error_ = std::move(error);
 }
@@ -156,7 +156,7 @@ class FakeStream final : public CameraStream, private ControlAccess {
   }
   model::CameraFormat format() const override { return format_; }
 
-  std::expected<CapturedFrame, CameraError> capture_frame() override {
+  std::expected<CapturedFrame, model::CommandError> capture_frame() override {
     script_->record("capture_frame");
     throw_if(*script_, script_->throwing(FakePhase::capture_frame), "capture_frame");
     std::unique_lock lock(script_->mutex_);
@@ -185,16 +185,17 @@ class FakeStream final : public CameraStream, private ControlAccess {
       --script_->blocked_;
     }
     if (script_->last_frame_) return *script_->last_frame_;
-    return std::unexpected(camera_error("camera_frame_failed", "Unable to capture a camera frame: no scripted frame"));
+    return std::unexpected(
+        model::CommandError{"camera_frame_failed", "Unable to capture a camera frame: no scripted frame"});
   }
 
-  std::expected<std::vector<model::CameraControlDescriptor>, CameraError> read_controls() override {
+  std::expected<std::vector<model::CameraControlDescriptor>, model::CommandError> read_controls() override {
     script_->record("read_controls");
     throw_if(*script_, script_->throwing(FakePhase::read_controls), "read_controls");
     std::lock_guard lock(script_->mutex_);
     if (script_->control_read_error_) {
-      return std::unexpected(
-          camera_error("camera_controls_failed", "Unable to read camera controls: " + *script_->control_read_error_));
+      return std::unexpected(model::CommandError{"camera_controls_failed",
+                                                 "Unable to read camera controls: " + *script_->control_read_error_});
     }
     std::vector<model::CameraControlDescriptor> out;
     for (const auto& control : script_->controls_) {
@@ -203,7 +204,7 @@ class FakeStream final : public CameraStream, private ControlAccess {
     return out;
   }
 
-  std::expected<model::CameraControlDescriptor, CameraError> update_control(
+  std::expected<model::CameraControlDescriptor, model::CommandError> update_control(
       const model::CameraControlUpdate& update) override {
     script_->record("update_control");
     throw_if(*script_, script_->throwing(FakePhase::update_control), "update_control");
@@ -211,7 +212,7 @@ class FakeStream final : public CameraStream, private ControlAccess {
     return update_camera_control(*this, update);
   }
 
-  std::expected<void, CameraError> stop() override {
+  std::expected<void, model::CommandError> stop() override {
     script_->record("stop");
     throw_if(*script_, script_->throwing(FakePhase::stop), "stop");
     std::lock_guard lock(script_->mutex_);
@@ -228,19 +229,19 @@ class FakeStream final : public CameraStream, private ControlAccess {
     return nullptr;
   }
 
-  std::expected<BackendControl, std::string> read_control(const ControlKey& key) override {
+  std::expected<BackendControl, DeviceError> read_control(const ControlKey& key) override {
     std::lock_guard lock(script_->mutex_);
-    if (written_ && script_->refresh_error_) return std::unexpected(*script_->refresh_error_);
-    if (script_->control_read_error_) return std::unexpected(*script_->control_read_error_);
+    if (written_ && script_->refresh_error_) return std::unexpected(DeviceError{*script_->refresh_error_});
+    if (script_->control_read_error_) return std::unexpected(DeviceError{*script_->control_read_error_});
     if (auto* control = find(key)) return *control;
-    return std::unexpected(std::string("Invalid argument"));
+    return std::unexpected(DeviceError{"Invalid argument"});
   }
 
-  std::expected<void, std::string> write_control(const ControlKey& key, const ControlSetting& setting) override {
+  std::expected<void, DeviceError> write_control(const ControlKey& key, const ControlSetting& setting) override {
     std::lock_guard lock(script_->mutex_);
-    if (script_->control_write_error_) return std::unexpected(*script_->control_write_error_);
+    if (script_->control_write_error_) return std::unexpected(DeviceError{*script_->control_write_error_});
     BackendControl* control = find(key);
-    if (!control) return std::unexpected(std::string("Invalid argument"));
+    if (!control) return std::unexpected(DeviceError{"Invalid argument"});
     std::visit(
         [&](auto& v) {
           using T = std::decay_t<decltype(v)>;
@@ -263,12 +264,12 @@ class FakeStream final : public CameraStream, private ControlAccess {
   bool written_ = false;
 };
 
-std::expected<void, CameraError> FakeBackend::request_access(std::function<void(bool)> completion) {
+std::expected<void, model::CommandError> FakeBackend::request_access(std::function<void(bool)> completion) {
   if (completion) completion(true);
   return {};
 }
 
-std::expected<std::vector<model::CameraDescriptor>, CameraError> FakeBackend::list_devices() {
+std::expected<std::vector<model::CameraDescriptor>, model::CommandError> FakeBackend::list_devices() {
   script_->record("list_devices");
   throw_if(*script_, script_->throwing(FakePhase::list_devices), "list_devices");
   std::lock_guard lock(script_->mutex_);
@@ -278,7 +279,8 @@ std::expected<std::vector<model::CameraDescriptor>, CameraError> FakeBackend::li
   return out;
 }
 
-std::expected<std::vector<model::CameraFormat>, CameraError> FakeBackend::list_formats(const std::string& camera_id) {
+std::expected<std::vector<model::CameraFormat>, model::CommandError> FakeBackend::list_formats(
+    const std::string& camera_id) {
   script_->record("list_formats");
   throw_if(*script_, script_->throwing(FakePhase::list_formats), "list_formats");
   if (auto index = parse_camera_id(camera_id); !index) return std::unexpected(index.error());
@@ -288,11 +290,12 @@ std::expected<std::vector<model::CameraFormat>, CameraError> FakeBackend::list_f
     if (camera.formats_error) return std::unexpected(*camera.formats_error);
     return sort_camera_formats(camera.formats);
   }
-  return std::unexpected(camera_error("camera_format_enumeration_failed",
-                                      "Unable to open the camera for format enumeration: no such camera"));
+  return std::unexpected(model::CommandError{"camera_format_enumeration_failed",
+                                             "Unable to open the camera for format enumeration: no such camera"});
 }
 
-std::expected<std::unique_ptr<CameraStream>, CameraError> FakeBackend::open(const model::CameraRequest& request) {
+std::expected<std::unique_ptr<CameraStream>, model::CommandError> FakeBackend::open(
+    const model::CameraRequest& request) {
   script_->record("open");
   throw_if(*script_, script_->throwing(FakePhase::open), "open");
   if (auto checked = check_camera_request(request); !checked) return std::unexpected(checked.error());
@@ -307,7 +310,7 @@ std::expected<std::unique_ptr<CameraStream>, CameraError> FakeBackend::open(cons
   if (!script_->open_outcomes_.empty()) {
     auto outcome = std::move(script_->open_outcomes_.front());
     script_->open_outcomes_.pop_front();
-    if (auto* error = std::get_if<CameraError>(&outcome)) return std::unexpected(*error);
+    if (auto* error = std::get_if<model::CommandError>(&outcome)) return std::unexpected(*error);
     negotiated = std::get<model::CameraFormat>(outcome);
   }
   auto descriptor = camera->descriptor;

@@ -35,7 +35,9 @@ struct FakeCall {
 // One scripted answer of capture_frame.
 struct FakeFrameStep {
   struct Frame { CapturedFrame frame; };
-  struct Error { CameraError error; };
+  struct Error {
+    model::CommandError error;
+  };
   struct Throw {};
   struct NotReady {};
   // Blocks until FakeScript::release_blocked_reads, then answers the next step.
@@ -46,18 +48,18 @@ struct FakeFrameStep {
 struct FakeCameraEntry {
   model::CameraDescriptor descriptor;
   std::vector<model::CameraFormat> formats;
-  std::optional<CameraError> formats_error;
+  std::optional<model::CommandError> formats_error;
 };
 
 class FakeScript {
  public:
   // Devices and modes.
   void add_camera(model::CameraDescriptor descriptor, std::vector<model::CameraFormat> formats);
-  void fail_listing(CameraError error);
-  void fail_formats(const std::string& camera_id, CameraError error);
+  void fail_listing(model::CommandError error);
+  void fail_formats(const std::string& camera_id, model::CommandError error);
 
   // Open outcomes, used in order; with none queued an open succeeds in the requested mode.
-  void push_open_error(CameraError error);
+  void push_open_error(model::CommandError error);
   void push_open_negotiating(model::CameraFormat negotiated);
 
   // Frames, used in order. When none is queued the last frame is repeated (or, before any
@@ -78,7 +80,7 @@ class FakeScript {
   void fail_control_writes(std::optional<std::string> library_text);
   // The next `count` single-control reads after a write fail (the refresh).
   void fail_refresh(std::optional<std::string> library_text);
-  void fail_stop(std::optional<CameraError> error);
+  void fail_stop(std::optional<model::CommandError> error);
 
   // Exceptions thrown by an operation while set.
   void set_throwing(FakePhase phase, bool throwing);
@@ -102,8 +104,8 @@ class FakeScript {
   std::uint64_t release_generation_ = 0;
   std::size_t blocked_ = 0;
   std::vector<FakeCameraEntry> cameras_;
-  std::optional<CameraError> listing_error_;
-  std::deque<std::variant<CameraError, model::CameraFormat>> open_outcomes_;
+  std::optional<model::CommandError> listing_error_;
+  std::deque<std::variant<model::CommandError, model::CameraFormat>> open_outcomes_;
   std::deque<FakeFrameStep> frames_;
   std::optional<CapturedFrame> last_frame_;
   std::chrono::milliseconds frame_interval_{0};
@@ -111,7 +113,7 @@ class FakeScript {
   std::optional<std::string> control_read_error_;
   std::optional<std::string> control_write_error_;
   std::optional<std::string> refresh_error_;
-  std::optional<CameraError> stop_error_;
+  std::optional<model::CommandError> stop_error_;
   std::vector<FakePhase> throwing_;
   std::vector<FakeCall> calls_;
   std::optional<model::CameraRequest> last_open_;
@@ -122,10 +124,11 @@ class FakeBackend final : public CameraBackend {
  public:
   explicit FakeBackend(std::shared_ptr<FakeScript> script) : script_(std::move(script)) {}
   bool has_access() override { return true; }
-  std::expected<void, CameraError> request_access(std::function<void(bool)> completion) override;
-  std::expected<std::vector<model::CameraDescriptor>, CameraError> list_devices() override;
-  std::expected<std::vector<model::CameraFormat>, CameraError> list_formats(const std::string& camera_id) override;
-  std::expected<std::unique_ptr<CameraStream>, CameraError> open(const model::CameraRequest& request) override;
+  std::expected<void, model::CommandError> request_access(std::function<void(bool)> completion) override;
+  std::expected<std::vector<model::CameraDescriptor>, model::CommandError> list_devices() override;
+  std::expected<std::vector<model::CameraFormat>, model::CommandError> list_formats(
+      const std::string& camera_id) override;
+  std::expected<std::unique_ptr<CameraStream>, model::CommandError> open(const model::CameraRequest& request) override;
 
  private:
   std::shared_ptr<FakeScript> script_;

@@ -30,9 +30,9 @@ struct FolderCamera {
 
 // Through the port's read, which takes only a regular file: an image swapped for a FIFO after
 // the listing cannot hold the camera's start.
-std::expected<std::vector<std::uint8_t>, std::string> read_file(const fs::path& path) {
+std::expected<std::vector<std::uint8_t>, platform::IoError> read_file(const fs::path& path) {
   auto bytes = platform::posix_file_system().read_file(path);
-  if (!bytes) return std::unexpected("cannot read \"" + path.string() + "\": " + bytes.error().message);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
   return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
@@ -49,7 +49,7 @@ class FolderStream final : public CameraStream {
   model::CameraDescriptor descriptor() const override { return camera_->descriptor; }
   model::CameraFormat format() const override { return format_; }
 
-  std::expected<CapturedFrame, CameraError> capture_frame() override {
+  std::expected<CapturedFrame, model::CommandError> capture_frame() override {
     const auto period = std::chrono::nanoseconds(1'000'000'000 / kFolderCameraFps);
     const auto now = clock_->steady_now();
     if (next_ == std::chrono::steady_clock::time_point{} || now - next_ > period) next_ = now;
@@ -60,14 +60,17 @@ class FolderStream final : public CameraStream {
     return frame;
   }
 
-  std::expected<std::vector<model::CameraControlDescriptor>, CameraError> read_controls() override { return {}; }
-
-  std::expected<model::CameraControlDescriptor, CameraError> update_control(
-      const model::CameraControlUpdate& update) override {
-    return std::unexpected(camera_error("invalid_camera_control", "Unknown camera control '" + update.id + "'."));
+  std::expected<std::vector<model::CameraControlDescriptor>, model::CommandError> read_controls() override {
+    return {};
   }
 
-  std::expected<void, CameraError> stop() override { return {}; }
+  std::expected<model::CameraControlDescriptor, model::CommandError> update_control(
+      const model::CameraControlUpdate& update) override {
+    return std::unexpected(
+        model::CommandError{"invalid_camera_control", "Unknown camera control '" + update.id + "'."});
+  }
+
+  std::expected<void, model::CommandError> stop() override { return {}; }
 
  private:
   std::shared_ptr<const FolderCamera> camera_;
@@ -82,22 +85,23 @@ class FolderBackend final : public CameraBackend {
   FolderBackend(std::shared_ptr<const FolderCamera> camera, const platform::Clock& clock)
       : camera_(std::move(camera)), clock_(&clock) {}
   bool has_access() override { return true; }
-  std::expected<void, CameraError> request_access(std::function<void(bool)> completion) override {
+  std::expected<void, model::CommandError> request_access(std::function<void(bool)> completion) override {
     if (completion) completion(true);
     return {};
   }
-  std::expected<std::vector<model::CameraDescriptor>, CameraError> list_devices() override {
+  std::expected<std::vector<model::CameraDescriptor>, model::CommandError> list_devices() override {
     return std::vector<model::CameraDescriptor>{camera_->descriptor};
   }
-  std::expected<std::vector<model::CameraFormat>, CameraError> list_formats(const std::string& camera_id) override {
+  std::expected<std::vector<model::CameraFormat>, model::CommandError> list_formats(
+      const std::string& camera_id) override {
     if (auto index = parse_camera_id(camera_id); !index) return std::unexpected(index.error());
     if (camera_id != camera_->descriptor.id) {
-      return std::unexpected(camera_error("camera_format_enumeration_failed",
-                                          "Unable to open the camera for format enumeration: no such camera"));
+      return std::unexpected(model::CommandError{"camera_format_enumeration_failed",
+                                                 "Unable to open the camera for format enumeration: no such camera"});
     }
     return modes();
   }
-  std::expected<std::unique_ptr<CameraStream>, CameraError> open(const model::CameraRequest& request) override {
+  std::expected<std::unique_ptr<CameraStream>, model::CommandError> open(const model::CameraRequest& request) override {
     if (auto checked = check_camera_request(request); !checked) return std::unexpected(checked.error());
     if (request.camera_id != camera_->descriptor.id) return std::unexpected(exact_mode_failed(request, "no such camera"));
     for (const auto& mode : modes()) {
@@ -120,7 +124,7 @@ class FolderBackend final : public CameraBackend {
 
 }  // namespace
 
-std::expected<model::RgbFrame, std::string> decode_ppm(std::span<const std::uint8_t> bytes) {
+std::expected<model::RgbFrame, CodecError> decode_ppm(std::span<const std::uint8_t> bytes) {
   std::size_t pos = 0;
   auto skip_space_and_comments = [&] {
     while (pos < bytes.size()) {
@@ -145,17 +149,20 @@ std::expected<model::RgbFrame, std::string> decode_ppm(std::span<const std::uint
     if (digits == 0 || value > 0xffffffffu) return std::nullopt;
     return static_cast<std::uint32_t>(value);
   };
-  if (bytes.size() < 2 || bytes[0] != 'P' || bytes[1] != '6') return std::unexpected(std::string("not a binary PPM (P6) image"));
+  if (bytes.size() < 2 || bytes[0] != 'P' || bytes[1] != '6')
+    return std::unexpected(CodecError{"not a binary PPM (P6) image"});
   pos = 2;
   const auto width = read_number();
   const auto height = read_number();
   const auto maxval = read_number();
-  if (!width || !height || !maxval || *width == 0 || *height == 0) return std::unexpected(std::string("malformed PPM header"));
-  if (*maxval != 255) return std::unexpected(std::string("only PPM images with 8-bit samples (maxval 255) are supported"));
-  if (pos >= bytes.size() || !std::isspace(bytes[pos])) return std::unexpected(std::string("malformed PPM header"));
+  if (!width || !height || !maxval || *width == 0 || *height == 0)
+    return std::unexpected(CodecError{"malformed PPM header"});
+  if (*maxval != 255)
+    return std::unexpected(CodecError{"only PPM images with 8-bit samples (maxval 255) are supported"});
+  if (pos >= bytes.size() || !std::isspace(bytes[pos])) return std::unexpected(CodecError{"malformed PPM header"});
   ++pos;
   const std::uint64_t count = std::uint64_t{*width} * *height * 3;
-  if (bytes.size() - pos < count) return std::unexpected(std::string("PPM pixel data is truncated"));
+  if (bytes.size() - pos < count) return std::unexpected(CodecError{"PPM pixel data is truncated"});
   model::RgbFrame frame;
   frame.width = *width;
   frame.height = *height;
@@ -164,33 +171,44 @@ std::expected<model::RgbFrame, std::string> decode_ppm(std::span<const std::uint
   return frame;
 }
 
-std::expected<std::shared_ptr<CameraBackend>, std::string> make_folder_backend(const fs::path& folder,
-                                                                              const platform::Clock& clock) {
+std::expected<std::shared_ptr<CameraBackend>, BackendSetupError> make_folder_backend(const fs::path& folder,
+                                                                                     const platform::Clock& clock) {
   std::error_code ec;
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     if (entry.is_regular_file() && has_extension(entry.path(), {".ppm", ".jpg", ".jpeg"})) files.push_back(entry.path());
   }
-  if (ec) return std::unexpected("Unable to read the fake camera folder \"" + folder.string() + "\": " + ec.message());
+  if (ec) {
+    return std::unexpected(
+        BackendSetupError{"Unable to read the fake camera folder \"" + folder.string() + "\": " + ec.message()});
+  }
   if (files.empty()) {
-    return std::unexpected("The fake camera folder \"" + folder.string() + "\" holds no PPM or JPEG image.");
+    return std::unexpected(
+        BackendSetupError{"The fake camera folder \"" + folder.string() + "\" holds no PPM or JPEG image."});
   }
   std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
 
   auto camera = std::make_shared<FolderCamera>();
   for (const auto& path : files) {
     auto bytes = read_file(path);
-    if (!bytes) return std::unexpected("Unable to load the fake camera image: " + bytes.error());
+    if (!bytes) {
+      return std::unexpected(BackendSetupError{"Unable to load the fake camera image: cannot read \"" + path.string() +
+                                               "\": " + bytes.error().message});
+    }
     const bool is_ppm = has_extension(path, {".ppm"});
     auto image = is_ppm ? decode_ppm(*bytes) : decode_jpeg_rgb(*bytes);
-    if (!image) return std::unexpected("Unable to load the fake camera image \"" + path.string() + "\": " + image.error());
+    if (!image) {
+      return std::unexpected(
+          BackendSetupError{"Unable to load the fake camera image \"" + path.string() + "\": " + image.error().reason});
+    }
     if (camera->frames.empty()) {
       camera->width = image->width;
       camera->height = image->height;
     } else if (image->width != camera->width || image->height != camera->height) {
-      return std::unexpected("The fake camera image \"" + path.string() + "\" is " + std::to_string(image->width) + "x" +
-                             std::to_string(image->height) + ", the first image is " + std::to_string(camera->width) +
-                             "x" + std::to_string(camera->height) + ".");
+      return std::unexpected(BackendSetupError{"The fake camera image \"" + path.string() + "\" is " +
+                                               std::to_string(image->width) + "x" + std::to_string(image->height) +
+                                               ", the first image is " + std::to_string(camera->width) + "x" +
+                                               std::to_string(camera->height) + "."});
     }
     CapturedFrame frame;
     frame.width = image->width;
@@ -198,7 +216,10 @@ std::expected<std::shared_ptr<CameraBackend>, std::string> make_folder_backend(c
     if (is_ppm) {
       auto jpeg = encode_jpeg_rgb(image->bytes, image->width, image->height, kPreviewJpegQuality,
                                   kPreviewJpegInitialCapacity);
-      if (!jpeg) return std::unexpected("Unable to encode the fake camera image \"" + path.string() + "\": " + jpeg.error());
+      if (!jpeg) {
+        return std::unexpected(BackendSetupError{"Unable to encode the fake camera image \"" + path.string() +
+                                                 "\": " + jpeg.error().reason});
+      }
       frame.jpeg = share_bytes(std::move(*jpeg));
     } else {
       frame.jpeg = share_bytes(std::move(*bytes));

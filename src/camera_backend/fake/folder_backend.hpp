@@ -9,7 +9,9 @@
 #include <span>
 #include <string>
 
+#include "camera_backend/backend_setup_error.hpp"
 #include "camera_backend/camera_backend.hpp"
+#include "camera_backend/codec_error.hpp"
 #include "model/frame.hpp"
 #include "platform/clock.hpp"
 
@@ -18,10 +20,10 @@ namespace kestrum::camera_backend {
 inline constexpr std::uint32_t kFolderCameraFps = 30;
 
 // The clock paces the frames; it must outlive the backend and its streams.
-std::expected<std::shared_ptr<CameraBackend>, std::string> make_folder_backend(
+std::expected<std::shared_ptr<CameraBackend>, BackendSetupError> make_folder_backend(
     const std::filesystem::path& folder, const platform::Clock& clock = platform::system_clock());
 
 // A binary PPM (P6, maxval 255) to RGB.
-std::expected<model::RgbFrame, std::string> decode_ppm(std::span<const std::uint8_t> bytes);
+std::expected<model::RgbFrame, CodecError> decode_ppm(std::span<const std::uint8_t> bytes);
 
 }  // namespace kestrum::camera_backend

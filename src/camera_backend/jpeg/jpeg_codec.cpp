@@ -127,24 +127,24 @@ bool run_encode(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t heig
 
 }  // namespace
 
-std::expected<JpegSize, std::string> jpeg_detail::read_jpeg(std::span<const std::uint8_t> jpeg,
-                                                            std::vector<std::uint8_t>* pixels) {
-  if (auto refused = jpeg_detail::unreadable_jpeg_input(jpeg)) return std::unexpected(std::move(*refused));
+std::expected<JpegSize, CodecError> jpeg_detail::read_jpeg(std::span<const std::uint8_t> jpeg,
+                                                           std::vector<std::uint8_t>* pixels) {
+  if (auto refused = jpeg_detail::unreadable_jpeg_input(jpeg)) return std::unexpected(CodecError{std::move(*refused)});
   ErrorManager errors{};
   JpegSize dims;
   if (!run_decode(jpeg.data(), jpeg.size(), pixels, dims, errors)) {
     if (pixels != nullptr) pixels->clear();
-    return std::unexpected(std::string(errors.message));
+    return std::unexpected(CodecError{errors.message});
   }
   return dims;
 }
 
-std::expected<JpegSize, std::string> decode_jpeg_rgb_into(std::span<const std::uint8_t> jpeg,
-                                                          std::vector<std::uint8_t>& out) {
+std::expected<JpegSize, CodecError> decode_jpeg_rgb_into(std::span<const std::uint8_t> jpeg,
+                                                         std::vector<std::uint8_t>& out) {
   return jpeg_detail::read_jpeg(jpeg, &out);
 }
 
-std::expected<model::RgbFrame, std::string> decode_jpeg_rgb(std::span<const std::uint8_t> jpeg) {
+std::expected<model::RgbFrame, CodecError> decode_jpeg_rgb(std::span<const std::uint8_t> jpeg) {
   model::RgbFrame frame;
   auto dims = decode_jpeg_rgb_into(jpeg, frame.bytes);
   if (!dims) return std::unexpected(dims.error());
@@ -153,21 +153,21 @@ std::expected<model::RgbFrame, std::string> decode_jpeg_rgb(std::span<const std:
   return frame;
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> encode_jpeg_rgb(std::span<const std::uint8_t> rgb,
-                                                                      std::uint32_t width, std::uint32_t height,
-                                                                      int quality, std::size_t initial_capacity) {
+std::expected<std::vector<std::uint8_t>, CodecError> encode_jpeg_rgb(std::span<const std::uint8_t> rgb,
+                                                                     std::uint32_t width, std::uint32_t height,
+                                                                     int quality, std::size_t initial_capacity) {
   if (width == 0 || height == 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION) {
-    return std::unexpected("Image size " + std::to_string(width) + "x" + std::to_string(height) +
-                           " cannot be encoded as JPEG");
+    return std::unexpected(CodecError{"Image size " + std::to_string(width) + "x" + std::to_string(height) +
+                                      " cannot be encoded as JPEG"});
   }
   const std::uint64_t expected = std::uint64_t{width} * height * 3;
   if (rgb.size() != expected) {
-    return std::unexpected("Expected " + std::to_string(expected) + " RGB bytes, received " +
-                           std::to_string(rgb.size()));
+    return std::unexpected(
+        CodecError{"Expected " + std::to_string(expected) + " RGB bytes, received " + std::to_string(rgb.size())});
   }
   std::vector<std::uint8_t> out(initial_capacity < 1024 ? 1024 : initial_capacity);
   ErrorManager errors{};
-  if (!run_encode(rgb.data(), width, height, quality, out, errors)) return std::unexpected(std::string(errors.message));
+  if (!run_encode(rgb.data(), width, height, quality, out, errors)) return std::unexpected(CodecError{errors.message});
   return out;
 }
 

@@ -13,24 +13,25 @@
 #include <string>
 #include <vector>
 
+#include "camera_backend/codec_error.hpp"
 #include "model/frame.hpp"
 
 namespace kestrum::camera_backend {
 
 // Decodes any baseline or progressive JPEG (grey, YCbCr, CMYK are converted) to RGB.
-std::expected<model::RgbFrame, std::string> decode_jpeg_rgb(std::span<const std::uint8_t> jpeg);
+std::expected<model::RgbFrame, CodecError> decode_jpeg_rgb(std::span<const std::uint8_t> jpeg);
 
 // Decodes into `out`, reusing its storage; answers width and height.
 struct JpegSize {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
 };
-std::expected<JpegSize, std::string> decode_jpeg_rgb_into(std::span<const std::uint8_t> jpeg,
-                                                          std::vector<std::uint8_t>& out);
+std::expected<JpegSize, CodecError> decode_jpeg_rgb_into(std::span<const std::uint8_t> jpeg,
+                                                         std::vector<std::uint8_t>& out);
 
 // Encodes width × height RGB pixels (exactly width × height × 3 bytes) at `quality` (1..100).
-std::expected<std::vector<std::uint8_t>, std::string> encode_jpeg_rgb(std::span<const std::uint8_t> rgb,
-                                                                      std::uint32_t width, std::uint32_t height,
-                                                                      int quality, std::size_t initial_capacity);
+std::expected<std::vector<std::uint8_t>, CodecError> encode_jpeg_rgb(std::span<const std::uint8_t> rgb,
+                                                                     std::uint32_t width, std::uint32_t height,
+                                                                     int quality, std::size_t initial_capacity);
 
 }  // namespace kestrum::camera_backend

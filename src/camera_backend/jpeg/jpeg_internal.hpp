@@ -50,6 +50,6 @@ inline std::optional<std::string> unreadable_jpeg_input(std::span<const std::uin
 
 // Reads the header and, given `pixels`, decodes the image into it as RGB; without, stops
 // after the header and allocates nothing for the image.
-std::expected<JpegSize, std::string> read_jpeg(std::span<const std::uint8_t> jpeg, std::vector<std::uint8_t>* pixels);
+std::expected<JpegSize, CodecError> read_jpeg(std::span<const std::uint8_t> jpeg, std::vector<std::uint8_t>* pixels);
 
 }  // namespace kestrum::camera_backend::jpeg_detail

@@ -14,6 +14,6 @@
 
 namespace kestrum::camera_backend {
 
-std::expected<JpegSize, std::string> read_jpeg_size(std::span<const std::uint8_t> jpeg);
+std::expected<JpegSize, CodecError> read_jpeg_size(std::span<const std::uint8_t> jpeg);
 
 }  // namespace kestrum::camera_backend

@@ -181,7 +181,7 @@ class DeviceControls final : public ControlAccess {
  public:
   explicit DeviceControls(int fd) : fd_(fd) {}
 
-  std::expected<std::vector<BackendControl>, std::string> read_all() {
+  std::expected<std::vector<BackendControl>, DeviceError> read_all() {
     std::vector<BackendControl> controls;
     std::vector<std::pair<std::uint32_t, std::int64_t>> switches;
     v4l2_query_ext_ctrl query{};
@@ -189,7 +189,7 @@ class DeviceControls final : public ControlAccess {
     while (true) {
       if (xioctl(fd_, VIDIOC_QUERY_EXT_CTRL, &query) != 0) {
         if (errno == EINVAL) break;
-        return std::unexpected(system_text(errno));
+        return std::unexpected(DeviceError{system_text(errno)});
       }
       const v4l2_query_ext_ctrl current = query;
       query.id |= V4L2_CTRL_FLAG_NEXT_CTRL;
@@ -211,11 +211,11 @@ class DeviceControls final : public ControlAccess {
     return controls;
   }
 
-  std::expected<BackendControl, std::string> read_control(const ControlKey& key) override {
+  std::expected<BackendControl, DeviceError> read_control(const ControlKey& key) override {
     auto query = query_one(key);
     if (!query) return std::unexpected(query.error());
     auto control = describe(*query);
-    if (!control) return std::unexpected(read_error_);
+    if (!control) return std::unexpected(DeviceError{read_error_});
     if (auto switch_id = automatic_switch_for(key.kind)) {
       if (auto value = read_value(*switch_id, false); value && automatic_target(*switch_id, *value)) {
         control->automatic = true;
@@ -224,7 +224,7 @@ class DeviceControls final : public ControlAccess {
     return *control;
   }
 
-  std::expected<void, std::string> write_control(const ControlKey& key, const ControlSetting& setting) override {
+  std::expected<void, DeviceError> write_control(const ControlKey& key, const ControlSetting& setting) override {
     auto queried = query_one(key);
     if (!queried) return std::unexpected(queried.error());
     const v4l2_query_ext_ctrl& query = *queried;
@@ -243,30 +243,30 @@ class DeviceControls final : public ControlAccess {
     controls.which = V4L2_CTRL_WHICH_CUR_VAL;
     controls.count = 1;
     controls.controls = &control;
-    if (xioctl(fd_, VIDIOC_S_EXT_CTRLS, &controls) != 0) return std::unexpected(system_text(errno));
+    if (xioctl(fd_, VIDIOC_S_EXT_CTRLS, &controls) != 0) return std::unexpected(DeviceError{system_text(errno)});
     return {};
   }
 
  private:
   // The description of exactly the control `key` names, never of a neighbour.
-  std::expected<v4l2_query_ext_ctrl, std::string> query_one(const ControlKey& key) {
+  std::expected<v4l2_query_ext_ctrl, DeviceError> query_one(const ControlKey& key) {
     const std::uint32_t cid = control_id_for(key);
-    if (!is_addressable_control_id(cid)) return std::unexpected(system_text(EINVAL));
+    if (!is_addressable_control_id(cid)) return std::unexpected(DeviceError{system_text(EINVAL)});
     v4l2_query_ext_ctrl query{};
     query.id = cid;
-    if (xioctl(fd_, VIDIOC_QUERY_EXT_CTRL, &query) != 0) return std::unexpected(system_text(errno));
-    if (query.id != cid) return std::unexpected(system_text(EINVAL));
+    if (xioctl(fd_, VIDIOC_QUERY_EXT_CTRL, &query) != 0) return std::unexpected(DeviceError{system_text(errno)});
+    if (query.id != cid) return std::unexpected(DeviceError{system_text(EINVAL)});
     return query;
   }
 
-  std::expected<std::int64_t, std::string> read_value(std::uint32_t cid, bool is64) {
+  std::expected<std::int64_t, DeviceError> read_value(std::uint32_t cid, bool is64) {
     v4l2_ext_control control{};
     control.id = cid;
     v4l2_ext_controls controls{};
     controls.which = V4L2_CTRL_WHICH_CUR_VAL;
     controls.count = 1;
     controls.controls = &control;
-    if (xioctl(fd_, VIDIOC_G_EXT_CTRLS, &controls) != 0) return std::unexpected(system_text(errno));
+    if (xioctl(fd_, VIDIOC_G_EXT_CTRLS, &controls) != 0) return std::unexpected(DeviceError{system_text(errno)});
     return is64 ? control.value64 : control.value;
   }
 
@@ -279,7 +279,7 @@ class DeviceControls final : public ControlAccess {
     if (readable && !(query.flags & V4L2_CTRL_FLAG_WRITE_ONLY)) {
       auto value = read_value(query.id, query.type == V4L2_CTRL_TYPE_INTEGER64);
       if (!value) {
-        read_error_ = value.error();
+        read_error_ = value.error().reason;
         // Inactive controls may refuse a read; show them with their default instead.
         if (!(query.flags & (V4L2_CTRL_FLAG_INACTIVE | V4L2_CTRL_FLAG_DISABLED))) return std::nullopt;
         current_value_ = query.default_value;
@@ -325,26 +325,26 @@ class V4l2Stream final : public CameraStream {
     }
   }
 
-  std::expected<void, std::string> start_streaming() {
+  std::expected<void, DeviceError> start_streaming() {
     v4l2_requestbuffers request{};
     request.count = kBufferCount;
     request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     request.memory = V4L2_MEMORY_MMAP;
-    if (xioctl(fd_.get(), VIDIOC_REQBUFS, &request) != 0) return std::unexpected(system_text(errno));
-    if (request.count == 0) return std::unexpected(std::string("the driver granted no capture buffers"));
+    if (xioctl(fd_.get(), VIDIOC_REQBUFS, &request) != 0) return std::unexpected(DeviceError{system_text(errno)});
+    if (request.count == 0) return std::unexpected(DeviceError{"the driver granted no capture buffers"});
     for (std::uint32_t i = 0; i < request.count; ++i) {
       v4l2_buffer buffer{};
       buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
       buffer.memory = V4L2_MEMORY_MMAP;
       buffer.index = i;
-      if (xioctl(fd_.get(), VIDIOC_QUERYBUF, &buffer) != 0) return std::unexpected(system_text(errno));
+      if (xioctl(fd_.get(), VIDIOC_QUERYBUF, &buffer) != 0) return std::unexpected(DeviceError{system_text(errno)});
       void* start = ::mmap(nullptr, buffer.length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_.get(), buffer.m.offset);
-      if (start == MAP_FAILED) return std::unexpected(system_text(errno));
+      if (start == MAP_FAILED) return std::unexpected(DeviceError{system_text(errno)});
       buffers_.push_back(Mapped{start, buffer.length});
-      if (xioctl(fd_.get(), VIDIOC_QBUF, &buffer) != 0) return std::unexpected(system_text(errno));
+      if (xioctl(fd_.get(), VIDIOC_QBUF, &buffer) != 0) return std::unexpected(DeviceError{system_text(errno)});
     }
     int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (xioctl(fd_.get(), VIDIOC_STREAMON, &type) != 0) return std::unexpected(system_text(errno));
+    if (xioctl(fd_.get(), VIDIOC_STREAMON, &type) != 0) return std::unexpected(DeviceError{system_text(errno)});
     streaming_ = true;
     return {};
   }
@@ -352,9 +352,9 @@ class V4l2Stream final : public CameraStream {
   model::CameraDescriptor descriptor() const override { return descriptor_; }
   model::CameraFormat format() const override { return format_; }
 
-  std::expected<CapturedFrame, CameraError> capture_frame() override {
+  std::expected<CapturedFrame, model::CommandError> capture_frame() override {
     auto failed = [](const std::string& text) {
-      return std::unexpected(camera_error("camera_frame_failed", "Unable to capture a camera frame: " + text));
+      return std::unexpected(model::CommandError{"camera_frame_failed", "Unable to capture a camera frame: " + text});
     };
     pollfd descriptor{fd_.get(), POLLIN, 0};
     const int ready = ::poll(&descriptor, 1, kPollTimeoutMs);
@@ -387,10 +387,12 @@ class V4l2Stream final : public CameraStream {
     return convert_captured_frame(raw);
   }
 
-  std::expected<std::vector<model::CameraControlDescriptor>, CameraError> read_controls() override {
+  std::expected<std::vector<model::CameraControlDescriptor>, model::CommandError> read_controls() override {
     DeviceControls controls(fd_.get());
     auto all = controls.read_all();
-    if (!all) return std::unexpected(camera_error("camera_controls_failed", "Unable to read camera controls: " + all.error()));
+    if (!all)
+      return std::unexpected(
+          model::CommandError{"camera_controls_failed", "Unable to read camera controls: " + all.error().reason});
     std::vector<model::CameraControlDescriptor> out;
     for (const auto& control : *all) {
       if (auto d = describe_camera_control(control)) out.push_back(std::move(*d));
@@ -398,13 +400,13 @@ class V4l2Stream final : public CameraStream {
     return out;
   }
 
-  std::expected<model::CameraControlDescriptor, CameraError> update_control(
+  std::expected<model::CameraControlDescriptor, model::CommandError> update_control(
       const model::CameraControlUpdate& update) override {
     DeviceControls controls(fd_.get());
     return update_camera_control(controls, update);
   }
 
-  std::expected<void, CameraError> stop() override { return {}; }
+  std::expected<void, model::CommandError> stop() override { return {}; }
 
  private:
   struct Mapped {
@@ -427,16 +429,17 @@ const char* const kTextIdRefusal = "V4L2 cameras are addressed by their index";
 
 V4l2Backend::V4l2Backend(std::filesystem::path device_root) : device_root_(std::move(device_root)) {}
 
-std::expected<void, CameraError> V4l2Backend::request_access(std::function<void(bool)> completion) {
+std::expected<void, model::CommandError> V4l2Backend::request_access(std::function<void(bool)> completion) {
   if (completion) completion(true);
   return {};
 }
 
-std::expected<std::vector<model::CameraDescriptor>, CameraError> V4l2Backend::list_devices() {
+std::expected<std::vector<model::CameraDescriptor>, model::CommandError> V4l2Backend::list_devices() {
   std::error_code ec;
   const auto indices = video_node_indices(device_root_, ec);
   if (ec) {
-    return std::unexpected(camera_error("camera_enumeration_failed", "Unable to enumerate V4L2 cameras: " + ec.message()));
+    return std::unexpected(
+        model::CommandError{"camera_enumeration_failed", "Unable to enumerate V4L2 cameras: " + ec.message()});
   }
   std::vector<model::CameraDescriptor> devices;
   for (std::uint32_t index : indices) {
@@ -449,18 +452,22 @@ std::expected<std::vector<model::CameraDescriptor>, CameraError> V4l2Backend::li
   return devices;
 }
 
-std::expected<std::vector<model::CameraFormat>, CameraError> V4l2Backend::list_formats(const std::string& camera_id) {
+std::expected<std::vector<model::CameraFormat>, model::CommandError> V4l2Backend::list_formats(
+    const std::string& camera_id) {
   auto index = parse_camera_id(camera_id);
   if (!index) return std::unexpected(index.error());
   const std::string open_failure = "Unable to open the camera for format enumeration: ";
   const auto* number = std::get_if<std::uint32_t>(&*index);
-  if (!number) return std::unexpected(camera_error("camera_format_enumeration_failed", open_failure + kTextIdRefusal));
+  if (!number)
+    return std::unexpected(model::CommandError{"camera_format_enumeration_failed", open_failure + kTextIdRefusal});
   auto fd = open_device(device_root_ / ("video" + std::to_string(*number)));
-  if (!fd) return std::unexpected(camera_error("camera_format_enumeration_failed", open_failure + system_text(fd.error())));
+  if (!fd)
+    return std::unexpected(
+        model::CommandError{"camera_format_enumeration_failed", open_failure + system_text(fd.error())});
   auto cap = query_capability(fd->get());
   if (!cap || !cap->usable) {
     return std::unexpected(
-        camera_error("camera_format_enumeration_failed", open_failure + "the device does not capture video"));
+        model::CommandError{"camera_format_enumeration_failed", open_failure + "the device does not capture video"});
   }
   std::vector<model::CameraFormat> formats;
   for (std::uint32_t i = 0;; ++i) {
@@ -469,8 +476,8 @@ std::expected<std::vector<model::CameraFormat>, CameraError> V4l2Backend::list_f
     desc.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     if (xioctl(fd->get(), VIDIOC_ENUM_FMT, &desc) != 0) {
       if (errno == EINVAL) break;
-      return std::unexpected(camera_error("camera_format_enumeration_failed",
-                                          "Unable to enumerate supported camera formats: " + system_text(errno)));
+      return std::unexpected(model::CommandError{
+          "camera_format_enumeration_failed", "Unable to enumerate supported camera formats: " + system_text(errno)});
     }
     const auto format = listed_source_format(desc.pixelformat);
     if (!format) continue;
@@ -485,7 +492,8 @@ std::expected<std::vector<model::CameraFormat>, CameraError> V4l2Backend::list_f
   return sort_camera_formats(std::move(formats));
 }
 
-std::expected<std::unique_ptr<CameraStream>, CameraError> V4l2Backend::open(const model::CameraRequest& request) {
+std::expected<std::unique_ptr<CameraStream>, model::CommandError> V4l2Backend::open(
+    const model::CameraRequest& request) {
   auto checked = check_camera_request(request);
   if (!checked) return std::unexpected(checked.error());
   const auto* number = std::get_if<std::uint32_t>(&checked->index);
@@ -533,7 +541,8 @@ std::expected<std::unique_ptr<CameraStream>, CameraError> V4l2Backend::open(cons
   auto stream = std::make_unique<V4l2Stream>(std::move(*fd), make_descriptor(device_root_, *number, *cap), negotiated,
                                              delivered.value_or(SourceFormat::mjpeg), fmt.fmt.pix.bytesperline);
   if (auto started = stream->start_streaming(); !started) {
-    return std::unexpected(camera_error("camera_open_failed", "Unable to open camera stream: " + started.error()));
+    return std::unexpected(
+        model::CommandError{"camera_open_failed", "Unable to open camera stream: " + started.error().reason});
   }
   if (auto exact = check_negotiated_format(request, negotiated); !exact) return std::unexpected(exact.error());
   return std::unique_ptr<CameraStream>(std::move(stream));

@@ -15,10 +15,11 @@ class V4l2Backend final : public CameraBackend {
  public:
   explicit V4l2Backend(std::filesystem::path device_root = "/dev");
   bool has_access() override { return true; }
-  std::expected<void, CameraError> request_access(std::function<void(bool)> completion) override;
-  std::expected<std::vector<model::CameraDescriptor>, CameraError> list_devices() override;
-  std::expected<std::vector<model::CameraFormat>, CameraError> list_formats(const std::string& camera_id) override;
-  std::expected<std::unique_ptr<CameraStream>, CameraError> open(const model::CameraRequest& request) override;
+  std::expected<void, model::CommandError> request_access(std::function<void(bool)> completion) override;
+  std::expected<std::vector<model::CameraDescriptor>, model::CommandError> list_devices() override;
+  std::expected<std::vector<model::CameraFormat>, model::CommandError> list_formats(
+      const std::string& camera_id) override;
+  std::expected<std::unique_ptr<CameraStream>, model::CommandError> open(const model::CameraRequest& request) override;
 
  private:
   std::filesystem::path device_root_;

@@ -38,7 +38,7 @@ TEST_F(OpenerRefusals, AManualFolderWithoutItsPageAsksForAReinstall) {
 }
 
 TEST(OpenBundledManual, AnUnresolvedResourceFolderNamesTheCause) {
-  auto opened = open_bundled_manual(std::unexpected(std::string("no resource folder")));
+  auto opened = open_bundled_manual(std::unexpected(FolderUnavailable{"no resource folder"}));
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error().code, "manual_unavailable");
   EXPECT_EQ(opened.error().message, "Cannot find the bundled manual: no resource folder");
@@ -46,7 +46,7 @@ TEST(OpenBundledManual, AnUnresolvedResourceFolderNamesTheCause) {
 
 TEST(MapPicturesDirError, PassesAPathAndWrapsAFailure) {
   EXPECT_EQ(*map_pictures_dir_error(std::filesystem::path("/home/u/Pictures")), "/home/u/Pictures");
-  auto failed = map_pictures_dir_error(std::unexpected(std::string("HOME is not set")));
+  auto failed = map_pictures_dir_error(std::unexpected(FolderUnavailable{"HOME is not set"}));
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().code, "pictures_directory_unavailable");
   EXPECT_EQ(failed.error().message, "Unable to locate the Pictures directory: HOME is not set");

@@ -205,7 +205,9 @@ class FrameCommandDispatchTest : public ::testing::Test {
     state_ = std::move(*state);
     runtime_ = std::make_unique<CommandRuntime>(2, 2);
     ApplicationHandle application;
-    application.pictures_dir = [this]() -> std::expected<fs::path, std::string> { return root_ / "Pictures"; };
+    application.pictures_dir = [this]() -> std::expected<fs::path, app::FolderUnavailable> {
+      return root_ / "Pictures";
+    };
     dispatcher_ = std::make_unique<Dispatcher>(*state_, *runtime_, application);
   }
   void TearDown() override {

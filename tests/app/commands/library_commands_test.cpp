@@ -18,11 +18,11 @@ namespace {
 // A recipe store whose save waits until the test lets it go.
 class BlockingRecipeStore final : public application::RecipeStore {
  public:
-  std::expected<std::vector<model::RecipeSummary>, model::ErrorRecord> list() override { return {}; }
-  std::expected<model::RecipeDocument, model::ErrorRecord> load(std::string_view) override {
-    return std::unexpected(model::ErrorRecord{"recipe_not_found", "none"});
+  std::expected<std::vector<model::RecipeSummary>, model::CommandError> list() override { return {}; }
+  std::expected<model::RecipeDocument, model::CommandError> load(std::string_view) override {
+    return std::unexpected(model::CommandError{"recipe_not_found", "none"});
   }
-  std::expected<void, model::ErrorRecord> save(const model::RecipeDocument&, std::optional<std::uint64_t>) override {
+  std::expected<void, model::CommandError> save(const model::RecipeDocument&, std::optional<std::uint64_t>) override {
     std::unique_lock lock(mutex_);
     entered_ = true;
     changed_.notify_all();

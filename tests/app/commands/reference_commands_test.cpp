@@ -27,11 +27,11 @@ class WatchedStore final : public application::ReferenceStore {
  public:
   WatchedStore(std::shared_ptr<application::ReferenceStore> inner, PreviewSource& preview)
       : inner_(std::move(inner)), preview_(preview) {}
-  std::expected<void, model::ErrorRecord> write(const model::ReferenceAsset& asset,
+  std::expected<void, model::CommandError> write(const model::ReferenceAsset& asset,
                                                 std::span<const std::uint8_t> raw) override {
     return inner_->write(asset, raw);
   }
-  std::expected<application::LoadedReference, model::ErrorRecord> read(const model::ReferenceAsset& asset) override {
+  std::expected<application::LoadedReference, model::CommandError> read(const model::ReferenceAsset& asset) override {
     ++reads;
     if (change_source_on_read) preview_.state->begin_source_change(*preview_.evidence, false);
     return inner_->read(asset);

@@ -28,8 +28,8 @@ class ReportCommandsTest : public testing::InProcessCommands {
     InProcessCommands::SetUp();
     if (HasFatalFailure()) return;
     ApplicationHandle handle;
-    handle.pictures_dir = [this]() -> std::expected<fs::path, std::string> {
-      if (pictures_missing_) return std::unexpected(std::string("no XDG folder"));
+    handle.pictures_dir = [this]() -> std::expected<fs::path, app::FolderUnavailable> {
+      if (pictures_missing_) return std::unexpected(app::FolderUnavailable{"no XDG folder"});
       return pictures();
     };
     start(std::move(handle));

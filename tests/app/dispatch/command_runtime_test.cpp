@@ -73,7 +73,8 @@ TEST(CommandRuntime, AUnitRunsWhereItsTaskDoesOnlyOnTheBlockingPool) {
           c.on);
       auto outcome = failure.get();
       ASSERT_FALSE(outcome);
-      EXPECT_EQ(outcome.error(), injected ? "work unit panicked: injected work unit fault" : "work unit panicked: gone");
+      EXPECT_EQ(outcome.error().description,
+                injected ? "work unit panicked: injected work unit fault" : "work unit panicked: gone");
     }
     runtime.inject_work_unit_fault("");
   }
@@ -83,7 +84,7 @@ TEST(CommandRuntime, AThrowingWorkUnitAnswersItsDescriptionAndTheRuntimeGoesOn) 
   CommandRuntime runtime(1, 1);
   auto failed = run(runtime, "save_snapshot", []() -> int { throw std::runtime_error("disk gone"); });
   ASSERT_FALSE(failed);
-  EXPECT_NE(failed.error().find("disk gone"), std::string::npos);
+  EXPECT_NE(failed.error().description.find("disk gone"), std::string::npos);
   auto next = run(runtime, "save_snapshot", [] { return 7; });
   ASSERT_TRUE(next);
   EXPECT_EQ(*next, 7);

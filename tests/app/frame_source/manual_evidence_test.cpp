@@ -23,7 +23,7 @@ class ManualEvidenceTest : public ::testing::Test {
   void SetUp() override {
     auto created = create_preview_source(
         std::make_shared<camera_backend::FakeBackend>(std::make_shared<camera_backend::FakeScript>()));
-    ASSERT_TRUE(created) << created.error();
+    ASSERT_TRUE(created) << created.error().message;
     source_ = std::move(*created);
   }
   // Serves a preview frame and answers its evidence identity.

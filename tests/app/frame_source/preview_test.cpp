@@ -20,7 +20,7 @@ class PreviewFixture : public CameraFixture {
   void SetUp() override {
     CameraFixture::SetUp();
     auto created = app::create_preview_source(backend, short_timeouts());
-    ASSERT_TRUE(created) << created.error();
+    ASSERT_TRUE(created) << created.error().message;
     preview = std::move(*created);
   }
   void TearDown() override {
@@ -52,7 +52,7 @@ TEST_F(PreviewFixture, SyntheticPullsAdvanceOneFrameEach) {
 TEST_F(PreviewFixture, SyntheticCaptureTimesAreTheWallTimeOfTheSourcesClock) {
   static platform::FixedClock clock(1'650'000'000'000);
   auto created = app::create_preview_source(backend, short_timeouts(), clock);
-  ASSERT_TRUE(created) << created.error();
+  ASSERT_TRUE(created) << created.error().message;
   auto frame = app::current_preview_frame(**created);
   ASSERT_TRUE(frame);
   EXPECT_EQ(frame->captured_at_ms, 1'650'000'000'000u);
@@ -142,7 +142,7 @@ TEST_F(PreviewFixture, EvidenceTakenBeforeAControlChangeIsRefusedAfterIt) {
 }
 
 TEST_F(PreviewFixture, AFailedStartMovesTheGenerationAndStaysSynthetic) {
-  script->push_open_error(camera_backend::camera_error("camera_format_failed", "no"));
+  script->push_open_error(model::CommandError{"camera_format_failed", "no"});
   ASSERT_TRUE(app::serve_preview_frame(*preview));
   EXPECT_FALSE(app::start_camera_source(*preview, request_720p()));
   EXPECT_EQ(preview->state->generation(), 1u);

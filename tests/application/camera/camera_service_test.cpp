@@ -70,7 +70,7 @@ TEST_F(CameraFixture, CaptureTimesAreTheWallTimeOfTheServicesClock) {
 }
 
 TEST_F(CameraFixture, StopOnAnIdleServiceClearsAnEarlierError) {
-  script->push_open_error(camera_backend::camera_error("camera_open_failed", "Unable to open camera stream: busy"));
+  script->push_open_error(model::CommandError{"camera_open_failed", "Unable to open camera stream: busy"});
   ASSERT_FALSE(service->start(request_720p()));
   EXPECT_EQ(service->status().lifecycle, CameraLifecycle::Error);
   EXPECT_EQ(service->status().last_error, "Unable to open camera stream: busy");

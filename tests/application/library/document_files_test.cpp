@@ -240,7 +240,7 @@ TEST_F(DocumentFiles, ProjectLookupReadsWholeFilesAndFailsOnADamagedIdFolder) {
   EXPECT_EQ(found(find_project_folder(files, "project-a")), std::optional<fs::path>()) << "no root yet";
   auto invalid = find_project_folder(files, "../x");
   ASSERT_FALSE(invalid);
-  EXPECT_EQ(invalid.error(), (model::ErrorRecord{"project_id_invalid", "Project id contains unsupported characters."}));
+  EXPECT_EQ(invalid.error(), (model::CommandError{"project_id_invalid", "Project id contains unsupported characters."}));
 
   put_project("b", testing::stored_project("project-a"));
   fs::create_directories(projects_root / "a");
@@ -260,7 +260,7 @@ TEST_F(DocumentFiles, AListingThatCannotBeReadFailsTheLookup) {
   auto failed = find_recipe_folder(files_of(recipes_root), "recipe-a");
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(),
-            (model::ErrorRecord{"recipe_list_failed", "Unable to read recipe directory '" + recipes_root.string() +
+            (model::CommandError{"recipe_list_failed", "Unable to read recipe directory '" + recipes_root.string() +
                                                           "': Input/output error (os error 5)"}));
 
   faults.add_fault(
@@ -268,7 +268,7 @@ TEST_F(DocumentFiles, AListingThatCannotBeReadFailsTheLookup) {
   auto entry = find_recipe_folder(files_of(recipes_root), "recipe-a");
   ASSERT_FALSE(entry);
   EXPECT_EQ(entry.error(),
-            (model::ErrorRecord{"recipe_list_failed", "Unable to read an entry in '" + recipes_root.string() +
+            (model::CommandError{"recipe_list_failed", "Unable to read an entry in '" + recipes_root.string() +
                                                           "': Permission denied (os error 13)"}));
 }
 

@@ -78,7 +78,7 @@ TEST_F(Import, OtherContentUnderALibraryIdIsAConflict) {
     change(copy);
     auto refused = import_recipe_file_into_library(*recipes, outside("other", testing::file_text(copy)).string());
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), (model::ErrorRecord{"recipe_import_conflict",
+    EXPECT_EQ(refused.error(), (model::CommandError{"recipe_import_conflict",
                                                    "Recipe '" + copy.draft.name +
                                                        "' already exists in the KESTRUM Studio library. The existing "
                                                        "Recipe was left unchanged."}));
@@ -131,11 +131,11 @@ TEST_F(Import, AProjectNewToTheLibraryGoesToAFolderNamedByItsId) {
   write_file(temp.path() / "usb" / "project.json", testing::file_text(project));
   auto conflict = import_project_file_into_library(*projects, (temp.path() / "usb" / "project.json").string());
   ASSERT_FALSE(conflict);
-  EXPECT_EQ(conflict.error(), (model::ErrorRecord{"project_import_conflict",
+  EXPECT_EQ(conflict.error(), (model::CommandError{"project_import_conflict",
                                                   "Project 'Housing' already exists in the KESTRUM Studio library. "
                                                   "The existing Project was left unchanged."}));
   EXPECT_EQ(import_project_file_into_library(*projects, "").error(),
-            (model::ErrorRecord{"project_import_not_file", "Selected Project file '' is not a regular file."}));
+            (model::CommandError{"project_import_not_file", "Selected Project file '' is not a regular file."}));
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ class LibraryFixture : public ::testing::Test {
 };
 
 // The folder a lookup found, or none; a lookup that fails fails the test.
-inline std::optional<fs::path> found(const std::expected<std::optional<fs::path>, model::ErrorRecord>& lookup) {
+inline std::optional<fs::path> found(const std::expected<std::optional<fs::path>, model::CommandError>& lookup) {
   EXPECT_TRUE(lookup) << lookup.error().code << " " << lookup.error().message;
   return lookup ? *lookup : std::nullopt;
 }

@@ -71,14 +71,14 @@ TEST_F(Stores, AListFailsOnlyWhenTheRootOrOneOfItsEntriesCannotBeRead) {
   auto root = projects->list();
   ASSERT_FALSE(root);
   EXPECT_EQ(root.error(),
-            (model::ErrorRecord{"project_list_failed", "Unable to read project directory '" + projects_root.string() +
+            (model::CommandError{"project_list_failed", "Unable to read project directory '" + projects_root.string() +
                                                            "': Input/output error (os error 5)"}));
   faults.add_fault(
       {platform::FsOperation::lstat, "/p", 1, platform::FaultAction::fail, platform::io_error_from_errno(5)});
   auto entry = projects->list();
   ASSERT_FALSE(entry);
   EXPECT_EQ(entry.error(),
-            (model::ErrorRecord{"project_list_failed", "Unable to read an entry in '" + projects_root.string() +
+            (model::CommandError{"project_list_failed", "Unable to read an entry in '" + projects_root.string() +
                                                            "': Input/output error (os error 5)"}));
   // An entry gone before it is looked at is only left out.
   faults.add_fault(
@@ -120,7 +120,7 @@ TEST_F(Stores, RecipeSaveAndLoadRefusals) {
     const char* name;
     std::optional<std::string> id;
     std::optional<std::uint64_t> expected;
-    model::ErrorRecord error;
+    model::CommandError error;
   } cases[] = {
       {"an empty id", "", 3, {"recipe_id_invalid", "Recipe id contains unsupported characters."}},
       {"an id with a dot", "recipe.a", 3, {"recipe_id_invalid", "Recipe id contains unsupported characters."}},
@@ -158,10 +158,10 @@ TEST_F(Stores, RecipeSaveAndLoadRefusals) {
 TEST_F(Stores, TheStoreDecidesAgainUnderItsLock) {
   put_recipe("Bracket_A", stored_recipe("recipe-a", 3));
   EXPECT_EQ(recipes->save(stored_recipe("recipe-a", 4), std::nullopt).error(),
-            (model::ErrorRecord{"recipe_already_exists", "Recipe 'recipe-a' already exists."}));
+            (model::CommandError{"recipe_already_exists", "Recipe 'recipe-a' already exists."}));
   EXPECT_EQ(
       recipes->save(stored_recipe("recipe-b", 2), 1).error(),
-      (model::ErrorRecord{"recipe_revision_conflict", "Recipe 'recipe-b' no longer exists. Reload the recipe list."}));
+      (model::CommandError{"recipe_revision_conflict", "Recipe 'recipe-b' no longer exists. Reload the recipe list."}));
   EXPECT_EQ(recipes->save(stored_recipe("recipe-a", 3), 2).error().code, "recipe_revision_conflict");
 }
 
@@ -179,7 +179,7 @@ TEST_F(Stores, OfTwoSavesOfOneRevisionExactlyOneLands) {
   ASSERT_TRUE(created);
   for (int round = 0; round < 20; ++round) {
     const model::RecipeSaveRequest request{created->recipe_id, created->revision, created->draft};
-    std::expected<model::RecipeDocument, model::ErrorRecord> outcomes[2];
+    std::expected<model::RecipeDocument, model::CommandError> outcomes[2];
     std::thread first([&] { outcomes[0] = save_recipe_document(recipe_library, request); });
     std::thread second([&] { outcomes[1] = save_recipe_document(recipe_library, request); });
     first.join();
@@ -188,7 +188,7 @@ TEST_F(Stores, OfTwoSavesOfOneRevisionExactlyOneLands) {
     const auto& won = outcomes[0] ? outcomes[0] : outcomes[1];
     const auto& lost = outcomes[0] ? outcomes[1] : outcomes[0];
     EXPECT_EQ(lost.error(),
-              (model::ErrorRecord{"recipe_revision_conflict",
+              (model::CommandError{"recipe_revision_conflict",
                                   "Recipe '" + created->recipe_id + "' changed from revision " +
                                       std::to_string(created->revision) + " to " +
                                       std::to_string(created->revision + 1) + ". Reload it before saving."}));
@@ -237,7 +237,7 @@ TEST_F(Stores, StoredContentThatFailsTheGateIsRefusedOnLoadAndOnSaveByItsOwnCode
   recipe.draft.name = std::string(121, 'x');
   put_recipe("Long", recipe);
   EXPECT_EQ(load_recipe_document(recipe_library, "recipe-a").error(),
-            (model::ErrorRecord{"recipe_content_invalid", "Recipe name must be 120 characters or fewer."}));
+            (model::CommandError{"recipe_content_invalid", "Recipe name must be 120 characters or fewer."}));
   model::RecipeSaveRequest request{"recipe-a", 1, recipe.draft};
   EXPECT_EQ(save_recipe_document(recipe_library, request).error().code, "recipe_name_too_long");
 }
@@ -253,7 +253,7 @@ TEST_F(Stores, AProjectLivesWhereItsFileIsOrInAFolderNamedByItsId) {
 
   auto nowhere = load_project_document(project_library, "project-b");
   EXPECT_EQ(nowhere.error(),
-            (model::ErrorRecord{
+            (model::CommandError{
                 "project_not_found",
                 "Project file '" + (projects_root / "project-b" / "project.json").string() + "' does not exist."}));
   put_project("elsewhere", stored_project("project-c", 4));
@@ -263,7 +263,7 @@ TEST_F(Stores, AProjectLivesWhereItsFileIsOrInAFolderNamedByItsId) {
 TEST_F(Stores, AnotherProjectsFileInTheIdFolderIsNeitherLoadedNorOverwritten) {
   const model::ProjectDocument other = stored_project("project-other", 2);
   put_project("project-a", other);
-  const model::ErrorRecord mismatch{"project_not_found",
+  const model::CommandError mismatch{"project_not_found",
                                     "The selected Project ID does not match its saved file. Reload the Project list."};
   EXPECT_EQ(load_project_document(project_library, "project-a").error(), mismatch);
   model::ProjectSaveRequest request{"project-a", 2, stored_project("project-a").draft};
@@ -294,17 +294,17 @@ TEST_F(Stores, ProjectSaveRefusals) {
   request.project_id = "project-a";
   EXPECT_EQ(
       save_project_document(project_library, request).error(),
-      (model::ErrorRecord{"project_revision_required", "Saving an existing project requires its current revision."}));
+      (model::CommandError{"project_revision_required", "Saving an existing project requires its current revision."}));
   request.expected_revision = 1;
   EXPECT_EQ(save_project_document(project_library, request).error(),
-            (model::ErrorRecord{"project_revision_conflict",
+            (model::CommandError{"project_revision_conflict",
                                 "Project 'project-a' changed from revision 1 to 3. Reload it before saving."}));
   request.project_id = "../project-a";
   EXPECT_EQ(save_project_document(project_library, request).error().code, "project_id_invalid");
   EXPECT_EQ(projects->save(stored_project("project-a", 4), std::nullopt).error(),
-            (model::ErrorRecord{"project_already_exists", "Project 'project-a' already exists."}));
+            (model::CommandError{"project_already_exists", "Project 'project-a' already exists."}));
   EXPECT_EQ(projects->save(stored_project("project-z", 4), 3).error(),
-            (model::ErrorRecord{"project_revision_conflict",
+            (model::CommandError{"project_revision_conflict",
                                 "Project 'project-z' no longer exists. Reload the project list."}));
   model::ProjectSaveRequest blank = new_project("   ");
   EXPECT_EQ(save_project_document(project_library, blank).error().code, "project_name_required");

@@ -123,7 +123,7 @@ TEST_F(WriteDocumentFile, ANewDocumentThatCannotBePublishedLeavesNoFile) {
   auto written = write_recipe_file(files_of(recipes_root), testing::stored_recipe("recipe-a"), folder);
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error(),
-            (model::ErrorRecord{"recipe_write_failed",
+            (model::CommandError{"recipe_write_failed",
                                 "Unable to publish recipe file '" + (folder / "recipe.json").string() + "': " + kEio}));
   EXPECT_TRUE(list_names(folder).empty());
 }
@@ -135,7 +135,7 @@ TEST_F(WriteDocumentFile, AnAnsweredSaveIsOnDiskOnlyOnceItsFoldersAreSynced) {
   faults.fail_at(FsOperation::sync_directory, 1);
   auto written = write_recipe_file(files_of(recipes_root), testing::stored_recipe("recipe-a", 2), folder);
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error(), (model::ErrorRecord{"recipe_write_failed",
+  EXPECT_EQ(written.error(), (model::CommandError{"recipe_write_failed",
                                                  "Unable to sync recipe folder '" + folder.string() + "': " + kEio}));
   EXPECT_EQ(read_file(folder / "recipe.json"), testing::file_text(testing::stored_recipe("recipe-a", 2)));
 
@@ -170,7 +170,7 @@ TEST_F(WriteDocumentFile, StaleBackupsGoBeforeAPresentDocumentIsReplaced) {
   faults.fail_at(FsOperation::unlink, 1);
   auto written = write_recipe_file(files_of(recipes_root), testing::stored_recipe("recipe-a", 3), folder);
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error(), (model::ErrorRecord{"recipe_write_failed", "Unable to remove stale recipe backup '" +
+  EXPECT_EQ(written.error(), (model::CommandError{"recipe_write_failed", "Unable to remove stale recipe backup '" +
                                                                             (folder / stale).string() + "': " + kEio}));
   EXPECT_EQ(read_file(folder / "recipe.json"), testing::file_text(testing::stored_recipe("recipe-a", 2)));
 }
@@ -220,7 +220,7 @@ TEST_F(WriteDocumentFile, NewRecipeFolderFailures) {
   for (int n = 2; n <= 1000; ++n) fs::create_directory(recipes_root / ("Full_" + std::to_string(n)));
   auto full = write_recipe_file(files, testing::stored_recipe("recipe-1", 1, "Full"), std::nullopt);
   ASSERT_FALSE(full);
-  EXPECT_EQ(full.error(), (model::ErrorRecord{"recipe_directory_failed",
+  EXPECT_EQ(full.error(), (model::CommandError{"recipe_directory_failed",
                                               "Unable to create a unique Recipe folder named "
                                               "'Full' in '" +
                                                   recipes_root.string() + "'."}));
@@ -228,7 +228,7 @@ TEST_F(WriteDocumentFile, NewRecipeFolderFailures) {
   faults.add_fault({FsOperation::mkdir, "/Fresh", 1, platform::FaultAction::fail, platform::io_error_from_errno(28)});
   auto refused = write_recipe_file(files, testing::stored_recipe("recipe-2", 1, "Fresh"), std::nullopt);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), (model::ErrorRecord{"recipe_directory_failed",
+  EXPECT_EQ(refused.error(), (model::CommandError{"recipe_directory_failed",
                                                  "Unable to create directory '" + (recipes_root / "Fresh").string() +
                                                      "': No space left on device (os error 28)"}));
 
@@ -236,7 +236,7 @@ TEST_F(WriteDocumentFile, NewRecipeFolderFailures) {
   faults.fail_at(FsOperation::mkdir, 1);
   auto no_root = write_recipe_file(elsewhere, testing::stored_recipe("recipe-3"), std::nullopt);
   ASSERT_FALSE(no_root);
-  EXPECT_EQ(no_root.error(), (model::ErrorRecord{"recipe_directory_failed",
+  EXPECT_EQ(no_root.error(), (model::CommandError{"recipe_directory_failed",
                                                  "Unable to create recipe root directory '" +
                                                      (temp.path() / "missing" / "recipes").string() + "': " + kEio}));
 }
@@ -249,7 +249,7 @@ TEST_F(WriteDocumentFile, AProjectIsWrittenToItsPlaceWithItsFolderMade) {
   faults.fail_at(FsOperation::rename, 2);
   auto written = write_project_file(files_of(projects_root), testing::stored_project("project-a", 2), place);
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error(), (model::ErrorRecord{"project_replace_failed", "Unable to replace project file '" +
+  EXPECT_EQ(written.error(), (model::CommandError{"project_replace_failed", "Unable to replace project file '" +
                                                                                place.string() + "': " + kEio + "."}));
   EXPECT_EQ(read_file(place), testing::file_text(testing::stored_project("project-a")));
 
@@ -258,7 +258,7 @@ TEST_F(WriteDocumentFile, AProjectIsWrittenToItsPlaceWithItsFolderMade) {
   faults.fail_at(FsOperation::write, 1);
   auto serialised = write_project_file(files_of(projects_root), big, place);
   ASSERT_FALSE(serialised);
-  EXPECT_EQ(serialised.error(), (model::ErrorRecord{"project_json_write_failed",
+  EXPECT_EQ(serialised.error(), (model::CommandError{"project_json_write_failed",
                                                     "Unable to serialize project 'Big': " + std::string(kEio)}));
 }
 

@@ -47,7 +47,7 @@ class MirrorTest : public ::testing::Test {
   // Saves as a library save does: mirror, (the document file), commit.
   void save(const model::ReferenceAsset& reference) {
     auto stage = mirror_portable_reference(ports, reference, document, root);
-    ASSERT_TRUE(stage) << stage.error();
+    ASSERT_TRUE(stage) << stage.error().message;
     stage->commit();
   }
   // Every portable file equals the reference's global one.
@@ -60,13 +60,13 @@ class MirrorTest : public ::testing::Test {
   std::vector<std::string> entries_ending(const std::string& suffix) {
     return platform::testing::names_ending_with(document, suffix);
   }
-  std::expected<void, std::string> recover(model::ReferenceAsset& r) {
+  std::expected<void, ReferenceCopyError> recover(model::ReferenceAsset& r) {
     std::optional<model::ReferenceAsset> reference = r;
     auto done = recover_reference_mirrors(ports, reference, document, root);
     r = *reference;
     return done;
   }
-  std::expected<void, std::string> restore(const model::ReferenceAsset& r) {
+  std::expected<void, ReferenceCopyError> restore(const model::ReferenceAsset& r) {
     return restore_reference_from_portable(ports, r, document, root);
   }
   // A backup folder as an interrupted save leaves it, holding `r`'s files.
@@ -108,7 +108,7 @@ TEST_F(MirrorTest, WithoutAReferenceOrAReferencesRootNothingIsTouched) {
 TEST_F(MirrorTest, ASaveCopiesTheGlobalFilesAndItsCommitLeavesOneCopy) {
   const auto first = make_reference(1);
   auto stage = mirror_portable_reference(ports, first, document, root);
-  ASSERT_TRUE(stage) << stage.error();
+  ASSERT_TRUE(stage) << stage.error().message;
   EXPECT_EQ(stage->published(), document / "reference");
   EXPECT_FALSE(stage->backup());
   stage->commit();
@@ -117,7 +117,7 @@ TEST_F(MirrorTest, ASaveCopiesTheGlobalFilesAndItsCommitLeavesOneCopy) {
 
   const auto second = make_reference(2);
   auto again = mirror_portable_reference(ports, second, document, root);
-  ASSERT_TRUE(again) << again.error();
+  ASSERT_TRUE(again) << again.error().message;
   ASSERT_TRUE(again->backup());
   EXPECT_TRUE(fs::is_directory(*again->backup()));
   EXPECT_EQ(again->backup()->filename().string().size(), 47u);
@@ -174,7 +174,7 @@ TEST_F(MirrorTest, AFailedMirrorLeavesThePreviousCopyAndNoStagingFolder) {
     }
     auto stage = mirror_portable_reference(ports, next, document, root);
     ASSERT_FALSE(stage);
-    EXPECT_EQ(stage.error(), expected);
+    EXPECT_EQ(stage.error().message, expected);
     EXPECT_EQ(list_names(document), std::vector<std::string>{"reference"});
     expect_portable_is(previous);
   }
@@ -218,8 +218,8 @@ TEST_F(MirrorTest, AFailedPublishPutsThePreviousCopyBack) {
                                        platform::io_error_from_errno(13)});
   auto stage = mirror_portable_reference(platform::DurablePorts{faults, uuids}, next, document, root);
   ASSERT_FALSE(stage);
-  EXPECT_EQ(stage.error(), "Unable to publish portable reference directory '" + (document / "reference").string() +
-                               "': Permission denied (os error 13).");
+  EXPECT_EQ(stage.error().message, "Unable to publish portable reference directory '" +
+                                       (document / "reference").string() + "': Permission denied (os error 13).");
   expect_portable_is(previous);
   EXPECT_EQ(entries_ending(".tmp").size(), 1u) << "the staging folder stays";
   EXPECT_TRUE(entries_ending(".bak").empty());
@@ -250,9 +250,9 @@ TEST_F(MirrorTest, RestoreBringsBackMissingAndMismatchingGlobalFiles) {
   fs::remove(portable("reference_meta.json"));
   auto refused = restore(r);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "Reference asset '" + global(r, "reference_meta.json").string() +
-                                 "' is missing, and portable copy '" + portable("reference_meta.json").string() +
-                                 "' is unavailable.");
+  EXPECT_EQ(refused.error().message, "Reference asset '" + global(r, "reference_meta.json").string() +
+                                         "' is missing, and portable copy '" +
+                                         portable("reference_meta.json").string() + "' is unavailable.");
 }
 
 TEST_F(MirrorTest, RecoveryRepairsTheRawImageFromTheSideThatMatches) {
@@ -286,7 +286,7 @@ TEST_F(MirrorTest, RecoveryRepairsTheRawImageFromTheSideThatMatches) {
   auto copy = r;
   auto both = recover(copy);
   ASSERT_FALSE(both);
-  EXPECT_EQ(both.error(), "No stored reference raw image matches its SHA-256 content identity.");
+  EXPECT_EQ(both.error().message, "No stored reference raw image matches its SHA-256 content identity.");
 }
 
 TEST_F(MirrorTest, RecoveryFindsEachInterruptedSaveWhereItWasLeft) {
@@ -368,7 +368,8 @@ TEST_F(MirrorTest, BackupsThatHoldTheSameFilesCountAsOne) {
   write_file(document / (".reference." + std::string(32, 'b') + ".bak") / "reference_meta.json", "edited");
   auto ambiguous = recover(reference);
   ASSERT_FALSE(ambiguous);
-  EXPECT_EQ(ambiguous.error(), "Multiple portable reference backups match this document; automatic recovery would be ambiguous.");
+  EXPECT_EQ(ambiguous.error().message,
+            "Multiple portable reference backups match this document; automatic recovery would be ambiguous.");
   expect_portable_is(next);
 
   // A file present in one backup only is a difference too.
@@ -442,7 +443,8 @@ TEST_F(MirrorTest, LegacyReferencesGetTheIdentityBothImagesAgreeOn) {
     legacy->raw_image_sha256.clear();
     auto refused = routine(ports, legacy, document, root);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), "Legacy global and portable reference images disagree; content identity cannot be migrated safely.");
+    EXPECT_EQ(refused.error().message,
+              "Legacy global and portable reference images disagree; content identity cannot be migrated safely.");
   }
 
   fs::remove(portable("reference_raw.jpg"));
@@ -450,7 +452,7 @@ TEST_F(MirrorTest, LegacyReferencesGetTheIdentityBothImagesAgreeOn) {
   legacy->raw_image_sha256.clear();
   auto none = resolve_reference_copy(ports, legacy, document, root);
   ASSERT_FALSE(none);
-  EXPECT_EQ(none.error(), "Reference raw image is missing from both global and portable storage.");
+  EXPECT_EQ(none.error().message, "Reference raw image is missing from both global and portable storage.");
 }
 
 TEST_F(MirrorTest, IdentitiesMatchIgnoringCaseAndAreCheckedForForm) {
@@ -467,7 +469,7 @@ TEST_F(MirrorTest, IdentitiesMatchIgnoringCaseAndAreCheckedForForm) {
   short_identity.raw_image_sha256.pop_back();
   auto refused = recover(short_identity);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "Reference metadata does not contain a valid SHA-256 content identity.");
+  EXPECT_EQ(refused.error().message, "Reference metadata does not contain a valid SHA-256 content identity.");
 }
 
 TEST_F(MirrorTest, NothingIsReadOrWrittenThroughALinkInTheDocumentFolder) {
@@ -480,7 +482,8 @@ TEST_F(MirrorTest, NothingIsReadOrWrittenThroughALinkInTheDocumentFolder) {
   auto copy = r;
   auto refused = recover(copy);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "Reference mirror '" + portable("reference_raw.jpg").string() + "' is not a regular file.");
+  EXPECT_EQ(refused.error().message,
+            "Reference mirror '" + portable("reference_raw.jpg").string() + "' is not a regular file.");
 
   // "reference" as a link to a folder elsewhere: its files are no copy, and nothing is
   // written into the folder it points to.
@@ -523,8 +526,8 @@ TEST_F(MirrorTest, ACopyReplacesItsTargetWholeOrNotAtAll) {
   write_file(source, "lost content");
   auto failed = write_reference_asset(platform::DurablePorts{faults, uuids}, source, target);
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), "Unable to publish reference asset '" + target.string() +
-                                "': No space left on device (os error 28).");
+  EXPECT_EQ(failed.error().message,
+            "Unable to publish reference asset '" + target.string() + "': No space left on device (os error 28).");
   EXPECT_EQ(read_file(target), "newer content");
   const auto names = list_names(target.parent_path());
   ASSERT_EQ(names.size(), 2u);
@@ -532,11 +535,11 @@ TEST_F(MirrorTest, ACopyReplacesItsTargetWholeOrNotAtAll) {
 
   auto missing = write_reference_asset(ports, temp.path() / "none", target);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "Unable to open reference asset '" + (temp.path() / "none").string() +
-                                 "': No such file or directory (os error 2)");
+  EXPECT_EQ(missing.error().message, "Unable to open reference asset '" + (temp.path() / "none").string() +
+                                         "': No such file or directory (os error 2)");
   auto bare = write_reference_asset(ports, source, "target.jpg");
   ASSERT_FALSE(bare);
-  EXPECT_EQ(bare.error(), "Reference target 'target.jpg' has no parent.");
+  EXPECT_EQ(bare.error().message, "Reference target 'target.jpg' has no parent.");
 }
 
 }  // namespace

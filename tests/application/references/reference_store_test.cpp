@@ -18,7 +18,7 @@ namespace kestrum::application {
 namespace {
 
 using namespace testing;
-using model::ErrorRecord;
+using model::CommandError;
 using platform::FsOperation;
 
 std::string sha(const std::vector<std::uint8_t>& bytes) { return base::sha256_hex(bytes).value(); }
@@ -82,7 +82,7 @@ TEST(CreateReferenceAsset, RefusesBadFramesAndRoisBeforeWritingAnything) {
     std::uint32_t width, height;
     bool empty_jpeg;
     std::vector<model::NamedRoi> rois;
-    ErrorRecord error;
+    CommandError error;
   };
   const Case cases[] = {
       {"zero width", 0, 720, false, {}, {"reference_frame_size_invalid", "Reference frame size must be greater than zero."}},
@@ -129,10 +129,10 @@ TEST(FileReferenceStoreWrite, RefusesAnAssetThatDoesNotNameItsOwnFilesBeforeWrit
   struct Case {
     const char* name;
     Edit edit;
-    ErrorRecord error;
+    CommandError error;
   };
-  const ErrorRecord kPath{"reference_path_invalid", "Reference asset path must be a non-empty relative path."};
-  const ErrorRecord kMissing{"reference_hash_missing", "Reference metadata does not contain a valid SHA-256 content identity."};
+  const CommandError kPath{"reference_path_invalid", "Reference asset path must be a non-empty relative path."};
+  const CommandError kMissing{"reference_hash_missing", "Reference metadata does not contain a valid SHA-256 content identity."};
   const Case cases[] = {
       {"identity of 63 digits", [](model::ReferenceAsset& a) { a.raw_image_sha256.pop_back(); }, kMissing},
       {"no identity", [](model::ReferenceAsset& a) { a.raw_image_sha256.clear(); }, kMissing},
@@ -195,7 +195,7 @@ TEST(FileReferenceStoreWrite, EachFailingStepAnswersItsCodeAndRemovesWhatTheCall
     FsOperation operation;
     int nth;
     std::string path_contains;
-    ErrorRecord error;
+    CommandError error;
     std::vector<std::string> left;  // files of the reference folder afterwards
   };
   const std::string eio = ": Input/output error (os error 5)";
@@ -332,11 +332,11 @@ TEST(FileReferenceStoreRead, RefusesIdsAndPathsAndAnswersTheReadFailure) {
     const char* name;
     std::string id;
     std::string raw_path;  // empty: the id's own
-    ErrorRecord error;
+    CommandError error;
   };
   const std::string longest(96, 'a');
-  const ErrorRecord kId{"reference_id_invalid", "Reference id contains unsupported characters."};
-  const ErrorRecord kPath{"reference_path_invalid", "Reference asset path must be a non-empty relative path."};
+  const CommandError kId{"reference_id_invalid", "Reference id contains unsupported characters."};
+  const CommandError kPath{"reference_path_invalid", "Reference asset path must be a non-empty relative path."};
   const Case cases[] = {
       {"97 characters", std::string(97, 'a'), "", kId},
       {"empty id", "", "x/reference_raw.jpg", kId},

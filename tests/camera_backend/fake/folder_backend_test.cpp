@@ -37,7 +37,7 @@ TEST_F(FolderCameraTest, OffersOneCameraAsMjpegAndYuyvAtTheImageSize) {
   write_ppm("b.ppm", 8, 4, 20);
   write_ppm("a.ppm", 8, 4, 10);
   auto backend = make_camera_backend_from("fake:" + folder_.string());
-  ASSERT_TRUE(backend) << backend.error();
+  ASSERT_TRUE(backend) << backend.error().message;
   auto devices = (*backend)->list_devices();
   ASSERT_EQ(devices->size(), 1u);
   auto formats = (*backend)->list_formats((*devices)[0].id);
@@ -62,7 +62,7 @@ TEST_F(FolderCameraTest, OffersOneCameraAsMjpegAndYuyvAtTheImageSize) {
 TEST_F(FolderCameraTest, KnownFramesTravelThroughTheCameraService) {
   write_ppm("1.ppm", 8, 4, 40);
   auto backend = make_folder_backend(folder_);
-  ASSERT_TRUE(backend) << backend.error();
+  ASSERT_TRUE(backend) << backend.error().message;
   application::CameraService service(*backend);
   auto status = service.start({"index:0", 8, 4, 30, "YUYV"});
   ASSERT_TRUE(status) << status.error().message;
@@ -81,7 +81,7 @@ TEST_F(FolderCameraTest, JpegImagesAreServedAsTheyAre) {
   std::ofstream(folder_ / "frame.JPG", std::ios::binary).write(reinterpret_cast<const char*>(jpeg->data()),
                                                                static_cast<std::streamsize>(jpeg->size()));
   auto backend = make_folder_backend(folder_);
-  ASSERT_TRUE(backend) << backend.error();
+  ASSERT_TRUE(backend) << backend.error().message;
   auto stream = (*backend)->open({"index:0", 16, 16, 30, "MJPEG"});
   ASSERT_TRUE(stream);
   EXPECT_EQ(*(*stream)->capture_frame()->jpeg, *jpeg);
@@ -93,7 +93,7 @@ TEST_F(FolderCameraTest, TheDescriptionNamesTheFolderInUtf8) {
   write_ppm("1.ppm", 8, 4, 40);
   fs::copy_file(folder_ / "1.ppm", odd / "1.ppm");
   auto backend = make_folder_backend(odd);
-  ASSERT_TRUE(backend) << backend.error();
+  ASSERT_TRUE(backend) << backend.error().message;
   auto devices = (*backend)->list_devices();
   ASSERT_TRUE(devices);
   EXPECT_EQ((*devices)[0].description, "Images of " + folder_.string() + "/frames-\xEF\xBF\xBD");
@@ -105,7 +105,7 @@ TEST_F(FolderCameraTest, RefusesFoldersItCannotServe) {
   write_ppm("b.ppm", 4, 4, 1);
   auto mixed = make_folder_backend(folder_);
   ASSERT_FALSE(mixed);
-  EXPECT_NE(mixed.error().find("the first image is 8x4"), std::string::npos) << mixed.error();
+  EXPECT_NE(mixed.error().message.find("the first image is 8x4"), std::string::npos) << mixed.error().message;
   EXPECT_FALSE(make_folder_backend(folder_ / "missing"));
 }
 
@@ -114,7 +114,7 @@ TEST(CameraBackendChoice, UnknownSettingsAreRefused) {
   EXPECT_TRUE(make_camera_backend_from("v4l2"));
   auto wrong = make_camera_backend_from("fake");
   ASSERT_FALSE(wrong);
-  EXPECT_EQ(wrong.error(), "KESTRUM_CAMERA_BACKEND must be \"fake:<folder>\" or \"v4l2\", not \"fake\".");
+  EXPECT_EQ(wrong.error().message, "KESTRUM_CAMERA_BACKEND must be \"fake:<folder>\" or \"v4l2\", not \"fake\".");
 }
 
 TEST(PpmDecoding, RefusesWhatItDoesNotRead) {

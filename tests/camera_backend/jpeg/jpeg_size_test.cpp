@@ -12,13 +12,13 @@ namespace {
 
 TEST(ReadJpegSize, AnswersTheDeclaredSizeWithoutDecoding) {
   auto real = read_jpeg_size(testing::gradient_jpeg(37, 21));
-  ASSERT_TRUE(real) << real.error();
+  ASSERT_TRUE(real) << real.error().reason;
   EXPECT_EQ(real->width, 37u);
   EXPECT_EQ(real->height, 21u);
 
   // A header claiming 60000 × 60000 over a few hundred bytes: answered as claimed, at once.
   auto forged = read_jpeg_size(testing::with_claimed_size(testing::gradient_jpeg(16, 16), 60000, 60000));
-  ASSERT_TRUE(forged) << forged.error();
+  ASSERT_TRUE(forged) << forged.error().reason;
   EXPECT_EQ(forged->width, 60000u);
   EXPECT_EQ(forged->height, 60000u);
 }
@@ -39,7 +39,7 @@ TEST(ReadJpegSize, RefusesWhatIsNoJpegHeader) {
     SCOPED_TRACE(c.name);
     auto size = read_jpeg_size(c.bytes);
     ASSERT_FALSE(size);
-    EXPECT_FALSE(size.error().empty());
+    EXPECT_FALSE(size.error().reason.empty());
   }
 }
 
@@ -47,7 +47,7 @@ TEST(DecodeJpeg, RefusesAForgedHugeHeaderBeforeAllocatingForIt) {
   // 60000 × 60000 × 3 bytes would be about 10 GiB; the sanitizer build fails any such request.
   auto refused = decode_jpeg_rgb(testing::with_claimed_size(testing::gradient_jpeg(16, 16), 60000, 60000));
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "Image of 60000x60000 pixels is too large to decode");
+  EXPECT_EQ(refused.error().reason, "Image of 60000x60000 pixels is too large to decode");
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST(V4l2Device, OpensTheFirstListedModeAndReadsAFrame) {
     GTEST_SKIP() << "The V4L2 device " << device.id << " is busy: " << stream.error().message;
   }
   ASSERT_TRUE(stream) << stream.error().message;
-  std::expected<CapturedFrame, CameraError> frame = std::unexpected(CameraError{});
+  std::expected<CapturedFrame, model::CommandError> frame = std::unexpected(model::CommandError{});
   for (int attempt = 0; attempt < 10 && !frame; ++attempt) frame = (*stream)->capture_frame();
   ASSERT_TRUE(frame) << frame.error().message;
   EXPECT_EQ(frame->width, mode.width);

@@ -360,15 +360,15 @@ std::expected<std::pair<SaveEnd, std::size_t>, std::string> save_once(
   if (!current) return std::unexpected(current.error());
   std::optional<model::ReferenceAsset> reference = world.references[*current];
   if (auto recovered = recover_reference_mirrors(ports, reference, world.folder, world.root); !recovered) {
-    return std::unexpected("recover: " + recovered.error());
+    return std::unexpected("recover: " + recovered.error().message);
   }
   if (auto restored = restore_reference_from_portable(ports, reference, world.folder, world.root); !restored) {
-    return std::unexpected("restore: " + restored.error());
+    return std::unexpected("restore: " + restored.error().message);
   }
   const std::size_t next = (*current + 1) % kReferences;
   before_mirror();
   auto stage = mirror_portable_reference(ports, world.references[next], world.folder, world.root);
-  if (!stage) return std::unexpected("mirror: " + stage.error());
+  if (!stage) return std::unexpected("mirror: " + stage.error().message);
   after_mirror();
   if (n % 4 == 3) {
     stage->rollback();
@@ -456,9 +456,9 @@ struct CopyCheck {
         << "document R" << *document << ", acknowledged R" << known.document;
     std::optional<model::ReferenceAsset> reference = world.references[*document];
     auto recovered = recover_reference_mirrors(ports, reference, world.folder, world.root);
-    ASSERT_TRUE(recovered) << recovered.error();
+    ASSERT_TRUE(recovered) << recovered.error().message;
     auto restored = restore_reference_from_portable(ports, reference, world.folder, world.root);
-    ASSERT_TRUE(restored) << restored.error();
+    ASSERT_TRUE(restored) << restored.error().message;
     expect_same(portable("reference_raw.jpg"), *document, "reference_raw.jpg", "the document's raw image");
     for (const std::string_view name : kFiles) {
       if (::testing::Test::HasFatalFailure()) return;

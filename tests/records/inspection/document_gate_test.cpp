@@ -61,7 +61,7 @@ TEST(DocumentGate, SchemaVersionMustBeTheNumberOne) {
   auto project = parse_versioned_document(R"({"schemaVersion":3})", kProjectDocument, "/p/project.json");
   ASSERT_FALSE(project);
   EXPECT_EQ(project.error(),
-            (model::ErrorRecord{"project_schema_unsupported",
+            (model::CommandError{"project_schema_unsupported",
                                 "Project file '/p/project.json' uses schema version 3, but this application "
                                 "supports version 1. The file was left unchanged."}));
 }
@@ -70,7 +70,7 @@ TEST(DocumentGate, RecordErrorsCarryNoPosition) {
   auto read = read_document_text<model::ReferenceAsset>(R"({"schemaVersion":1,"id":"r"})",
                                                         kProjectDocument, "/p/project.json");
   ASSERT_FALSE(read);
-  EXPECT_EQ(read.error(), (model::ErrorRecord{"project_json_invalid",
+  EXPECT_EQ(read.error(), (model::CommandError{"project_json_invalid",
                                               "Project file '/p/project.json' is invalid: missing field `createdAtMs`"}));
 }
 
@@ -140,7 +140,7 @@ TEST_F(DocumentFile, FailureWhileTheTextGoesOutIsASerializeFailure) {
 TEST(DocumentFileErrors, FinishAndNonFiniteTexts) {
   auto finish = document_write_error(kRecipeDocument, "R", "/t/r.tmp",
                                      DocumentWriteFailure{DocumentWriteStep::Finish, "No space left on device"});
-  EXPECT_EQ(finish, (model::ErrorRecord{"recipe_write_failed",
+  EXPECT_EQ(finish, (model::CommandError{"recipe_write_failed",
                                         "Unable to finish temporary file '/t/r.tmp': No space left on device"}));
   model::ReferenceComparisonSettings settings;
   settings.difference_threshold_percent = 1.0 / 0.0;

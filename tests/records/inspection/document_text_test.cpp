@@ -18,7 +18,7 @@ namespace {
 constexpr std::string_view kPath = "/lib/Recipe A/recipe.json";
 
 template <class T>
-std::string outcome_text(const std::expected<T, model::ErrorRecord>& read) {
+std::string outcome_text(const std::expected<T, model::CommandError>& read) {
   if (!read) return read.error().code + ": " + read.error().message;
   return to_json(*read);
 }

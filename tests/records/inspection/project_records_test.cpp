@@ -107,7 +107,7 @@ TEST(ProjectDocumentFile, ReadsThroughTheGate) {
   missing_id.erase(missing_id.find(kId), kId.size());
   auto refused = read_document_text<model::ProjectDocument>(missing_id, kProjectDocument, "/p/project.json");
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), (model::ErrorRecord{"project_json_invalid",
+  EXPECT_EQ(refused.error(), (model::CommandError{"project_json_invalid",
                                                  "Project file '/p/project.json' is invalid: missing field `projectId`"}));
 }
 

@@ -150,7 +150,7 @@ TEST(RecipeDocumentFile, ReadsThroughTheGate) {
 
   struct Case {
     std::string text;
-    model::ErrorRecord error;
+    model::CommandError error;
   };
   const Case kCases[] = {
       {replaced(document_with(kDraft), R"({"schemaVersion":1,)", R"({"schemaVersion":2,)"),
