@@ -2,7 +2,7 @@
 import type { CalibrationInfo, CalibrationQualityResult, Size } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
 import { calibrationScaleLabel } from "../measurement/measurementDashboard";
-import { fixed } from "../shell/format";
+import { fixed } from "../i18n/format";
 import { sameSize } from "../stage/geometry";
 
 export function AutoCalibrationSummary({

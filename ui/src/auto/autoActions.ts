@@ -10,9 +10,9 @@ import type {
 } from "../gateway/records";
 import { mapCommandError } from "../i18n/commandErrors";
 import { deferred, type DeferredMessage } from "../i18n/messages";
-import { currentFrameReady } from "../shell/counters";
-import type { PanelStore } from "../shell/panelStore";
-import { autoExportRecipeName, noteWorkspace, whileBusy, type ShellPort } from "../shell/shellPort";
+import { currentFrameReady } from "../kit/counters";
+import type { PanelStore } from "../kit/panelStore";
+import { autoExportRecipeName, noteWorkspace, whileBusy, type ShellPort } from "../kit/shellPort";
 import { mergeAutoMeasurementResults, repeatabilityRangeText } from "./autoResults";
 import { selectedTool, type AutoAction, type AutoState } from "./autoState";
 import {

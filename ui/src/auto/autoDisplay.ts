@@ -2,7 +2,7 @@
 // edge preview lines and the indicator chips. Core texts go through the catalogue when shown.
 import type { AutoMeasurementEdgePreview, AutoMeasurementToolResult, AutoMeasurementValue } from "../gateway/records";
 import { deferred, joinMessages, nested, type DeferredMessage } from "../i18n/messages";
-import { fixed } from "../shell/format";
+import { fixed } from "../i18n/format";
 import { repeatabilityRangeText } from "./autoResults";
 import { translateAutoMeasurementMessage } from "./translateAutoMeasurementMessage";
 

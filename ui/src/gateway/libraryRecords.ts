@@ -15,7 +15,7 @@ import type {
   Size,
 } from "./records";
 
-import type { ReportDefinition } from "../shell/defaults";
+import type { ReportDefinition } from "../kit/defaults";
 
 export type { ReportDefinition };
 export type RecipeMode = "draft" | "inspection" | "measurement" | "mixed" | string;

@@ -7,8 +7,8 @@ import type {
   ManualMeasurementResult,
   Size,
 } from "../gateway/records";
-import { fixed } from "../shell/format";
-import { limitTo } from "../shell/limits";
+import { fixed } from "../i18n/format";
+import { limitTo } from "../kit/limits";
 
 export type ManualTool = "calibration" | "line" | "rectangle" | "angle" | "circle" | "polygon";
 

@@ -12,9 +12,9 @@ import type {
 } from "../gateway/records";
 import { commandErrorCode, mapCommandError } from "../i18n/commandErrors";
 import { deferred, type DeferredMessage } from "../i18n/messages";
-import { fixed } from "../shell/format";
-import type { PanelStore } from "../shell/panelStore";
-import { exportProjectName, noteEpoch, noteWorkspace, whileBusy, type ShellPort } from "../shell/shellPort";
+import { fixed } from "../i18n/format";
+import type { PanelStore } from "../kit/panelStore";
+import { exportProjectName, noteEpoch, noteWorkspace, whileBusy, type ShellPort } from "../kit/shellPort";
 import {
   geometryFromPoints,
   knownDistanceApplied,

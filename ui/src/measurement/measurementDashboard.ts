@@ -11,9 +11,9 @@ import type {
 } from "../gateway/records";
 import { valuesMessage } from "../auto/autoDisplay";
 import { deferred, type DeferredMessage } from "../i18n/messages";
-import { fixed } from "../shell/format";
-import type { BoardMetric } from "../shell/StatusBoard";
-import type { WorkflowStep } from "../shell/WorkflowStatusSection";
+import { fixed } from "../i18n/format";
+import type { BoardMetric } from "../kit/StatusBoard";
+import type { WorkflowStep } from "../kit/WorkflowStatusSection";
 import { manualMetricsText } from "./manualRules";
 
 export interface MeasurementDashboardInput {

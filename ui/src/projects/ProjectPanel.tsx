@@ -1,6 +1,6 @@
 // The project tab: stored projects and the name and notes of the one being edited.
 import { useLocale } from "../i18n/LocaleProvider";
-import { ActiveBatchLock } from "../shell/ActiveBatchLock";
+import { ActiveBatchLock } from "../kit/ActiveBatchLock";
 import { libraryDate } from "../recipes/RecipePanel";
 import { recipeNameLimit } from "../recipes/recipeRules";
 import type { Size } from "../gateway/records";

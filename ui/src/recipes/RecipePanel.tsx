@@ -2,7 +2,7 @@
 // setup check and the execution preview.
 import type { ReportDefinition } from "../gateway/libraryRecords";
 import { useLocale } from "../i18n/LocaleProvider";
-import { ActiveBatchLock } from "../shell/ActiveBatchLock";
+import { ActiveBatchLock } from "../kit/ActiveBatchLock";
 import type { RecipeActions } from "./recipeActions";
 import { automationRoleLabel, recipeNameLimit, translateValidationIssue } from "./recipeRules";
 import { recipeBusy, type RecipeState } from "./recipeState";

@@ -9,9 +9,9 @@ import type {
 } from "../gateway/libraryRecords";
 import { mapCommandError } from "../i18n/commandErrors";
 import { deferred, type DeferredMessage } from "../i18n/messages";
-import { recipeUnsaved } from "../shell/unsavedChanges";
-import type { PanelStore } from "../shell/panelStore";
-import { newBusyToken, runLibraryLoad, type LibraryPort } from "./libraryPort";
+import { recipeUnsaved } from "../kit/unsavedChanges";
+import type { PanelStore } from "../kit/panelStore";
+import { newBusyToken, runLibraryLoad, type LibraryPort } from "../kit/libraryPort";
 import {
   frameSizeDiffers,
   recipeDraftFromWorkspace,

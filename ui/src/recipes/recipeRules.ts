@@ -11,7 +11,7 @@ import type {
 } from "../gateway/libraryRecords";
 import type { Size, SystemStatus } from "../gateway/records";
 import { deferred, type DeferredMessage } from "../i18n/messages";
-import type { DocumentWorkspace } from "../shell/unsavedChanges";
+import type { DocumentWorkspace } from "../kit/unsavedChanges";
 
 export const recipeNameLimit = 120;
 

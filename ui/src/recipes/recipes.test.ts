@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { showMessage } from "../i18n/messages";
-import { defaultReportDefinition } from "../shell/defaults";
+import { defaultReportDefinition } from "../kit/defaults";
 import { createAutoTool } from "../auto/autoTools";
 import { settle } from "../testing/gatewayDouble";
 import { createLibraryHarness } from "../testing/libraryHarness";

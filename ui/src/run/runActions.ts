@@ -13,8 +13,8 @@ import type {
 } from "../gateway/libraryRecords";
 import { commandErrorCode, isAlreadyReconciledError, isBatchBindingError, isOutcomeAmbiguousError, mapCommandError } from "../i18n/commandErrors";
 import { deferred, nested, type DeferredMessage } from "../i18n/messages";
-import type { PanelStore } from "../shell/panelStore";
-import { newBusyToken } from "../recipes/libraryPort";
+import type { PanelStore } from "../kit/panelStore";
+import { newBusyToken } from "../kit/libraryPort";
 import type { JobReportReceipt, RunAction, RunState } from "./runState";
 import { resultIsStale } from "./runRules";
 

@@ -1,7 +1,7 @@
 // The run station's derived facts and texts: whether the shown result still describes the loaded
 // recipe and workspace, and the lines read from a workflow result and a batch run.
 import type { AutoMeasurementToolResult, ReferenceRoiInspectionResult } from "../gateway/records";
-import { fixed } from "../shell/format";
+import { fixed } from "../i18n/format";
 import type {
   BatchRunItem,
   BatchWorkspaceSnapshot,

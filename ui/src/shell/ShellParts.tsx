@@ -4,7 +4,7 @@ import { useLocale } from "../i18n/LocaleProvider";
 import type { DeferredMessage } from "../i18n/messages";
 import { textSizes, type TextSize } from "../i18n/textSize";
 import type { InteractionMode } from "../stage/paintStage";
-import { runTab, setupTabs, type TabId, type TabInfo } from "./defaults";
+import { runTab, setupTabs, type TabId, type TabInfo } from "../kit/defaults";
 
 export function BootScreen({ error }: { error: string | null }) {
   const { t } = useLocale();

@@ -5,9 +5,9 @@ import { useLocale } from "../i18n/LocaleProvider";
 import { ProjectPanel } from "../projects/ProjectPanel";
 import { RunStation } from "../run/RunStation";
 import { runStatusCard } from "../run/runRules";
-import { ContextDashboard } from "../shell/ContextDashboard";
-import type { TabId } from "../shell/defaults";
-import { RecipePanel } from "./RecipePanel";
+import { ContextDashboard } from "./ContextDashboard";
+import type { TabId } from "../kit/defaults";
+import { RecipePanel } from "../recipes/RecipePanel";
 import type { WorkspaceDocuments } from "./useWorkspaceDocuments";
 
 const lockOf = (d: WorkspaceDocuments) => (d.activeBatch ? { recipeName: d.activeBatch.recipeName, batchId: d.activeBatch.batchId } : null);
