@@ -31,7 +31,7 @@ import {
   type EdgeNumberKey,
   type ToleranceSlot,
 } from "./autoTools";
-import { translateAutoMeasurementMessage } from "./translateAutoMeasurementMessage";
+import { translateAutoMeasurementMessage } from "../kit/translateAutoMeasurementMessage";
 
 export type AutoStore = PanelStore<AutoState, AutoAction>;
 

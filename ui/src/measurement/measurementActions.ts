@@ -15,17 +15,9 @@ import { deferred, type DeferredMessage } from "../i18n/messages";
 import { fixed } from "../i18n/format";
 import type { PanelStore } from "../kit/panelStore";
 import { exportProjectName, noteEpoch, noteWorkspace, whileBusy, type ShellPort } from "../kit/shellPort";
-import {
-  geometryFromPoints,
-  knownDistanceApplied,
-  limitKnownDistance,
-  manualMetricsText,
-  newDefinition,
-  restorationFailureText,
-  toolInfo,
-  type ManualTool,
-} from "./manualRules";
+import { geometryFromPoints, knownDistanceApplied, limitKnownDistance, newDefinition, restorationFailureText, toolInfo, type ManualTool } from "./manualRules";
 import type { ManualAction, ManualState } from "./measurementState";
+import { manualMetricsText } from "../kit/manualMetricsText";
 
 export type ManualStore = PanelStore<ManualState, ManualAction>;
 

@@ -6,11 +6,11 @@ import { deferred, type DeferredMessage } from "../i18n/messages";
 import type { LibraryPort } from "../kit/libraryPort";
 import { newBusyToken, runLibraryLoad } from "../kit/libraryPort";
 import type { PanelStore } from "../kit/panelStore";
-import { frameSizeDiffers, requestedResolution } from "../recipes/recipeRules";
 import { projectUnsaved, sameCanonical, type DocumentWorkspace } from "../kit/unsavedChanges";
 import { normalizedCalibration } from "../kit/workspaceFingerprint";
 import type { Size } from "../gateway/records";
 import type { ProjectAction, ProjectState } from "./projectState";
+import { frameSizeDiffers, requestedResolution } from "../kit/recipeFacts";
 
 export type ProjectStore = PanelStore<ProjectState, ProjectAction>;
 

@@ -4,12 +4,10 @@ import type { ReportDefinition } from "../gateway/libraryRecords";
 import { useLocale } from "../i18n/LocaleProvider";
 import { ActiveBatchLock } from "../kit/ActiveBatchLock";
 import type { RecipeActions } from "./recipeActions";
-import { automationRoleLabel, recipeNameLimit, translateValidationIssue } from "./recipeRules";
+import { automationRoleLabel } from "./recipeRules";
 import { recipeBusy, type RecipeState } from "./recipeState";
-
-export function libraryDate(ms: number, locale: string): string {
-  return new Date(ms).toLocaleString(locale, { month: "short", day: "2-digit", hour: "2-digit", minute: "2-digit" });
-}
+import { recipeNameLimit, translateValidationIssue } from "../kit/recipeFacts";
+import { libraryDate } from "../kit/libraryDate";
 
 const outputs: { field: keyof Omit<ReportDefinition, "enabled">; label: string }[] = [
   { field: "includePdf", label: "PDF" },

@@ -12,14 +12,9 @@ import { deferred, type DeferredMessage } from "../i18n/messages";
 import { recipeUnsaved } from "../kit/unsavedChanges";
 import type { PanelStore } from "../kit/panelStore";
 import { newBusyToken, runLibraryLoad, type LibraryPort } from "../kit/libraryPort";
-import {
-  frameSizeDiffers,
-  recipeDraftFromWorkspace,
-  recipeSaveRequest,
-  reportDefinitionEnabled,
-  workspaceRecipeEnvelope,
-} from "./recipeRules";
+import { recipeDraftFromWorkspace, recipeSaveRequest, reportDefinitionEnabled, workspaceRecipeEnvelope } from "./recipeRules";
 import type { RecipeAction, RecipeState } from "./recipeState";
+import { frameSizeDiffers } from "../kit/recipeFacts";
 
 export type RecipeStore = PanelStore<RecipeState, RecipeAction>;
 

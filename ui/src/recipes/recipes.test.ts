@@ -5,7 +5,8 @@ import { createAutoTool } from "../auto/autoTools";
 import { settle } from "../testing/gatewayDouble";
 import { createLibraryHarness } from "../testing/libraryHarness";
 import { emptyWorkspace, roi, storedRecipe } from "../testing/libraryRecords";
-import { recipeDraftFromWorkspace, translateValidationIssue, workspaceRecipeEnvelope } from "./recipeRules";
+import { recipeDraftFromWorkspace, workspaceRecipeEnvelope } from "./recipeRules";
+import { translateValidationIssue } from "../kit/recipeFacts";
 
 const frame = { width: 1280, height: 720 };
 const tool = createAutoTool("gap", []);

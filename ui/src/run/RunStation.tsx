@@ -2,10 +2,7 @@
 // batch with its runs, the latest result and the saved history.
 import type { BatchSessionInfo, RecipeDocument, WorkflowOverviewNode, WorkflowRunResult } from "../gateway/libraryRecords";
 import type { ManualMeasurementResult } from "../gateway/records";
-import { qualityLine, resultValuesMessage } from "../auto/autoDisplay";
-import { manualMetricsText } from "../measurement/manualRules";
 import { useLocale } from "../i18n/LocaleProvider";
-import { translateValidationIssue } from "../recipes/recipeRules";
 import type { RunActions } from "./runActions";
 import {
   lastBatchOfRecipe,
@@ -23,6 +20,9 @@ import {
 } from "./runRules";
 import type { RunState } from "./runState";
 import { BatchRunHistory } from "./BatchRunHistory";
+import { qualityLine, resultValuesMessage } from "../kit/valuesMessage";
+import { manualMetricsText } from "../kit/manualMetricsText";
+import { translateValidationIssue } from "../kit/recipeFacts";
 
 function BatchCard({ batch }: { batch: BatchSessionInfo }) {
   const { t } = useLocale();

@@ -4,11 +4,11 @@ import type { ManualMeasurementResult, Size } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
 import { ProjectPanel } from "../projects/ProjectPanel";
 import { RunStation } from "../run/RunStation";
-import { runStatusCard } from "../run/runRules";
 import { ContextDashboard } from "./ContextDashboard";
 import type { TabId } from "../kit/defaults";
 import { RecipePanel } from "../recipes/RecipePanel";
 import type { WorkspaceDocuments } from "./useWorkspaceDocuments";
+import { runStatusCard } from "../kit/runStatusCard";
 
 const lockOf = (d: WorkspaceDocuments) => (d.activeBatch ? { recipeName: d.activeBatch.recipeName, batchId: d.activeBatch.batchId } : null);
 
