@@ -30,15 +30,30 @@ import { ContextDashboard } from "./ContextDashboard";
 import { createPanelLinks, panelsFingerprint } from "./panelLinks";
 import { createShellCounters, invalidateFrameCounters, notePaintedFrame } from "../kit/counters";
 import { allTabs, defaultLayerVisibility, type LayerVisibility, type TabId } from "../kit/defaults";
-import { OrientationConfirmationDialog, ReplaceConfigurationDialog } from "../kit/dialogs";
+import { OrientationConfirmationDialog } from "../kit/OrientationConfirmationDialog";
+import { ReplaceConfigurationDialog } from "../kit/ReplaceConfigurationDialog";
 import { fixed } from "../i18n/format";
-import { BootScreen, Rail, StageFooter, StatusBar, TopBar } from "./ShellParts";
+import { BootScreen } from "./BootScreen";
+import { Rail } from "./Rail";
+import { StageFooter } from "./StageFooter";
+import { StatusBar } from "./StatusBar";
+import { TopBar } from "./TopBar";
 import { noReportNames, type FrameFacts, type ShellPort } from "../kit/shellPort";
 import { refreshAfterSourceChange } from "../camera/sourceChange";
-import { interactionModeFor, shownConfiguration, shownDescription, shownHint, shownLayerCounts, shownLayers, stageHintFor, visibleLayers } from "./stageView";
+import {
+  interactionModeFor,
+  shownConfiguration,
+  shownDescription,
+  shownHint,
+  shownLayerCounts,
+  shownLayers,
+  stageHintFor,
+  visibleLayers,
+} from "./stageView";
 import { WorkflowStatusSection } from "../kit/WorkflowStatusSection";
 import { ActiveBatchLock } from "../kit/ActiveBatchLock";
-import { DocumentDashboards, DocumentPanels } from "./DocumentPanels";
+import { DocumentDashboards } from "./DocumentDashboards";
+import { DocumentPanels } from "./DocumentPanels";
 import { useWorkspaceDocuments } from "./useWorkspaceDocuments";
 import type { AutoMeasurementBatchResult, ReferenceInspectionResult } from "../gateway/records";
 

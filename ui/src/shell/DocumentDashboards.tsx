@@ -1,0 +1,81 @@
+// The status cards under the stage on the recipe, project and run tabs.
+import { useLocale } from "../i18n/LocaleProvider";
+import { ContextDashboard } from "./ContextDashboard";
+import type { TabId } from "../kit/defaults";
+import type { WorkspaceDocuments } from "./useWorkspaceDocuments";
+import { runStatusCard } from "../kit/runStatusCard";
+
+export function DocumentDashboards({
+  activeTab,
+  documents: d,
+  roiCount,
+  autoToolCount,
+  measurementCount,
+}: {
+  activeTab: TabId;
+  documents: WorkspaceDocuments;
+  roiCount: number;
+  autoToolCount: number;
+  measurementCount: number;
+}) {
+  const { t } = useLocale();
+  if (activeTab === "recipe") {
+    const loaded = d.recipe.loaded;
+    const [state, label, message] =
+      loaded && d.unsaved.recipe
+        ? ["warning", "UNSAVED", "The current setup differs from the saved Recipe."]
+        : loaded
+          ? ["ok", "SAVED", "The saved Recipe is loaded across the configured workspaces."]
+          : ["ready", "DRAFT", "Name and save this setup to create a reusable Recipe."];
+    return (
+      <ContextDashboard
+        title="RECIPE STATUS"
+        state={state}
+        resultLabel={label}
+        message={message}
+        metrics={[
+          { label: "Recipe", value: loaded?.draft.name ?? t("Not saved") },
+          { label: "Revision", value: loaded ? String(loaded.revision) : "—" },
+          { label: "Inspection ROIs", value: String(roiCount) },
+          { label: "Auto tools", value: String(autoToolCount) },
+        ]}
+      />
+    );
+  }
+  if (activeTab === "project") {
+    const loaded = d.project.loaded;
+    const preview = d.project.preview;
+    return (
+      <ContextDashboard
+        title="PROJECT STATUS"
+        state={loaded ? "ok" : "ready"}
+        resultLabel={loaded ? "LOADED" : "DRAFT"}
+        message={loaded ? "Project workspace data is loaded and ready to save or export." : "Save the workspace to preserve its setup and references."}
+        metrics={[
+          { label: "Project", value: loaded?.draft.name || d.project.name.trim() || t("Untitled") },
+          { label: "Mode", value: (loaded?.draft.mode ?? "basic").toUpperCase() },
+          { label: "Inspection ROIs", value: String(preview ? preview.draft.rois.length : roiCount) },
+          { label: "Measurements", value: String(preview ? preview.draft.manualMeasurements.length : measurementCount) },
+        ]}
+      />
+    );
+  }
+  if (activeTab === "workflow") {
+    const card = runStatusCard(d.run.result, d.stale, d.run.resultRecovered);
+    return (
+      <ContextDashboard
+        title="RUN STATUS"
+        state={card.state}
+        resultLabel={card.label}
+        message={card.message}
+        metrics={[
+          { label: "Recipe", value: d.recipe.loaded?.draft.name ?? t("Not loaded") },
+          { label: "Active batch", value: d.activeBatch?.recipeName ?? t("None") },
+          { label: "Recent runs", value: String(d.run.history.length) },
+          { label: "Last run", value: d.run.result?.runId ?? t("Not run") },
+        ]}
+      />
+    );
+  }
+  return null;
+}
