@@ -8,7 +8,7 @@ import { ReportActions } from "../kit/ReportActions";
 import { ManualCoordinateForm } from "./ManualCoordinateForm";
 import { MeasurementList } from "./MeasurementList";
 import type { ManualActions } from "./measurementActions";
-import { previewStoppedText } from "./measurementActions";
+import { previewStoppedText } from "./manualContext";
 import type { ManualState } from "./measurementState";
 import { maximumKnownDistance, minimumKnownDistance, toolInfo } from "./manualRules";
 import { ToolGrid } from "./ToolGrid";
