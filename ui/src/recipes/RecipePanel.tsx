@@ -8,6 +8,7 @@ import { automationRoleLabel } from "./recipeRules";
 import { recipeBusy, type RecipeState } from "./recipeState";
 import { recipeNameLimit, translateValidationIssue } from "../kit/recipeFacts";
 import { libraryDate } from "../kit/libraryDate";
+import { diagnosticLine } from "./diagnosticLine";
 
 const outputs: { field: keyof Omit<ReportDefinition, "enabled">; label: string }[] = [
   { field: "includePdf", label: "PDF" },
@@ -175,7 +176,7 @@ export function RecipePanel({
           <details>
             <summary>{t("Full setup diagnostics · {count} lines", { count: state.setupCheck.summaryLines.length })}</summary>
             {state.setupCheck.summaryLines.map((line, i) => (
-              <p key={i}>{t(line)}</p>
+              <p key={i}>{show(diagnosticLine(line))}</p>
             ))}
           </details>
         </div>
@@ -191,7 +192,7 @@ export function RecipePanel({
                 <strong>{`${step.stepIndex + 1}. ${t(step.title)}`}</strong> {t(step.statusText)}
                 {step.detailLines.map((line, i) => (
                   <p key={i} className="hint">
-                    {t(line)}
+                    {show(diagnosticLine(line))}
                   </p>
                 ))}
               </li>
@@ -200,7 +201,7 @@ export function RecipePanel({
           <details>
             <summary>{t("Full execution diagnostics · {count} lines", { count: state.executionPreview.summaryLines.length })}</summary>
             {state.executionPreview.summaryLines.map((line, i) => (
-              <p key={i}>{t(line)}</p>
+              <p key={i}>{show(diagnosticLine(line))}</p>
             ))}
           </details>
         </div>
