@@ -314,7 +314,7 @@ export function RunStation({
           <div className="batch-history">
             {state.batchWorkspace?.recentBatches.map((b) => (
               <button key={b.batchId} type="button" className={`run-entry ${b.status}`} onClick={() => void actions.openBatchOutput(b.batchId)}>
-                <strong className="long-text">
+                <strong className="long-text" title={`${b.recipeName} · ${t(b.status.toUpperCase())}`}>
                   {b.recipeName} · {t(b.status.toUpperCase())}
                 </strong>
                 <span>{t("{date} · {count} runs · {passRate}% pass", { date: date(b.startedAtMs), count: b.totalCount, passRate: b.passRate.toFixed(1) })}</span>
