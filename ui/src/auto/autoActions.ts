@@ -36,7 +36,7 @@ import {
   selectTool,
   startAdd,
 } from "./autoToolActions";
-import { exportAutoResult, openAutoOutput, previewEdges, runAutoTools, testRepeatability } from "./autoRunActions";
+import { exportAutoResult, openAutoOutput, previewEdges, runAutoTools, testRepeatability } from "./autoMeasureActions";
 import {
   cancelEditing,
   leaveTab,
