@@ -5,7 +5,7 @@ UI_DIR := ui
 UI_NODE := scripts/ui-node.sh run
 E2E_ARTIFACTS ?= $(BUILD)/e2e-artifacts
 
-.PHONY: ui-deps test-ui test-ui-old-node test-e2e test-ui-window test-ui-stage bench-ui-stage
+.PHONY: ui-deps test-ui-layers test-ui test-ui-old-node test-e2e test-ui-window test-ui-stage bench-ui-stage
 
 ui-deps:
 	@if ! command -v npm >/dev/null || [ ! -d $(UI_DIR)/node_modules ] || \
@@ -21,6 +21,11 @@ $(UI_DIR)/dist/index.html: $(UI_SOURCES) | ui-deps
 	$(UI_NODE) npm --prefix $(UI_DIR) run build
 
 ui-build:: ui-deps $(UI_DIR)/dist/index.html
+
+# The import order of ui/src's folders (docs/architecture.md), its own cases first.
+test-ui-layers:
+	$(UI_NODE) node $(UI_DIR)/scripts/check-import-layers-cases.mjs
+	$(UI_NODE) node $(UI_DIR)/scripts/check-import-layers.mjs
 
 test-ui: ui-deps
 	$(UI_NODE) npm --prefix $(UI_DIR) test
@@ -61,4 +66,4 @@ BENCH_STEPS += bench-ui-stage
 test-ui-old-node:
 	scripts/test-old-node.sh
 
-TEST_STEPS += test-ui test-ui-old-node test-e2e test-ui-window test-ui-stage
+TEST_STEPS += test-ui-layers test-ui test-ui-old-node test-e2e test-ui-window test-ui-stage

@@ -10,10 +10,12 @@ import { fileURLToPath } from "node:url";
 import { browserJpegFrames, writeAlternatingFrames, writePpmFrames } from "./fixtures.mjs";
 import { accessJourneys } from "./journeys/access.mjs";
 import { autoJourneys } from "./journeys/auto.mjs";
+import { dayJourneys } from "./journeys/day.mjs";
 import { documentJourneys } from "./journeys/documents.mjs";
 import { inspectJourneys } from "./journeys/inspect.mjs";
 import { layoutJourneys } from "./journeys/layout.mjs";
 import { measureJourneys } from "./journeys/measure.mjs";
+import { reportJourneys } from "./journeys/reports.mjs";
 import { shellJourneys } from "./journeys/shell.mjs";
 import { workflowJourneys } from "./journeys/workflow.mjs";
 import { startMockServer } from "./mock-server.mjs";
@@ -71,7 +73,9 @@ const journeys = {
   ...accessJourneys,
   ...documentJourneys,
   ...workflowJourneys,
+  ...reportJourneys,
   ...layoutJourneys,
+  ...dayJourneys,
 };
 
 // The fake camera's folder of frames, by the name a journey asks for.

@@ -31,7 +31,7 @@ async function roiFromCoordinates(page, rect) {
   await setNumber(form, "HEIGHT (px)", rect.height);
 }
 
-async function addRoiFromCoordinates(page, rect) {
+export async function addRoiFromCoordinates(page, rect) {
   await page.getByRole("button", { name: /^(Add another inspection ROI|\+ Add ROI)$/ }).click();
   await roiFromCoordinates(page, rect);
   await page.getByRole("button", { name: "Create ROI from coordinates" }).click();

@@ -1,9 +1,9 @@
 // "SHARED CALIBRATION": the calibration both measurement tabs use, and the way to set it.
 import type { CalibrationInfo, CalibrationQualityResult, Size } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
-import { calibrationScaleLabel } from "../measurement/measurementDashboard";
-import { fixed } from "../shell/format";
+import { fixed } from "../i18n/format";
 import { sameSize } from "../stage/geometry";
+import { calibrationScaleLabel } from "../kit/calibrationScaleLabel";
 
 export function AutoCalibrationSummary({
   calibration,

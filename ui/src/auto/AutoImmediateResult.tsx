@@ -1,7 +1,7 @@
 // "LATEST TEST RESULT": the selected tool's entry in the shown result, at a glance.
 import type { AutoMeasurementToolResult } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
-import { qualityLine, resultValuesMessage } from "./autoDisplay";
+import { qualityLine, resultValuesMessage } from "../kit/valuesMessage";
 
 export function AutoImmediateResult({ result }: { result: AutoMeasurementToolResult | null }) {
   const { t, show } = useLocale();

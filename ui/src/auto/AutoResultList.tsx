@@ -1,7 +1,8 @@
 // "RESULTS": every tool result with its values, quality, indicator chips and guidance.
 import type { AutoMeasurementBatchResult } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
-import { qualityLine, repeatabilityLine, resultChips, resultValuesMessage, trustGuidance } from "./autoDisplay";
+import { repeatabilityLine, resultChips, trustGuidance } from "./autoDisplay";
+import { qualityLine, resultValuesMessage } from "../kit/valuesMessage";
 
 export function AutoResultList({ result }: { result: AutoMeasurementBatchResult | null }) {
   const { t, show } = useLocale();

@@ -2,8 +2,8 @@
 // with its tolerances, and the Search ROI and delete buttons. Every edit goes through one update.
 import type { AutoMeasurementTool } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
-import { NumberField } from "../shell/NumberField";
-import { SelectField } from "../shell/SelectField";
+import { NumberField } from "../kit/NumberField";
+import { SelectField } from "../kit/SelectField";
 import type { AutoActions } from "./autoActions";
 import { autoKindLabel, edgeFieldEditable, edgeNumberFields, isEdgePairKind, offeredAutoKinds, toleranceSlots } from "./autoTools";
 import { ToleranceEditor } from "./ToleranceEditor";

@@ -3,8 +3,8 @@
 import { useEffect, useState } from "react";
 import type { Roi, Size } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
-import { CoordinateFields } from "../shell/CoordinateFields";
-import { quarterFrameRect, rectFormValid } from "../shell/rectForm";
+import { CoordinateFields } from "../kit/CoordinateFields";
+import { quarterFrameRect, rectFormValid } from "../kit/rectForm";
 
 export function SearchRoiCoordinateEditor({
   searchRect,

@@ -1,8 +1,8 @@
 // One tolerance band: enabled, mode, unit and its values; a unit change empties the values.
 import type { AutoMeasurementTolerance } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
-import { NumberField } from "../shell/NumberField";
-import { SelectField } from "../shell/SelectField";
+import { NumberField } from "../kit/NumberField";
+import { SelectField } from "../kit/SelectField";
 import { defaultAutoTolerance } from "./autoTools";
 
 type ValueKey = "targetValue" | "tolerancePlus" | "toleranceMinus" | "minimumValue" | "maximumValue";

@@ -1,32 +1,11 @@
-// Texts of automatic results as the panel and the board show them: values, the quality line, the
-// edge preview lines and the indicator chips. Core texts go through the catalogue when shown.
-import type { AutoMeasurementEdgePreview, AutoMeasurementToolResult, AutoMeasurementValue } from "../gateway/records";
-import { deferred, joinMessages, nested, type DeferredMessage } from "../i18n/messages";
-import { fixed } from "../shell/format";
+// Texts of automatic results as the auto tab shows them beside the value and quality lines: the
+// edge preview lines, the indicator chips and the trust guidance. Core texts go through the catalogue when shown.
+import type { AutoMeasurementEdgePreview, AutoMeasurementToolResult } from "../gateway/records";
+import { deferred, joinMessages, type DeferredMessage } from "../i18n/messages";
 import { repeatabilityRangeText } from "./autoResults";
-import { translateAutoMeasurementMessage } from "./translateAutoMeasurementMessage";
+import { translateAutoMeasurementMessage } from "../kit/translateAutoMeasurementMessage";
 
 const upper = (text: string): DeferredMessage => deferred(text.toUpperCase(), {});
-
-export function valuesMessage(values: readonly AutoMeasurementValue[], digits: number): DeferredMessage {
-  return joinMessages(
-    values.map((v) => deferred("{label} {value} {unit}", { label: deferred(v.label, {}), value: fixed(v.value, digits), unit: v.unit })),
-    " · ",
-  );
-}
-
-// The values, or the tool's own message when it measured nothing.
-export function resultValuesMessage(result: AutoMeasurementToolResult): DeferredMessage {
-  return result.values.length > 0 ? valuesMessage(result.values, 3) : translateAutoMeasurementMessage(result.message);
-}
-
-export function qualityLine(result: AutoMeasurementToolResult): DeferredMessage {
-  return deferred("Quality {quality} · {score}% · {message}", {
-    quality: upper(result.quality.level),
-    score: fixed(result.quality.score * 100, 0),
-    message: nested(translateAutoMeasurementMessage(result.quality.message)),
-  });
-}
 
 export interface ResultChip {
   text: DeferredMessage;

@@ -2,7 +2,7 @@
 // status, and the range text of a repeatability summary.
 import type { AutoMeasurementBatchResult, AutoMeasurementRepeatabilitySummary, AutoMeasurementToolResult, Size } from "../gateway/records";
 import { deferred, type DeferredMessage } from "../i18n/messages";
-import { fixed } from "../shell/format";
+import { fixed } from "../i18n/format";
 
 const measuredStatuses: ReadonlySet<string> = new Set(["measured", "ok", "ng"]);
 

@@ -7,7 +7,7 @@ import type {
   AutoMeasurementTool,
   Roi,
 } from "../gateway/records";
-import { limitField, type LimitedField } from "../shell/limits";
+import { limitField, type LimitedField } from "../kit/limits";
 
 export const offeredAutoKinds: readonly { kind: string; label: string }[] = [
   { kind: "edge-distance", label: "Edge Distance" },

@@ -1,7 +1,7 @@
 // Binds the auto measure tab's reducer and actions for the shell.
 import { useMemo } from "react";
-import { usePanelStore } from "../shell/panelStore";
-import type { ShellPort } from "../shell/shellPort";
+import { usePanelStore } from "../kit/panelStore";
+import type { ShellPort } from "../kit/shellPort";
 import { createAutoActions, type AutoLinks } from "./autoActions";
 import { autoReducer, initialAutoState } from "./autoState";
 

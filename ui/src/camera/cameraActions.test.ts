@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { CameraDescriptor, CameraFormat, CameraStatus } from "../gateway/records";
-import { createPanelStore } from "../shell/panelStore";
+import { createPanelStore } from "../kit/panelStore";
 import { settle } from "../testing/gatewayDouble";
 import { createPanelHarness } from "../testing/panelHarness";
 import { cameraControl } from "../testing/records";

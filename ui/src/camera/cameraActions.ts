@@ -4,10 +4,10 @@
 import type { CameraControlDescriptor, CameraFormat, CameraRequest, CameraStatus } from "../gateway/records";
 import { commandErrorCode, mapCommandError } from "../i18n/commandErrors";
 import { deferred, nested, type DeferredMessage } from "../i18n/messages";
-import { currentFrameReady } from "../shell/counters";
-import type { PanelStore } from "../shell/panelStore";
-import { whileBusy, type ShellPort } from "../shell/shellPort";
-import type { SourceChangeOptions } from "../shell/sourceChange";
+import { currentFrameReady } from "../kit/counters";
+import type { PanelStore } from "../kit/panelStore";
+import { whileBusy, type ShellPort } from "../kit/shellPort";
+import type { SourceChangeOptions } from "./sourceChange";
 import {
   cameraFormatKey,
   confirmedControlFailureCodes,

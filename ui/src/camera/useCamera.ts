@@ -2,8 +2,8 @@
 // running when the page started, and reads the controls again once a fresh frame shows after a
 // control outcome timed out.
 import { useEffect, useMemo, useRef } from "react";
-import { usePanelStore } from "../shell/panelStore";
-import type { ShellPort } from "../shell/shellPort";
+import { usePanelStore } from "../kit/panelStore";
+import type { ShellPort } from "../kit/shellPort";
 import { createCameraActions, type CameraLinks } from "./cameraActions";
 import { cameraReducer, initialCameraState } from "./cameraState";
 

@@ -15,9 +15,14 @@ import type {
   Size,
 } from "./records";
 
-import type { ReportDefinition } from "../shell/defaults";
 
-export type { ReportDefinition };
+// Which files a run writes; stored in the recipe and sent with every run.
+export interface ReportDefinition {
+  enabled: boolean;
+  includePdf: boolean;
+  includeCsv: boolean;
+  includeAnnotatedImage: boolean;
+}
 export type RecipeMode = "draft" | "inspection" | "measurement" | "mixed" | string;
 export type WorkflowStepType = "capture" | "inspect" | "measure" | "report";
 export interface RecipeDraft {

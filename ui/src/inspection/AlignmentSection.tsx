@@ -1,7 +1,7 @@
 // "POSITION ALIGNMENT": the global alignment ROI and its search, and the per-ROI refinement.
 import type { AlignmentSettings, NamedRoi } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
-import { NumberField } from "../shell/NumberField";
+import { NumberField } from "../kit/NumberField";
 import type { InspectionActions } from "./inspectionActions";
 import { alignmentNumberFields } from "./inspectionSettings";
 

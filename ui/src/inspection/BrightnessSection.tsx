@@ -1,8 +1,8 @@
 // "BRIGHTNESS RULE": the standalone brightness diagnostic on the selected ROI, native cameras only.
 import type { BrightnessInspectionSettings, RoiEvaluationResult } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
-import { fixed } from "../shell/format";
-import { NumberField } from "../shell/NumberField";
+import { fixed } from "../i18n/format";
+import { NumberField } from "../kit/NumberField";
 import type { InspectionActions } from "./inspectionActions";
 
 export function BrightnessSection({

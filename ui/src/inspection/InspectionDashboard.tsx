@@ -1,5 +1,5 @@
 // The inspection board under the stage on the inspect tab.
-import { StatusBoard } from "../shell/StatusBoard";
+import { StatusBoard } from "../kit/StatusBoard";
 import type { InspectionDashboardModel } from "./inspectionDashboard";
 
 export function InspectionDashboard({ model }: { model: InspectionDashboardModel }) {

@@ -1,7 +1,7 @@
 // "REFERENCE IMAGE": the comparison settings as typed, capture and clear, and what the reference holds.
 import type { ReferenceAsset, ReferenceComparisonSettings, Size } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
-import { NumberField } from "../shell/NumberField";
+import { NumberField } from "../kit/NumberField";
 import { sameSize } from "../stage/geometry";
 import type { InspectionActions } from "./inspectionActions";
 

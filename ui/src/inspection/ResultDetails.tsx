@@ -2,8 +2,8 @@
 // result, and the report export with its output.
 import type { ReferenceComparisonSettings, ReferenceInspectionResult, ReportArtifactReceipt } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
-import { fixed } from "../shell/format";
-import { ReportActions } from "../shell/ReportActions";
+import { fixed } from "../i18n/format";
+import { ReportActions } from "../kit/ReportActions";
 import type { InspectionActions } from "./inspectionActions";
 import { failureReasons, highestRoiDifference, resultThreshold, roiPlacementText, thresholdTrackPercent } from "./resultDetails";
 

@@ -3,9 +3,9 @@
 import { useEffect, useState } from "react";
 import type { NamedRoi, Roi, Size } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
-import { CoordinateFields } from "../shell/CoordinateFields";
-import { fixed } from "../shell/format";
-import { rectFormValid } from "../shell/rectForm";
+import { CoordinateFields } from "../kit/CoordinateFields";
+import { fixed } from "../i18n/format";
+import { rectFormValid } from "../kit/rectForm";
 import type { InspectionActions } from "./inspectionActions";
 import { coveragePercent } from "./roiRules";
 

@@ -4,11 +4,11 @@
 import type { BrightnessInspectionSettings, ReferenceComparisonSettings, Roi } from "../gateway/records";
 import { mapCommandError } from "../i18n/commandErrors";
 import { deferred } from "../i18n/messages";
-import { currentFrameReady } from "../shell/counters";
-import { defaultBrightnessRule } from "../shell/defaults";
-import { fixed } from "../shell/format";
-import type { PanelStore } from "../shell/panelStore";
-import { exportProjectName, noteEpoch, noteWorkspace, whileBusy, type ShellPort } from "../shell/shellPort";
+import { currentFrameReady } from "../kit/counters";
+import { defaultBrightnessRule } from "../kit/defaults";
+import { fixed } from "../i18n/format";
+import type { PanelStore } from "../kit/panelStore";
+import { exportProjectName, noteEpoch, noteWorkspace, whileBusy, type ShellPort } from "../kit/shellPort";
 import { limitAlignmentField, type AlignmentNumberKey } from "./inspectionSettings";
 import type { InspectionAction, InspectionState } from "./inspectionState";
 import { defaultRoiForFrame } from "./roiRules";

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { NamedRoi } from "../gateway/records";
 import { showMessage } from "../i18n/messages";
-import { defaultAlignment } from "../shell/defaults";
+import { defaultAlignment } from "../kit/defaults";
 import { inspectionResult, receipt, referenceAsset, roiResult } from "../testing/records";
 import { buildInspectionDashboard, type InspectionDashboardInput } from "./inspectionDashboard";
 import { failureReasons, highestRoiDifference, roiPlacementText, thresholdTrackPercent } from "./resultDetails";

@@ -8,9 +8,9 @@ import type {
   ReportArtifactReceipt,
 } from "../gateway/records";
 import { deferred, type DeferredMessage } from "../i18n/messages";
-import { signedPositive } from "../shell/format";
-import type { BoardMetric } from "../shell/StatusBoard";
-import type { WorkflowStep } from "../shell/WorkflowStatusSection";
+import { signedPositive } from "../i18n/format";
+import type { BoardMetric } from "../kit/StatusBoard";
+import type { WorkflowStep } from "../kit/WorkflowStatusSection";
 
 export interface InspectionDashboardInput {
   busy: boolean;

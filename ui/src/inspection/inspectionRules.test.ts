@@ -1,9 +1,9 @@
 import { describe, expect, it } from "vitest";
 import type { NamedRoi } from "../gateway/records";
-import { rectFormValid } from "../shell/rectForm";
+import { rectFormValid } from "../kit/rectForm";
 import { limitAlignmentField } from "./inspectionSettings";
 import { alignmentRoiOnToggle, defaultRoiForFrame, newRoi, selectionAfterDelete } from "./roiRules";
-import { defaultAlignment } from "../shell/defaults";
+import { defaultAlignment } from "../kit/defaults";
 
 const roi = (id: string): NamedRoi => ({ id, name: id, rect: { x: 0, y: 0, width: 10, height: 10 }, isAlignmentRoi: false });
 

@@ -1,7 +1,7 @@
 // The number fields of alignment with their ranges: typed values are limited (and rounded where
 // the setting counts pixels) before they are stored.
 import type { AlignmentSettings } from "../gateway/records";
-import { limitField, type LimitedField } from "../shell/limits";
+import { limitField, type LimitedField } from "../kit/limits";
 
 export type AlignmentNumberKey = "maximumSearchRangePixels" | "minimumScore" | "localSearchRangePixels" | "minimumLocalMatchScore";
 

@@ -11,7 +11,7 @@ import type {
   Roi,
   RoiEvaluationResult,
 } from "../gateway/records";
-import { defaultAlignment, defaultBrightnessRule, defaultReferenceComparison } from "../shell/defaults";
+import { defaultAlignment, defaultBrightnessRule, defaultReferenceComparison } from "../kit/defaults";
 import { alignmentRoiOnToggle, newRoi, selectionAfterDelete, withAlignmentRoi } from "./roiRules";
 
 export interface InspectionState {

@@ -1,7 +1,7 @@
 // The figures of the result card: the highest difference among the ROIs that could be evaluated,
 // the threshold it is judged against, and the fill of the track that puts that threshold midway.
 import type { ReferenceComparisonSettings, ReferenceInspectionResult } from "../gateway/records";
-import { signedFromZero } from "../shell/format";
+import { signedFromZero } from "../i18n/format";
 
 export function highestRoiDifference(result: ReferenceInspectionResult | null): number | null {
   if (!result || result.decision === "failed") return null;

@@ -2,8 +2,8 @@
 // transitions (source changed, control changed, tab left, setup replaced) and nothing else.
 import { useMemo } from "react";
 import type { AlignmentSettings, BrightnessInspectionSettings, NamedRoi, ReferenceAsset, ReferenceComparisonSettings } from "../gateway/records";
-import { usePanelStore } from "../shell/panelStore";
-import type { ShellPort } from "../shell/shellPort";
+import { usePanelStore } from "../kit/panelStore";
+import type { ShellPort } from "../kit/shellPort";
 import { createInspectionActions } from "./inspectionActions";
 import { initialInspectionState, inspectionReducer } from "./inspectionState";
 

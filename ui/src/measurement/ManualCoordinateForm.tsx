@@ -3,9 +3,9 @@
 import { useEffect, useState } from "react";
 import type { ImagePoint, Roi, Size } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
-import { CoordinateFields } from "../shell/CoordinateFields";
-import { NumberField } from "../shell/NumberField";
-import { quarterFrameRect, rectFormValid } from "../shell/rectForm";
+import { CoordinateFields } from "../kit/CoordinateFields";
+import { NumberField } from "../kit/NumberField";
+import { quarterFrameRect, rectFormValid } from "../kit/rectForm";
 import { coordinatePointsValid, defaultCoordinatePoints, type ManualTool } from "./manualRules";
 
 export function ManualCoordinateForm({

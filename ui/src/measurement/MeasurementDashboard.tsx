@@ -1,5 +1,5 @@
 // The measurement board under the stage on the measure and auto measure tabs.
-import { StatusBoard } from "../shell/StatusBoard";
+import { StatusBoard } from "../kit/StatusBoard";
 import { measurementBoardMetrics, type MeasurementDashboardModel } from "./measurementDashboard";
 
 export function MeasurementDashboard({ model }: { model: MeasurementDashboardModel }) {

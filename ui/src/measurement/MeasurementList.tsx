@@ -1,7 +1,7 @@
 // "MEASUREMENTS": one row per definition with its result, its restore failure, or neither yet.
 import type { ManualMeasurementDefinition, ManualMeasurementResult } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
-import { manualMetricsText } from "./manualRules";
+import { manualMetricsText } from "../kit/manualMetricsText";
 
 export function MeasurementList({
   definitions,

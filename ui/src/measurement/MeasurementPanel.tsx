@@ -2,13 +2,13 @@
 // calibration with its known distance, progress, actions, the measurements and the report.
 import type { Size } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
-import { fixed } from "../shell/format";
-import { NumberField } from "../shell/NumberField";
-import { ReportActions } from "../shell/ReportActions";
+import { fixed } from "../i18n/format";
+import { NumberField } from "../kit/NumberField";
+import { ReportActions } from "../kit/ReportActions";
 import { ManualCoordinateForm } from "./ManualCoordinateForm";
 import { MeasurementList } from "./MeasurementList";
 import type { ManualActions } from "./measurementActions";
-import { previewStoppedText } from "./measurementActions";
+import { previewStoppedText } from "./manualContext";
 import type { ManualState } from "./measurementState";
 import { maximumKnownDistance, minimumKnownDistance, toolInfo } from "./manualRules";
 import { ToolGrid } from "./ToolGrid";

@@ -1,14 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ManualMeasurementDefinition, ManualMeasurementResult } from "../gateway/records";
-import {
-  coordinatePointsValid,
-  defaultCoordinatePoints,
-  knownDistanceApplied,
-  limitKnownDistance,
-  manualMetricsText,
-  newDefinition,
-  restorationFailureText,
-} from "./manualRules";
+import { coordinatePointsValid, defaultCoordinatePoints, knownDistanceApplied, limitKnownDistance, newDefinition, restorationFailureText } from "./manualRules";
+import { manualMetricsText } from "../kit/manualMetricsText";
 
 const line = { type: "line" as const, point1: { x: 0, y: 0 }, point2: { x: 5, y: 0 } };
 const defined = (id: string): ManualMeasurementDefinition => ({ id, label: id, geometry: line });

@@ -1,14 +1,12 @@
-// Pure rules of manual measurement: the tools, new definitions and their names, the metrics text,
-// the coordinate form's defaults and validity, the known-distance limits and the restore texts.
+// Pure rules of manual measurement: the tools, new definitions and their names, the coordinate
+// form's defaults and validity, the known-distance limits and the restore texts.
 import type {
   ImagePoint,
   ManualMeasurementDefinition,
   ManualMeasurementGeometry,
-  ManualMeasurementResult,
   Size,
 } from "../gateway/records";
-import { fixed } from "../shell/format";
-import { limitTo } from "../shell/limits";
+import { limitTo } from "../kit/limits";
 
 export type ManualTool = "calibration" | "line" | "rectangle" | "angle" | "circle" | "polygon";
 
@@ -60,22 +58,6 @@ export function geometryFromPoints(tool: ManualTool, p: readonly ImagePoint[]): 
       return { type: "polygon", points: [...p] };
     default:
       return null;
-  }
-}
-
-export function manualMetricsText(result: ManualMeasurementResult): string {
-  const m = result.metrics;
-  switch (m.type) {
-    case "line":
-      return `${fixed(m.lengthMillimeters, 2)} mm · ${fixed(m.pixelDistance, 2)} px`;
-    case "rectangle":
-      return `${fixed(m.widthMillimeters, 2)} × ${fixed(m.heightMillimeters, 2)} mm · ${fixed(m.areaMillimetersSquared, 2)} mm²`;
-    case "angle":
-      return `${fixed(m.angleDegrees, 1)}°`;
-    case "circle":
-      return `D ${fixed(m.diameterMillimeters, 2)} mm · R ${fixed(m.radiusMillimeters, 2)} mm · A ${fixed(m.areaMillimetersSquared, 2)} mm²`;
-    case "polygon":
-      return `P ${fixed(m.perimeterMillimeters, 2)} mm · A ${fixed(m.areaMillimetersSquared, 2)} mm²`;
   }
 }
 

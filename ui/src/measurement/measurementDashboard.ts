@@ -9,12 +9,12 @@ import type {
   ManualMeasurementResult,
   ReportArtifactReceipt,
 } from "../gateway/records";
-import { valuesMessage } from "../auto/autoDisplay";
 import { deferred, type DeferredMessage } from "../i18n/messages";
-import { fixed } from "../shell/format";
-import type { BoardMetric } from "../shell/StatusBoard";
-import type { WorkflowStep } from "../shell/WorkflowStatusSection";
-import { manualMetricsText } from "./manualRules";
+import type { BoardMetric } from "../kit/StatusBoard";
+import type { WorkflowStep } from "../kit/WorkflowStatusSection";
+import { valuesMessage } from "../kit/valuesMessage";
+import { manualMetricsText } from "../kit/manualMetricsText";
+import { calibrationScaleLabel } from "../kit/calibrationScaleLabel";
 
 export interface MeasurementDashboardInput {
   mode: "manual" | "auto";
@@ -52,14 +52,6 @@ export function measurementBoardMetrics(m: MeasurementDashboardModel): BoardMetr
     { label: "Current results", value: m.resultCountLabel },
     { label: "Output", value: m.outputLabel },
   ];
-}
-
-export function calibrationScaleLabel(calibration: CalibrationInfo | null, quality: CalibrationQualityResult | null): DeferredMessage {
-  if (!calibration) return "Not calibrated";
-  return deferred("{quality} · {scale} mm/px", {
-    quality: deferred(quality ? quality.quality.toUpperCase() : "CALIBRATED", {}),
-    scale: fixed(calibration.millimetersPerPixel, 6),
-  });
 }
 
 const step = (id: string, label: string, statusLabel: string, state: string): WorkflowStep => ({ id, label, statusLabel, state });

@@ -2,8 +2,8 @@
 // whenever the calibration or the frame source changes.
 import { useEffect, useMemo } from "react";
 import type { SystemStatus } from "../gateway/records";
-import { usePanelStore } from "../shell/panelStore";
-import type { ShellPort } from "../shell/shellPort";
+import { usePanelStore } from "../kit/panelStore";
+import type { ShellPort } from "../kit/shellPort";
 import { createManualActions, type ManualLinks } from "./measurementActions";
 import { initialManualState, manualReducer } from "./measurementState";
 

@@ -21,9 +21,12 @@ export function countRenderedFrame(window: RateWindow, nowMs: number): { window:
   return { window: { count, startMs: window.startMs }, fps: null };
 }
 
-// The next pull, timed from when this one was due rather than from when its timer fired: a
-// timer that fires late shortens the next pause, so that lateness does not pull the loop below
-// its target rate. The due times stay a period apart, so the loop still never runs faster.
+// The next pull, timed from when this one was due rather than from when it started: each pull
+// is due a period after the last one was due, and at once when a pull overran its period.
+// Timed from each pull's start instead, every timer's lateness would add to the period: the
+// loop would run below the target rate and skip a camera frame each time the lateness summed to
+// a period. The due times stay at least a period apart, so the loop still never runs faster than
+// the target rate; a pull slower than the period is followed at once, never by a burst.
 export function schedulePull(targetFps: number, dueMs: number, nowMs: number): { delayMs: number; dueMs: number } {
   const delayMs = nextPullDelayMs(targetFps, nowMs - dueMs);
   return { delayMs, dueMs: nowMs + delayMs };

@@ -1,11 +1,11 @@
 // The project tab: stored projects and the name and notes of the one being edited.
 import { useLocale } from "../i18n/LocaleProvider";
-import { ActiveBatchLock } from "../shell/ActiveBatchLock";
-import { libraryDate } from "../recipes/RecipePanel";
-import { recipeNameLimit } from "../recipes/recipeRules";
+import { ActiveBatchLock } from "../kit/ActiveBatchLock";
 import type { Size } from "../gateway/records";
 import type { ProjectActions } from "./projectActions";
 import { projectBusy, type ProjectState } from "./projectState";
+import { libraryDate } from "../kit/libraryDate";
+import { recipeNameLimit } from "../kit/recipeFacts";
 
 export function ProjectPanel({
   state,

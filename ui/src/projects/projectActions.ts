@@ -3,14 +3,14 @@
 import type { ProjectDocument, ProjectDraft, RecipeDocument, ProjectSaveRequest, ProjectSummary } from "../gateway/libraryRecords";
 import { mapCommandError } from "../i18n/commandErrors";
 import { deferred, type DeferredMessage } from "../i18n/messages";
-import type { LibraryPort } from "../recipes/libraryPort";
-import { newBusyToken, runLibraryLoad } from "../recipes/libraryPort";
-import type { PanelStore } from "../shell/panelStore";
-import { frameSizeDiffers, requestedResolution } from "../recipes/recipeRules";
-import { projectUnsaved, sameCanonical, type DocumentWorkspace } from "../shell/unsavedChanges";
-import { normalizedCalibration } from "../shell/workspaceFingerprint";
+import type { LibraryPort } from "../kit/libraryPort";
+import { newBusyToken, runLibraryLoad } from "../kit/libraryPort";
+import type { PanelStore } from "../kit/panelStore";
+import { projectUnsaved, sameCanonical, type DocumentWorkspace } from "../kit/unsavedChanges";
+import { normalizedCalibration } from "../kit/workspaceFingerprint";
 import type { Size } from "../gateway/records";
 import type { ProjectAction, ProjectState } from "./projectState";
+import { frameSizeDiffers, requestedResolution } from "../kit/recipeFacts";
 
 export type ProjectStore = PanelStore<ProjectState, ProjectAction>;
 

@@ -2,7 +2,7 @@
 // the busy tokens.
 import type { ProjectDocument, ProjectSummary } from "../gateway/libraryRecords";
 import type { DeferredMessage } from "../i18n/messages";
-import { busyTokensAfter, type BusyTokenAction } from "../recipes/libraryPort";
+import { busyTokensAfter, type BusyTokenAction } from "../kit/libraryPort";
 
 export interface ProjectState {
   loaded: ProjectDocument | null;

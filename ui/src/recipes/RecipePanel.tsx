@@ -2,14 +2,13 @@
 // setup check and the execution preview.
 import type { ReportDefinition } from "../gateway/libraryRecords";
 import { useLocale } from "../i18n/LocaleProvider";
-import { ActiveBatchLock } from "../shell/ActiveBatchLock";
+import { ActiveBatchLock } from "../kit/ActiveBatchLock";
 import type { RecipeActions } from "./recipeActions";
-import { automationRoleLabel, recipeNameLimit, translateValidationIssue } from "./recipeRules";
+import { automationRoleLabel } from "./recipeRules";
 import { recipeBusy, type RecipeState } from "./recipeState";
-
-export function libraryDate(ms: number, locale: string): string {
-  return new Date(ms).toLocaleString(locale, { month: "short", day: "2-digit", hour: "2-digit", minute: "2-digit" });
-}
+import { recipeNameLimit, translateValidationIssue } from "../kit/recipeFacts";
+import { libraryDate } from "../kit/libraryDate";
+import { diagnosticLine } from "./diagnosticLine";
 
 const outputs: { field: keyof Omit<ReportDefinition, "enabled">; label: string }[] = [
   { field: "includePdf", label: "PDF" },
@@ -177,7 +176,7 @@ export function RecipePanel({
           <details>
             <summary>{t("Full setup diagnostics · {count} lines", { count: state.setupCheck.summaryLines.length })}</summary>
             {state.setupCheck.summaryLines.map((line, i) => (
-              <p key={i}>{t(line)}</p>
+              <p key={i}>{show(diagnosticLine(line))}</p>
             ))}
           </details>
         </div>
@@ -193,7 +192,7 @@ export function RecipePanel({
                 <strong>{`${step.stepIndex + 1}. ${t(step.title)}`}</strong> {t(step.statusText)}
                 {step.detailLines.map((line, i) => (
                   <p key={i} className="hint">
-                    {t(line)}
+                    {show(diagnosticLine(line))}
                   </p>
                 ))}
               </li>
@@ -202,7 +201,7 @@ export function RecipePanel({
           <details>
             <summary>{t("Full execution diagnostics · {count} lines", { count: state.executionPreview.summaryLines.length })}</summary>
             {state.executionPreview.summaryLines.map((line, i) => (
-              <p key={i}>{t(line)}</p>
+              <p key={i}>{show(diagnosticLine(line))}</p>
             ))}
           </details>
         </div>

@@ -9,17 +9,12 @@ import type {
 } from "../gateway/libraryRecords";
 import { mapCommandError } from "../i18n/commandErrors";
 import { deferred, type DeferredMessage } from "../i18n/messages";
-import { recipeUnsaved } from "../shell/unsavedChanges";
-import type { PanelStore } from "../shell/panelStore";
-import { newBusyToken, runLibraryLoad, type LibraryPort } from "./libraryPort";
-import {
-  frameSizeDiffers,
-  recipeDraftFromWorkspace,
-  recipeSaveRequest,
-  reportDefinitionEnabled,
-  workspaceRecipeEnvelope,
-} from "./recipeRules";
+import { recipeUnsaved } from "../kit/unsavedChanges";
+import type { PanelStore } from "../kit/panelStore";
+import { newBusyToken, runLibraryLoad, type LibraryPort } from "../kit/libraryPort";
+import { recipeDraftFromWorkspace, recipeSaveRequest, reportDefinitionEnabled, workspaceRecipeEnvelope } from "./recipeRules";
 import type { RecipeAction, RecipeState } from "./recipeState";
+import { frameSizeDiffers } from "../kit/recipeFacts";
 
 export type RecipeStore = PanelStore<RecipeState, RecipeAction>;
 

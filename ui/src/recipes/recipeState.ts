@@ -9,8 +9,8 @@ import type {
   ReportDefinition,
 } from "../gateway/libraryRecords";
 import type { DeferredMessage } from "../i18n/messages";
-import { defaultReportDefinition } from "../shell/defaults";
-import { busyTokensAfter, type BusyTokenAction } from "./libraryPort";
+import { defaultReportDefinition } from "../kit/defaults";
+import { busyTokensAfter, type BusyTokenAction } from "../kit/libraryPort";
 
 export interface RecipeState {
   loaded: RecipeDocument | null;

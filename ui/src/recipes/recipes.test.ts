@@ -1,11 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { showMessage } from "../i18n/messages";
-import { defaultReportDefinition } from "../shell/defaults";
+import { defaultReportDefinition } from "../kit/defaults";
 import { createAutoTool } from "../auto/autoTools";
 import { settle } from "../testing/gatewayDouble";
 import { createLibraryHarness } from "../testing/libraryHarness";
 import { emptyWorkspace, roi, storedRecipe } from "../testing/libraryRecords";
-import { recipeDraftFromWorkspace, translateValidationIssue, workspaceRecipeEnvelope } from "./recipeRules";
+import { recipeDraftFromWorkspace, workspaceRecipeEnvelope } from "./recipeRules";
+import { translateValidationIssue } from "../kit/recipeFacts";
+import { diagnosticLine } from "./diagnosticLine";
 
 const frame = { width: 1280, height: 720 };
 const tool = createAutoTool("gap", []);
@@ -86,6 +88,24 @@ async function loadedHarness(recipe = storedRecipe()) {
   await load;
   return h;
 }
+
+describe("diagnostics lines", () => {
+  it.each([
+    // The reason at the end of a core line is a catalogue text of its own.
+    ["Calibration quality: Good - Calibration line length is good.", "Calibration quality: Good - 标定线长度良好。"],
+    [
+      "Auto calibration: Gap 1 | Available | quality Good - Calibration line length is good.",
+      "Auto calibration: Gap 1 | Available | quality Good - 标定线长度良好。",
+    ],
+    // A reason the catalogue lacks, and a line without one, stay as the core wrote them.
+    ["ROI quality: Gap 1 | Unknown - run Edge Preview", "ROI quality: Gap 1 | Unknown - run Edge Preview"],
+    ["Width tolerance: Gap 1 | Not set", "Width tolerance: Gap 1 | Not set"],
+  ])("%s", (line, chinese) => {
+    expect(showMessage("zh-CN", diagnosticLine(line))).toBe(chinese);
+    expect(showMessage("en", diagnosticLine(line))).toBe(line);
+  });
+
+});
 
 describe("saving a recipe", () => {
   it("after a load or a save of the unchanged setup nothing reads as unsaved, though the core reordered members", async () => {

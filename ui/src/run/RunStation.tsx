@@ -1,146 +1,25 @@
 // The run tab: readiness of the loaded recipe, the run and its recovery, the job report, the
 // batch with its runs, the latest result and the saved history.
-import type { BatchSessionInfo, RecipeDocument, WorkflowOverviewNode, WorkflowRunResult } from "../gateway/libraryRecords";
+import type { RecipeDocument } from "../gateway/libraryRecords";
 import type { ManualMeasurementResult } from "../gateway/records";
-import { qualityLine, resultValuesMessage } from "../auto/autoDisplay";
-import { manualMetricsText } from "../measurement/manualRules";
 import { useLocale } from "../i18n/LocaleProvider";
-import { translateValidationIssue } from "../recipes/recipeRules";
 import type { RunActions } from "./runActions";
 import {
   lastBatchOfRecipe,
-  nodeStatusText,
-  nodeTooltip,
   readinessStatusText,
-  roiPercentText,
   runStationControls,
   workflowDuration,
   workflowInspectionSummary,
   workflowMainIssue,
   workflowNextAction,
   workflowTimingProfile,
-  workflowTreeRows,
 } from "./runRules";
 import type { RunState } from "./runState";
 import { BatchRunHistory } from "./BatchRunHistory";
-
-function BatchCard({ batch }: { batch: BatchSessionInfo }) {
-  const { t } = useLocale();
-  const auto = batch.autoMeasurementSummary;
-  const figures: [string, string][] = [
-    ["TOTAL", String(batch.totalCount)],
-    ["PASS", String(batch.passCount)],
-    ["FAIL", String(batch.failCount)],
-    ["WARNING", String(batch.warningCount)],
-    ["ERROR", String(batch.errorCount)],
-    ["PASS RATE", `${batch.passRate.toFixed(1)}%`],
-    ["AUTO OK", String(auto.okCount)],
-    ["AUTO NG", String(auto.ngCount)],
-    ["AUTO OK RATE", auto.okRate === null ? "-" : `${auto.okRate.toFixed(1)}%`],
-  ];
-  return (
-    <div className="card compact batch-card">
-      <strong className="long-id" title={batch.batchId}>
-        {batch.batchId}
-      </strong>
-      <p className="long-text">
-        {batch.recipeName} · {t(batch.status.toUpperCase())}
-      </p>
-      <dl className="batch-stat-grid">
-        {figures.map(([label, value]) => (
-          <div key={label}>
-            <dt>{t(label)}</dt>
-            <dd>{value}</dd>
-          </div>
-        ))}
-      </dl>
-      <p className="hint long-text">
-        {t("EXPORTS")} {batch.exports.length > 0 ? batch.exports.join(" · ") : t("JSON / CSV pending first run")}
-      </p>
-    </div>
-  );
-}
-
-function WorkflowTree({ roots }: { roots: WorkflowOverviewNode[] }) {
-  const { t } = useLocale();
-  return (
-    <div className="workflow-tree">
-      <p className="field-label">
-        {t("WORKFLOW TREE")} · {roots.length}
-      </p>
-      {roots.length === 0 ? <p className="hint">{t("No workflow tree available.")}</p> : null}
-      {roots.length > 0 ? (
-        <ul className="workflow-tree-list">
-          {workflowTreeRows(roots).map(({ node, depth }) => (
-            <li
-              key={node.nodeId}
-              className={`workflow-tree-node ${node.status}`}
-              style={{ paddingLeft: depth * 10 }}
-              title={nodeTooltip(node, (text) => t(text))}
-            >
-              <span className="workflow-tree-dot" aria-hidden="true" />
-              <span className="workflow-tree-text">
-                <strong>{t(node.title)}</strong>
-                {node.message ? <span>{t(node.message)}</span> : null}
-              </span>
-              <span className="workflow-tree-status">{t(nodeStatusText(node.status))}</span>
-            </li>
-          ))}
-        </ul>
-      ) : null}
-    </div>
-  );
-}
-
-// The latest result's per-item lists: inspection ROIs, automatic tools and the manual results
-// measured in the Measure workspace.
-function ResultLists({ result, manualResults }: { result: WorkflowRunResult; manualResults: ManualMeasurementResult[] }) {
-  const { t, show } = useLocale();
-  return (
-    <>
-      {result.inspectionResult && result.inspectionResult.roiResults.length > 0 ? (
-        <ul className="roi-result-list">
-          {result.inspectionResult.roiResults.map((r) => (
-            <li key={r.roiId} className={r.decision}>
-              <span className="roi-result-text">
-                <strong title={r.roiName}>{r.roiName}</strong>
-                <span className="mono">
-                  {roiPercentText(r)}
-                  {r.failureReason ? ` · ${t(r.failureReason)}` : ""}
-                </span>
-              </span>
-              <span className="roi-verdict">{t(r.decision.toUpperCase())}</span>
-            </li>
-          ))}
-        </ul>
-      ) : null}
-      {result.autoMeasurementResult && result.autoMeasurementResult.results.length > 0 ? (
-        <ul className="workflow-auto-results">
-          {result.autoMeasurementResult.results.map((r) => (
-            <li key={r.toolId} className={r.status}>
-              <strong>{r.toolName}</strong>
-              <span className="mono">{show(resultValuesMessage(r))}</span>
-              <span>{show(qualityLine(r))}</span>
-              <span>{t(r.status.toUpperCase())}</span>
-            </li>
-          ))}
-        </ul>
-      ) : null}
-      {manualResults.length > 0 ? (
-        <ul className="workflow-auto-results">
-          {manualResults.map((r) => (
-            <li key={r.measurementId} className="measured">
-              <strong>{r.label}</strong>
-              <span className="mono">{manualMetricsText(r)}</span>
-              <span>{t("Current manual result · captured evidence")}</span>
-              <span>{t("MEASURED")}</span>
-            </li>
-          ))}
-        </ul>
-      ) : null}
-    </>
-  );
-}
+import { translateValidationIssue } from "../kit/recipeFacts";
+import { BatchCard } from "./BatchCard";
+import { WorkflowTree } from "./WorkflowTree";
+import { ResultLists } from "./ResultLists";
 
 export function RunStation({
   state,
@@ -435,7 +314,7 @@ export function RunStation({
           <div className="batch-history">
             {state.batchWorkspace?.recentBatches.map((b) => (
               <button key={b.batchId} type="button" className={`run-entry ${b.status}`} onClick={() => void actions.openBatchOutput(b.batchId)}>
-                <strong className="long-text">
+                <strong className="long-text" title={`${b.recipeName} · ${t(b.status.toUpperCase())}`}>
                   {b.recipeName} · {t(b.status.toUpperCase())}
                 </strong>
                 <span>{t("{date} · {count} runs · {passRate}% pass", { date: date(b.startedAtMs), count: b.totalCount, passRate: b.passRate.toFixed(1) })}</span>

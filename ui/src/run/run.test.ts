@@ -2,9 +2,9 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { BatchSessionInfo, BatchWorkspaceSnapshot, RecipeDocument, WorkflowOverviewNode, WorkflowRunResult } from "../gateway/libraryRecords";
 import type { ReferenceRoiInspectionResult } from "../gateway/records";
 import { showMessage, type DeferredMessage } from "../i18n/messages";
-import { createWorkflowOperationStore, pendingOperationsKey } from "../workflow/workflowOperationStore";
+import { createWorkflowOperationStore, pendingOperationsKey } from "../kit/workflowOperationStore";
 import { createGatewayDouble, settle } from "../testing/gatewayDouble";
-import { createPanelStore } from "../shell/panelStore";
+import { createPanelStore } from "../kit/panelStore";
 import { storedRecipe } from "../testing/libraryRecords";
 import { createOverviewTimer, createRunActions, type RunPort } from "./runActions";
 import {

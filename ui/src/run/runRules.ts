@@ -1,7 +1,7 @@
 // The run station's derived facts and texts: whether the shown result still describes the loaded
 // recipe and workspace, and the lines read from a workflow result and a batch run.
 import type { AutoMeasurementToolResult, ReferenceRoiInspectionResult } from "../gateway/records";
-import { fixed } from "../shell/format";
+import { fixed } from "../i18n/format";
 import type {
   BatchRunItem,
   BatchWorkspaceSnapshot,
@@ -130,15 +130,6 @@ export function workflowTreeRows(roots: WorkflowOverviewNode[]): { node: Workflo
 }
 
 export const roiPercentText = (r: ReferenceRoiInspectionResult) => `${fixed(r.differencePercent, 3)}% / ${fixed(r.thresholdPercent, 3)}%`;
-
-export function runStatusCard(result: WorkflowRunResult | null, stale: boolean, recovered: boolean) {
-  if (!result) return { state: "ready", label: "READY", message: "Run a saved Recipe and review its latest result here." };
-  if (stale) return { state: "warning", label: "STALE", message: "Setup changed after the latest Workflow run." };
-  if (recovered) return { state: "warning", label: "RECOVERED", message: "Previous Workflow result recovered; no new inspection ran." };
-  const status = result.overallStatus;
-  const state = status === "passed" ? "ok" : status === "failed" || status === "error" ? "failed" : "warning";
-  return { state, label: status.toUpperCase(), message: result.errorMessage || "Run a saved Recipe and review its latest result here." };
-}
 
 export interface RunControlFacts {
   workflowBusy: boolean;

@@ -1,7 +1,7 @@
 // The layer check boxes of the read-only configuration preview on the recipe and project tabs.
 import { useLocale } from "../i18n/LocaleProvider";
 import type { DeferredMessage } from "../i18n/messages";
-import type { LayerVisibility } from "./defaults";
+import type { LayerVisibility } from "../kit/defaults";
 
 const layers: { key: keyof LayerVisibility; label: string }[] = [
   { key: "inspection", label: "Inspection ROI" },

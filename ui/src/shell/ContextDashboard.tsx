@@ -1,6 +1,6 @@
 // The status board under the stage on the camera, recipe, project and run tabs.
 import type { DeferredMessage } from "../i18n/messages";
-import { StatusBoard, type BoardMetric } from "./StatusBoard";
+import { StatusBoard, type BoardMetric } from "../kit/StatusBoard";
 
 export function ContextDashboard({
   title,

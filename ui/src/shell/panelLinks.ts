@@ -5,9 +5,9 @@ import type { NamedRoi, Size } from "../gateway/records";
 import type { InspectionActions, InspectionStore } from "../inspection/inspectionActions";
 import type { DeferredMessage } from "../i18n/messages";
 import type { ManualActions, ManualLinks, ManualStore } from "../measurement/measurementActions";
-import type { ShellCounters } from "./counters";
-import { defaultReportDefinition } from "./defaults";
-import { emptyRecipeTexts, workspaceFingerprint } from "./workspaceFingerprint";
+import type { ShellCounters } from "../kit/counters";
+import { defaultReportDefinition } from "../kit/defaults";
+import { emptyRecipeTexts, workspaceFingerprint } from "../kit/workspaceFingerprint";
 
 export interface LinkedPanels {
   inspection: { store: InspectionStore; actions: InspectionActions };

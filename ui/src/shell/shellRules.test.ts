@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { calibration, referenceAsset } from "../testing/records";
 import { sourceOperationBusy } from "./busyFlags";
-import { defaultAlignment, defaultBrightnessRule, defaultReferenceComparison, defaultReportDefinition } from "./defaults";
-import { readNumberEntry } from "./NumberField";
+import { defaultAlignment, defaultBrightnessRule, defaultReferenceComparison, defaultReportDefinition } from "../kit/defaults";
+import { readNumberEntry } from "../kit/NumberField";
 import { roi as storedRoi, storedProject, storedRecipe } from "../testing/libraryRecords";
 import {
   interactionModeFor,
@@ -15,8 +15,8 @@ import {
   type StageInputs,
   type WorkspaceLayers,
 } from "./stageView";
-import { setupTouched, type SetupState } from "./unsavedChanges";
-import { emptyRecipeTexts, normalizedCalibration, workspaceFingerprint, type WorkspaceSetup } from "./workspaceFingerprint";
+import { setupTouched, type SetupState } from "../kit/unsavedChanges";
+import { emptyRecipeTexts, normalizedCalibration, workspaceFingerprint, type WorkspaceSetup } from "../kit/workspaceFingerprint";
 
 const untouched: SetupState = {
   projectLoaded: false,

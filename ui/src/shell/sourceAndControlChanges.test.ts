@@ -5,8 +5,8 @@ import type { CameraControlDescriptor, CameraStatus } from "../gateway/records";
 import { settle } from "../testing/gatewayDouble";
 import { createPanelHarness, statusOf, type PanelHarness } from "../testing/panelHarness";
 import { batchResult, calibration, cameraControl, inspectionResult, lineResult, referenceAsset, toolResult } from "../testing/records";
-import { createPanelStore } from "./panelStore";
-import { referenceOutlivesSourceChange, refreshAfterSourceChange } from "./sourceChange";
+import { createPanelStore } from "../kit/panelStore";
+import { referenceOutlivesSourceChange, refreshAfterSourceChange } from "../camera/sourceChange";
 
 const control = (id: string, scope: string, value = 0) => cameraControl({ id, name: id, scope, valueKind: "integer", value, minimum: 0, maximum: 10 });
 

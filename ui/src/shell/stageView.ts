@@ -4,7 +4,7 @@ import type { ProjectDocument, RecipeDocument } from "../gateway/libraryRecords"
 import type { AutoMeasurementTool, CalibrationInfo, ManualMeasurementDefinition, NamedRoi, Size } from "../gateway/records";
 import { deferred, type DeferredMessage } from "../i18n/messages";
 import type { InteractionMode } from "../stage/paintStage";
-import type { LayerVisibility, TabId } from "./defaults";
+import type { LayerVisibility, TabId } from "../kit/defaults";
 
 export interface StageInputs {
   activeTab: TabId;

@@ -17,7 +17,7 @@ import type {
 } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
 import type { DeferredMessage } from "../i18n/messages";
-import { fixed } from "../shell/format";
+import { fixed } from "../i18n/format";
 import { usePreviewPullLoop, type PreviewFrame } from "../preview/usePreviewPullLoop";
 import { canvasToFramePoint, dragToFrameRect, fitFrameRect, pointInRect, type CanvasPoint } from "./geometry";
 import { dragOutcome, roiUnderPoint } from "./gestures";

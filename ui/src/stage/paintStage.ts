@@ -14,7 +14,7 @@ import type {
   Roi,
   Size,
 } from "../gateway/records";
-import { fixed } from "../shell/format";
+import { fixed } from "../i18n/format";
 import { fitFrameRect, frameToCanvasPoint, frameToCanvasRect, type Rect } from "./geometry";
 
 export type InteractionMode = "view" | "none" | "point" | "roi" | "roi-add" | "rectangle";

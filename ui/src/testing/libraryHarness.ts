@@ -1,14 +1,14 @@
 // The recipe and project actions over an answering gateway and a workspace the shell would own.
-import type { LibraryPort } from "../recipes/libraryPort";
-import { createLibraryShared } from "../recipes/libraryPort";
+import type { LibraryPort } from "../kit/libraryPort";
+import { createLibraryShared } from "../kit/libraryPort";
 import { createRecipeActions } from "../recipes/recipeActions";
 import { initialRecipeState, recipeReducer } from "../recipes/recipeState";
 import { createProjectActions } from "../projects/projectActions";
 import { initialProjectState, projectReducer } from "../projects/projectState";
 import type { DeferredMessage } from "../i18n/messages";
 import { showMessage } from "../i18n/messages";
-import { documentFingerprint, type DocumentWorkspace } from "../shell/unsavedChanges";
-import { createPanelStore } from "../shell/panelStore";
+import { documentFingerprint, type DocumentWorkspace } from "../kit/unsavedChanges";
+import { createPanelStore } from "../kit/panelStore";
 import { createGatewayDouble } from "./gatewayDouble";
 import { emptyWorkspace } from "./libraryRecords";
 import { settle as settleCalls } from "./gatewayDouble";

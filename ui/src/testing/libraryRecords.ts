@@ -1,7 +1,7 @@
 // Small documents in the form the core writes them, for the library and run tests.
 import type { ProjectDocument, RecipeDocument } from "../gateway/libraryRecords";
-import { defaultAlignment, defaultBrightnessRule, defaultReferenceComparison, defaultReportDefinition } from "../shell/defaults";
-import type { DocumentWorkspace } from "../shell/unsavedChanges";
+import { defaultAlignment, defaultBrightnessRule, defaultReferenceComparison, defaultReportDefinition } from "../kit/defaults";
+import type { DocumentWorkspace } from "../kit/unsavedChanges";
 
 export const roi = (id: string, x = 100) => ({ id, name: `ROI ${id}`, rect: { x, y: 100, width: 80, height: 60 }, isAlignmentRoi: false });
 

@@ -8,10 +8,10 @@ import { createInspectionActions } from "../inspection/inspectionActions";
 import { initialInspectionState, inspectionReducer } from "../inspection/inspectionState";
 import { createManualActions } from "../measurement/measurementActions";
 import { initialManualState, manualReducer } from "../measurement/measurementState";
-import { createShellCounters, invalidateFrameCounters, notePaintedFrame } from "../shell/counters";
+import { createShellCounters, invalidateFrameCounters, notePaintedFrame } from "../kit/counters";
 import { createPanelLinks, panelsFingerprint, type LinkedPanels } from "../shell/panelLinks";
-import { createPanelStore } from "../shell/panelStore";
-import { noReportNames, type ShellPort } from "../shell/shellPort";
+import { createPanelStore } from "../kit/panelStore";
+import { noReportNames, type ShellPort } from "../kit/shellPort";
 import { createGatewayDouble } from "./gatewayDouble";
 
 export function statusOf(frameSize: Size, frameSource = "synthetic"): SystemStatus {

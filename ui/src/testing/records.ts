@@ -11,7 +11,7 @@ import type {
   ReferenceRoiInspectionResult,
   ReportArtifactReceipt,
 } from "../gateway/records";
-import { defaultReferenceComparison } from "../shell/defaults";
+import { defaultReferenceComparison } from "../kit/defaults";
 
 const size = { width: 1280, height: 720 };
 

@@ -22,7 +22,7 @@ import { initialProjectState, projectBusy, projectReducer } from "../projects/pr
 import { createOverviewTimer, createRunActions } from "../run/runActions";
 import { resultIsStale } from "../run/runRules";
 import { initialRunState, runReducer } from "../run/runState";
-import { defaultBrightnessRule, type TabId } from "../shell/defaults";
+import { defaultBrightnessRule, type TabId } from "../kit/defaults";
 import {
   documentFingerprint,
   goToSaveTarget,
@@ -35,13 +35,13 @@ import {
   replaceGuardStep,
   sameCanonical,
   type DocumentWorkspace,
-} from "../shell/unsavedChanges";
-import { browserStoreEnvironment, createWorkflowOperationStore } from "../workflow/workflowOperationStore";
-import { createLibraryShared, type LibraryPort } from "./libraryPort";
-import { usePanelStore } from "../shell/panelStore";
-import { createRecipeActions } from "./recipeActions";
-import { workspaceRecipeEnvelope } from "./recipeRules";
-import { initialRecipeState, recipeBusy, recipeReducer } from "./recipeState";
+} from "../kit/unsavedChanges";
+import { browserStoreEnvironment, createWorkflowOperationStore } from "../kit/workflowOperationStore";
+import { createLibraryShared, type LibraryPort } from "../kit/libraryPort";
+import { usePanelStore } from "../kit/panelStore";
+import { createRecipeActions } from "../recipes/recipeActions";
+import { workspaceRecipeEnvelope } from "../recipes/recipeRules";
+import { initialRecipeState, recipeBusy, recipeReducer } from "../recipes/recipeState";
 
 export interface ShellSetup {
   rois: NamedRoi[];

@@ -1,4 +1,5 @@
 // Default records of the root state and the tab table of the rail and workspace heading.
+import type { ReportDefinition } from "../gateway/libraryRecords";
 import type { AlignmentSettings, BrightnessInspectionSettings, ReferenceComparisonSettings } from "../gateway/records";
 
 export const defaultReferenceComparison: ReferenceComparisonSettings = {
@@ -20,12 +21,6 @@ export const defaultBrightnessRule: BrightnessInspectionSettings = {
   maximumBrightness: 220,
   maximumAffectedPercent: 5,
 };
-export interface ReportDefinition {
-  enabled: boolean;
-  includePdf: boolean;
-  includeCsv: boolean;
-  includeAnnotatedImage: boolean;
-}
 export const defaultReportDefinition: ReportDefinition = {
   enabled: true,
   includePdf: true,

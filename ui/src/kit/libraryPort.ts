@@ -4,7 +4,7 @@ import type { CommandGateway } from "../gateway/commandGateway";
 import type { ProjectDocument, RecipeDocument } from "../gateway/libraryRecords";
 import type { SystemStatus } from "../gateway/records";
 import type { DeferredMessage } from "../i18n/messages";
-import type { DocumentWorkspace } from "../shell/unsavedChanges";
+import type { DocumentWorkspace } from "./unsavedChanges";
 
 export type LibraryGateway = Pick<
   CommandGateway,

@@ -11,7 +11,8 @@ import type {
   ReferenceComparisonSettings,
   Size,
 } from "../gateway/records";
-import { defaultReportDefinition, type ReportDefinition } from "./defaults";
+import { defaultReportDefinition } from "./defaults";
+import { type ReportDefinition } from "../gateway/libraryRecords";
 
 // The calibration without its creation time: recalibrating to the same scale is no change.
 export function normalizedCalibration(c: CalibrationInfo | null) {

@@ -1,9 +1,9 @@
 // After every change of frame source (connect, format change, restore, stop, synthetic source):
 // learn the new frame size, fit the ROIs to it, and clear what was measured on the old source.
-import { isOrientationControl } from "../camera/cameraRules";
+import { isOrientationControl } from "./cameraRules";
 import type { CameraControlDescriptor, NamedRoi, ReferenceAsset, Size, SystemStatus } from "../gateway/records";
 import { sameSize } from "../stage/geometry";
-import type { ShellPort } from "./shellPort";
+import type { ShellPort } from "../kit/shellPort";
 
 export interface SourceChangeOptions {
   invalidateReference?: boolean;

@@ -14,10 +14,10 @@ import type {
   Size,
 } from "../gateway/records";
 import type { ProjectDocument, RecipeDocument } from "../gateway/libraryRecords";
-import type { ReportDefinition } from "./defaults";
 import { normalizedCalibration, workspaceFingerprint } from "./workspaceFingerprint";
 import type { TabId } from "./defaults";
 import { defaultAlignment, defaultBrightnessRule, defaultReferenceComparison, defaultReportDefinition } from "./defaults";
+import { type ReportDefinition } from "../gateway/libraryRecords";
 
 export interface SetupState {
   projectLoaded: boolean;

@@ -1,0 +1,188 @@
+// An operator's whole day, once at the default window and once at the smallest: the camera, ROIs
+// and the reference, inspections until both OK and NG, calibration and a manual line, an
+// automatic width with tolerances, recipe, project and setup check, a run, a Batch of 20 runs,
+// every export, and every tab again in Chinese. After each step no region scrolls sideways and
+// no control is cut; a step that does not answer fails on its wait; a console error fails the
+// day; and in Chinese no text the catalogue translates is shown in English.
+import { existsSync, readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { alternatingPatch } from "../fixtures.mjs";
+import { clickFrame, connectFakeCamera, dragFrame, expect, layoutProblems, openPage, openTab, setNumber, waitFor } from "../helpers.mjs";
+import { captureReference, recipeMessage, runCommands, saveRecipe, waitForText } from "./documents.mjs";
+import { addRoiFromCoordinates, fakeFrame } from "./inspect.mjs";
+import { calibrateTwentyMillimetres, waitForMessage as measureMessage } from "./measure.mjs";
+
+const batchRuns = 20;
+const here = dirname(fileURLToPath(import.meta.url));
+
+// The catalogue's keys whose Chinese differs from the English, read from the page's own source:
+// a key shown whole, or a sentence key inside a longer line, is English the reader should not see.
+function catalogueKeys() {
+  const source = readFileSync(join(here, "..", "..", "src", "i18n", "catalogue.ts"), "utf8");
+  const body = source.slice(source.indexOf("= {") + 2, source.lastIndexOf("}") + 1);
+  const catalogue = new Function(`return (${body});`)();
+  const keys = Object.entries(catalogue).filter(([key, value]) => key !== value && /[A-Za-z]/.test(key)).map(([key]) => key);
+  return { whole: new Set(keys), sentences: keys.filter((key) => !key.includes("{") && key.split(" ").length >= 3) };
+}
+
+async function shownTexts(page) {
+  return page.evaluate(() => {
+    const texts = [];
+    const walker = document.createTreeWalker(document.querySelector(".app-shell") ?? document.body, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const parent = node.parentElement;
+      if (parent && parent.offsetParent !== null) texts.push(node.textContent);
+    }
+    for (const el of document.querySelectorAll("[title], [placeholder], [aria-label]")) {
+      for (const name of ["title", "placeholder", "aria-label"]) if (el.hasAttribute(name)) texts.push(el.getAttribute(name));
+    }
+    return texts.map((t) => t.trim()).filter((t) => t.length > 0);
+  });
+}
+
+const autoMessage = (page) => page.getByTestId("auto-message");
+const autoBoard = (page) => page.locator(".measurement-dashboard .dashboard-value");
+const runButton = (page) => page.getByRole("button", { name: "Run current recipe", exact: true });
+
+async function runAuto(page) {
+  await page.getByRole("button", { name: "Run selected" }).click();
+  await waitForText("the automatic result", autoMessage(page), (t) => / measured · \d+ OK · /.test(t), 20000);
+}
+
+async function runRecipe(page) {
+  await waitFor("the run button", async () => runButton(page).isEnabled(), 30000);
+  await runButton(page).click();
+  await waitForText("the workflow result", page.locator(".workflow-message"), (t) => t.startsWith("Workflow ") && t.includes(" · Steps: "), 60000);
+}
+
+function dayJourney(size) {
+  return {
+    camera: "alternating",
+    needs: [...runCommands, "start_batch", "end_batch", "inspect_reference", "run_auto_measurement", "export_inspection_report",
+      "export_manual_measurement_report", "export_auto_measurement", "save_project", "open_report_output"],
+    async run({ page, url, home, step }) {
+      const consoleErrors = [];
+      page.on("console", (message) => {
+        if (message.type() === "error") consoleErrors.push(message.text());
+      });
+      const problems = [];
+      const check = async (label) => {
+        for (const found of await layoutProblems(page)) problems.push(`${label}: ${found}`);
+      };
+      const exported = (folder, what) => expect(folder.startsWith(`${home}/Pictures/`) && existsSync(folder), `${what} lands in the Pictures folder (${folder})`);
+      await page.setViewportSize(size);
+      await openPage(page, url);
+      await check("first view");
+
+      await connectFakeCamera(page);
+      await check("camera");
+
+      await openTab(page, "Inspect");
+      await addRoiFromCoordinates(page, { x: 90, y: 270, width: 140, height: 120 });
+      await addRoiFromCoordinates(page, alternatingPatch);
+      await captureReference(page);
+      await check("ROIs and reference");
+      const inspect = page.getByRole("button", { name: "Run inspection" });
+      const seen = new Set();
+      for (let run = 0; run < 20 && !(seen.has("OK") && seen.has("NG")); run += 1) {
+        await inspect.click();
+        await waitFor("an inspection decision", async () => !(await inspect.isDisabled()) && ["OK", "NG"].includes(await page.locator(".inspection-dashboard .dashboard-value").innerText()), 20000);
+        seen.add(await page.locator(".inspection-dashboard .dashboard-value").innerText());
+        await check(`inspection ${run + 1}`);
+      }
+      expect(seen.has("OK") && seen.has("NG"), `both decisions appeared (saw ${[...seen]})`);
+      await page.getByRole("button", { name: "Export evidence / report" }).click();
+      const inspectionReport = await waitForText("the inspection report", page.locator(".snapshot-message"), (t) => t.startsWith("Inspection report saved · "), 30000);
+      exported(inspectionReport.slice("Inspection report saved · ".length).trim(), "the inspection report");
+
+      await openTab(page, "Measure");
+      await calibrateTwentyMillimetres(page);
+      await page.getByRole("button", { name: "Line tool", exact: true }).click();
+      await clickFrame(page, fakeFrame, 100, 200);
+      await clickFrame(page, fakeFrame, 300, 200);
+      await measureMessage(page, "the line", (t) => t.startsWith("Line 1 added · "));
+      await check("measurement");
+      await page.getByRole("button", { name: "Export JSON / CSV / PDF" }).click();
+      const measurementReport = await measureMessage(page, "the measurement report", (t) => t.startsWith("Measurement report saved · "), 30000);
+      exported(measurementReport.slice("Measurement report saved · ".length).trim(), "the measurement report");
+
+      await openTab(page, "Auto Measure");
+      await page.getByRole("button", { name: "+ Width", exact: true }).click();
+      await dragFrame(page, fakeFrame, { x: 50, y: 300 }, { x: 270, y: 360 });
+      await waitForText("the width tool", autoMessage(page), (t) => t.startsWith("Auto Measure 1 created with a "));
+      await page.getByLabel("EVALUATION", { exact: true }).selectOption("tolerance-check");
+      await page.getByLabel("UNIT", { exact: true }).selectOption("px");
+      const tolerance = page.locator(".auto-tolerance");
+      await setNumber(tolerance, "TARGET", 160);
+      await setNumber(tolerance, "PLUS", 3);
+      await setNumber(tolerance, "MINUS", 3);
+      await runAuto(page);
+      await waitFor("OK on the board", async () => (await autoBoard(page).innerText()) === "OK");
+      await setNumber(tolerance, "TARGET", 120);
+      await runAuto(page);
+      await waitFor("NG on the board", async () => (await autoBoard(page).innerText()) === "NG");
+      await setNumber(tolerance, "TARGET", 160);
+      await runAuto(page);
+      await check("automatic tools");
+      for (const format of ["JSON", "CSV"]) {
+        await page.getByRole("button", { name: `Export ${format}` }).click();
+        const text = await waitForText(`the ${format} export`, autoMessage(page), (t) => t.startsWith(`${format} exported · `), 30000);
+        exported(text.slice(`${format} exported · `.length).trim(), `the automatic ${format}`);
+      }
+
+      await saveRecipe(page, `Day line ${size.width}`);
+      await page.getByRole("button", { name: "Check setup" }).click();
+      await waitForText("the setup check", recipeMessage(page), (t) => t.startsWith("Setup check: "));
+      await check("recipe");
+      await openTab(page, "Project");
+      await page.getByLabel("PROJECT NAME").fill(`Day bench ${size.width}`);
+      await page.locator(".project-section").getByRole("button", { name: "Save", exact: true }).click();
+      await waitForText("the project save", page.locator(".project-section .panel-message"), (t) => t === "Saved project · revision 1.");
+      await check("project");
+
+      await openTab(page, "Run");
+      await runRecipe(page);
+      await check("run");
+      const start = page.getByRole("button", { name: "Start batch", exact: true });
+      await waitFor("the start button", async () => start.isEnabled(), 20000);
+      await start.click();
+      await waitForText("the started batch", page.locator(".batch-message"), (t) => / is active\.$/.test(t));
+      for (let run = 0; run < batchRuns; run += 1) await runRecipe(page);
+      await waitFor(`${batchRuns} runs in the batch`, async () => (await page.locator(".current-batch-run").count()) >= batchRuns, 20000);
+      await check("active batch");
+      await step(`${size.width}-batch`);
+      await page.getByRole("button", { name: "Export Job Report" }).click();
+      const jobReport = await waitForText("the job report", page.locator(".job-report-card .panel-message"), (t) => t.startsWith("Unified Job Report exported · "), 30000);
+      exported(jobReport.slice("Unified Job Report exported · ".length).trim(), "the job report");
+      await page.getByRole("button", { name: "End batch", exact: true }).click();
+      await waitForText("the completed batch", page.locator(".batch-message"), (t) => / completed with [\d.]+% pass rate\.$/.test(t));
+      await check("completed batch");
+
+      const { whole, sentences } = catalogueKeys();
+      const english = new Set();
+      await page.locator(".language-control").selectOption("zh-CN");
+      const tabs = page.locator(".rail-item");
+      for (let tab = 0; tab < (await tabs.count()); tab += 1) {
+        await tabs.nth(tab).click();
+        await page.locator(".inspector .inspector-section").first().waitFor();
+        for (const details of await page.locator("details").all()) await details.evaluate((d) => (d.open = true));
+        await check(`Chinese tab ${tab + 1}`);
+        for (const text of await shownTexts(page)) {
+          if (whole.has(text) || sentences.some((key) => text !== key && text.includes(key))) english.add(`tab ${tab + 1}: "${text}"`);
+        }
+      }
+      await step(`${size.width}-chinese`);
+      await page.locator(".language-control").selectOption("en");
+
+      expect(problems.length === 0, `every panel fits ${size.width} × ${size.height}:\n  ${problems.join("\n  ")}`);
+      expect(english.size === 0, `catalogue texts shown in English in Chinese:\n  ${[...english].join("\n  ")}`);
+      expect(consoleErrors.length === 0, `console errors:\n  ${consoleErrors.join("\n  ")}`);
+    },
+  };
+}
+
+export const dayJourneys = {
+  "day-1440": dayJourney({ width: 1440, height: 900 }),
+  "day-1050": dayJourney({ width: 1050, height: 700 }),
+};

@@ -1,0 +1,36 @@
+// Asks before a loaded recipe or project replaces a setup with unsaved changes.
+import { useLocale } from "../i18n/LocaleProvider";
+import { Modal } from "./Modal";
+
+export function ReplaceConfigurationDialog({
+  onCancel,
+  onGoToSave,
+  onReplace,
+}: {
+  onCancel: () => void;
+  onGoToSave: () => void;
+  onReplace: () => void;
+}) {
+  const { t } = useLocale();
+  return (
+    <Modal labelledBy="replace-configuration-title" onCancel={onCancel}>
+      <h2 id="replace-configuration-title">{t("Replace the current setup?")}</h2>
+      <p>
+        {t(
+          "You have unsaved setup changes. Replacing the setup will discard them. Save your Project or Recipe first, then choose the file again; or continue without saving.",
+        )}
+      </p>
+      <div className="dialog-actions">
+        <button type="button" className="secondary-button" onClick={onCancel}>
+          {t("Cancel")}
+        </button>
+        <button type="button" className="secondary-button" onClick={onGoToSave}>
+          {t("Go to Save")}
+        </button>
+        <button type="button" className="primary-button" onClick={onReplace}>
+          {t("Replace without saving")}
+        </button>
+      </div>
+    </Modal>
+  );
+}

@@ -1,0 +1,98 @@
+// The Batch: start and end it, and open its folders and the folders of its runs.
+import type { BatchSessionInfo, BatchWorkspaceSnapshot } from "../gateway/libraryRecords";
+import { commandErrorCode, mapCommandError } from "../i18n/commandErrors";
+import { deferred } from "../i18n/messages";
+import { holding, workflowError, type RunContext } from "./runContext";
+
+function batchError(ctx: RunContext, error: unknown) {
+  const blocked = commandErrorCode(error) === "workflow_operation_blocks_batch_transition";
+  const text = blocked
+    ? "A previous Workflow run needs recovery before changing the Batch. Load the Recipe used for that run, then choose Recover pending run below."
+    : mapCommandError(error);
+  if (blocked) ctx.change({ batchRecoveryNeeded: true });
+  ctx.port.setGlobalError(text);
+  ctx.change({ batchMessage: text });
+}
+
+async function fetchBatchWorkspace(ctx: RunContext) {
+  ctx.change({ batchWorkspace: (await ctx.port.gateway.getBatchWorkspace()) as BatchWorkspaceSnapshot });
+}
+
+export async function startBatch(ctx: RunContext) {
+  const recipe = ctx.port.loadedRecipe();
+  if (!recipe || ctx.port.recipeUnsaved()) {
+    ctx.change({ batchMessage: "Load and save a recipe before starting a batch." });
+    return;
+  }
+  await holding(ctx, "batchTokens", async () => {
+    ctx.port.setGlobalError(null);
+    ctx.change({ batchMessage: "Starting batch…" });
+    try {
+      const started = (await ctx.port.gateway.startBatch({ recipe })) as { batchId: string };
+      ctx.change({ batchRecoveryNeeded: false });
+      await fetchBatchWorkspace(ctx);
+      ctx.change({ batchMessage: deferred("Batch {batchId} is active.", { batchId: started.batchId }) });
+    } catch (error) {
+      batchError(ctx, error);
+    }
+  });
+}
+
+export async function endBatch(ctx: RunContext) {
+  await holding(ctx, "batchTokens", async () => {
+    ctx.port.setGlobalError(null);
+    ctx.change({ batchMessage: "Completing batch…" });
+    try {
+      // The core answers the last batch again when none is active, which would read as if this
+      // page had completed a batch that another page ended: ask first whether one is active.
+      await fetchBatchWorkspace(ctx);
+      if (!ctx.state().batchWorkspace?.activeBatch) {
+        ctx.change({ batchMessage: "No active batch." });
+        return;
+      }
+      const ended = (await ctx.port.gateway.endBatch()) as Pick<BatchSessionInfo, "batchId" | "passRate"> | null;
+      ctx.change({ batchRecoveryNeeded: false });
+      await fetchBatchWorkspace(ctx);
+      ctx.change({
+        batchMessage: ended
+          ? deferred("Batch {batchId} completed with {passRate}% pass rate.", { batchId: ended.batchId, passRate: ended.passRate.toFixed(1) })
+          : "No active batch.",
+      });
+    } catch (error) {
+      batchError(ctx, error);
+    }
+  });
+}
+
+export async function openBatchOutput(ctx: RunContext, batchId: string) {
+  await holding(ctx, "batchTokens", async () => {
+    try {
+      await ctx.port.gateway.openBatchOutput(batchId);
+      ctx.change({ batchMessage: deferred("Opened output for {batchId}.", { batchId }) });
+    } catch (error) {
+      batchError(ctx, error);
+    }
+  });
+}
+
+export async function openBatchRunOutput(ctx: RunContext, batchId: string, runId: string) {
+  await holding(ctx, "batchTokens", async () => {
+    try {
+      await ctx.port.gateway.openBatchRunOutput(batchId, runId);
+      ctx.change({ batchMessage: deferred("Opened batch run {runId}.", { runId }) });
+    } catch (error) {
+      batchError(ctx, error);
+    }
+  });
+}
+
+export async function openWorkflowRunOutput(ctx: RunContext, runId: string) {
+  await holding(ctx, "workflowTokens", async () => {
+    try {
+      await ctx.port.gateway.openWorkflowRunOutput(runId);
+      ctx.change({ workflowMessage: deferred("Opened output for workflow run {runId}.", { runId }) });
+    } catch (error) {
+      workflowError(ctx, mapCommandError(error));
+    }
+  });
+}

@@ -1,0 +1,47 @@
+// What the run station's actions share: the port, the store, the runs under way and the busy
+// tokens that hold a control while its command is out.
+import type { DeferredMessage } from "../i18n/messages";
+import { mapCommandError } from "../i18n/commandErrors";
+import { newBusyToken } from "../kit/libraryPort";
+import type { RunPort, RunStore } from "./runActions";
+import type { RunState } from "./runState";
+import { resultIsStale } from "./runRules";
+
+export interface RunContext {
+  port: RunPort;
+  store: RunStore;
+  state: () => RunState;
+  change: (c: Partial<RunState>) => void;
+  // A readiness answer that arrives after a run started is dropped: the run answers anew.
+  counts: { runsInFlight: number; runStarts: number };
+}
+
+export function createRunContext(port: RunPort, store: RunStore): RunContext {
+  return {
+    port,
+    store,
+    state: store.getState,
+    change: (c) => store.dispatch({ type: "changed", change: c as never }),
+    counts: { runsInFlight: 0, runStarts: 0 },
+  };
+}
+
+export const storeText = (error: unknown) => (error instanceof Error ? error.message : mapCommandError(error));
+
+export async function holding<T>(ctx: RunContext, kind: "workflowTokens" | "batchTokens" | "jobReportTokens", work: () => Promise<T>): Promise<T> {
+  const token = newBusyToken();
+  ctx.store.dispatch({ type: "tokenTaken", kind, token });
+  try {
+    return await work();
+  } finally {
+    ctx.store.dispatch({ type: "tokenReleased", kind, token });
+  }
+}
+
+export const staleResult = (ctx: RunContext) =>
+  resultIsStale(ctx.state().result, ctx.port.loadedRecipe(), ctx.port.frameSourceName(), ctx.port.recipeUnsaved());
+
+export function workflowError(ctx: RunContext, text: DeferredMessage) {
+  ctx.port.setGlobalError(text);
+  ctx.change({ workflowMessage: text });
+}

@@ -1,0 +1,126 @@
+// The inspector column of the active tab: its workflow steps, its panel, and the document tabs.
+import { AutoMeasurementPanel } from "../auto/AutoMeasurementPanel";
+import type { AutoHook } from "../auto/useAutoMeasurement";
+import { CameraPanel } from "../camera/CameraPanel";
+import type { CameraHook } from "../camera/useCamera";
+import type { CameraStatus, Size } from "../gateway/records";
+import { useLocale } from "../i18n/LocaleProvider";
+import { InspectionPanel } from "../inspection/InspectionPanel";
+import type { InspectionHook } from "../inspection/useInspection";
+import { ActiveBatchLock } from "../kit/ActiveBatchLock";
+import type { TabId, TabInfo } from "../kit/defaults";
+import { WorkflowStatusSection } from "../kit/WorkflowStatusSection";
+import { MeasurementPanel } from "../measurement/MeasurementPanel";
+import type { ManualHook } from "../measurement/useManualMeasurement";
+import { DocumentPanels } from "./DocumentPanels";
+import type { WorkspaceDocuments } from "./useWorkspaceDocuments";
+import type { WorkspaceView } from "./workspaceView";
+
+export interface ShellInspectorProps {
+  tab: TabInfo;
+  activeTab: TabId;
+  view: WorkspaceView;
+  cameraStatus: CameraStatus;
+  usingCamera: boolean;
+  sourceOperationBusy: boolean;
+  frameSize: Size;
+  frameCounter: number;
+  currentFrameReady: boolean;
+  previewRunning: boolean;
+  inspection: InspectionHook;
+  manual: ManualHook;
+  auto: AutoHook;
+  camera: CameraHook;
+  documents: WorkspaceDocuments;
+  selectTab: (tab: TabId) => void;
+}
+
+export function ShellInspector(p: ShellInspectorProps) {
+  const { t } = useLocale();
+  const { activeTab, view, documents, inspection, manual, auto } = p;
+  const { inspectionModel, measurementModel, measuring, onAutoTab } = view;
+  const activeBatch = documents.activeBatch !== null;
+  const libraryBusy = documents.libraryBusy;
+  const i = inspection.state;
+  const m = manual.state;
+  const a = auto.state;
+  const batchLock = documents.activeBatch ? (
+    <ActiveBatchLock recipeName={documents.activeBatch.recipeName} batchId={documents.activeBatch.batchId} onGoToRun={() => p.selectTab("workflow")} />
+  ) : null;
+  const openCalibration = () => {
+    manual.actions.selectTool("calibration");
+    p.selectTab("measure");
+  };
+  return (
+    <aside className="inspector" aria-label={t(p.tab.title)}>
+      {activeTab === "camera" ? (
+        <CameraPanel
+          cameraStatus={p.cameraStatus}
+          usingCamera={p.usingCamera}
+          state={p.camera.state}
+          sourceOperationBusy={p.sourceOperationBusy}
+          activeBatch={activeBatch}
+          actions={p.camera.actions}
+        />
+      ) : null}
+      {activeTab === "inspect" ? (
+        <>
+          <WorkflowStatusSection
+            title="INSPECTION WORKFLOW"
+            state={inspectionModel.state}
+            workflowLabel={inspectionModel.workflowLabel}
+            busy={inspectionModel.busy}
+            steps={inspectionModel.steps}
+            batchLock={batchLock}
+          />
+          <InspectionPanel
+            state={i}
+            actions={inspection.actions}
+            busy={i.busy || libraryBusy || activeBatch}
+            frameSize={p.frameSize}
+            usingCamera={p.usingCamera}
+            frameCounter={p.frameCounter}
+            currentFrameReady={p.currentFrameReady}
+          />
+        </>
+      ) : null}
+      {measuring ? (
+        <WorkflowStatusSection
+          title="MEASUREMENT WORKFLOW"
+          extraClass="measurement-workflow-section"
+          state={measurementModel.state}
+          workflowLabel={measurementModel.workflowLabel}
+          busy={measurementModel.busy}
+          steps={measurementModel.workflowSteps}
+          batchLock={batchLock}
+        />
+      ) : null}
+      {activeTab === "measure" ? (
+        <MeasurementPanel state={m} actions={manual.actions} busy={m.busy || libraryBusy || activeBatch} previewRunning={p.previewRunning} frameSize={p.frameSize} />
+      ) : null}
+      {onAutoTab ? (
+        <AutoMeasurementPanel
+          state={a}
+          actions={auto.actions}
+          busy={a.busy || libraryBusy || activeBatch}
+          currentFrameReady={p.currentFrameReady}
+          frameSize={p.frameSize}
+          calibration={m.calibration}
+          calibrationQuality={m.calibrationQuality}
+          onOpenCalibration={openCalibration}
+        />
+      ) : null}
+      <DocumentPanels
+        activeTab={activeTab}
+        documents={documents}
+        frameSize={p.frameSize}
+        roiCount={i.rois.length}
+        autoToolCount={a.tools.length}
+        measurementCount={m.definitions.length}
+        currentFrameReady={p.currentFrameReady}
+        manualResults={m.results}
+        onGoToRun={() => p.selectTab("workflow")}
+      />
+    </aside>
+  );
+}

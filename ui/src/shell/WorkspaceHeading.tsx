@@ -1,0 +1,55 @@
+// The workspace's heading: the tab's title and the actions every setup tab keeps at hand (save
+// the frame, pause or resume the preview, run the inspection).
+import type { CameraHook } from "../camera/useCamera";
+import { useLocale } from "../i18n/LocaleProvider";
+import { RunInspectionButton } from "../inspection/RunInspectionButton";
+import type { InspectionHook } from "../inspection/useInspection";
+import type { TabId, TabInfo } from "../kit/defaults";
+
+export function WorkspaceHeading({
+  tab,
+  title,
+  activeTab,
+  inspection,
+  camera,
+  currentFrameReady,
+  anythingBusy,
+  previewRunning,
+  onTogglePreview,
+}: {
+  tab: TabInfo;
+  title: string;
+  activeTab: TabId;
+  inspection: InspectionHook;
+  camera: CameraHook;
+  currentFrameReady: boolean;
+  anythingBusy: boolean;
+  previewRunning: boolean;
+  onTogglePreview: () => void;
+}) {
+  const { t } = useLocale();
+  const i = inspection.state;
+  return (
+    <header className="workspace-heading">
+      <div>
+        <p className="eyebrow">{t(tab.eyebrow)}</p>
+        <h1 title={t(title)}>{t(title)}</h1>
+      </div>
+      <div className="workspace-actions">
+        <button type="button" className="secondary-button" disabled={i.busy || !currentFrameReady} onClick={() => void camera.actions.saveFrame()}>
+          <span className="scan-icon" aria-hidden="true" />
+          {t("Save frame")}
+        </button>
+        {activeTab === "camera" || activeTab === "inspect" ? (
+          <button type="button" className="primary-button" disabled={anythingBusy} onClick={onTogglePreview}>
+            <span className={previewRunning ? "pause-icon" : "play-icon"} aria-hidden="true" />
+            {t(previewRunning ? "Pause preview" : "Resume preview")}
+          </button>
+        ) : null}
+        {activeTab === "inspect" ? (
+          <RunInspectionButton state={i} currentFrameReady={currentFrameReady} onRun={() => void inspection.actions.runInspection()} />
+        ) : null}
+      </div>
+    </header>
+  );
+}

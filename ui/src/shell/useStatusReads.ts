@@ -1,0 +1,46 @@
+// The statuses the shell reads: both at start-up or neither (a failure stays on the boot screen
+// with its text), and the camera's every second while a native camera is the frame source.
+import { useEffect } from "react";
+import type { CameraHook } from "../camera/useCamera";
+import type { CommandGateway } from "../gateway/commandGateway";
+import { mapCommandError } from "../i18n/commandErrors";
+import { applyTextSize } from "../i18n/textSize";
+import type { ShellState } from "./useShellState";
+
+export function useStatusReads(gateway: CommandGateway, shell: ShellState, usingCamera: boolean, cameraStore: CameraHook["store"]) {
+  const { textSize, setSystemStatus, setCameraStatus, setGlobalError } = shell;
+  useEffect(() => applyTextSize(textSize), [textSize]);
+
+  useEffect(() => {
+    let alive = true;
+    Promise.all([gateway.getSystemStatus(), gateway.getCameraStatus()]).then(
+      ([system, status]) => {
+        if (!alive) return;
+        setSystemStatus(system);
+        setCameraStatus(status);
+      },
+      (error) => {
+        if (alive) setGlobalError(mapCommandError(error));
+      },
+    );
+    return () => {
+      alive = false;
+    };
+  }, [gateway, setSystemStatus, setCameraStatus, setGlobalError]);
+
+  useEffect(() => {
+    if (!usingCamera) return undefined;
+    let alive = true;
+    const poll = () =>
+      gateway.getCameraStatus().then(
+        (status) => alive && setCameraStatus(status),
+        (error) => alive && cameraStore.dispatch({ type: "messageShown", message: mapCommandError(error) }),
+      );
+    void poll();
+    const timer = setInterval(poll, 1000);
+    return () => {
+      alive = false;
+      clearInterval(timer);
+    };
+  }, [usingCamera, gateway, cameraStore, setCameraStatus]);
+}

@@ -1,0 +1,75 @@
+// What the workspace shows for the active tab, derived from the panels' state and the documents:
+// the configuration shown on the stage and its layers, the stage's interaction, and the
+// inspection and measurement boards.
+import type { AutoState } from "../auto/autoState";
+import type { Size } from "../gateway/records";
+import { buildInspectionDashboard } from "../inspection/inspectionDashboard";
+import type { InspectionState } from "../inspection/inspectionState";
+import type { LayerVisibility, TabId } from "../kit/defaults";
+import { buildMeasurementDashboard } from "../measurement/measurementDashboard";
+import type { ManualState } from "../measurement/measurementState";
+import { interactionModeFor, shownConfiguration, shownLayers, visibleLayers } from "./stageView";
+import type { WorkspaceDocuments } from "./useWorkspaceDocuments";
+
+export interface WorkspaceViewInputs {
+  activeTab: TabId;
+  frameSize: Size;
+  inspection: InspectionState;
+  manual: ManualState;
+  auto: AutoState;
+  documents: WorkspaceDocuments;
+  layerVisibility: LayerVisibility;
+  previewRunning: boolean;
+}
+
+export function workspaceView({ activeTab, frameSize, inspection: i, manual: m, auto: a, documents, layerVisibility, previewRunning }: WorkspaceViewInputs) {
+  const shown = shownConfiguration(
+    activeTab,
+    { frameSize, rois: i.rois, calibration: m.calibration, measurements: m.definitions, autoTools: a.tools },
+    documents.recipe.preview,
+    documents.project,
+  );
+  const layers = shown ? shownLayers(shown, frameSize, layerVisibility) : visibleLayers(activeTab, layerVisibility);
+  const stageInputs = {
+    activeTab,
+    activeBatch: documents.activeBatch !== null,
+    addingRoi: i.addingRoi,
+    autoDrawing: a.pendingKind !== null || a.redrawingToolId !== null,
+    rectangleTool: m.tool === "rectangle",
+  };
+  const onAutoTab = activeTab === "autoMeasure";
+  const inspectionModel = buildInspectionDashboard({
+    busy: i.busy && i.reference !== null,
+    rois: i.rois,
+    alignment: i.alignment,
+    reference: i.reference,
+    result: i.result,
+    receipt: i.receipt,
+  });
+  const measurementModel = buildMeasurementDashboard({
+    mode: onAutoTab ? "auto" : "manual",
+    previewRunning,
+    busy: onAutoTab ? a.busy : m.busy,
+    calibration: m.calibration,
+    calibrationQuality: m.calibrationQuality,
+    manualMeasurements: m.definitions,
+    manualResults: m.results,
+    manualReport: m.receipt,
+    autoTools: a.tools,
+    selectedAutoToolId: a.selectedToolId,
+    autoResult: a.result,
+    recipeSaved: documents.recipe.loaded !== null && !documents.unsaved.recipe,
+  });
+  return {
+    shown,
+    layers,
+    stageInputs,
+    interactionMode: interactionModeFor(stageInputs),
+    onAutoTab,
+    measuring: activeTab === "measure" || onAutoTab,
+    inspectionModel,
+    measurementModel,
+  };
+}
+
+export type WorkspaceView = ReturnType<typeof workspaceView>;
