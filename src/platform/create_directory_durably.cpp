@@ -12,7 +12,7 @@ namespace kestrum::platform {
 
 namespace {
 
-// What an existing directory needs: the whole Part of a creation flushes it and its parent;
+// What an existing directory needs: a creation of its own flushes it and its parent;
 // a commit flushes only the parent, as it flushes the directory itself after its renames.
 enum class ExistingFlush { directory_and_parent, parent_only };
 
