@@ -36,8 +36,10 @@ using namespace kestrum;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-model::RecipeDocument bench_recipe() {
-  auto document = application::testing::runnable_recipe();
+// With the report step: the raw frame, the table and the PDF in the run folder.
+model::RecipeDocument bench_recipe(bool with_report = false) {
+  auto document = application::testing::runnable_recipe(with_report);
+  if (with_report) document.draft.report = {true, true, true, false};
   auto tools = records::from_json_slice<std::vector<model::AutoMeasurementTool>>("[" + testing::eight_tools_json() + "]");
   if (!tools) {
     std::fprintf(stderr, "tools: %s\n", tools.error().display().c_str());
@@ -103,8 +105,10 @@ struct Bench {
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // Arguments: 0 tmpfs, 1 disk; earlier run folders; 1 with the run folder index, 0 listing the
-// root at every lookup (as before the index). Goal: with the index, a run with 10,000 earlier
-// folders at most 1.15 times a run with none, its file calls at most 1.1 times.
+// root at every lookup (as before the index); 1 with the report step, 0 without. Goals: with
+// the index, a run with 10,000 earlier folders at most 1.15 times a run with none, its file
+// calls at most 1.1 times; at most 36 fsyncs and folder syncs per run without the report step,
+// 40 with it; on disk at most twice the time on tmpfs.
 void BM_RunWorkflowThenAcknowledge(benchmark::State& bench) {
   const fs::path base = bench.range(0) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path();
   if (!fs::is_directory(base)) {
@@ -113,7 +117,7 @@ void BM_RunWorkflowThenAcknowledge(benchmark::State& bench) {
   }
   Bench b(base, static_cast<int>(bench.range(1)));
   if (bench.range(2) == 0) b.state->run_folders.reset();
-  const model::RecipeDocument recipe = bench_recipe();
+  const model::RecipeDocument recipe = bench_recipe(bench.range(3) == 1);
   const std::string recipe_json = records::to_json(recipe);
   const std::string fingerprint = *records::fingerprint_recipe(recipe.draft);
   const application::WorkflowRuns runs = app::workflow_runs_of(*b.state);
@@ -192,13 +196,15 @@ void BM_RunWorkflowThenAcknowledge(benchmark::State& bench) {
 }
 
 BENCHMARK(BM_RunWorkflowThenAcknowledge)
-    ->ArgNames({"disk", "earlier_folders", "index"})
-    ->Args({0, 0, 1})
-    ->Args({1, 0, 1})
-    ->Args({0, 10000, 1})
-    ->Args({1, 10000, 1})
-    ->Args({0, 10000, 0})
-    ->Args({1, 10000, 0})
+    ->ArgNames({"disk", "earlier_folders", "index", "report"})
+    ->Args({0, 0, 1, 0})
+    ->Args({1, 0, 1, 0})
+    ->Args({0, 0, 1, 1})
+    ->Args({1, 0, 1, 1})
+    ->Args({0, 10000, 1, 0})
+    ->Args({1, 10000, 1, 0})
+    ->Args({0, 10000, 0, 0})
+    ->Args({1, 10000, 0, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40)
     ->UseRealTime();

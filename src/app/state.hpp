@@ -108,6 +108,10 @@ class AppState {
   std::shared_ptr<std::mutex> workflow_lock = std::make_shared<std::mutex>();
   // The WorkflowRuns root's run folders by operation, learnt from the disk at start-up.
   std::shared_ptr<application::RunFolderIndex> run_folders = std::make_shared<application::RunFolderIndex>();
+  // The folders of the WorkflowRuns root this process has made durable, so that a run flushes
+  // each of its folders once, not at every file it commits there.
+  std::shared_ptr<platform::DurableDirectories> workflow_durable_folders =
+      std::make_shared<platform::DurableDirectories>();
   std::mutex workflow_recovery_outcome_mutex;
   std::optional<model::CommandError> workflow_recovery_outcome;
 

@@ -10,8 +10,9 @@
 namespace kestrum::app {
 
 application::WorkflowRuns workflow_runs_of(AppState& state) {
-  return application::WorkflowRuns{state.workflow_root, state.ports.durable, state.ports.clock,
-                                    state.run_folders.get()};
+  const platform::DurablePorts ports{state.ports.durable.file_system, state.ports.durable.uuids,
+                                     state.workflow_durable_folders.get()};
+  return application::WorkflowRuns{state.workflow_root, ports, state.ports.clock, state.run_folders.get()};
 }
 
 std::expected<std::optional<std::string>, model::CommandError> WorkspaceBatchLink::active_batch_id_for_workflow() {

@@ -1,11 +1,17 @@
 // A durable commit: the new bytes go to two synced temporary files; one becomes the recovery
-// backup, the other the canonical file, and the backup is dropped once the canonical entry is
-// confirmed. Refuses a path without a parent; never reports success before the content is on
-// disk under its name.
+// backup, the other the canonical file, one flush of their folder confirms both entries, and
+// the backup is dropped. Refuses a path without a parent; never reports success before the
+// content is on disk under its name.
 #include "platform/durable_file.hpp"
 #include "platform/durable_names.hpp"
 
 namespace kestrum::platform {
+
+namespace {
+
+constexpr std::string_view kPublishStep = "publish output file with write-through";
+
+}  // namespace
 
 std::expected<void, CommandError> commit_file_durably(const DurablePorts& ports, const Path& path,
                                                       std::string_view bytes, std::string_view kind) {
@@ -15,7 +21,7 @@ std::expected<void, CommandError> commit_file_durably(const DurablePorts& ports,
   const AuxiliaryNames names(canonical, kind);
   const Path& directory = names.directory();
 
-  if (auto created = create_directory_durably(file_system, directory, kind); !created) return created;
+  if (auto created = create_commit_directory_durably(ports, directory, kind); !created) return created;
   if (auto recovered = recover_interrupted_commit(ports, canonical, kind); !recovered) return recovered;
 
   const Path canonical_temp = names.canonical_temp(ports.uuids.new_v4());
@@ -24,28 +30,26 @@ std::expected<void, CommandError> commit_file_durably(const DurablePorts& ports,
   const Path backup_temp = names.commit_temp(ports.uuids.new_v4());
   if (auto written = write_synced_temp_file(file_system, backup_temp, bytes, kind); !written) return written;
 
-  auto backup_published = publish_file_write_through(file_system, backup_temp, backup, kind);
-  if (!backup_published) {
+  // Both names live in one folder, so one flush after the two renames confirms both.
+  if (auto renamed = file_system.rename(backup_temp, backup); !renamed) {
     (void)file_system.unlink(canonical_temp);
     (void)file_system.unlink(backup_temp);
-    return std::unexpected(backup_published.error());
+    return std::unexpected(io_step_error(kind, kPublishStep, backup, renamed.error()));
   }
-  const bool backup_confirmed = *backup_published == EntryDurability::confirmed;
-
-  auto canonical_published = publish_file_write_through(file_system, canonical_temp, canonical, kind);
-  if (!canonical_published) {
+  if (!file_system.rename(canonical_temp, canonical)) {
     (void)file_system.unlink(canonical_temp);
     // The backup holds the new content; the next recovery publishes it.
-    if (backup_confirmed) return std::unexpected(commit_recovery_pending_error(kind, canonical));
+    if (sync_directory(file_system, directory)) return std::unexpected(commit_recovery_pending_error(kind, canonical));
     return std::unexpected(
         durable_commit_outcome_error(kind, canonical, kReasonCanonicalFailedBackupUnconfirmed));
   }
-  if (*canonical_published == EntryDurability::confirmed) {
-    if (file_system.unlink(backup)) (void)sync_directory(file_system, directory);
-    return {};
+  if (!sync_directory(file_system, directory)) {
+    return std::unexpected(durable_commit_outcome_error(kind, canonical, kReasonNeitherConfirmed));
   }
-  if (backup_confirmed) return {};  // the backup stays for a later recovery
-  return std::unexpected(durable_commit_outcome_error(kind, canonical, kReasonNeitherConfirmed));
+  // Not flushed: a backup that comes back after a power cut holds what was published, and the
+  // next recovery publishes the same content again.
+  (void)file_system.unlink(backup);
+  return {};
 }
 
 std::expected<void, CommandError> commit_file_durably(const Path& path, std::string_view bytes,

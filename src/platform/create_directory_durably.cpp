@@ -1,7 +1,8 @@
-// Durable directory creation: creates what is missing and flushes every created directory,
-// then the ancestor holding the new entry; an existing directory is flushed with its parent.
-// Refuses a path component that exists but is no directory, and a path none of whose
-// ancestors exists.
+// Durable directory creation: creates what is missing and flushes every created directory that
+// holds another, then the ancestor holding the new entry; an existing directory is flushed with
+// its parent. A folder the ports' memory holds was made durable already and is left as it is.
+// Refuses a path component that exists but is no directory, and a path none of whose ancestors
+// exists.
 #include "platform/durable_directory.hpp"
 #include "platform/durable_file.hpp"
 #include "platform/durable_names.hpp"
@@ -9,10 +10,21 @@
 
 namespace kestrum::platform {
 
-std::expected<void, CommandError> create_directory_durably(FileSystem& file_system, const Path& directory,
-                                                           std::string_view kind) {
+namespace {
+
+// What an existing directory needs: a creation of its own flushes it and its parent;
+// a commit flushes only the parent, as it flushes the directory itself after its renames.
+enum class ExistingFlush { directory_and_parent, parent_only };
+
+std::expected<void, CommandError> make_durable(FileSystem& file_system, DurableDirectories* memory,
+                                               const Path& directory, std::string_view kind, ExistingFlush existing) {
   const Path requested = without_trailing_separator(directory);
-  auto made = make_directories(file_system, requested, DirectorySync::always);
+  if (memory) {
+    if (auto status = file_system.stat(requested); status && memory->holds(requested, *status)) return {};
+  }
+  const DirectorySync sync =
+      existing == ExistingFlush::directory_and_parent ? DirectorySync::always : DirectorySync::created;
+  auto made = make_directories(file_system, requested, sync);
   if (!made) {
     const DirectoryFailure& failure = made.error();
     switch (failure.step) {
@@ -38,7 +50,28 @@ std::expected<void, CommandError> create_directory_durably(FileSystem& file_syst
       }
     }
   }
+  if (memory) {
+    if (auto status = file_system.stat(requested)) memory->remember(requested, *status);
+  }
   return {};
+}
+
+}  // namespace
+
+std::expected<void, CommandError> create_directory_durably(FileSystem& file_system, const Path& directory,
+                                                           std::string_view kind) {
+  return make_durable(file_system, nullptr, directory, kind, ExistingFlush::directory_and_parent);
+}
+
+std::expected<void, CommandError> create_directory_durably(const DurablePorts& ports, const Path& directory,
+                                                           std::string_view kind) {
+  return make_durable(ports.file_system, ports.durable_directories, directory, kind,
+                      ExistingFlush::directory_and_parent);
+}
+
+std::expected<void, CommandError> create_commit_directory_durably(const DurablePorts& ports, const Path& directory,
+                                                                  std::string_view kind) {
+  return make_durable(ports.file_system, ports.durable_directories, directory, kind, ExistingFlush::parent_only);
 }
 
 std::expected<void, CommandError> create_directory_durably(const Path& directory, std::string_view kind) {

@@ -25,12 +25,19 @@ namespace kestrum::platform {
 std::expected<void, CommandError> create_directory_durably(FileSystem& file_system, const Path& directory,
                                                            std::string_view kind);
 std::expected<void, CommandError> create_directory_durably(const Path& directory, std::string_view kind);
+// With the ports' memory of durable folders (when they carry one): a folder it holds is left
+// as it is, one made durable here is remembered.
+std::expected<void, CommandError> create_directory_durably(const DurablePorts& ports, const Path& directory,
+                                                           std::string_view kind);
 
 // Removes `directory` with everything in it (links are removed, not followed) and flushes its
 // parent; a missing directory counts as removed.
 std::expected<void, CommandError> remove_directory_durably(FileSystem& file_system, const Path& directory,
                                                            std::string_view kind);
 std::expected<void, CommandError> remove_directory_durably(const Path& directory, std::string_view kind);
+// The folder and everything under it leave the ports' memory of durable folders first.
+std::expected<void, CommandError> remove_directory_durably(const DurablePorts& ports, const Path& directory,
+                                                           std::string_view kind);
 
 inline constexpr std::string_view kDocumentPathNoParent = "Document path has no parent directory";
 inline constexpr std::string_view kMultipleDocumentBackups =

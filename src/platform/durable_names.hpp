@@ -20,6 +20,19 @@ std::optional<Path> durable_parent(const Path& path);
 // Strips trailing separators ("a/b/" names "a/b").
 Path without_trailing_separator(const Path& path);
 
+}  // namespace kestrum::platform
+
+#include "platform/durable_errors.hpp"
+#include "platform/durable_ports.hpp"
+
+namespace kestrum::platform {
+
+// The folder of a commit, made durable as create_directory_durably does, except that an
+// existing folder gets only its parent flushed: the commit flushes the folder itself after its
+// renames, before it answers.
+std::expected<void, CommandError> create_commit_directory_durably(const DurablePorts& ports, const Path& directory,
+                                                                  std::string_view kind);
+
 class AuxiliaryNames {
  public:
   // `canonical` must have a parent (durable_parent).

@@ -67,9 +67,16 @@ Publication create_directories_with_synced_entries(FileSystem& file_system, cons
 }
 
 Publication publish_replacing(FileSystem& file_system, const Path& from, const Path& to) {
-  if (auto renamed = file_system.rename(from, to); !renamed) return failed(PublishStep::publish, to, std::move(renamed.error()));
+  if (auto renamed = publish_replacing_unflushed(file_system, from, to); !renamed) return renamed;
   return sync_folder(file_system, holding_folder(to));
 }
+
+Publication publish_replacing_unflushed(FileSystem& file_system, const Path& from, const Path& to) {
+  if (auto renamed = file_system.rename(from, to); !renamed) return failed(PublishStep::publish, to, std::move(renamed.error()));
+  return {};
+}
+
+Publication flush_published_folder(FileSystem& file_system, const Path& folder) { return sync_folder(file_system, folder); }
 
 Publication publish_file_by_backup_swap(FileSystem& file_system, const Path& temporary, const Path& target,
                                         const std::optional<Path>& backup, std::span<const Path> folders_to_sync,

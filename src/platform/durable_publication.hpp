@@ -84,6 +84,14 @@ Publication create_directories_with_synced_entries(FileSystem& file_system, cons
 // the folder holding `to` is flushed; a failed flush is a failure, never a success.
 Publication publish_replacing(FileSystem& file_system, const Path& from, const Path& to);
 
+// One rename of `from` over `to` whose folder is not flushed here: the caller publishes several
+// entries into one folder and flushes it once (flush_published_folder) before anything relies
+// on them, answering no success before that flush.
+Publication publish_replacing_unflushed(FileSystem& file_system, const Path& from, const Path& to);
+
+// The flush of a folder that holds entries published unflushed.
+Publication flush_published_folder(FileSystem& file_system, const Path& folder);
+
 // Publishes the synced file `temporary` as `target`. Without a backup (no target present) it
 // is one rename. With one, the target is renamed to `backup`, the temporary to the target, and
 // on failure the backup back to the target (replace, with restore_error when that failed too);

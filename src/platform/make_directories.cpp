@@ -47,6 +47,7 @@ std::expected<MadeDirectories, DirectoryFailure> make_directories(FileSystem& fi
     return MadeDirectories{missing.size(), existing};
   }
   for (const auto& created : missing) {
+    if (created == requested) continue;  // new and empty: nothing in it to flush yet
     if (auto synced = sync_directory(file_system, created); !synced) {
       return std::unexpected(DirectoryFailure{DirectoryStep::sync_created, created, synced.error()});
     }

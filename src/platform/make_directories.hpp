@@ -16,7 +16,10 @@ namespace kestrum::platform {
 
 enum class DirectorySync : std::uint8_t {
   none,     // nothing is flushed
-  created,  // each created directory, deepest first, then the existing ancestor holding them
+  // Each created directory that holds another created one, deepest first, then the existing
+  // ancestor holding the highest. The requested directory, when made here, is new and empty:
+  // whatever its writer puts in it is flushed by that writer.
+  created,
   always,   // as created, and the existing ancestor even when nothing was created
 };
 

@@ -12,11 +12,10 @@ namespace {
 
 bool is_absent(const IoError& error) { return error.code == ENOENT || error.code == ENOTDIR; }
 
-// Deletes a published backup and, when that worked, syncs the folder; the content under the
-// canonical name is decided already, so failures of both are ignored.
-void drop_backup_then_sync(FileSystem& file_system, const Path& backup, const Path& directory) {
-  if (file_system.unlink(backup)) (void)sync_directory(file_system, directory);
-}
+// Deletes a published backup, unflushed and ignoring a failure: the content under the
+// canonical name is decided already, and a backup that comes back after a power cut holds that
+// same content, which the next recovery publishes again.
+void drop_backup(FileSystem& file_system, const Path& backup) { (void)file_system.unlink(backup); }
 
 // Copies a backup into a fresh synced temporary file and publishes that over the canonical name
 // (a rename of the backup itself would leave no backup if the publication went unconfirmed).
@@ -52,7 +51,7 @@ std::expected<void, CommandError> recover_interrupted_commit(const DurablePorts&
     if (*published == EntryDurability::unconfirmed) {
       return std::unexpected(durable_commit_outcome_error(kind, canonical, kReasonRecoveryUnconfirmed));
     }
-    drop_backup_then_sync(file_system, backup, directory);
+    drop_backup(file_system, backup);
     return {};
   } else if (!is_absent(status.error())) {
     // Unknown whether a backup is there: going on could publish over a newer commit's backup.

@@ -56,6 +56,13 @@ std::expected<void, CommandError> remove_directory_durably(FileSystem& file_syst
   return {};
 }
 
+std::expected<void, CommandError> remove_directory_durably(const DurablePorts& ports, const Path& directory,
+                                                           std::string_view kind) {
+  // Forgotten before the removal: a removal that fails half-way leaves nothing remembered.
+  if (ports.durable_directories) ports.durable_directories->forget_tree(directory);
+  return remove_directory_durably(ports.file_system, directory, kind);
+}
+
 std::expected<void, CommandError> remove_directory_durably(const Path& directory, std::string_view kind) {
   return remove_directory_durably(default_durable_ports().file_system, directory, kind);
 }

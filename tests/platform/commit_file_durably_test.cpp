@@ -21,14 +21,12 @@ TEST_F(Commit, CreatesMissingFoldersDurablyFirst) {
   const Path deep = temp_dir.path() / "a" / "b" / "file.json";
   ASSERT_TRUE(commit_file_durably(ports, deep, "x", "workflow_result"));
   EXPECT_EQ(read_file(deep), "x");
-  const auto synced = faults.paths_of(FsOperation::sync_directory);
-  ASSERT_GE(synced.size(), 3u);
-  EXPECT_EQ(synced[0], temp_dir.path() / "a" / "b");
-  EXPECT_EQ(synced[1], temp_dir.path() / "a");
-  EXPECT_EQ(synced[2], temp_dir.path());
+  // The new folder "b" is flushed once, after the renames; first the entries of "b" and "a".
+  EXPECT_EQ(faults.paths_of(FsOperation::sync_directory),
+            (std::vector<Path>{temp_dir.path() / "a", temp_dir.path(), temp_dir.path() / "a" / "b"}));
 }
 
-TEST_F(Commit, FlushesEachTemporaryFileBeforeItsRenameAndTheFolderAfterIt) {
+TEST_F(Commit, FlushesEachTemporaryFileBeforeItsRenameAndTheFolderOnceAfterBoth) {
   ASSERT_TRUE(commit_file_durably(ports, target, "x", kKind));
   std::vector<std::string> steps;
   for (const auto& record : faults.log()) {
@@ -39,16 +37,14 @@ TEST_F(Commit, FlushesEachTemporaryFileBeforeItsRenameAndTheFolderAfterIt) {
     }
   }
   const std::vector<std::string> expected = {
-      "sync_directory ledger",  // the existing folder and its parent (create_directory_durably)
+      // The existing folder's entry; the folder itself is flushed after the renames.
       "sync_directory " + temp_dir.path().filename().string(),
       "fsync " + temp("canonical", 1).filename().string(),
       "fsync " + temp("commit", 2).filename().string(),
       "rename " + backup.filename().string(),
-      "sync_directory ledger",
       "rename batch_ledger.json",
       "sync_directory ledger",
-      "unlink " + backup.filename().string(),
-      "sync_directory ledger",
+      "unlink " + backup.filename().string(),  // unflushed: a backup that comes back holds the same
   };
   EXPECT_EQ(steps, expected);
 }
@@ -150,9 +146,7 @@ const std::vector<StepFailure>& step_failures() {
   static const std::vector<StepFailure> rows = {
       {"inspect folder", FsOperation::stat, 1, "", "_replace_failed",
        [](const Commit& c) { return unable("inspect output directory ancestry", c.dir); }, "old", false},
-      {"sync existing folder", FsOperation::sync_directory, 1, "", "_replace_failed",
-       [](const Commit& c) { return unable("sync existing output directory ancestor", c.dir); }, "old", false},
-      {"sync folder parent", FsOperation::sync_directory, 2, "", "_replace_failed",
+      {"sync folder parent", FsOperation::sync_directory, 1, "", "_replace_failed",
        [](const Commit& c) { return unable("sync output directory parent", c.temp_dir.path()); }, "old", false},
       {"inspect backup", FsOperation::lstat, 1, ".commit.bak", "_replace_failed",
        [](const Commit& c) { return unable("read durable replacement backup", c.backup); }, "old", false},
@@ -179,9 +173,14 @@ const std::vector<StepFailure>& step_failures() {
                 "published. Retry recovery before treating the operation as complete.";
        },
        "old", true},
+      {"both entries unconfirmed", FsOperation::sync_directory, 2, "", "_commit_uncertain",
+       [](const Commit& c) {
+         return "The durable commit outcome for '" + c.target.string() +
+                "' is uncertain. Neither the canonical name nor its recovery backup has a confirmed durable "
+                "directory entry. Rollback and retry are blocked until recovery confirms one authoritative name.";
+       },
+       "new", true},
       {"delete backup after publication", FsOperation::unlink, 1, ".commit.bak", "", nullptr, "new", true},
-      {"sync folder after deleting backup", FsOperation::sync_directory, 5, "", "", nullptr, "new", false},
-      {"canonical entry unconfirmed, backup confirmed", FsOperation::sync_directory, 4, "", "", nullptr, "new", true},
   };
   return rows;
 }
@@ -228,7 +227,7 @@ TEST_F(Commit, AFailedCanonicalPublicationDeletesItsTemporaryAndKeepsTheBackup) 
 
 TEST_F(Commit, FailedCanonicalPublicationWithUnconfirmedBackupIsUncertain) {
   write_file(target, "old");
-  faults.fail_at(FsOperation::sync_directory, 3);  // the backup's folder sync
+  faults.fail_at(FsOperation::sync_directory, 2);  // the flush that would confirm the backup
   faults.fail_at(FsOperation::rename, 2);
   const auto result = commit_file_durably(ports, target, "new", kKind);
   ASSERT_FALSE(result);
@@ -244,8 +243,7 @@ TEST_F(Commit, FailedCanonicalPublicationWithUnconfirmedBackupIsUncertain) {
 
 TEST_F(Commit, NeitherEntryConfirmedIsUncertain) {
   write_file(target, "old");
-  faults.fail_at(FsOperation::sync_directory, 3);
-  faults.fail_at(FsOperation::sync_directory, 4);
+  faults.fail_at(FsOperation::sync_directory, 2);
   const auto result = commit_file_durably(ports, target, "new", kKind);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().code, "batch_ledger_commit_uncertain");

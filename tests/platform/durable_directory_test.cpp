@@ -13,11 +13,40 @@ class Directory : public ::testing::Test {
   FaultInjectingFileSystem faults{posix};
 };
 
-TEST_F(Directory, CreatesMissingAncestorsAndFlushesThemBottomUpThenTheExistingOne) {
+// The new requested folder itself is empty: its writer flushes what it puts there.
+TEST_F(Directory, CreatesMissingAncestorsAndFlushesTheFolderOfEachNewEntryBottomUp) {
   const Path c = e / "a" / "b" / "c";
   ASSERT_TRUE(create_directory_durably(faults, c, "workflow_operation"));
   EXPECT_TRUE(std::filesystem::is_directory(c));
-  EXPECT_EQ(faults.paths_of(FsOperation::sync_directory), (std::vector<Path>{c, e / "a" / "b", e / "a", e}));
+  EXPECT_EQ(faults.paths_of(FsOperation::sync_directory), (std::vector<Path>{e / "a" / "b", e / "a", e}));
+}
+
+// A folder made durable by these ports flushes nothing the next time; one removed through
+// them, or replaced behind their back, is flushed again.
+TEST_F(Directory, AFolderTheMemoryHoldsIsNotFlushedAgain) {
+  SequenceUuidSource uuids;
+  DurableDirectories memory;
+  const DurablePorts ports{faults, uuids, &memory};
+  const Path op = e / "ops" / "op";
+  ASSERT_TRUE(create_directory_durably(ports, op, "workflow_operation"));
+  EXPECT_EQ(faults.paths_of(FsOperation::sync_directory), (std::vector<Path>{e / "ops", e}));
+  faults.clear_log();
+  ASSERT_TRUE(create_directory_durably(ports, op, "workflow_operation"));
+  ASSERT_TRUE(commit_file_durably(ports, op / "operation.json", "x", "workflow_operation_intent"));
+  EXPECT_EQ(faults.paths_of(FsOperation::sync_directory), (std::vector<Path>{op}));
+  EXPECT_EQ(faults.paths_of(FsOperation::fsync).size(), 2u);
+
+  ASSERT_TRUE(remove_directory_durably(ports, e / "ops", "workflow_operation"));
+  std::filesystem::create_directories(op);
+  faults.clear_log();
+  ASSERT_TRUE(create_directory_durably(ports, op, "workflow_operation"));
+  EXPECT_EQ(faults.paths_of(FsOperation::sync_directory), (std::vector<Path>{op, e / "ops"}));
+
+  std::filesystem::rename(op, e / "ops" / "moved");
+  std::filesystem::create_directories(op);
+  faults.clear_log();
+  ASSERT_TRUE(create_directory_durably(ports, op, "workflow_operation"));
+  EXPECT_EQ(faults.paths_of(FsOperation::sync_directory), (std::vector<Path>{op, e / "ops"}));
 }
 
 TEST_F(Directory, AnExistingDirectoryIsFlushedWithItsParent) {
@@ -66,9 +95,8 @@ TEST_F(Directory, EveryFailedCreationStepNamesItsPath) {
   const Row rows[] = {
       {"inspect", FsOperation::stat, 2, "inspect output directory ancestry", e / "a", false},
       {"create", FsOperation::mkdir, 2, "create output directory", c, false},
-      {"sync created", FsOperation::sync_directory, 1, "sync created output directory", c, false},
-      {"sync created ancestor", FsOperation::sync_directory, 2, "sync created output directory", e / "a", false},
-      {"sync existing ancestor", FsOperation::sync_directory, 3, "sync existing output directory ancestor", e, false},
+      {"sync created ancestor", FsOperation::sync_directory, 1, "sync created output directory", e / "a", false},
+      {"sync existing ancestor", FsOperation::sync_directory, 2, "sync existing output directory ancestor", e, false},
       {"sync existing itself", FsOperation::sync_directory, 1, "sync existing output directory ancestor", c, true},
       {"sync parent", FsOperation::sync_directory, 2, "sync output directory parent", e / "a", true},
   };

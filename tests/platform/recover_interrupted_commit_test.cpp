@@ -137,7 +137,6 @@ const std::vector<RecoveryFailure>& recovery_failures() {
        [](const Recover& r) { return "The durable commit outcome for '" + r.target.string() + "'" + kRecoveryUncertain; },
        true},
       {"delete backup ignored", "", FsOperation::unlink, 1, "", "", nullptr, true},
-      {"final sync ignored", "", FsOperation::sync_directory, 2, "", "", nullptr, false},
       {"scan folder", ".batch_ledger.old.bak", FsOperation::list_directory, 1, "", "_replace_failed",
        [](const Recover& r) { return unable("scan interrupted replacement backups", r.dir); }, true},
       {"read legacy", ".batch_ledger.old.bak", FsOperation::read_file, 1, "", "_replace_failed",

@@ -10,7 +10,8 @@ namespace kestrum::application {
 
 std::expected<void, model::CommandError> publish_report_pdf(const platform::DurablePorts& ports,
                                                             const platform::Path& target, ReportPdfPage page,
-                                                            std::string_view kind, const pdf::ReportFontCell& font) {
+                                                            std::string_view kind, const pdf::ReportFontCell& font,
+                                                            ReportFolderFlush flush) {
   auto jpeg = read_report_evidence_image(ports.file_system, page.evidence_image);
   if (!jpeg) return std::unexpected(std::move(jpeg.error()));
   if (!page.size) {
@@ -22,7 +23,7 @@ std::expected<void, model::CommandError> publish_report_pdf(const platform::Dura
       {std::string(page.title), std::move(page.lines), pdf::PdfReportImage{std::move(*jpeg), page.size->width, page.size->height}},
       font);
   if (!pdf) return std::unexpected(std::move(pdf.error()));
-  return write_report_file_atomically(ports, target, std::string_view(*pdf), kind);
+  return write_report_file_atomically(ports, target, std::string_view(*pdf), kind, flush);
 }
 
 }  // namespace kestrum::application

@@ -12,6 +12,7 @@
 
 #include "model/command_error.hpp"
 #include "model/geometry.hpp"
+#include "application/reports/write_report_file_atomically.hpp"
 #include "pdf/report_font_cell.hpp"
 #include "platform/durable_ports.hpp"
 
@@ -28,6 +29,7 @@ struct ReportPdfPage {
 
 std::expected<void, model::CommandError> publish_report_pdf(const platform::DurablePorts& ports,
                                                             const platform::Path& target, ReportPdfPage page,
-                                                            std::string_view kind, const pdf::ReportFontCell& font);
+                                                            std::string_view kind, const pdf::ReportFontCell& font,
+                                                            ReportFolderFlush flush = ReportFolderFlush::each_file);
 
 }  // namespace kestrum::application

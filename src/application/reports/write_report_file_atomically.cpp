@@ -33,15 +33,26 @@ std::expected<void, ReportDirectoryFailure> create_report_directory(platform::Fi
   return {};
 }
 
+std::expected<void, ReportDirectoryFailure> create_report_directory(const platform::DurablePorts& ports,
+                                                                    const platform::Path& folder) {
+  auto made = platform::make_directories(ports.file_system, folder, platform::DirectorySync::created);
+  if (!made) return std::unexpected(ReportDirectoryFailure{made.error().path, made.error().error});
+  // Made and its entry flushed here: the commits that follow into the folder need not flush it.
+  if (made->created > 0 && ports.durable_directories) {
+    if (auto status = ports.file_system.stat(folder)) ports.durable_directories->remember(folder, *status);
+  }
+  return {};
+}
+
 std::expected<void, CommandError> write_report_file_atomically(const platform::DurablePorts& ports,
                                                                const platform::Path& target, std::string_view bytes,
-                                                               std::string_view kind) {
+                                                               std::string_view kind, ReportFolderFlush flush) {
   const platform::Path parent = target.parent_path();
   if (parent.empty() || !target.has_filename()) {
     return std::unexpected(CommandError::make_unrecoverable(
         code(kind, "_path_invalid"), "Output '" + report_path_text(target) + "' has no parent directory."));
   }
-  if (auto created = create_report_directory(ports.file_system, parent); !created) {
+  if (auto created = create_report_directory(ports, parent); !created) {
     return std::unexpected(
         report_io_error(code(kind, "_directory_failed"), "create output directory", parent, created.error().error.message));
   }
@@ -57,7 +68,10 @@ std::expected<void, CommandError> write_report_file_atomically(const platform::D
 
   // Only a target known to exist is replaced; one whose status cannot be read counts as absent.
   const bool replacing = ports.file_system.lstat(target).has_value();
-  if (auto published = platform::publish_replacing(ports.file_system, temp, target); !published) {
+  auto published = flush == ReportFolderFlush::each_file
+                       ? platform::publish_replacing(ports.file_system, temp, target)
+                       : platform::publish_replacing_unflushed(ports.file_system, temp, target);
+  if (!published) {
     const platform::PublishFailure& failure = published.error();
     if (failure.step == platform::PublishStep::sync_folder) {
       return std::unexpected(report_io_error(code(kind, "_write_failed"), "publish output", target, failure.error.message));
@@ -76,9 +90,18 @@ std::expected<void, CommandError> write_report_file_atomically(const platform::D
 std::expected<void, CommandError> write_report_file_atomically(const platform::DurablePorts& ports,
                                                                const platform::Path& target,
                                                                std::span<const std::uint8_t> bytes,
-                                                               std::string_view kind) {
+                                                               std::string_view kind, ReportFolderFlush flush) {
   return write_report_file_atomically(
-      ports, target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), kind);
+      ports, target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), kind, flush);
+}
+
+std::expected<void, CommandError> flush_report_folder(const platform::DurablePorts& ports, const platform::Path& folder,
+                                                      const platform::Path& last, std::string_view last_kind) {
+  if (auto flushed = platform::flush_published_folder(ports.file_system, folder); !flushed) {
+    return std::unexpected(
+        report_io_error(code(last_kind, "_write_failed"), "publish output", last, flushed.error().error.message));
+  }
+  return {};
 }
 
 }  // namespace kestrum::application

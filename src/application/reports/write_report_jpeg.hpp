@@ -9,6 +9,7 @@
 
 #include "domain/drawing/report_image.hpp"
 #include "model/command_error.hpp"
+#include "application/reports/write_report_file_atomically.hpp"
 #include "platform/durable_ports.hpp"
 
 namespace kestrum::application {
@@ -18,10 +19,12 @@ inline constexpr std::string_view kReportImageKind = "report_image";
 std::expected<void, model::CommandError> write_rgb_frame_report_jpeg(const platform::DurablePorts& ports,
                                                                      const platform::Path& target,
                                                                      std::span<const std::uint8_t> rgb,
-                                                                     std::uint32_t width, std::uint32_t height);
+                                                                     std::uint32_t width, std::uint32_t height,
+                                                                     ReportFolderFlush flush = ReportFolderFlush::each_file);
 
 std::expected<void, model::CommandError> write_image_report_jpeg(const platform::DurablePorts& ports,
                                                                  const platform::Path& target,
-                                                                 const domain::ReportImage& image);
+                                                                 const domain::ReportImage& image,
+                                                                 ReportFolderFlush flush = ReportFolderFlush::each_file);
 
 }  // namespace kestrum::application

@@ -1,4 +1,6 @@
-// Each file is published as soon as it is made, so a failure later keeps what came before.
+// Each file is published as soon as it is made, so a failure later keeps what came before; the
+// run folder is flushed once, after the last file, before the receipt that names them is
+// answered (the commit journals it and the result manifest records their hashes).
 // Each picture is built once and drawn on in place; the annotated ones are reduced before
 // encoding, the raw frames are encoded at full size.
 #include "application/reports/write_workflow_report.hpp"
@@ -34,15 +36,25 @@ std::expected<model::ReportArtifactReceipt, CommandError> write_workflow_report(
   receipt.output_folder = report_path_text(run_folder);
   receipt.result_json_path = run.result_json_path;
 
+  constexpr ReportFolderFlush kByCaller = ReportFolderFlush::by_caller;
+  platform::Path last;
+  std::string_view last_kind;
+  const auto published = [&](const platform::Path& file, std::string_view kind) {
+    last = file;
+    last_kind = kind;
+  };
+
   const platform::Path current_raw = run_folder / "current_raw.jpg";
-  KESTRUM_RETURN_IF_FAILED(write_rgb_frame_report_jpeg(ports, current_raw, frames.current_rgb, width, height));
+  KESTRUM_RETURN_IF_FAILED(write_rgb_frame_report_jpeg(ports, current_raw, frames.current_rgb, width, height, kByCaller));
+  published(current_raw, kReportImageKind);
   receipt.current_raw_image_path = report_path_text(current_raw);
 
   if (frames.reference_rgb) {
     const std::span<const std::uint8_t> reference = *frames.reference_rgb;
     KESTRUM_RETURN_IF_FAILED(check_report_frame_size(reference.size(), width, height));
     const platform::Path reference_raw = run_folder / "reference_raw.jpg";
-    KESTRUM_RETURN_IF_FAILED(write_rgb_frame_report_jpeg(ports, reference_raw, reference, width, height));
+    KESTRUM_RETURN_IF_FAILED(write_rgb_frame_report_jpeg(ports, reference_raw, reference, width, height, kByCaller));
+    published(reference_raw, kReportImageKind);
     receipt.reference_raw_image_path = report_path_text(reference_raw);
     if (outputs.include_annotated_image && run.inspection_result) {
       auto image = rgb_frame_to_report_image(reference, width, height);
@@ -50,7 +62,8 @@ std::expected<model::ReportArtifactReceipt, CommandError> write_workflow_report(
       domain::draw_roi_decision_outlines(*image, *run.inspection_result, domain::OutlinePlacement::roi);
       const platform::Path annotated = run_folder / "reference_annotated.jpg";
       KESTRUM_RETURN_IF_FAILED(
-          write_image_report_jpeg(ports, annotated, domain::downscale_evidence_image(std::move(*image))));
+          write_image_report_jpeg(ports, annotated, domain::downscale_evidence_image(std::move(*image)), kByCaller));
+      published(annotated, kReportImageKind);
       receipt.reference_annotated_image_path = report_path_text(annotated);
     }
   }
@@ -69,7 +82,8 @@ std::expected<model::ReportArtifactReceipt, CommandError> write_workflow_report(
     }
     const platform::Path annotated = run_folder / "workflow_annotated.jpg";
     KESTRUM_RETURN_IF_FAILED(
-        write_image_report_jpeg(ports, annotated, domain::downscale_evidence_image(std::move(*image))));
+        write_image_report_jpeg(ports, annotated, domain::downscale_evidence_image(std::move(*image)), kByCaller));
+    published(annotated, kReportImageKind);
     receipt.annotated_image_path = report_path_text(annotated);
     pdf_image = annotated;
   }
@@ -77,7 +91,8 @@ std::expected<model::ReportArtifactReceipt, CommandError> write_workflow_report(
   if (outputs.include_csv) {
     const platform::Path csv = run_folder / "workflow_results.csv";
     KESTRUM_RETURN_IF_FAILED(write_report_file_atomically(
-        ports, csv, std::string_view(prepend_utf8_bom(build_workflow_results_csv(run))), kWorkflowCsvKind));
+        ports, csv, std::string_view(prepend_utf8_bom(build_workflow_results_csv(run))), kWorkflowCsvKind, kByCaller));
+    published(csv, kWorkflowCsvKind);
     receipt.csv_path = report_path_text(csv);
   }
 
@@ -86,9 +101,11 @@ std::expected<model::ReportArtifactReceipt, CommandError> write_workflow_report(
     // The picture's size is read from its header: the annotated one was reduced.
     KESTRUM_RETURN_IF_FAILED(publish_report_pdf(
         ports, pdf_path, {kWorkflowReportTitle, build_workflow_report_lines(run), pdf_image, std::nullopt},
-        kWorkflowPdfKind, font));
+        kWorkflowPdfKind, font, kByCaller));
+    published(pdf_path, kWorkflowPdfKind);
     receipt.pdf_path = report_path_text(pdf_path);
   }
+  KESTRUM_RETURN_IF_FAILED(flush_report_folder(ports, run_folder, last, last_kind));
   return receipt;
 }
 

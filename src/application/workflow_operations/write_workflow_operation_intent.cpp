@@ -13,7 +13,7 @@ namespace kestrum::application {
 std::expected<void, CommandError> write_workflow_operation_intent(const WorkflowRuns& runs,
                                                                   const model::WorkflowOperationIntent& intent) {
   if (auto canonical = require_canonical_operation_id(intent.operation_id); !canonical) return canonical;
-  if (auto made = platform::create_directory_durably(runs.ports.file_system, runs.operation_folder(intent.operation_id),
+  if (auto made = platform::create_directory_durably(runs.ports, runs.operation_folder(intent.operation_id),
                                                      records::kWorkflowOperationFolderCommitKind);
       !made) {
     return made;
@@ -25,6 +25,7 @@ std::expected<void, CommandError> remove_workflow_operation(const WorkflowRuns& 
   if (auto canonical = require_canonical_operation_id(operation_id); !canonical) return canonical;
   const auto folder = runs.operation_folder(operation_id);
   if (!runs.ports.file_system.lstat(folder)) {
+    if (runs.ports.durable_directories) runs.ports.durable_directories->forget_tree(folder);
     // Gone already, perhaps by a removal whose folder sync failed: synced now, so that an
     // answer of "removed" never comes back after a power cut.
     if (auto confirmed = platform::confirm_removal_durably(runs.ports.file_system, folder); !confirmed) {
@@ -34,7 +35,7 @@ std::expected<void, CommandError> remove_workflow_operation(const WorkflowRuns& 
     }
     return {};
   }
-  return platform::remove_directory_durably(runs.ports.file_system, folder, records::kWorkflowOperationFolderCommitKind);
+  return platform::remove_directory_durably(runs.ports, folder, records::kWorkflowOperationFolderCommitKind);
 }
 
 }  // namespace kestrum::application

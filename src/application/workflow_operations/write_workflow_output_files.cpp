@@ -13,11 +13,15 @@ std::expected<void, CommandError> write_workflow_output_files(const WorkflowRuns
                                                               const std::filesystem::path& folder,
                                                               const model::WorkflowRunResult& result,
                                                               WorkflowResultManifest& manifest) {
-  if (auto made = platform::create_directories(runs.ports.file_system, folder); !made) {
+  auto made = platform::create_directories(runs.ports.file_system, folder);
+  if (!made) {
     return std::unexpected(CommandError::make_recoverable(
         "workflow_output_directory_failed",
         "Unable to create workflow output directory '" + platform::display_path(folder) + "': " + made.error().message));
   }
+  // Made here unflushed (the folder of a replay, or one removed by hand since): whatever the
+  // memory says of a folder that had this name, this one's entry is flushed by its first commit.
+  if (!made->empty() && runs.ports.durable_directories) runs.ports.durable_directories->forget_tree(folder);
   auto has_manifest = manifest.check_existing_result_manifest(folder);
   if (!has_manifest) return std::unexpected(std::move(has_manifest.error()));
   if (result.auto_measurement_result) {

@@ -159,10 +159,20 @@ class ArchiveCrashModelTest : public ::testing::Test {
     original["paid-result-manifest.json"] = model.read_file(source / "paid-result-manifest.json").value();
     manifest = read_result_manifest(model_ports, source, true).value();
   }
+  // The visible files: a durable commit's recovery backup may come back after a power cut
+  // beside the file it was published as, holding the same bytes, for the next reader's recovery.
   std::map<std::string, std::string> model_contents(const Path& folder) {
     std::map<std::string, std::string> files;
     const auto listed = model.list_directory(folder);
     for (const auto& entry : listed.value()) {
+      if (entry.name.starts_with(".") && entry.name.ends_with(".commit.bak")) {
+        const std::string published = entry.name.substr(entry.name.find('.', 1) + 1,
+                                                        entry.name.size() - entry.name.find('.', 1) - 1 - 11);
+        EXPECT_EQ(model.read_file(folder / entry.name).value_or("<unreadable>"),
+                  model.read_file(folder / published).value_or("<missing>"))
+            << entry.name;
+        continue;
+      }
       files[entry.name] = model.read_file(folder / entry.name).value_or("<unreadable>");
     }
     return files;

@@ -55,7 +55,7 @@ TEST_F(Publication, CreatesAndFlushesMissingParentsThenFlushesTheFolderAfterTheR
   ASSERT_TRUE(write_report_file_atomically(ports, target, std::string_view("x"), kKind));
   EXPECT_EQ(faults.paths_of(FsOperation::mkdir), (std::vector<Path>{folder.parent_path(), folder}));
   EXPECT_EQ(faults.paths_of(FsOperation::sync_directory),
-            (std::vector<Path>{folder, folder.parent_path(), temp_dir.path(), folder}));
+            (std::vector<Path>{folder.parent_path(), temp_dir.path(), folder}));
   EXPECT_EQ(faults.paths_of(FsOperation::rename), std::vector<Path>{temp(1)});
 }
 
@@ -87,6 +87,8 @@ TEST_F(Publication, EveryFailingStepAnswersItsCodeAndLeavesNoTemporaryFile) {
        Named::folder},
       {"flushing a made folder", FsOperation::sync_directory, 1, false, "inspection_csv_directory_failed",
        "create output directory", Named::folder},
+      {"flushing the folder holding the made ones", FsOperation::sync_directory, 2, false,
+       "inspection_csv_directory_failed", "create output directory", Named::folder},
       {"creating the temporary file", FsOperation::create_exclusive, 1, false, "inspection_csv_write_failed",
        "create temporary file", Named::temp},
       {"writing it", FsOperation::write, 1, false, "inspection_csv_write_failed", "write temporary file", Named::temp},
@@ -95,7 +97,7 @@ TEST_F(Publication, EveryFailingStepAnswersItsCodeAndLeavesNoTemporaryFile) {
       {"the first publication", FsOperation::rename, 1, false, "inspection_csv_write_failed", "publish output",
        Named::target},
       {"the replacement", FsOperation::rename, 1, true, "inspection_csv_replace_failed", "", Named::target},
-      {"flushing the folder after a first publication", FsOperation::sync_directory, 4, false,
+      {"flushing the folder after a first publication", FsOperation::sync_directory, 3, false,
        "inspection_csv_write_failed", "publish output", Named::target},
       {"flushing the folder after a replacement", FsOperation::sync_directory, 1, true, "inspection_csv_write_failed",
        "publish output", Named::target},
@@ -118,7 +120,7 @@ TEST_F(Publication, EveryFailingStepAnswersItsCodeAndLeavesNoTemporaryFile) {
                                     : "Unable to " + row.action + " '" + named.string() + "': " + kEio;
     EXPECT_EQ(done.error(), (model::CommandError{row.code, message, true}));
     EXPECT_TRUE(platform::testing::names_ending_with(folder, ".tmp").empty());
-    const bool renamed = row.operation == FsOperation::sync_directory && row.nth == (row.earlier_target ? 1 : 4);
+    const bool renamed = row.operation == FsOperation::sync_directory && row.nth == (row.earlier_target ? 1 : 3);
     if (renamed) {
       EXPECT_EQ(read_file(target), "new bytes");
     } else if (row.earlier_target) {

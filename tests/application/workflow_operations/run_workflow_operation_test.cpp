@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "application/batches/batch_workspace.hpp"
+#include "application/reports/read_result_manifest.hpp"
+#include "application/workflow_operations/commit_journal.hpp"
+#include "application/workflow_operations/run_folder_result_manifest.hpp"
+#include "platform/crash_model_file_system.hpp"
+#include "platform/durable_directory.hpp"
 #include "application/references/file_reference_store.hpp"
 #include "application/workflow/recipes.hpp"
 #include "application/workflow_operations/operation_intents.hpp"
@@ -115,6 +120,48 @@ TEST_F(RunWorkflowOperation, AStageThatStopsOrAFrameChangeLeavesThePhaseItsRecov
     // Clear the way for the next case.
     fs::remove_all(root);
     fs::create_directories(root);
+  }
+}
+
+// A run with its report files, stopped at every file call, with and without a power cut after
+// the stop: the replay at the next start ends it, and a run folder whose intent says committed
+// holds every file its manifest records, with the recorded bytes, also after a power cut.
+TEST_F(RunWorkflowOperation, EveryInterruptedRunWithReportFilesIsReplayedToAFolderItsManifestVouchesFor) {
+  const fs::path at = "/pictures/WorkflowRuns";
+  const fs::path folder = at / (std::to_string(kStartedAtMs) + "_" + std::string(kId));
+  const model::WorkflowRunRequest request{std::string(kId), runnable_recipe(true), false};
+  for (const bool power_cut : {false, true}) {
+    int interrupted = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(power_cut ? "power cut" : "stop") + " at call " + std::to_string(n));
+      platform::CrashModelFileSystem disk;
+      ASSERT_TRUE(platform::create_directory_durably(disk, at, "workflow_root").has_value());
+      platform::FaultInjectingFileSystem interrupting{disk};
+      interrupting.add_fault(platform::FaultRule{std::nullopt, "", n, platform::FaultAction::stop});
+      platform::DurableDirectories remembered;
+      const WorkflowRuns live{at, platform::DurablePorts{interrupting, uuids, &remembered}, clock};
+      ScriptedRunHost host;
+      RecordingBatchLink link;
+      (void)run_workflow_operation(request, {live, workflow_lock, batches, link, references}, host);
+      if (std::ranges::none_of(interrupting.log(), [](const auto& call) { return call.injected; })) break;
+      ++interrupted;
+      if (power_cut) disk.power_cut();
+      for (const bool later_cut : {false, true}) {
+        SCOPED_TRACE(later_cut ? "after the replay and a power cut" : "after the replay");
+        if (later_cut) disk.power_cut();
+        const WorkflowRuns restarted{at, platform::DurablePorts{disk, uuids}, clock};
+        RunFolderResultManifest manifest(restarted.ports);
+        auto replayed = recover_workflow_commit_journal(restarted, link, manifest);
+        ASSERT_TRUE(replayed.has_value()) << replayed.error().code << ": " << replayed.error().message;
+        auto intent = read_workflow_operation_intent(restarted, kId);
+        ASSERT_TRUE(intent.has_value());
+        if (!*intent || (*intent)->phase != Phase::CommittedAwaitingCallerAck) continue;
+        auto vouched = read_result_manifest(restarted.ports, folder, true);
+        ASSERT_TRUE(vouched.has_value()) << vouched.error().code << ": " << vouched.error().message;
+        EXPECT_GE(vouched->files.size(), 2u);
+      }
+    }
+    EXPECT_GT(interrupted, 50);
   }
 }
 

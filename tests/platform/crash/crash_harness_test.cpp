@@ -173,7 +173,7 @@ TEST_F(CrashHarness, SurvivesAStopAtEveryStep) {
       ASSERT_TRUE(result.killed) << "step " << step;
       ++survived;
     }
-    EXPECT_GT(step, 20) << "a commit makes more calls than that";
+    EXPECT_GT(step, 15) << "a commit makes more calls than that";
   }
   std::printf("durable crash harness: %d stops at each step survived (%d left a recovery backup)\n", survived,
               backups_left);
@@ -224,7 +224,7 @@ TEST_F(PowerCut, AtEveryStepOfACommit) {
     ++cuts;
   }
   std::printf("durable crash harness: %d power cuts at each step of a commit survived\n", cuts);
-  EXPECT_GT(cuts, 20);
+  EXPECT_GT(cuts, 15);
 }
 
 TEST_F(PowerCut, AtRandomStepsOfCommitsAndOfTheRecoveryAfterACut) {
