@@ -1,6 +1,7 @@
-// The root of the interface: it composes the shell's state and port, one hook per panel and the
-// documents, and lays out the regions around the stage. The panels' state lives in their hooks;
-// the shell changes a panel only through its transitions.
+// The root of the interface: it composes the shell's state and port, one hook per panel (the
+// recipe and project tabs and the run station over the document ports they share), and lays out
+// the regions around the stage. The panels' state lives in their hooks; the shell changes a panel
+// only through its transitions.
 import { useAutoMeasurement } from "../auto/useAutoMeasurement";
 import { useCamera } from "../camera/useCamera";
 import type { CommandGateway } from "../gateway/commandGateway";
@@ -11,6 +12,9 @@ import { useInspection } from "../inspection/useInspection";
 import { allTabs, type TabId } from "../kit/defaults";
 import { MeasurementDashboard } from "../measurement/MeasurementDashboard";
 import { useManualMeasurement } from "../measurement/useManualMeasurement";
+import { useProjects } from "../projects/useProjects";
+import { useRecipes } from "../recipes/useRecipes";
+import { useRunStation } from "../run/useRunStation";
 import { BootScreen } from "./BootScreen";
 import { sourceOperationBusy as anySourceOperation } from "./busyFlags";
 import { CameraDashboard } from "./CameraDashboard";
@@ -24,13 +28,15 @@ import { StageFooter } from "./StageFooter";
 import { shownDescription, shownLayerCounts } from "./stageView";
 import { StatusBar } from "./StatusBar";
 import { TopBar } from "./TopBar";
+import { useDocumentPorts } from "./useDocumentPorts";
 import { usePreviewToggle } from "./usePreviewToggle";
-import { useShellDocuments } from "./useShellDocuments";
+import { useReplaceGuard } from "./useReplaceGuard";
 import { useShellKeys } from "./useShellKeys";
 import { useShellPort } from "./useShellPort";
 import { usePreviewState, useShellState } from "./useShellState";
 import { useStatusReads } from "./useStatusReads";
 import { WorkspaceHeading } from "./WorkspaceHeading";
+import { unsavedDocuments, workspaceDocuments } from "./workspaceDocuments";
 import { workspaceView } from "./workspaceView";
 
 export function AppShell({ gateway }: { gateway: CommandGateway }) {
@@ -52,7 +58,7 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
   panelsRef.current = { inspection, manual, auto, camera };
 
   const frameSourceName = port.facts().frameSourceName;
-  const documents = useShellDocuments({
+  const docPorts = useDocumentPorts({
     gateway,
     shell,
     preview,
@@ -63,6 +69,19 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
     manual,
     auto,
   });
+  const projects = useProjects(docPorts.libraryPort);
+  const recipes = useRecipes(docPorts.libraryPort, (r) => docPorts.workspaceWith(r, projects.store.getState()));
+  const runStation = useRunStation(docPorts.runPort, {
+    recipe: recipes.state.loaded,
+    recipeUnsaved: recipes.unsaved,
+    frameSourceName,
+    tabShown: activeTab === "workflow",
+    fingerprint: recipes.fingerprint,
+  });
+  docPorts.hooks.current = { recipes, projects, runStation };
+  const unsaved = unsavedDocuments(recipes, projects);
+  const replace = useReplaceGuard(unsaved, activeTab, shell.setActiveTab, recipes, projects);
+  const documents = workspaceDocuments({ recipes, projects, runStation, unsaved, replace, systemStatus, fingerprintNow: docPorts.fingerprintNow });
   documentsFingerprint.current = documents.fingerprintNow;
   const activeBatch = documents.activeBatch !== null;
   documentsBusy.current = { library: documents.libraryBusy, activeBatch };

@@ -2,7 +2,7 @@
 import { useLocale } from "../i18n/LocaleProvider";
 import { ContextDashboard } from "./ContextDashboard";
 import type { TabId } from "../kit/defaults";
-import type { WorkspaceDocuments } from "./useWorkspaceDocuments";
+import type { WorkspaceDocuments } from "./workspaceDocuments";
 import { runStatusCard } from "../kit/runStatusCard";
 
 export function DocumentDashboards({

@@ -4,7 +4,7 @@ import { ProjectPanel } from "../projects/ProjectPanel";
 import { RunStation } from "../run/RunStation";
 import type { TabId } from "../kit/defaults";
 import { RecipePanel } from "../recipes/RecipePanel";
-import type { WorkspaceDocuments } from "./useWorkspaceDocuments";
+import type { WorkspaceDocuments } from "./workspaceDocuments";
 
 const lockOf = (d: WorkspaceDocuments) => (d.activeBatch ? { recipeName: d.activeBatch.recipeName, batchId: d.activeBatch.batchId } : null);
 

@@ -4,7 +4,7 @@ import { isOrientationControl } from "../camera/cameraRules";
 import type { CameraHook } from "../camera/useCamera";
 import { OrientationConfirmationDialog } from "../kit/OrientationConfirmationDialog";
 import { ReplaceConfigurationDialog } from "../kit/ReplaceConfigurationDialog";
-import type { WorkspaceDocuments } from "./useWorkspaceDocuments";
+import type { WorkspaceDocuments } from "./workspaceDocuments";
 
 export function ShellDialogs({ documents, camera }: { documents: WorkspaceDocuments; camera: CameraHook }) {
   return (

@@ -13,7 +13,7 @@ import { WorkflowStatusSection } from "../kit/WorkflowStatusSection";
 import { MeasurementPanel } from "../measurement/MeasurementPanel";
 import type { ManualHook } from "../measurement/useManualMeasurement";
 import { DocumentPanels } from "./DocumentPanels";
-import type { WorkspaceDocuments } from "./useWorkspaceDocuments";
+import type { WorkspaceDocuments } from "./workspaceDocuments";
 import type { WorkspaceView } from "./workspaceView";
 
 export interface ShellInspectorProps {

@@ -49,7 +49,7 @@ export function useShellPort(gateway: CommandGateway, shell: ShellState, preview
         frameSourceName: camera ?? (synthetic ? "Synthetic camera" : "Native camera"),
       };
     };
-    // The recipe fields count too; until the documents hook has run the panels alone describe the setup.
+    // The recipe fields count too; until the document hooks have run the panels alone describe the setup.
     const fingerprint = () => documentsFingerprint.current?.() ?? panelsFingerprint(panels(), sizeOf(latest.current.systemStatus));
     return { gateway, counters, fingerprint, setGlobalError, setSnapshotMessage, facts, reportNames: () => noReportNames, now: Date.now };
   }, [gateway, counters, panels, setGlobalError, setSnapshotMessage]);

@@ -9,7 +9,7 @@ import type { LayerVisibility, TabId } from "../kit/defaults";
 import { buildMeasurementDashboard } from "../measurement/measurementDashboard";
 import type { ManualState } from "../measurement/measurementState";
 import { interactionModeFor, shownConfiguration, shownLayers, visibleLayers } from "./stageView";
-import type { WorkspaceDocuments } from "./useWorkspaceDocuments";
+import type { WorkspaceDocuments } from "./workspaceDocuments";
 
 export interface WorkspaceViewInputs {
   activeTab: TabId;

@@ -1,0 +1,46 @@
+// The guard before a document replaces the setup: with nothing unsaved the replacement runs at
+// once, otherwise the dialog holds it until the operator replaces anyway or goes to save.
+import { useState } from "react";
+import type { TabId } from "../kit/defaults";
+import { goToSaveTarget, replaceGuardStep } from "../kit/unsavedChanges";
+import type { ProjectsHook } from "../projects/useProjects";
+import type { RecipesHook } from "../recipes/useRecipes";
+
+export interface UnsavedDocuments {
+  recipe: boolean;
+  project: boolean;
+}
+
+export function useReplaceGuard(
+  unsaved: UnsavedDocuments,
+  activeTab: TabId,
+  switchTab: (tab: TabId) => void,
+  recipes: RecipesHook,
+  projects: ProjectsHook,
+) {
+  const [replaceAction, setReplaceAction] = useState<(() => void) | null>(null);
+  const guard = (action: () => void) => {
+    if (replaceGuardStep(unsaved).kind === "run") action();
+    else setReplaceAction(() => action);
+  };
+  const replaceDialog = replaceAction
+    ? {
+        onCancel: () => setReplaceAction(null),
+        onReplace: () => {
+          const action = replaceAction;
+          setReplaceAction(null);
+          action();
+        },
+        onGoToSave: () => {
+          setReplaceAction(null);
+          const target = goToSaveTarget(unsaved, activeTab);
+          switchTab(target.tab);
+          if (target.message) {
+            if (target.tab === "project") projects.store.dispatch({ type: "messageShown", message: target.message });
+            else recipes.store.dispatch({ type: "messageShown", message: target.message });
+          }
+        },
+      }
+    : null;
+  return { guard, replaceDialog };
+}
