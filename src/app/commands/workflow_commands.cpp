@@ -73,7 +73,7 @@ class CommandRunHost final : public application::WorkflowRunHost {
       return true;
     };
     auto outcome = ctx_.runtime().run_here(work_unit_name(ctx_.command(), stage), unit);
-    if (!outcome) return std::unexpected(ctx_.task_failure(outcome.error(), stage));
+    if (!outcome) return std::unexpected(ctx_.task_failure(outcome.error().description, stage));
     return {};
   }
   void hold_stage(std::string_view stage, std::uint64_t generation) override {

@@ -136,7 +136,7 @@ TEST(CommandRuntime, TheRestOfATaskOnTheBlockingPoolRunsItsStagesInPlace) {
       auto report = [] { return true; };
       seen.execution_ran = runtime.run_here("run_workflow:execution", execution).value_or(false);
       auto failed = runtime.run_here("run_workflow:report", report);
-      if (!failed) seen.report_failure = failed.error();
+      if (!failed) seen.report_failure = failed.error().description;
       return 7;
     });
     seen.answered = co_await std::move(rest);
