@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "application/archive/write_result_manifest.hpp"
 #include "application/reports/write_report_result_manifest.hpp"
-#include "application/reports/write_result_manifest.hpp"
 
 namespace kestrum::application {
 
