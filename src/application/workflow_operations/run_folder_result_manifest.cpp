@@ -3,7 +3,7 @@
 #include "application/workflow_operations/run_folder_result_manifest.hpp"
 
 #include "application/archive/check_existing_result_manifest.hpp"
-#include "application/reports/write_workflow_result_manifest.hpp"
+#include "application/archive/write_workflow_result_manifest.hpp"
 
 namespace kestrum::application {
 

@@ -1,4 +1,4 @@
-#include "application/reports/write_report_result_manifest.hpp"
+#include "application/archive/write_report_result_manifest.hpp"
 
 #include "application/archive/archive_error.hpp"
 #include "application/archive/result_manifest_texts.hpp"

@@ -10,9 +10,9 @@
 
 #include "application/archive/check_existing_result_manifest.hpp"
 #include "application/archive/read_result_manifest.hpp"
+#include "application/archive/write_report_result_manifest.hpp"
 #include "application/archive/write_result_manifest.hpp"
-#include "application/reports/write_report_result_manifest.hpp"
-#include "application/reports/write_workflow_result_manifest.hpp"
+#include "application/archive/write_workflow_result_manifest.hpp"
 #include "base/sha256.hpp"
 #include "platform/durable_test_support.hpp"
 #include "platform/fault_injecting_file_system.hpp"
