@@ -21,8 +21,8 @@ set(KESTRUM_LAYER_USES_shell base model json platform domain records pdf camera_
 # to this too. archive holds the saved result folder itself (its manifest, lock and checks) and
 # its archiving, so the families that write results use it and it uses none.
 set(KESTRUM_LAYERS_BY_FAMILY application)
+set(KESTRUM_FAMILY_USES_application_auto_measurement_exports archive reports)
 set(KESTRUM_FAMILY_USES_application_batches reports)
 set(KESTRUM_FAMILY_USES_application_library references)
 set(KESTRUM_FAMILY_USES_application_references reports)
-set(KESTRUM_FAMILY_USES_application_reports archive)
 set(KESTRUM_FAMILY_USES_application_workflow_operations archive batches references reports workflow)

@@ -5,7 +5,7 @@
 #include "app/commands/command_helpers.hpp"
 #include "app/dispatch/command_outcome.hpp"
 #include "application/archive/validate_auto_measurement_run_id.hpp"
-#include "application/reports/write_auto_measurement_export.hpp"
+#include "application/auto_measurement_exports/write_auto_measurement_export.hpp"
 #include "records/auto_measurement_requests.hpp"
 #include "records/enum_texts.hpp"
 
