@@ -48,7 +48,7 @@ layer_case(bare_quoted        platform/a.cpp          "#include \"clock.hpp\""  
 layer_case(stray_file         version.cpp             ""                                          "version.cpp: not a layer")
 layer_case(unknown_folder     widgets/a.cpp           ""                                          "widgets: not a layer")
 layer_case(family_listed      application/library/a.cpp "#include \"application/references/x.hpp\"" PASS)
-layer_case(family_cycle       application/reports/a.cpp "#include \"application/archive/x.hpp\"" PASS)
+layer_case(family_uses_two    application/auto_measurement_exports/a.cpp "#include \"application/archive/x.hpp\"\n#include \"application/reports/x.hpp\"" PASS)
 layer_case(above_any_family   app/commands/a.cpp      "#include \"application/camera/x.hpp\"\n#include \"application/library/x.hpp\"" PASS)
 layer_case(family_sideways    application/library/a.cpp "#include \"application/batches/x.hpp\"" "application/library/a.cpp: application/library may not include application/batches/x.hpp (application/library uses references)")
 layer_case(family_uses_none   application/camera/a.hpp "#include \"application/reports/x.hpp\"" "application/camera uses no other family")

@@ -18,12 +18,11 @@ set(KESTRUM_LAYER_USES_shell base model json platform domain records pdf camera_
 # all of them), so that a change in one family relinks only the programs that use that family.
 # A family may use the layers its layer uses and, of its own layer, the families listed here
 # (KESTRUM_FAMILY_USES_<layer>_<family>; none when unset). The include check holds the includes
-# to this too. Families may use each other: reports and archive do (the result manifest and the
-# archiving of saved results share their checks).
+# to this too. archive holds the saved result folder itself (its manifest, lock and checks) and
+# its archiving, so the families that write results use it and it uses none.
 set(KESTRUM_LAYERS_BY_FAMILY application)
-set(KESTRUM_FAMILY_USES_application_archive reports)
+set(KESTRUM_FAMILY_USES_application_auto_measurement_exports archive reports)
 set(KESTRUM_FAMILY_USES_application_batches reports)
 set(KESTRUM_FAMILY_USES_application_library references)
 set(KESTRUM_FAMILY_USES_application_references reports)
-set(KESTRUM_FAMILY_USES_application_reports archive)
-set(KESTRUM_FAMILY_USES_application_workflow_operations batches references reports workflow)
+set(KESTRUM_FAMILY_USES_application_workflow_operations archive batches references reports workflow)

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "app/dispatch/dispatcher.hpp"
+#include "application/auto_measurement_exports/auto_measurement_csv.hpp"
+#include "application/auto_measurement_exports/write_auto_measurement_export.hpp"
 #include "application/reports/build_inspection_report_text.hpp"
-#include "application/reports/auto_measurement_csv.hpp"
-#include "application/reports/encode_report_jpeg.hpp"
-#include "application/reports/write_auto_measurement_export.hpp"
-#include "application/reports/write_report_file_atomically.hpp"
 #include "application/reports/build_workflow_report_text.hpp"
+#include "application/reports/encode_report_jpeg.hpp"
+#include "application/reports/write_report_file_atomically.hpp"
 #include "application/reports/write_workflow_report.hpp"
 #include "camera_backend/fake/fake_backend.hpp"
 #include "domain/reference_inspection/run_reference_inspection.hpp"

@@ -4,8 +4,8 @@
 #include "app/commands/command_families.hpp"
 #include "app/commands/command_helpers.hpp"
 #include "app/dispatch/command_outcome.hpp"
-#include "application/reports/validate_auto_measurement_run_id.hpp"
-#include "application/reports/write_auto_measurement_export.hpp"
+#include "application/archive/validate_auto_measurement_run_id.hpp"
+#include "application/auto_measurement_exports/write_auto_measurement_export.hpp"
 #include "records/auto_measurement_requests.hpp"
 #include "records/enum_texts.hpp"
 

@@ -6,12 +6,12 @@
 #include "app/commands/command_families.hpp"
 #include "app/commands/command_helpers.hpp"
 #include "app/dispatch/command_outcome.hpp"
+#include "application/archive/write_report_with_manifest.hpp"
 #include "application/reports/check_report_evidence.hpp"
 #include "application/reports/new_report_id.hpp"
 #include "application/reports/write_inspection_report.hpp"
 #include "application/reports/write_job_report.hpp"
 #include "application/reports/write_measurement_report.hpp"
-#include "application/reports/write_report_with_manifest.hpp"
 #include "records/report.hpp"
 #include "records/report_receipt.hpp"
 

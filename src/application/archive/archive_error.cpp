@@ -1,6 +1,6 @@
 #include "application/archive/archive_error.hpp"
 
-#include "application/reports/result_manifest_texts.hpp"
+#include "application/archive/result_manifest_texts.hpp"
 
 namespace kestrum::application {
 

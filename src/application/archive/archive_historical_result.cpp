@@ -3,9 +3,9 @@
 #include "application/archive/archive_result_artifacts.hpp"
 #include "application/archive/check_archive_source_file.hpp"
 #include "application/archive/historical_result_folder.hpp"
-#include "application/reports/read_result_manifest.hpp"
-#include "application/reports/result_folder_lock.hpp"
-#include "application/reports/validate_auto_measurement_run_id.hpp"
+#include "application/archive/read_result_manifest.hpp"
+#include "application/archive/result_folder_lock.hpp"
+#include "application/archive/validate_auto_measurement_run_id.hpp"
 
 namespace kestrum::application {
 

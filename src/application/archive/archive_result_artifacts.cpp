@@ -3,10 +3,10 @@
 #include "application/archive/archive_error.hpp"
 #include "application/archive/check_archive_source_file.hpp"
 #include "application/archive/read_archive_artifact.hpp"
+#include "application/archive/result_manifest_texts.hpp"
 #include "application/archive/validate_archive_artifact_name.hpp"
-#include "application/reports/report_path_text.hpp"
-#include "application/reports/result_manifest_texts.hpp"
-#include "application/reports/write_result_manifest_json.hpp"
+#include "application/archive/write_result_manifest_json.hpp"
+#include "base/utf8.hpp"
 #include "platform/durable_file.hpp"
 #include "platform/durable_publication.hpp"
 
@@ -65,7 +65,9 @@ std::expected<model::HistoricalArchiveReceipt, model::CommandError> archive_resu
     (void)platform::remove_directory_durably(file_system, staging, "historical_archives");
     return std::unexpected(filled.error());
   }
-  return model::HistoricalArchiveReceipt{report_path_text(final_path),
+  // The path as text the way every receipt writes it: its bytes as UTF-8, each invalid sequence
+  // replaced, the path itself untouched.
+  return model::HistoricalArchiveReceipt{base::to_utf8_lossy(final_path.native()),
                                          static_cast<std::uint32_t>(manifest.files.size())};
 }
 

@@ -1,7 +1,7 @@
 #include "application/archive/check_archive_source_file.hpp"
 
 #include "application/archive/archive_error.hpp"
-#include "application/reports/result_manifest_texts.hpp"
+#include "application/archive/result_manifest_texts.hpp"
 
 namespace kestrum::application {
 

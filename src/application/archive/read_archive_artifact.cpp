@@ -1,7 +1,7 @@
 #include "application/archive/read_archive_artifact.hpp"
 
 #include "application/archive/archive_error.hpp"
-#include "application/reports/result_manifest_texts.hpp"
+#include "application/archive/result_manifest_texts.hpp"
 #include "base/sha256.hpp"
 
 namespace kestrum::application {

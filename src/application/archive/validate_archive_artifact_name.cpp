@@ -1,7 +1,7 @@
 #include "application/archive/validate_archive_artifact_name.hpp"
 
 #include "application/archive/archive_error.hpp"
-#include "application/reports/result_manifest_texts.hpp"
+#include "application/archive/result_manifest_texts.hpp"
 #include "base/utf8.hpp"
 
 namespace kestrum::application {

@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "application/reports/annotate_reference_image.hpp"
+#include "application/references/annotate_reference_image.hpp"
 #include "application/references/reference_names.hpp"
 #include "application/references/validate_reference_asset_path.hpp"
 #include "application/references/verify_reference_image_hash.hpp"
 #include "camera_backend/jpeg/jpeg_codec.hpp"
 #include "camera_backend/jpeg/read_jpeg_size.hpp"
-#include "platform/durable_publication.hpp"
 #include "platform/durable_errors.hpp"
+#include "platform/durable_publication.hpp"
 #include "records/reference.hpp"
 
 namespace kestrum::application {

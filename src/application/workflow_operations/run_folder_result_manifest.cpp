@@ -2,8 +2,8 @@
 // first command and an export of the same folder never interleave their reads and writes.
 #include "application/workflow_operations/run_folder_result_manifest.hpp"
 
-#include "application/reports/check_existing_result_manifest.hpp"
-#include "application/reports/write_workflow_result_manifest.hpp"
+#include "application/archive/check_existing_result_manifest.hpp"
+#include "application/archive/write_workflow_result_manifest.hpp"
 
 namespace kestrum::application {
 

@@ -3,12 +3,12 @@
 // and the checks of a read (identity, paths, header size, decoding) with their codes.
 #include <gtest/gtest.h>
 
+#include "application/references/annotate_reference_image.hpp"
 #include "application/references/create_reference_asset.hpp"
 #include "application/references/load_reference_asset.hpp"
+#include "application/references/reference_fixture.hpp"
 #include "application/references/validate_reference_asset_path.hpp"
 #include "application/references/verify_reference_image_hash.hpp"
-#include "application/references/reference_fixture.hpp"
-#include "application/reports/annotate_reference_image.hpp"
 #include "application/reports/encode_report_jpeg.hpp"
 #include "base/sha256.hpp"
 #include "camera_backend/jpeg/jpeg_codec.hpp"

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "application/archive/write_result_manifest.hpp"
 #include "application/batches/batch_fixture.hpp"
-#include "application/reports/write_result_manifest.hpp"
 #include "domain/support/valid_documents.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <thread>
 
+#include "application/archive/write_result_manifest.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "pdf/pdf_tools.hpp"
-#include "application/reports/write_result_manifest.hpp"
 #include "platform/durable_ports.hpp"
 #include "records/auto_measurement_requests.hpp"
 #include "records/report.hpp"

@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "application/archive/archive_result_artifacts.hpp"
-#include "application/reports/read_result_manifest.hpp"
-#include "application/reports/write_result_manifest.hpp"
+#include "application/archive/read_result_manifest.hpp"
+#include "application/archive/write_result_manifest.hpp"
 #include "base/sha256.hpp"
 #include "platform/clock.hpp"
 #include "platform/crash/child_round.hpp"

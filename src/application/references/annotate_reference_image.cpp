@@ -1,5 +1,5 @@
 // Reference annotation: decode, outline, encode.
-#include "application/reports/annotate_reference_image.hpp"
+#include "application/references/annotate_reference_image.hpp"
 
 #include "application/reports/encode_report_jpeg.hpp"
 #include "camera_backend/jpeg/jpeg_codec.hpp"

@@ -1,4 +1,4 @@
-#include "application/reports/result_folder_lock.hpp"
+#include "application/archive/result_folder_lock.hpp"
 
 #include <string>
 #include <unordered_map>

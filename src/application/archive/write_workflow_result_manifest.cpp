@@ -1,9 +1,9 @@
-#include "application/reports/write_workflow_result_manifest.hpp"
+#include "application/archive/write_workflow_result_manifest.hpp"
 
 #include <algorithm>
 
-#include "application/reports/write_report_result_manifest.hpp"
-#include "application/reports/write_result_manifest.hpp"
+#include "application/archive/write_report_result_manifest.hpp"
+#include "application/archive/write_result_manifest.hpp"
 
 namespace kestrum::application {
 

@@ -1,4 +1,4 @@
-#include "application/reports/validate_auto_measurement_run_id.hpp"
+#include "application/archive/validate_auto_measurement_run_id.hpp"
 
 #include <algorithm>
 

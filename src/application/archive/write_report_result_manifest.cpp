@@ -1,8 +1,8 @@
-#include "application/reports/write_report_result_manifest.hpp"
+#include "application/archive/write_report_result_manifest.hpp"
 
 #include "application/archive/archive_error.hpp"
-#include "application/reports/result_manifest_texts.hpp"
-#include "application/reports/write_result_manifest.hpp"
+#include "application/archive/result_manifest_texts.hpp"
+#include "application/archive/write_result_manifest.hpp"
 #include "base/utf8.hpp"
 
 namespace kestrum::application {

@@ -1,12 +1,12 @@
-#include "application/reports/check_existing_result_manifest.hpp"
+#include "application/archive/check_existing_result_manifest.hpp"
 
 #include <cerrno>
 
 #include "application/archive/archive_error.hpp"
-#include "application/reports/read_result_manifest.hpp"
-#include "application/reports/recover_result_manifest_backups.hpp"
-#include "application/reports/result_folder_lock.hpp"
-#include "application/reports/result_manifest_texts.hpp"
+#include "application/archive/read_result_manifest.hpp"
+#include "application/archive/recover_result_manifest_backups.hpp"
+#include "application/archive/result_folder_lock.hpp"
+#include "application/archive/result_manifest_texts.hpp"
 
 namespace kestrum::application {
 

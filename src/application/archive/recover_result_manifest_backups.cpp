@@ -1,12 +1,12 @@
-#include "application/reports/recover_result_manifest_backups.hpp"
+#include "application/archive/recover_result_manifest_backups.hpp"
 
 #include <cerrno>
 #include <string>
 
 #include "application/archive/archive_error.hpp"
 #include "application/archive/check_archive_source_file.hpp"
-#include "application/reports/result_folder_lock.hpp"
-#include "application/reports/result_manifest_texts.hpp"
+#include "application/archive/result_folder_lock.hpp"
+#include "application/archive/result_manifest_texts.hpp"
 #include "platform/durable_file.hpp"
 
 namespace kestrum::application {

@@ -1,4 +1,4 @@
-#include "application/reports/write_result_manifest.hpp"
+#include "application/archive/write_result_manifest.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,12 +6,12 @@
 #include "application/archive/archive_error.hpp"
 #include "application/archive/check_archive_source_file.hpp"
 #include "application/archive/read_archive_artifact.hpp"
+#include "application/archive/read_result_manifest.hpp"
+#include "application/archive/recover_result_manifest_backups.hpp"
+#include "application/archive/result_folder_lock.hpp"
+#include "application/archive/result_manifest_texts.hpp"
 #include "application/archive/validate_archive_artifact_name.hpp"
-#include "application/reports/read_result_manifest.hpp"
-#include "application/reports/recover_result_manifest_backups.hpp"
-#include "application/reports/result_folder_lock.hpp"
-#include "application/reports/result_manifest_texts.hpp"
-#include "application/reports/write_result_manifest_json.hpp"
+#include "application/archive/write_result_manifest_json.hpp"
 
 namespace kestrum::application {
 namespace {

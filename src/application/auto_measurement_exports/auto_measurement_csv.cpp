@@ -1,4 +1,4 @@
-#include "application/reports/auto_measurement_csv.hpp"
+#include "application/auto_measurement_exports/auto_measurement_csv.hpp"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "application/reports/write_result_manifest_json.hpp"
+#include "application/archive/write_result_manifest_json.hpp"
 
 #include <string>
 

@@ -7,8 +7,8 @@
 #include <expected>
 #include <utility>
 
-#include "application/reports/result_folder_lock.hpp"
-#include "application/reports/write_report_result_manifest.hpp"
+#include "application/archive/result_folder_lock.hpp"
+#include "application/archive/write_report_result_manifest.hpp"
 
 namespace kestrum::application {
 

@@ -1,13 +1,13 @@
-#include "application/reports/write_auto_measurement_export.hpp"
+#include "application/auto_measurement_exports/write_auto_measurement_export.hpp"
 
-#include "application/reports/auto_measurement_csv.hpp"
+#include "application/archive/result_folder_lock.hpp"
+#include "application/archive/validate_auto_measurement_run_id.hpp"
+#include "application/archive/write_result_manifest.hpp"
+#include "application/auto_measurement_exports/auto_measurement_csv.hpp"
 #include "application/reports/csv_report_row.hpp"
 #include "application/reports/report_io_error.hpp"
 #include "application/reports/report_path_text.hpp"
-#include "application/reports/result_folder_lock.hpp"
-#include "application/reports/validate_auto_measurement_run_id.hpp"
 #include "application/reports/write_report_file_atomically.hpp"
-#include "application/reports/write_result_manifest.hpp"
 #include "platform/durable_file.hpp"
 #include "records/auto_measurement_requests.hpp"
 

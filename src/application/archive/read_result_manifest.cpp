@@ -1,14 +1,14 @@
-#include "application/reports/read_result_manifest.hpp"
+#include "application/archive/read_result_manifest.hpp"
 
 #include <string>
 
 #include "application/archive/archive_error.hpp"
 #include "application/archive/check_archive_source_file.hpp"
 #include "application/archive/read_archive_artifact.hpp"
+#include "application/archive/recover_result_manifest_backups.hpp"
+#include "application/archive/result_folder_lock.hpp"
+#include "application/archive/result_manifest_texts.hpp"
 #include "application/archive/validate_archive_artifact_name.hpp"
-#include "application/reports/recover_result_manifest_backups.hpp"
-#include "application/reports/result_folder_lock.hpp"
-#include "application/reports/result_manifest_texts.hpp"
 #include "records/report_receipt.hpp"
 
 namespace kestrum::application {

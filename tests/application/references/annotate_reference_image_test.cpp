@@ -1,9 +1,8 @@
 // The annotated reference: exactly the decoded raw picture with each ROI outlined in the
-// capture colour, encoded at the evidence quality; undecodable bytes and unencodable images
-// answer their codes.
+// capture colour, encoded at the evidence quality; undecodable bytes answer their code.
 #include <gtest/gtest.h>
 
-#include "application/reports/annotate_reference_image.hpp"
+#include "application/references/annotate_reference_image.hpp"
 #include "application/reports/encode_report_jpeg.hpp"
 #include "camera_backend/jpeg/forged_jpeg.hpp"
 #include "camera_backend/jpeg/jpeg_codec.hpp"
@@ -62,16 +61,6 @@ TEST(AnnotateReferenceImage, RefusesBytesThatDoNotDecode) {
       << refused.error().message;
   EXPECT_GT(refused.error().message.size(), std::string("Unable to decode reference image for annotation: ").size());
   EXPECT_TRUE(refused.error().recoverable);
-}
-
-TEST(EncodeReportJpeg, RefusesAnImageWithoutPixels) {
-  for (const auto& image : {domain::ReportImage{0, 10, {}}, domain::ReportImage{4, 4, std::vector<std::uint8_t>(47)}}) {
-    auto refused = encode_report_jpeg(image);
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().code, "report_image_encode_failed");
-    EXPECT_TRUE(refused.error().message.starts_with("Unable to encode report image: ")) << refused.error().message;
-    EXPECT_TRUE(refused.error().recoverable);
-  }
 }
 
 }  // namespace

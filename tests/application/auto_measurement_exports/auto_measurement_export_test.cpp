@@ -6,10 +6,10 @@
 #include <cmath>
 #include <sstream>
 
-#include "application/reports/auto_measurement_csv.hpp"
-#include "application/reports/read_result_manifest.hpp"
-#include "application/reports/validate_auto_measurement_run_id.hpp"
-#include "application/reports/write_auto_measurement_export.hpp"
+#include "application/archive/read_result_manifest.hpp"
+#include "application/archive/validate_auto_measurement_run_id.hpp"
+#include "application/auto_measurement_exports/auto_measurement_csv.hpp"
+#include "application/auto_measurement_exports/write_auto_measurement_export.hpp"
 #include "platform/durable_test_support.hpp"
 #include "platform/fault_injecting_file_system.hpp"
 #include "platform/posix_file_system.hpp"

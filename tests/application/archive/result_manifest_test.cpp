@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "application/reports/check_existing_result_manifest.hpp"
-#include "application/reports/read_result_manifest.hpp"
-#include "application/reports/write_report_result_manifest.hpp"
-#include "application/reports/write_result_manifest.hpp"
-#include "application/reports/write_workflow_result_manifest.hpp"
+#include "application/archive/check_existing_result_manifest.hpp"
+#include "application/archive/read_result_manifest.hpp"
+#include "application/archive/write_report_result_manifest.hpp"
+#include "application/archive/write_result_manifest.hpp"
+#include "application/archive/write_workflow_result_manifest.hpp"
 #include "base/sha256.hpp"
 #include "platform/durable_test_support.hpp"
 #include "platform/fault_injecting_file_system.hpp"
