@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "application/batches/batch_workspace.hpp"
-#include "application/reports/read_result_manifest.hpp"
+#include "application/archive/read_result_manifest.hpp"
 #include "application/workflow_operations/commit_journal.hpp"
 #include "application/workflow_operations/run_folder_result_manifest.hpp"
 #include "platform/crash_model_file_system.hpp"
