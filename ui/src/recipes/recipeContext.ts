@@ -1,35 +1,14 @@
 // What the recipe tab's actions share: the library port, the store, and the busy token that
 // holds the tab's controls while a command is out.
-import { mapCommandError } from "../i18n/commandErrors";
-import type { DeferredMessage } from "../i18n/messages";
+import { createLibraryContext, type LibraryContext } from "../kit/libraryContext";
 import { newBusyToken, type LibraryPort } from "../kit/libraryPort";
 import type { RecipeStore } from "./recipeActions";
-import type { RecipeState } from "./recipeState";
+import type { RecipeAction, RecipeState } from "./recipeState";
 
-export interface RecipeContext {
-  port: LibraryPort;
-  store: RecipeStore;
-  state: () => RecipeState;
-  dispatch: RecipeStore["dispatch"];
-  say: (message: DeferredMessage | null) => void;
-  fail: (error: unknown) => void;
-}
+export type RecipeContext = LibraryContext<RecipeState, RecipeAction>;
 
 export function createRecipeContext(port: LibraryPort, store: RecipeStore): RecipeContext {
-  const dispatch = store.dispatch;
-  const say = (message: DeferredMessage | null) => dispatch({ type: "messageShown", message });
-  return {
-    port,
-    store,
-    state: store.getState,
-    dispatch,
-    say,
-    fail: (error) => {
-      const text = mapCommandError(error);
-      port.setGlobalError(text);
-      say(text);
-    },
-  };
+  return createLibraryContext(port, store);
 }
 
 export async function withRecipeToken(ctx: RecipeContext, work: () => Promise<void>) {

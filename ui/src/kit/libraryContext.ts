@@ -1,0 +1,37 @@
+// What a library tab's actions share: the library port, the tab's store, and the two ways an
+// outcome reaches the operator (the tab's message line; a failure on the status bar as well).
+import { mapCommandError } from "../i18n/commandErrors";
+import type { DeferredMessage } from "../i18n/messages";
+import type { LibraryPort } from "./libraryPort";
+import type { PanelStore } from "./panelStore";
+
+type MessageShown = { type: "messageShown"; message: DeferredMessage | null };
+
+export interface LibraryContext<S, A> {
+  port: LibraryPort;
+  store: PanelStore<S, A>;
+  state: () => S;
+  dispatch: PanelStore<S, A>["dispatch"];
+  say: (message: DeferredMessage | null) => void;
+  fail: (error: unknown) => void;
+}
+
+export function createLibraryContext<S, A>(
+  port: LibraryPort,
+  store: PanelStore<S, A | MessageShown>,
+): LibraryContext<S, A | MessageShown> {
+  const dispatch = store.dispatch;
+  const say = (message: DeferredMessage | null) => dispatch({ type: "messageShown", message });
+  return {
+    port,
+    store,
+    state: store.getState,
+    dispatch,
+    say,
+    fail: (error) => {
+      const text = mapCommandError(error);
+      port.setGlobalError(text);
+      say(text);
+    },
+  };
+}
