@@ -15,6 +15,7 @@
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "records/auto_measurement_requests.hpp"
+#include "support/seeded_json_edits.hpp"
 
 namespace kestrum::app::argument_text_test {
 
@@ -159,31 +160,12 @@ TEST(ArgumentText, TheCallsArgumentsFallBackToThePayloadsWordingOfEveryRefusal) 
 TEST(ArgumentText, EditedBodiesNeverReadOtherwiseThanThroughThePayload) {
   const std::string base = R"({"request":)" + request_text() +
                            R"(,"flag":true,"note":{"text":"n","extra":{"k":[1,2.5e3,"s"]},"count":4},"label":"x"})";
-  const std::string alphabet = "{}[]\",:0123456789.eE+-tfnul \\ax\x80\xc3\xa9";
+  const std::string members[] = {R"("text":"t","flag":false,"count":1,)"};
   std::mt19937 random(20261219);
   int read = 0;
   constexpr int kBodies = 4000;
   for (int n = 0; n < kBodies; ++n) {
-    std::string body = base;
-    const int edits = 1 + static_cast<int>(random() % 3);
-    for (int e = 0; e < edits; ++e) {
-      const std::size_t at = random() % body.size();
-      switch (random() % 4) {
-        case 0:
-          body[at] = alphabet[random() % alphabet.size()];
-          break;
-        case 1:
-          body.erase(at, 1 + random() % 3);
-          break;
-        case 2:
-          body.insert(at, body.substr(at, 1 + random() % 8));
-          break;
-        default: {
-          const std::size_t brace = body.rfind('{', at);
-          if (brace != std::string::npos) body.insert(brace + 1, R"("text":"t","flag":false,"count":1,)");
-        }
-      }
-    }
+    const std::string body = test_support::edit_json_text(base, random, members);
     expect_agreement(body);
     if (read_arguments_text(kArguments, body)) ++read;
   }

@@ -11,6 +11,7 @@
 #include "application/library/peek_recipe_id.hpp"
 #include "application/library/read_document_file.hpp"
 #include "json/parse.hpp"
+#include "support/seeded_json_edits.hpp"
 
 namespace kestrum::application {
 namespace {
@@ -126,33 +127,13 @@ std::optional<std::string> id_through_value(std::string_view text) {
 // depth): the peek gives what the parsed value gives, for text that parses and text that not.
 TEST_F(DocumentFiles, PeekingAnEditedFileGivesWhatItsParsedValueGives) {
   const std::string base = testing::file_text(testing::stored_recipe("recipe-a"));
-  const std::string alphabet = "{}[]\",:0123456789.eE+-tfnul \\ax\x80\xc3\xa9";
   const std::string members[] = {R"("recipeId": "recipe-b", )", R"("recipeId": 5, )", R"("recipeId": "\u0041", )",
                                  R"("x": 1e999, )"};
   std::mt19937 random(20261227);
   int found = 0;
   constexpr int kTexts = 3000;
   for (int n = 0; n < kTexts; ++n) {
-    std::string text = base;
-    const int edits = 1 + static_cast<int>(random() % 3);
-    for (int e = 0; e < edits; ++e) {
-      const std::size_t at = random() % text.size();
-      switch (random() % 4) {
-        case 0:
-          text[at] = alphabet[random() % alphabet.size()];
-          break;
-        case 1:
-          text.erase(at, 1 + random() % 3);
-          break;
-        case 2:
-          text.insert(at, text.substr(at, 1 + random() % 8));
-          break;
-        default: {
-          const std::size_t brace = text.rfind('{', at);
-          if (brace != std::string::npos) text.insert(brace + 1, members[random() % std::size(members)]);
-        }
-      }
-    }
+    const std::string text = test_support::edit_json_text(base, random, members);
     const auto peeked = peek_recipe_id_in_text(text);
     EXPECT_EQ(peeked, id_through_value(text)) << text;
     found += peeked.has_value();

@@ -11,6 +11,7 @@
 #include "records/project.hpp"
 #include "records/recipe.hpp"
 #include "sample_documents.hpp"
+#include "support/seeded_json_edits.hpp"
 
 namespace kestrum::records {
 namespace {
@@ -92,7 +93,6 @@ TEST(DocumentText, ReadsAsTheParsedValueReads) {
 // Seeded edits of saved documents (bytes replaced, dropped, doubled; members repeated at any
 // depth): the straight read never gives a document the value path would not give equal.
 TEST(DocumentText, EditedDocumentsNeverReadOtherwiseThanThroughTheValue) {
-  const std::string alphabet = "{}[]\",:0123456789.eE+-tfnul \\ax\x80\xc3\xa9";
   const std::string members[] = {R"("schemaVersion": 1.0, )", R"("schemaVersion": 2, )", R"("name": 7, )",
                                  R"("revision": 3, )", R"("x": 1e999, )", R"("enabled": true, )"};
   const std::string recipe = recipe_text();
@@ -102,26 +102,7 @@ TEST(DocumentText, EditedDocumentsNeverReadOtherwiseThanThroughTheValue) {
   constexpr int kTexts = 3000;
   for (int n = 0; n < kTexts; ++n) {
     const bool is_recipe = n % 3 != 2;
-    std::string text = is_recipe ? recipe : project;
-    const int edits = 1 + static_cast<int>(random() % 3);
-    for (int e = 0; e < edits; ++e) {
-      const std::size_t at = random() % text.size();
-      switch (random() % 4) {
-        case 0:
-          text[at] = alphabet[random() % alphabet.size()];
-          break;
-        case 1:
-          text.erase(at, 1 + random() % 3);
-          break;
-        case 2:
-          text.insert(at, text.substr(at, 1 + random() % 8));
-          break;
-        default: {
-          const std::size_t brace = text.rfind('{', at);
-          if (brace != std::string::npos) text.insert(brace + 1, members[random() % std::size(members)]);
-        }
-      }
-    }
+    const std::string text = test_support::edit_json_text(is_recipe ? recipe : project, random, members);
     if (is_recipe) {
       expect_agreement<model::RecipeDocument>(text, kRecipeDocument);
       read += read_document_text_directly<model::RecipeDocument>(text, kRecipeDocument).has_value();
