@@ -755,14 +755,7 @@ std::expected<Value, ReadError> TextReader<Input>::parse_value(bool keep_order) 
     default:
       break;
   }
-  bool positive = true;
-  if (c == '-') {
-    in_.eat();
-    positive = false;
-  } else if (!is_digit(c)) {
-    return std::unexpected(peek_error(syntax::kExpectedSomeValue));
-  }
-  auto n = parse_number(positive);
+  auto n = parse_number_at(c);
   if (!n) return std::unexpected(n.error());
   switch (n->kind) {
     case Kind::Unsigned:
@@ -772,6 +765,19 @@ std::expected<Value, ReadError> TextReader<Input>::parse_value(bool keep_order) 
     default:
       return Value(n->f);
   }
+}
+
+// A value that is no literal, string or container must be a number: `c` is its first byte.
+template <class Input>
+std::expected<ParsedNumber, ReadError> TextReader<Input>::parse_number_at(int c) {
+  bool positive = true;
+  if (c == '-') {
+    in_.eat();
+    positive = false;
+  } else if (!is_digit(c)) {
+    return std::unexpected(peek_error(syntax::kExpectedSomeValue));
+  }
+  return parse_number(positive);
 }
 
 template <class Input>
@@ -805,14 +811,7 @@ std::expected<void, ReadError> TextReader<Input>::check_value() {
     default:
       break;
   }
-  bool positive = true;
-  if (c == '-') {
-    in_.eat();
-    positive = false;
-  } else if (!is_digit(c)) {
-    return std::unexpected(peek_error(syntax::kExpectedSomeValue));
-  }
-  if (auto n = parse_number(positive); !n) return std::unexpected(n.error());
+  if (auto n = parse_number_at(c); !n) return std::unexpected(n.error());
   return {};
 }
 

@@ -105,6 +105,7 @@ class TextReader {
   std::expected<std::uint16_t, ReadError> decode_hex_escape();
   std::expected<void, ReadError> take_utf8_sequence();
   std::expected<void, ReadError> ignore_number();
+  std::expected<ParsedNumber, ReadError> parse_number_at(int c);
   std::expected<void, ReadError> skip_value(bool checked);
   std::expected<void, ReadError> skip_number(bool checked, bool positive);
   std::expected<Value, ReadError> parse_array(bool keep_order);
