@@ -18,10 +18,11 @@
 #include "application/auto_measurement_exports/write_auto_measurement_export.hpp"
 #include "application/reports/build_inspection_report_text.hpp"
 #include "application/reports/build_workflow_report_text.hpp"
-#include "application/reports/encode_report_jpeg.hpp"
 #include "application/reports/write_report_file_atomically.hpp"
 #include "application/reports/write_workflow_report.hpp"
 #include "camera_backend/fake/fake_backend.hpp"
+#include "camera_backend/jpeg/encode_report_jpeg.hpp"
+#include "domain/drawing/report_image.hpp"
 #include "domain/reference_inspection/run_reference_inspection.hpp"
 #include "pdf/build_report_font_subset.hpp"
 #include "pdf/report_font.hpp"
@@ -129,7 +130,7 @@ BENCHMARK(BM_ExportInspectionReport)->Unit(benchmark::kMillisecond)->UseRealTime
 void BM_EncodeFourEvidenceJpegs(benchmark::State& state) {
   const domain::ReportImage image{kWidth, kHeight, fixture().current};
   for (auto _ : state) {
-    for (int i = 0; i < 4; ++i) benchmark::DoNotOptimize(application::encode_report_jpeg(image));
+    for (int i = 0; i < 4; ++i) benchmark::DoNotOptimize(camera_backend::encode_report_jpeg(image));
   }
 }
 BENCHMARK(BM_EncodeFourEvidenceJpegs)->Unit(benchmark::kMillisecond);
@@ -166,7 +167,7 @@ BENCHMARK(BM_FontSubsetOfTheReport)->Unit(benchmark::kMillisecond);
 
 // The whole PDF; less the subset above, the rest of its assembly.
 void BM_PdfOfTheReport(benchmark::State& state) {
-  auto jpeg = application::encode_report_jpeg({kWidth, kHeight, fixture().current});
+  auto jpeg = camera_backend::encode_report_jpeg({kWidth, kHeight, fixture().current});
   const pdf::PdfReportDocument document{"KESTRUM Inspection Report",
                                         application::build_inspection_report_lines(fixture().record),
                                         pdf::PdfReportImage{std::string(jpeg->begin(), jpeg->end()), kWidth, kHeight}};
@@ -404,7 +405,7 @@ void BM_WorkflowReportJpegs(benchmark::State& state) {
   const domain::ReportImage reference{kWidth, kHeight, fixture().reference};
   for (auto _ : state) {
     for (const auto* image : {&current, &reference, &current, &reference}) {
-      benchmark::DoNotOptimize(application::encode_report_jpeg(*image));
+      benchmark::DoNotOptimize(camera_backend::encode_report_jpeg(*image));
     }
   }
 }

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "application/reports/csv_report_row.hpp"
-#include "application/reports/format_report_number.hpp"
+#include "base/csv_report_row.hpp"
+#include "base/format_report_number.hpp"
 #include "records/enum_texts.hpp"
 
 namespace kestrum::application {
@@ -17,7 +17,7 @@ const std::string_view kAutoMeasurementCsvHeader =
 
 namespace {
 
-std::string two_decimals(std::optional<double> value) { return value ? format_report_fixed(*value, 2) : ""; }
+std::string two_decimals(std::optional<double> value) { return value ? base::format_report_fixed(*value, 2) : ""; }
 
 template <typename E>
 std::string text_of(E value) {
@@ -26,7 +26,7 @@ std::string text_of(E value) {
 
 }  // namespace
 
-std::string csv_quote_field(std::string_view text) { return csv_escape_report_field(text); }
+std::string csv_quote_field(std::string_view text) { return base::csv_escape_report_field(text); }
 
 void auto_measurement_csv(std::string& lines, const model::AutoMeasurementExportRequest& request,
                           const model::AutoMeasurementToolResult& tool, const model::AutoMeasurementValue* value) {
@@ -55,7 +55,7 @@ void auto_measurement_csv(std::string& lines, const model::AutoMeasurementExport
       value ? two_decimals(value->tolerance.upper_limit) : "",
       value ? value->tolerance.unit : "",
       text_of(tool.quality.level),
-      format_report_number(tool.quality.score),
+      base::format_report_number(tool.quality.score),
       text_of(diagnostics.roi_quality.status),
       text_of(diagnostics.image_quality.status),
       text_of(diagnostics.roi_guidance.status),
@@ -70,7 +70,7 @@ void auto_measurement_csv(std::string& lines, const model::AutoMeasurementExport
       diagnostics.trustworthiness.main_issue,
       diagnostics.trustworthiness.next_action,
   };
-  lines += csv_report_row(cells);
+  lines += base::csv_report_row(cells);
 }
 
 std::string auto_measurement_csv_text(const model::AutoMeasurementExportRequest& request) {

@@ -4,10 +4,10 @@
 #include "application/archive/validate_auto_measurement_run_id.hpp"
 #include "application/archive/write_result_manifest.hpp"
 #include "application/auto_measurement_exports/auto_measurement_csv.hpp"
-#include "application/reports/csv_report_row.hpp"
 #include "application/reports/report_io_error.hpp"
 #include "application/reports/report_path_text.hpp"
 #include "application/reports/write_report_file_atomically.hpp"
+#include "base/csv_report_row.hpp"
 #include "platform/durable_file.hpp"
 #include "records/auto_measurement_requests.hpp"
 
@@ -38,7 +38,7 @@ std::expected<model::AutoMeasurementExportReceipt, CommandError> write_auto_meas
     }
     bytes = std::move(*text);
   } else {
-    bytes = prepend_utf8_bom(auto_measurement_csv_text(request));
+    bytes = base::prepend_utf8_bom(auto_measurement_csv_text(request));
   }
 
   const std::string_view file_name = json ? kAutoMeasurementJsonFile : kAutoMeasurementCsvFile;

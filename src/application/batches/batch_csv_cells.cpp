@@ -5,8 +5,8 @@
 #include <charconv>
 
 #include "application/batches/batch_csv.hpp"
-#include "application/reports/csv_report_row.hpp"
-#include "application/reports/format_report_number.hpp"
+#include "base/csv_report_row.hpp"
+#include "base/format_report_number.hpp"
 
 namespace kestrum::application {
 
@@ -23,7 +23,7 @@ void BatchCsvLine::separate() {
 
 BatchCsvLine& BatchCsvLine::text(std::string_view cell) {
   separate();
-  out_ += csv_escape_report_field(cell);
+  out_ += base::csv_escape_report_field(cell);
   return *this;
 }
 
@@ -36,7 +36,7 @@ BatchCsvLine& BatchCsvLine::integer(std::uint64_t value) {
 
 BatchCsvLine& BatchCsvLine::number(std::optional<double> value) {
   separate();
-  out_ += format_report_number(value);
+  out_ += base::format_report_number(value);
   return *this;
 }
 

@@ -1,7 +1,7 @@
 // Reference annotation: decode, outline, encode.
 #include "application/references/annotate_reference_image.hpp"
 
-#include "application/reports/encode_report_jpeg.hpp"
+#include "camera_backend/jpeg/encode_report_jpeg.hpp"
 #include "camera_backend/jpeg/jpeg_codec.hpp"
 #include "domain/drawing/draw_rect_outline.hpp"
 
@@ -15,7 +15,7 @@ std::expected<std::vector<std::uint8_t>, model::CommandError> annotate_reference
         "reference_image_invalid", "Unable to decode reference image for annotation: " + image.error().reason));
   }
   for (const model::NamedRoi& roi : rois) domain::draw_rect_outline(*image, roi.rect, kReferenceOutlineColour);
-  return encode_report_jpeg(*image);
+  return camera_backend::encode_report_jpeg(*image);
 }
 
 }  // namespace kestrum::application

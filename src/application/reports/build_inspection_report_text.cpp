@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "application/reports/csv_report_row.hpp"
-#include "application/reports/format_report_number.hpp"
+#include "base/csv_report_row.hpp"
+#include "base/format_report_number.hpp"
 #include "base/trim_white_space.hpp"
 #include "records/enum_texts.hpp"
 
@@ -37,7 +37,7 @@ std::string build_inspection_results_csv(std::string_view report_id,
                                          const model::InspectionReportExportRequest& record) {
   const model::ReferenceInspectionResult& result = record.result;
   std::vector<std::string> cells(kHeader.begin(), kHeader.end());
-  std::string csv = csv_report_row(cells);
+  std::string csv = base::csv_report_row(cells);
   for (const auto& roi : result.roi_results) {
     cells = {std::string(report_id),
              result.reference_id,
@@ -53,10 +53,10 @@ std::string build_inspection_results_csv(std::string_view report_id,
              text(roi.aligned_y),
              text(roi.local_offset_x),
              text(roi.local_offset_y),
-             format_report_number(roi.local_match_score),
+             base::format_report_number(roi.local_match_score),
              roi.local_refinement_status,
-             format_report_fixed(roi.difference_percent, 2),
-             format_report_fixed(roi.threshold_percent, 2),
+             base::format_report_fixed(roi.difference_percent, 2),
+             base::format_report_fixed(roi.threshold_percent, 2),
              text(roi.difference_pixels),
              text(roi.total_pixels),
              roi.out_of_bounds ? "true" : "false",
@@ -65,15 +65,15 @@ std::string build_inspection_results_csv(std::string_view report_id,
              result.alignment_status,
              text(result.alignment_offset_x),
              text(result.alignment_offset_y),
-             format_report_number(result.alignment_score)};
-    csv += csv_report_row(cells);
+             base::format_report_number(result.alignment_score)};
+    csv += base::csv_report_row(cells);
   }
   return csv;
 }
 
 std::vector<std::string> build_inspection_report_lines(const model::InspectionReportExportRequest& record) {
   const model::ReferenceInspectionResult& result = record.result;
-  auto percent = [](double value) { return format_report_fixed(value, 3); };
+  auto percent = [](double value) { return base::format_report_fixed(value, 3); };
   std::vector<std::string> lines{
       "Project: " + report_name_or_na(record.project_name),
       "Frame source: " + report_name_or_na(record.frame_source),
@@ -87,7 +87,7 @@ std::vector<std::string> build_inspection_report_lines(const model::InspectionRe
           "% | pixel threshold: " + text(unsigned{result.comparison.pixel_threshold}) +
           " | noise reduction: " + (result.comparison.noise_reduction_enabled ? "true" : "false"),
       "Alignment: " + result.alignment_status + " | offset: " + text(result.alignment_offset_x) + ", " +
-          text(result.alignment_offset_y) + " | score: " + format_report_number(result.alignment_score),
+          text(result.alignment_offset_y) + " | score: " + base::format_report_number(result.alignment_score),
       "",
       "ROI results",
   };

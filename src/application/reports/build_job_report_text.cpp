@@ -4,9 +4,9 @@
 
 #include "application/reports/build_inspection_report_text.hpp"
 #include "application/reports/build_measurement_report_text.hpp"
-#include "application/reports/csv_report_row.hpp"
-#include "application/reports/format_report_number.hpp"
+#include "base/csv_report_row.hpp"
 #include "base/format_fixed.hpp"
+#include "base/format_report_number.hpp"
 #include "records/enum_texts.hpp"
 
 namespace kestrum::application {
@@ -23,7 +23,7 @@ std::string row(std::string_view section, std::string_view name, std::string_vie
   return line;
 }
 
-std::string q(std::string_view text) { return csv_escape_report_field(text); }
+std::string q(std::string_view text) { return base::csv_escape_report_field(text); }
 
 std::string traced(std::string_view label, const std::optional<std::string>& report_id) {
   return std::string(label) + (report_id ? *report_id : "Not exported separately");
@@ -35,7 +35,8 @@ std::string build_job_results_csv(const model::JobReportExportRequest& request) 
   std::string csv = "section,name,status,value,unit,evidence_id\n";
   if (const auto& inspection = request.inspection_result) {
     csv += row("inspection", "reference inspection", records::enum_text(inspection->decision),
-               format_report_fixed(inspection->difference_percent, 2), "percent", q(inspection->evidence_context_id));
+               base::format_report_fixed(inspection->difference_percent, 2), "percent",
+               q(inspection->evidence_context_id));
   }
   for (const model::ManualMeasurementResult& result : request.manual_measurement_results) {
     const MeasurementMetricCells cells = measurement_metric_cells(result.metrics);
@@ -46,7 +47,7 @@ std::string build_job_results_csv(const model::JobReportExportRequest& request) 
       const std::string_view status = records::enum_text(tool.status);
       if (tool.values.empty()) csv += row("auto", q(tool.tool_name), status, "", "", q(run->run_id));
       for (const model::AutoMeasurementValue& value : tool.values) {
-        csv += row("auto", q(tool.tool_name + " / " + value.label), status, format_report_fixed(value.value, 2),
+        csv += row("auto", q(tool.tool_name + " / " + value.label), status, base::format_report_fixed(value.value, 2),
                    q(value.unit), q(run->run_id));
       }
     }

@@ -8,8 +8,8 @@
 #include <variant>
 
 #include "application/reports/build_inspection_report_text.hpp"
-#include "application/reports/csv_report_row.hpp"
-#include "application/reports/format_report_number.hpp"
+#include "base/csv_report_row.hpp"
+#include "base/format_report_number.hpp"
 #include "records/manual_measurement.hpp"
 
 namespace kestrum::application {
@@ -23,7 +23,7 @@ constexpr std::array<std::string_view, 18> kHeader{
     "LengthMm",      "WidthMm", "HeightMm", "AreaMm2",    "AngleDegrees", "RadiusMm",
     "DiameterMm",    "CircumferenceMm", "PerimeterMm", "MmPerPixel", "GeometryJson", "MetricsJson"};
 
-std::string two(double value) { return format_report_fixed(value, 2); }
+std::string two(double value) { return base::format_report_fixed(value, 2); }
 
 // The shortest decimal text that reads back to the same double, never with an exponent.
 std::string shortest(double value) {
@@ -80,9 +80,9 @@ MeasurementMetricCells measurement_metric_cells(const model::ManualMeasurementMe
 
 std::string build_measurement_results_csv(const model::ManualMeasurementReportExportRequest& record) {
   std::vector<std::string> cells(kHeader.begin(), kHeader.end());
-  std::string csv = csv_report_row(cells);
+  std::string csv = base::csv_report_row(cells);
   const std::string mm_per_pixel =
-      record.calibration ? format_report_number(record.calibration->millimeters_per_pixel) : std::string();
+      record.calibration ? base::format_report_number(record.calibration->millimeters_per_pixel) : std::string();
   for (const auto& result : record.results) {
     const MeasurementMetricCells metric = measurement_metric_cells(result.metrics);
     cells.clear();
@@ -93,7 +93,7 @@ std::string build_measurement_results_csv(const model::ManualMeasurementReportEx
     cells.push_back(mm_per_pixel);
     cells.push_back(records::to_json(result.geometry));
     cells.push_back(records::to_json(result.metrics));
-    csv += csv_report_row(cells);
+    csv += base::csv_report_row(cells);
   }
   return csv;
 }
@@ -101,9 +101,9 @@ std::string build_measurement_results_csv(const model::ManualMeasurementReportEx
 std::vector<std::string> build_measurement_report_lines(const model::ManualMeasurementReportExportRequest& record) {
   std::string calibration = "Calibration: ";
   if (record.calibration) {
-    calibration += format_report_fixed(record.calibration->millimeters_per_pixel, 6) + " mm/px (" +
+    calibration += base::format_report_fixed(record.calibration->millimeters_per_pixel, 6) + " mm/px (" +
                    shortest(record.calibration->real_distance_millimeters) + " mm / " +
-                   format_report_fixed(record.calibration->pixel_distance, 3) + " px)";
+                   base::format_report_fixed(record.calibration->pixel_distance, 3) + " px)";
   } else {
     calibration += "Not calibrated";
   }

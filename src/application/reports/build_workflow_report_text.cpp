@@ -6,9 +6,9 @@
 
 #include <array>
 
-#include "application/reports/csv_report_row.hpp"
-#include "application/reports/format_report_number.hpp"
+#include "base/csv_report_row.hpp"
 #include "base/format_fixed.hpp"
+#include "base/format_report_number.hpp"
 #include "records/auto_measurement_results.hpp"
 #include "records/enum_texts.hpp"
 #include "records/inspection.hpp"
@@ -49,14 +49,14 @@ class Table {
   explicit Table(const model::WorkflowRunResult& run)
       : run_id_(run.run_id), recipe_name_(run.recipe_name), status_(text(run.overall_status)) {
     std::vector<std::string> cells(kHeader.begin(), kHeader.end());
-    csv_ = csv_report_row(cells);
+    csv_ = base::csv_report_row(cells);
   }
   void add(Row row) {
     const std::vector<std::string> cells{std::string(row.section), run_id_, recipe_name_, status_,
                                          std::move(row.item_id), std::move(row.item_name), std::move(row.status),
                                          std::move(row.value), std::move(row.unit), std::move(row.message),
                                          std::move(row.details_json)};
-    csv_ += csv_report_row(cells);
+    csv_ += base::csv_report_row(cells);
   }
   std::string take() { return std::move(csv_); }
 
@@ -80,7 +80,7 @@ std::string build_workflow_results_csv(const model::WorkflowRunResult& run) {
   if (run.inspection_result) {
     for (const auto& roi : run.inspection_result->roi_results) {
       table.add({"inspection-roi", roi.roi_id, roi.roi_name, text(roi.decision),
-                 format_report_fixed(roi.difference_percent, 2), "%", roi.failure_reason.value_or(""),
+                 base::format_report_fixed(roi.difference_percent, 2), "%", roi.failure_reason.value_or(""),
                  records::to_json(roi)});
     }
   }
@@ -92,7 +92,7 @@ std::string build_workflow_results_csv(const model::WorkflowRunResult& run) {
       }
       for (const auto& value : tool.values) {
         table.add({"auto-measurement", tool.tool_id, tool.tool_name + " / " + value.label, text(tool.status),
-                   format_report_fixed(value.value, 2), value.unit, tool.message, details});
+                   base::format_report_fixed(value.value, 2), value.unit, tool.message, details});
       }
     }
   }

@@ -1,13 +1,13 @@
 #include "application/reports/write_job_report.hpp"
 
 #include "application/reports/build_job_report_text.hpp"
-#include "application/reports/csv_report_row.hpp"
 #include "application/reports/render_report_pdf.hpp"
 #include "application/reports/report_io_error.hpp"
 #include "application/reports/report_path_text.hpp"
 #include "application/reports/return_if_failed.hpp"
 #include "application/reports/write_report_file_atomically.hpp"
 #include "application/reports/write_report_result_json.hpp"
+#include "base/csv_report_row.hpp"
 
 namespace kestrum::application {
 
@@ -37,7 +37,7 @@ std::expected<model::ReportArtifactReceipt, CommandError> write_job_report(const
   if (request.include_csv) {
     const platform::Path csv = folder / "job_results.csv";
     KESTRUM_RETURN_IF_FAILED(write_report_file_atomically(
-        ports, csv, std::string_view(prepend_utf8_bom(build_job_results_csv(request))), "job_report_csv"));
+        ports, csv, std::string_view(base::prepend_utf8_bom(build_job_results_csv(request))), "job_report_csv"));
     receipt.csv_path = report_path_text(csv);
   }
   if (request.include_pdf) {

@@ -4,13 +4,13 @@
 
 #include "application/reports/build_measurement_report_text.hpp"
 #include "application/reports/check_report_frame_size.hpp"
-#include "application/reports/csv_report_row.hpp"
 #include "application/reports/publish_report_pdf.hpp"
 #include "application/reports/report_io_error.hpp"
 #include "application/reports/report_path_text.hpp"
 #include "application/reports/return_if_failed.hpp"
 #include "application/reports/write_report_jpeg.hpp"
 #include "application/reports/write_report_result_json.hpp"
+#include "base/csv_report_row.hpp"
 #include "base/trim_white_space.hpp"
 #include "domain/drawing/draw_manual_measurements.hpp"
 
@@ -55,7 +55,8 @@ std::expected<model::ReportArtifactReceipt, CommandError> write_measurement_repo
   if (record.include_csv) {
     const platform::Path csv = folder / "measurement_results.csv";
     KESTRUM_RETURN_IF_FAILED(write_report_file_atomically(
-        ports, csv, std::string_view(prepend_utf8_bom(build_measurement_results_csv(record))), "measurement_csv"));
+        ports, csv, std::string_view(base::prepend_utf8_bom(build_measurement_results_csv(record))),
+        "measurement_csv"));
     receipt.csv_path = report_path_text(csv);
   }
 

@@ -3,8 +3,8 @@
 #include "application/reports/write_report_jpeg.hpp"
 
 #include "application/reports/check_report_frame_size.hpp"
-#include "application/reports/encode_report_jpeg.hpp"
 #include "application/reports/write_report_file_atomically.hpp"
+#include "camera_backend/jpeg/encode_report_jpeg.hpp"
 
 namespace kestrum::application {
 
@@ -12,7 +12,7 @@ std::expected<void, model::CommandError> write_image_report_jpeg(const platform:
                                                                  const platform::Path& target,
                                                                  const domain::ReportImage& image,
                                                                  ReportFolderFlush flush) {
-  auto jpeg = encode_report_jpeg(image);
+  auto jpeg = camera_backend::encode_report_jpeg(image);
   if (!jpeg) return std::unexpected(std::move(jpeg.error()));
   return write_report_file_atomically(ports, target, std::span<const std::uint8_t>(*jpeg), kReportImageKind, flush);
 }

@@ -7,12 +7,12 @@
 
 #include "application/reports/build_workflow_report_text.hpp"
 #include "application/reports/check_report_frame_size.hpp"
-#include "application/reports/csv_report_row.hpp"
 #include "application/reports/publish_report_pdf.hpp"
 #include "application/reports/report_path_text.hpp"
 #include "application/reports/return_if_failed.hpp"
 #include "application/reports/write_report_file_atomically.hpp"
 #include "application/reports/write_report_jpeg.hpp"
+#include "base/csv_report_row.hpp"
 #include "domain/drawing/build_difference_highlight.hpp"
 #include "domain/drawing/downscale_evidence_image.hpp"
 #include "domain/drawing/draw_auto_measurement_geometry.hpp"
@@ -91,7 +91,8 @@ std::expected<model::ReportArtifactReceipt, CommandError> write_workflow_report(
   if (outputs.include_csv) {
     const platform::Path csv = run_folder / "workflow_results.csv";
     KESTRUM_RETURN_IF_FAILED(write_report_file_atomically(
-        ports, csv, std::string_view(prepend_utf8_bom(build_workflow_results_csv(run))), kWorkflowCsvKind, kByCaller));
+        ports, csv, std::string_view(base::prepend_utf8_bom(build_workflow_results_csv(run))), kWorkflowCsvKind,
+        kByCaller));
     published(csv, kWorkflowCsvKind);
     receipt.csv_path = report_path_text(csv);
   }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "application/references/annotate_reference_image.hpp"
-#include "application/reports/encode_report_jpeg.hpp"
+#include "camera_backend/jpeg/encode_report_jpeg.hpp"
 #include "camera_backend/jpeg/forged_jpeg.hpp"
 #include "camera_backend/jpeg/jpeg_codec.hpp"
 #include "domain/drawing/draw_rect_outline.hpp"
@@ -20,7 +20,7 @@ std::vector<std::uint8_t> expected_annotation(const std::vector<std::uint8_t>& r
                                               const std::vector<model::NamedRoi>& rois) {
   auto image = camera_backend::decode_jpeg_rgb(raw).value();
   for (const auto& r : rois) domain::draw_rect_outline(image, r.rect, domain::RgbColour{30, 221, 190});
-  return encode_report_jpeg(image).value();
+  return camera_backend::encode_report_jpeg(image).value();
 }
 
 TEST(AnnotateReferenceImage, OutlinesEachRoiOnTheDecodedPictureAndEncodesAtQuality88) {

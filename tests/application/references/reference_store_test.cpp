@@ -9,8 +9,8 @@
 #include "application/references/reference_fixture.hpp"
 #include "application/references/validate_reference_asset_path.hpp"
 #include "application/references/verify_reference_image_hash.hpp"
-#include "application/reports/encode_report_jpeg.hpp"
 #include "base/sha256.hpp"
+#include "camera_backend/jpeg/encode_report_jpeg.hpp"
 #include "camera_backend/jpeg/jpeg_codec.hpp"
 #include "records/reference.hpp"
 
@@ -73,7 +73,7 @@ TEST(CreateReferenceAsset, WithoutRoisTheAnnotationIsTheRawPictureReencoded) {
   EXPECT_TRUE(asset->rois.empty());
   auto decoded = camera_backend::decode_jpeg_rgb(f.jpeg).value();
   EXPECT_EQ(f.disk.read_file(f.root / asset->id / "reference_annotated.jpg").value(),
-            as_string(encode_report_jpeg(decoded).value()));
+            as_string(camera_backend::encode_report_jpeg(decoded).value()));
 }
 
 TEST(CreateReferenceAsset, RefusesBadFramesAndRoisBeforeWritingAnything) {

@@ -8,8 +8,8 @@
 
 #include "application/reports/build_inspection_report_text.hpp"
 #include "application/reports/build_measurement_report_text.hpp"
-#include "application/reports/csv_report_row.hpp"
 #include "application/reports/report_fixture.hpp"
+#include "base/csv_report_row.hpp"
 
 namespace kestrum::application {
 namespace {

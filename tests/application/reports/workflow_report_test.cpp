@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "application/reports/build_workflow_report_text.hpp"
-#include "application/reports/csv_report_row.hpp"
 #include "application/reports/report_fixture.hpp"
 #include "application/reports/write_workflow_report.hpp"
+#include "base/csv_report_row.hpp"
 #include "base/format_fixed.hpp"
 #include "base/trim_white_space.hpp"
 #include "pdf/pdf_tools.hpp"
@@ -135,7 +135,7 @@ model::WorkflowRunResult full_run(const std::vector<std::uint8_t>& reference, co
   return run;
 }
 
-std::string row(std::vector<std::string> cells) { return csv_report_row(cells); }
+std::string row(std::vector<std::string> cells) { return base::csv_report_row(cells); }
 
 TEST(WorkflowReportText, TheTableHasTheRowsOfEveryBlockInOrder) {
   const auto reference = grey_frame(100);

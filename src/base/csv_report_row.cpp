@@ -1,8 +1,8 @@
 // Quoting only where a reader would otherwise split or end the field: spreadsheet programs
 // keep leading blanks of an unquoted field, so those need no quotes.
-#include "application/reports/csv_report_row.hpp"
+#include "base/csv_report_row.hpp"
 
-namespace kestrum::application {
+namespace kestrum::base {
 
 std::string csv_escape_report_field(std::string_view field) {
   if (field.find_first_of("\n\r\",") == std::string_view::npos) return std::string(field);
@@ -33,4 +33,4 @@ std::string prepend_utf8_bom(std::string_view csv_text) {
   return bytes;
 }
 
-}  // namespace kestrum::application
+}  // namespace kestrum::base

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace kestrum::application {
+namespace kestrum::base {
 
 // Six decimals, then trailing zeros and a trailing point removed (2.5 → "2.5", 3.0 → "3",
 // 1e-7 → "0", -1e-7 → "-0"); empty for an absent, infinite or NaN number.
@@ -14,4 +14,4 @@ std::string format_report_number(std::optional<double> value);
 // Exactly `decimals` digits after the point (2.5 with 2 → "2.50"); empty when not finite.
 std::string format_report_fixed(double value, int decimals);
 
-}  // namespace kestrum::application
+}  // namespace kestrum::base

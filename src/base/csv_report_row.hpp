@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-namespace kestrum::application {
+namespace kestrum::base {
 
 std::string csv_escape_report_field(std::string_view field);
 std::string csv_report_row(std::span<const std::string> cells);
 // EF BB BF, then the text.
 std::string prepend_utf8_bom(std::string_view csv_text);
 
-}  // namespace kestrum::application
+}  // namespace kestrum::base

@@ -1,13 +1,13 @@
 // The evidence encoder answers its code for an image that holds no pixels to encode.
 #include <gtest/gtest.h>
 
-#include "application/reports/encode_report_jpeg.hpp"
+#include "camera_backend/jpeg/encode_report_jpeg.hpp"
 
-namespace kestrum::application {
+namespace kestrum::camera_backend {
 namespace {
 
 TEST(EncodeReportJpeg, RefusesAnImageWithoutPixels) {
-  for (const auto& image : {domain::ReportImage{0, 10, {}}, domain::ReportImage{4, 4, std::vector<std::uint8_t>(47)}}) {
+  for (const auto& image : {model::RgbFrame{0, 10, {}}, model::RgbFrame{4, 4, std::vector<std::uint8_t>(47)}}) {
     auto refused = encode_report_jpeg(image);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().code, "report_image_encode_failed");
@@ -17,4 +17,4 @@ TEST(EncodeReportJpeg, RefusesAnImageWithoutPixels) {
 }
 
 }  // namespace
-}  // namespace kestrum::application
+}  // namespace kestrum::camera_backend

@@ -1,11 +1,11 @@
 // Both forms start from the one fixed-decimal text of the code base.
-#include "application/reports/format_report_number.hpp"
+#include "base/format_report_number.hpp"
 
 #include <cmath>
 
 #include "base/format_fixed.hpp"
 
-namespace kestrum::application {
+namespace kestrum::base {
 
 std::string format_report_fixed(double value, int decimals) {
   if (!std::isfinite(value)) return {};
@@ -21,4 +21,4 @@ std::string format_report_number(std::optional<double> value) {
   return text;
 }
 
-}  // namespace kestrum::application
+}  // namespace kestrum::base
