@@ -19,10 +19,10 @@ set(KESTRUM_LAYER_USES_shell base model json platform domain records pdf camera_
 # A family may use the layers its layer uses and, of its own layer, the families listed here
 # (KESTRUM_FAMILY_USES_<layer>_<family>; none when unset). The include check holds the includes
 # to this too. archive holds the saved result folder itself (its manifest, lock and checks) and
-# its archiving, so the families that write results use it and it uses none.
+# its archiving, so the families that write results use it and it uses none. The texts and the
+# encoder that reports share with other families (CSV rows, table numbers, the evidence JPEG)
+# live below application, so that using them ties no family to the report writers.
 set(KESTRUM_LAYERS_BY_FAMILY application)
 set(KESTRUM_FAMILY_USES_application_auto_measurement_exports archive reports)
-set(KESTRUM_FAMILY_USES_application_batches reports)
 set(KESTRUM_FAMILY_USES_application_library references)
-set(KESTRUM_FAMILY_USES_application_references reports)
 set(KESTRUM_FAMILY_USES_application_workflow_operations archive batches references reports workflow)
