@@ -25,6 +25,13 @@ struct WriteError {
   friend bool operator==(const WriteError&, const WriteError&) = default;
 };
 
+// A chunk source's failure to give its next bytes (json::ChunkSource): the text the reader
+// reports in place of its own message, worded by the source (the system's error text).
+struct ChunkSourceError {
+  std::string message;
+  friend bool operator==(const ChunkSourceError&, const ChunkSourceError&) = default;
+};
+
 // Syntax texts of the parser.
 namespace syntax {
 inline constexpr std::string_view kEofWhileParsingList = "EOF while parsing a list";

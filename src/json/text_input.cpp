@@ -30,11 +30,11 @@ class DescriptorSource final : public ChunkSource {
  public:
   explicit DescriptorSource(int fd) : fd_(fd) {}
 
-  std::expected<std::size_t, std::string> read_chunk(std::span<char> buffer) override {
+  std::expected<std::size_t, ChunkSourceError> read_chunk(std::span<char> buffer) override {
     while (true) {
       ssize_t n = ::read(fd_, buffer.data(), buffer.size());
       if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno != EINTR) return std::unexpected(std::string(std::strerror(errno)));
+      if (errno != EINTR) return std::unexpected(ChunkSourceError{std::strerror(errno)});
     }
   }
 
@@ -70,7 +70,7 @@ bool FileInput::refill() {
   index_ = 0;
   auto got = source_->read_chunk(std::span<char>(buffer_.get(), capacity_));
   if (!got) {
-    io_error_ = std::move(got.error());
+    io_error_ = std::move(got.error().message);
     at_end_ = true;
     return false;
   }

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "json/read_error.hpp"
+
 namespace kestrum::json {
 
 struct Position {
@@ -50,8 +52,8 @@ class SliceInput {
 class ChunkSource {
  public:
   virtual ~ChunkSource() = default;
-  // Fills at most `buffer.size()` bytes; 0 at the end; the failure's text otherwise.
-  virtual std::expected<std::size_t, std::string> read_chunk(std::span<char> buffer) = 0;
+  // Fills at most `buffer.size()` bytes; 0 at the end; the failure with its text otherwise.
+  virtual std::expected<std::size_t, ChunkSourceError> read_chunk(std::span<char> buffer) = 0;
 };
 
 // A buffered reader over an open file descriptor (not owned, not closed) or a chunk source

@@ -231,6 +231,29 @@ TEST(ParseValue, FileReadFailureIsReportedWithItsText) {
   EXPECT_EQ(v.error(), (ReadError{"Is a directory", 1, 0}));
 }
 
+// A source of another layer's port: the bytes it gave are read, and its failure's text takes
+// the place of the parser's message where the input ended.
+TEST(ParseValue, ChunkSourceFailureIsReportedWithItsText) {
+  class FailingSource final : public ChunkSource {
+   public:
+    std::expected<std::size_t, ChunkSourceError> read_chunk(std::span<char> buffer) override {
+      if (given_) return std::unexpected(ChunkSourceError{"Input/output error (os error 5)"});
+      given_ = true;
+      const std::string_view text = "[1,\n 2";
+      std::copy(text.begin(), text.end(), buffer.begin());
+      return text.size();
+    }
+
+   private:
+    bool given_ = false;
+  };
+  FailingSource source;
+  FileInput input(source, 64);
+  auto v = parse(input);
+  ASSERT_FALSE(v);
+  EXPECT_EQ(v.error(), (ReadError{"Input/output error (os error 5)", 2, 2}));
+}
+
 TEST(ReadErrorDisplay, AddsThePositionOnlyWhenThereIsOne) {
   EXPECT_EQ((ReadError{"missing field `x`", 0, 0}).display(), "missing field `x`");
   EXPECT_EQ((ReadError{"expected value", 3, 7}).display(), "expected value at line 3 column 7");

@@ -15,9 +15,9 @@ class PortSource final : public json::ChunkSource {
  public:
   PortSource(platform::FileSystem& file_system, platform::FileHandle file) : file_system_(file_system), file_(file) {}
 
-  std::expected<std::size_t, std::string> read_chunk(std::span<char> buffer) override {
+  std::expected<std::size_t, json::ChunkSourceError> read_chunk(std::span<char> buffer) override {
     auto got = file_system_.read(file_, buffer);
-    if (!got) return std::unexpected(got.error().message);
+    if (!got) return std::unexpected(json::ChunkSourceError{got.error().message});
     return *got;
   }
 
