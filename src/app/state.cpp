@@ -36,6 +36,8 @@ struct StartupBuild {
   std::shared_ptr<application::FileRecipeStore> recipe_store;
   std::shared_ptr<application::ReferenceStore> reference_store;
   std::shared_ptr<application::RunFolderIndex> run_folders = std::make_shared<application::RunFolderIndex>();
+  std::shared_ptr<platform::WatchedBackupNames> workflow_backup_names =
+      std::make_shared<platform::WatchedBackupNames>(roots.workflow);
 };
 
 struct StartupStep {
@@ -63,8 +65,9 @@ std::expected<void, model::CommandError> recover_batch_initialization(StartupBui
 // run folder index is learnt first, so the replay and every later lookup find it ready.
 std::expected<void, model::CommandError> recover_workflow_journal(StartupBuild& build) {
   build.run_folders->learn(build.ports.durable.file_system, build.roots.workflow);
-  const application::WorkflowRuns runs{build.roots.workflow, build.ports.durable, build.ports.clock,
-                                       build.run_folders.get()};
+  platform::DurablePorts ports = build.ports.durable;
+  ports.backup_names = build.workflow_backup_names.get();
+  const application::WorkflowRuns runs{build.roots.workflow, ports, build.ports.clock, build.run_folders.get()};
   if (auto failure = recover_workflow_commit_journal_at_start(runs, build.batch_workspace->workspace)) {
     return std::unexpected(std::move(*failure));
   }
@@ -149,6 +152,7 @@ std::expected<std::unique_ptr<AppState>, model::CommandError> AppState::create(
   state->pictures_dir = roots.pictures;
   state->batch_workspace = std::move(build.batch_workspace);
   state->run_folders = std::move(build.run_folders);
+  state->workflow_backup_names = std::move(build.workflow_backup_names);
   state->project_library = std::make_shared<application::ProjectLibrary>(
       application::ProjectLibrary{build.project_store, &ports.clock, &ports.durable.uuids});
   state->project_files = std::move(build.project_store);

@@ -112,6 +112,9 @@ class AppState {
   // each of its folders once, not at every file it commits there.
   std::shared_ptr<platform::DurableDirectories> workflow_durable_folders =
       std::make_shared<platform::DurableDirectories>();
+  // The backup names of the WorkflowRuns root, so that a recovery of the commit journal, which
+  // is missing between runs, does not list the root with all its run folders.
+  std::shared_ptr<platform::WatchedBackupNames> workflow_backup_names;
   std::mutex workflow_recovery_outcome_mutex;
   std::optional<model::CommandError> workflow_recovery_outcome;
 

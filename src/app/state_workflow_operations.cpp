@@ -11,7 +11,7 @@ namespace kestrum::app {
 
 application::WorkflowRuns workflow_runs_of(AppState& state) {
   const platform::DurablePorts ports{state.ports.durable.file_system, state.ports.durable.uuids,
-                                     state.workflow_durable_folders.get()};
+                                     state.workflow_durable_folders.get(), state.workflow_backup_names.get()};
   return application::WorkflowRuns{state.workflow_root, ports, state.ports.clock, state.run_folders.get()};
 }
 

@@ -25,10 +25,11 @@ std::expected<void, CommandError> commit_file_durably(const DurablePorts& ports,
   if (auto recovered = recover_interrupted_commit(ports, canonical, kind); !recovered) return recovered;
 
   const Path canonical_temp = names.canonical_temp(ports.uuids.new_v4());
-  if (auto written = write_synced_temp_file(file_system, canonical_temp, bytes, kind); !written) return written;
   const Path backup = names.commit_backup();
   const Path backup_temp = names.commit_temp(ports.uuids.new_v4());
-  if (auto written = write_synced_temp_file(file_system, backup_temp, bytes, kind); !written) return written;
+  // Flushed together: nothing relies on either before both renames.
+  const Path temps[] = {canonical_temp, backup_temp};
+  if (auto written = write_synced_temp_files(file_system, temps, bytes, kind); !written) return written;
 
   // Both names live in one folder, so one flush after the two renames confirms both.
   if (auto renamed = file_system.rename(backup_temp, backup); !renamed) {

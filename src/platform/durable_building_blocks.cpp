@@ -21,6 +21,16 @@ std::expected<void, CommandError> write_synced_temp_file(FileSystem& file_system
   return {};
 }
 
+std::expected<void, CommandError> write_synced_temp_files(FileSystem& file_system, std::span<const Path> temp_paths,
+                                                          std::string_view bytes, std::string_view kind) {
+  if (auto written = write_synced_files(file_system, temp_paths, bytes); !written) {
+    const PublishFailure& failure = written.error();
+    const std::string_view step = failure.step == PublishStep::create ? "create temporary file" : "write temporary file";
+    return std::unexpected(io_step_error(kind, step, failure.path, failure.error));
+  }
+  return {};
+}
+
 std::expected<EntryDurability, CommandError> publish_file_write_through(FileSystem& file_system,
                                                                         const Path& from, const Path& to,
                                                                         std::string_view kind) {

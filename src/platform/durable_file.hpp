@@ -71,6 +71,11 @@ std::expected<void, CommandError> remove_file_durably(const Path& path, std::str
 std::expected<void, CommandError> write_synced_temp_file(FileSystem& file_system, const Path& temp_path,
                                                          std::string_view bytes, std::string_view kind);
 
+// write_synced_temp_file for several temporaries of the same bytes, flushed together; a
+// failure names the temporary it happened to.
+std::expected<void, CommandError> write_synced_temp_files(FileSystem& file_system, std::span<const Path> temp_paths,
+                                                          std::string_view bytes, std::string_view kind);
+
 enum class EntryDurability { confirmed, unconfirmed };
 
 // Renames `from` over `to`. On Linux the new entry is confirmed when the rename and the fsync

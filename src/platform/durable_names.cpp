@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/utf8.hpp"
+#include "platform/watched_backup_names.hpp"
 
 namespace kestrum::platform {
 
@@ -64,28 +65,56 @@ bool AuxiliaryNames::is_legacy_backup_name(std::string_view name) const {
 
 namespace kestrum::platform {
 
-std::expected<LegacyBackups, IoError> find_legacy_backups(FileSystem& file_system, const AuxiliaryNames& names,
-                                                          bool scan_all) {
+namespace {
+
+// The entry names of the directory worth a look: the watched ones when the ports keep them for
+// it, else those of a listing.
+std::expected<std::vector<std::string>, IoError> entry_names(const DurablePorts& ports, const Path& directory,
+                                                             const std::optional<FileStatus>& directory_status) {
+  FileSystem& file_system = ports.file_system;
+  if (ports.backup_names && ports.backup_names->watches(directory)) {
+    std::optional<FileStatus> status = directory_status;
+    if (!status) {
+      auto taken = file_system.stat(directory);
+      if (!taken) return std::unexpected(std::move(taken.error()));
+      status = *taken;
+    }
+    return ports.backup_names->backup_names(file_system, *status);
+  }
+  auto entries = file_system.list_directory(directory);
+  if (!entries) return std::unexpected(std::move(entries.error()));
+  std::vector<std::string> names;
+  names.reserve(entries->size());
+  for (auto& entry : *entries) names.push_back(std::move(entry.name));
+  return names;
+}
+
+}  // namespace
+
+std::expected<LegacyBackups, IoError> find_legacy_backups(const DurablePorts& ports, const AuxiliaryNames& names,
+                                                          bool scan_all,
+                                                          const std::optional<FileStatus>& directory_status) {
+  FileSystem& file_system = ports.file_system;
   LegacyBackups found;
   const Path replace_backup = names.legacy_backup();
   if (auto status = file_system.lstat(replace_backup); status && status->type == FileType::regular) {
     found.replace_backup = replace_backup;
     if (!scan_all) return found;
   }
-  auto entries = file_system.list_directory(names.directory());
+  auto entries = entry_names(ports, names.directory(), directory_status);
   if (!entries) return std::unexpected(entries.error());
   struct Candidate {
     std::int64_t modified_ns;
     std::string name;
   };
   std::vector<Candidate> candidates;
-  for (const auto& entry : *entries) {
-    if (!names.is_legacy_backup_name(entry.name)) continue;
-    const Path path = names.directory() / entry.name;
+  for (const auto& name : *entries) {
+    if (!names.is_legacy_backup_name(name)) continue;
+    const Path path = names.directory() / name;
     if (found.replace_backup && path == *found.replace_backup) continue;
     auto status = file_system.lstat(path);
     if (!status || status->type != FileType::regular) continue;
-    candidates.push_back(Candidate{status->modified_ns, entry.name});
+    candidates.push_back(Candidate{status->modified_ns, name});
   }
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     return a.modified_ns != b.modified_ns ? a.modified_ns < b.modified_ns : a.name < b.name;

@@ -73,9 +73,12 @@ struct LegacyBackups {
   std::vector<Path> others;            // restore order: the last one wins
 };
 
-// Looks at ".{kind}.replace.bak" and, when `scan_all` is set or it is no regular file, lists the
-// directory. A listing failure is answered as is.
-std::expected<LegacyBackups, IoError> find_legacy_backups(FileSystem& file_system, const AuxiliaryNames& names,
-                                                          bool scan_all);
+// Looks at ".{kind}.replace.bak" and, when `scan_all` is set or it is no regular file, at the
+// other names: those the ports' watched backup names hold for the directory, else a listing of
+// it. `directory_status` is the directory's status when the caller has just taken it (none: it
+// is taken here, when the watched names need it). A listing failure is answered as is.
+std::expected<LegacyBackups, IoError> find_legacy_backups(const DurablePorts& ports, const AuxiliaryNames& names,
+                                                          bool scan_all,
+                                                          const std::optional<FileStatus>& directory_status);
 
 }  // namespace kestrum::platform

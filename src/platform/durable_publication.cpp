@@ -35,6 +35,38 @@ Publication write_synced_file(FileSystem& file_system, const Path& path, std::st
   return sync_and_close_file(file_system, *file, path);
 }
 
+Publication write_synced_files(FileSystem& file_system, std::span<const Path> paths, std::string_view bytes) {
+  std::vector<FileHandle> files;
+  files.reserve(paths.size());
+  const auto close_all = [&] {
+    for (const FileHandle file : files) (void)file_system.close(file);
+  };
+  for (const Path& path : paths) {
+    auto file = file_system.create_exclusive(path);
+    if (!file) {
+      close_all();
+      return failed(PublishStep::create, path, std::move(file.error()));
+    }
+    files.push_back(*file);
+    if (auto written = file_system.write(*file, bytes); !written) {
+      close_all();
+      return failed(PublishStep::write, path, std::move(written.error()));
+    }
+  }
+  if (auto synced = file_system.fsync_together(files); !synced) {
+    close_all();
+    return failed(PublishStep::sync, paths[synced.error().index], std::move(synced.error().error));
+  }
+  // A close that fails after a good flush may still mean lost data on some file systems.
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (auto closed = file_system.close(files[i]); !closed) {
+      for (std::size_t rest = i + 1; rest < files.size(); ++rest) (void)file_system.close(files[rest]);
+      return failed(PublishStep::close, paths[i], std::move(closed.error()));
+    }
+  }
+  return {};
+}
+
 Publication sync_and_close_file(FileSystem& file_system, FileHandle file, const Path& path) {
   if (auto synced = file_system.fsync(file); !synced) {
     (void)file_system.close(file);

@@ -63,6 +63,12 @@ using Publication = std::expected<void, PublishFailure>;
 // file; a failed write or flush still closes it. A failed file stays where it is.
 Publication write_synced_file(FileSystem& file_system, const Path& path, std::string_view bytes);
 
+// write_synced_file for several new files with the same bytes, whose flushes are made together
+// (FileSystem::fsync_together): each is created and written in order, then all are flushed, then
+// closed in order. The first failure is answered and every open file is closed; the files made
+// so far stay where they are.
+Publication write_synced_files(FileSystem& file_system, std::span<const Path> paths, std::string_view bytes);
+
 // The end of a file written by a streaming writer: flushes the data and closes the file (a
 // failed flush still closes it). `path` is the file's, for the failure.
 Publication sync_and_close_file(FileSystem& file_system, FileHandle file, const Path& path);

@@ -2,6 +2,7 @@
 // chosen one. A stopped file system refuses everything; it never half-performs a call.
 #include "platform/fault_injecting_file_system.hpp"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace kestrum::platform {
@@ -143,6 +144,29 @@ std::expected<NoFollowRead, IoError> FaultInjectingFileSystem::read_file_no_foll
 std::expected<void, IoError> FaultInjectingFileSystem::fsync(FileHandle file) {
   if (auto error = intercept(FsOperation::fsync, path_of(file))) return std::unexpected(*error);
   return inner_.fsync(file);
+}
+
+bool FaultInjectingFileSystem::armed() const {
+  const std::lock_guard lock(mutex_);
+  return stopped_ || std::ranges::any_of(rules_, [](const Rule& rule) { return !rule.fired; });
+}
+
+std::expected<void, FlushFailure> FaultInjectingFileSystem::fsync_together(std::span<const FileHandle> files) {
+  if (armed()) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (auto error = intercept(FsOperation::fsync, path_of(files[i]))) return std::unexpected(FlushFailure{i, *error});
+      if (auto synced = inner_.fsync(files[i]); !synced) return std::unexpected(FlushFailure{i, synced.error()});
+    }
+    return {};
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    // A rule added meanwhile by another thread: the calls before it are flushed, then it answers.
+    if (auto error = intercept(FsOperation::fsync, path_of(files[i]))) {
+      if (auto synced = inner_.fsync_together(files.first(i)); !synced) return synced;
+      return std::unexpected(FlushFailure{i, *error});
+    }
+  }
+  return inner_.fsync_together(files);
 }
 
 std::expected<void, IoError> FaultInjectingFileSystem::close(FileHandle file) {

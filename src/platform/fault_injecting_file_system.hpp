@@ -58,6 +58,9 @@ class FaultInjectingFileSystem final : public FileSystem {
   std::expected<std::string, IoError> read_file(const Path& path) override;
   std::expected<NoFollowRead, IoError> read_file_no_follow(const Path& path) override;
   std::expected<void, IoError> fsync(FileHandle file) override;
+  // Logged as one fsync per file, in order. With a rule armed the files are flushed one after
+  // the other, so a fault or stop lands between two flushes; with none they go on together.
+  std::expected<void, FlushFailure> fsync_together(std::span<const FileHandle> files) override;
   std::expected<void, IoError> close(FileHandle file) override;
   std::expected<void, IoError> rename(const Path& from, const Path& to) override;
   std::expected<void, IoError> unlink(const Path& path) override;
@@ -85,6 +88,8 @@ class FaultInjectingFileSystem final : public FileSystem {
     bool fired;
   };
 
+  // Whether a call may still fail or stop: a rule not yet fired, or a stop already made.
+  bool armed() const;
   // Logs the call and answers the injected error, if one applies.
   std::optional<IoError> intercept(FsOperation operation, const Path& path, const Path& second = {});
   Path path_of(FileHandle file) const;

@@ -44,6 +44,13 @@ std::string_view fs_operation_name(FsOperation operation) {
   return "unknown";
 }
 
+std::expected<void, FlushFailure> FileSystem::fsync_together(std::span<const FileHandle> files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (auto synced = fsync(files[i]); !synced) return std::unexpected(FlushFailure{i, std::move(synced.error())});
+  }
+  return {};
+}
+
 std::expected<std::unique_ptr<DirectoryWatch>, IoError> FileSystem::watch_directory(const Path&) {
   return std::unexpected(io_error_from_errno(EOPNOTSUPP));
 }

@@ -110,6 +110,12 @@ struct DirectoryChanges {
   bool lost = false;
 };
 
+// Which file of a flush of several failed first, in the order they were given, and why.
+struct FlushFailure {
+  std::size_t index = 0;
+  IoError error;
+};
+
 // A watch of one directory's entries, from watch_directory; ends when destroyed.
 class DirectoryWatch {
  public:
@@ -142,6 +148,12 @@ class FileSystem {
   virtual std::expected<NoFollowRead, IoError> read_file_no_follow(const Path& path) = 0;
   // Forces the file's data and metadata to the disk.
   virtual std::expected<void, IoError> fsync(FileHandle file) = 0;
+  // Forces every file's data and metadata to the disk, as fsync of each would, and answers the
+  // first failure in the files' order. The real file system flushes them at once, so a busy
+  // device can serve them with one flush; a later file may be flushed even when an earlier
+  // one failed. This default (the test doubles') flushes them one after the other in order
+  // and stops at the first failure, so a fault or stop lands on a fixed call.
+  virtual std::expected<void, FlushFailure> fsync_together(std::span<const FileHandle> files);
   virtual std::expected<void, IoError> close(FileHandle file) = 0;
   // Renames, replacing an existing file under `to`.
   virtual std::expected<void, IoError> rename(const Path& from, const Path& to) = 0;

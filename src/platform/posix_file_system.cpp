@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace kestrum::platform {
 
@@ -154,6 +156,29 @@ std::expected<NoFollowRead, IoError> PosixFileSystem::read_file_no_follow(const 
 
 std::expected<void, IoError> PosixFileSystem::fsync(FileHandle file) {
   if (retry_interrupted([&] { return ::fsync(file.id); }) < 0) return last_error();
+  return {};
+}
+
+// Each file is flushed on a thread of its own, the first on the caller's: flushes waiting at
+// the same moment are served by one journal commit where the device is busy, where one after
+// the other would each wait for their own.
+std::expected<void, FlushFailure> PosixFileSystem::fsync_together(std::span<const FileHandle> files) {
+  std::vector<std::expected<void, IoError>> outcomes(files.size());
+  {
+    std::vector<std::jthread> helpers;
+    helpers.reserve(files.size() > 0 ? files.size() - 1 : 0);
+    for (std::size_t i = 1; i < files.size(); ++i) {
+      try {
+        helpers.emplace_back([this, &outcomes, files, i] { outcomes[i] = fsync(files[i]); });
+      } catch (const std::system_error&) {
+        outcomes[i] = fsync(files[i]);  // no thread to be had: this one is flushed in turn
+      }
+    }
+    if (!files.empty()) outcomes[0] = fsync(files[0]);
+  }
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    if (!outcomes[i]) return std::unexpected(FlushFailure{i, std::move(outcomes[i].error())});
+  }
   return {};
 }
 

@@ -15,6 +15,7 @@ class PosixFileSystem final : public FileSystem {
   std::expected<std::string, IoError> read_file(const Path& path) override;
   std::expected<NoFollowRead, IoError> read_file_no_follow(const Path& path) override;
   std::expected<void, IoError> fsync(FileHandle file) override;
+  std::expected<void, FlushFailure> fsync_together(std::span<const FileHandle> files) override;
   std::expected<void, IoError> close(FileHandle file) override;
   std::expected<void, IoError> rename(const Path& from, const Path& to) override;
   std::expected<void, IoError> unlink(const Path& path) override;

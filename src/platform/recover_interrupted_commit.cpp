@@ -40,7 +40,8 @@ std::expected<void, CommandError> recover_interrupted_commit(const DurablePorts&
   const AuxiliaryNames names(canonical, kind);
   const Path& directory = names.directory();
 
-  if (auto status = file_system.stat(directory); !status || status->type != FileType::directory) return {};
+  const auto directory_status = file_system.stat(directory);
+  if (!directory_status || directory_status->type != FileType::directory) return {};
 
   const Path backup = names.commit_backup();
   if (auto status = file_system.lstat(backup); status) {
@@ -63,7 +64,7 @@ std::expected<void, CommandError> recover_interrupted_commit(const DurablePorts&
     return {};
   }
 
-  auto legacy = find_legacy_backups(file_system, names, false);
+  auto legacy = find_legacy_backups(ports, names, false, *directory_status);
   if (!legacy) {
     return std::unexpected(io_step_error(kind, "scan interrupted replacement backups", directory, legacy.error()));
   }

@@ -18,11 +18,12 @@ std::expected<void, IoError> unlink_if_present(FileSystem& file_system, const Pa
   return {};
 }
 
-std::expected<void, IoError> remove_all(FileSystem& file_system, const Path& canonical, const AuxiliaryNames& names) {
+std::expected<void, IoError> remove_all(const DurablePorts& ports, const Path& canonical, const AuxiliaryNames& names) {
+  FileSystem& file_system = ports.file_system;
   if (auto removed = unlink_if_present(file_system, canonical); !removed) return removed;
   if (auto removed = unlink_if_present(file_system, names.commit_backup()); !removed) return removed;
   // Without this a removed file (an ended batch's marker) would come back from a legacy backup.
-  auto legacy = find_legacy_backups(file_system, names, true);
+  auto legacy = find_legacy_backups(ports, names, true, std::nullopt);
   if (!legacy) {
     if (legacy.error().code == ENOENT) return {};
     return std::unexpected(legacy.error());
@@ -44,7 +45,7 @@ std::expected<void, CommandError> remove_file_durably(const DurablePorts& ports,
   const Path canonical = without_trailing_separator(path);
   const AuxiliaryNames names(canonical, kind);
   if (auto recovered = recover_interrupted_commit(ports, canonical, kind); !recovered) return recovered;
-  auto removed = remove_all(ports.file_system, canonical, names);
+  auto removed = remove_all(ports, canonical, names);
   if (removed) removed = sync_directory(ports.file_system, names.directory());
   if (!removed) return std::unexpected(io_step_error(kind, kRemoveStep, canonical, removed.error()));
   return {};

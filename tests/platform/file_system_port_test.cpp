@@ -167,6 +167,25 @@ TEST_P(PortTest, AWatchNamesEveryEntryChangedAndIsLostWithItsDirectory) {
   EXPECT_EQ(fs_->watch_directory(watched).error().code, ENOENT);
 }
 
+TEST_P(PortTest, FilesFlushedTogetherAreAllFlushedAndTheFirstFailureInOrderIsNamed) {
+  std::vector<FileHandle> files;
+  for (const char* name : {"a", "b", "c"}) {
+    auto file = fs_->create_exclusive(root_ / name);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(fs_->write(*file, name));
+    files.push_back(*file);
+  }
+  EXPECT_TRUE(fs_->fsync_together(files));
+  EXPECT_TRUE(fs_->fsync_together({}));
+  // Two handles that name no open file: the earlier one is answered, whatever finished first.
+  const std::vector<FileHandle> with_bad = {files[0], FileHandle{-7}, FileHandle{-9}};
+  const auto failed = fs_->fsync_together(with_bad);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().index, 1u);
+  EXPECT_EQ(failed.error().error.code, EBADF);
+  for (const FileHandle file : files) ASSERT_TRUE(fs_->close(file));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     BothImplementations, PortTest,
     ::testing::Values(PortCase{"posix", [] { return std::make_unique<PosixFileSystem>(); }, true},
@@ -251,6 +270,31 @@ TEST(FaultPortLog, TheNewCallsAreLoggedWithTheFileTheyConcern) {
   EXPECT_EQ(faults.paths_of(FsOperation::flock), std::vector<Path>{temp.path() / "x"});
   EXPECT_EQ(faults.paths_of(FsOperation::read), std::vector<Path>{temp.path() / "x"});
   EXPECT_EQ(faults.paths_of(FsOperation::create_unnamed), std::vector<Path>{temp.path()});
+}
+
+// Flushed together, the files are still what a power cut keeps; through a fault port each is one
+// logged fsync, and a stop lands between two flushes, so the one before it is on disk.
+TEST(FlushTogether, KeepsTheFlushedFilesAcrossAPowerCutAndStopsBetweenTwoFlushes) {
+  CrashModelFileSystem disk;
+  ASSERT_TRUE(disk.mkdir("/d"));
+  ASSERT_TRUE(disk.sync_directory("/"));
+  FaultInjectingFileSystem faults(disk);
+  std::vector<FileHandle> files;
+  for (const char* name : {"/d/a", "/d/b"}) {
+    auto file = faults.create_exclusive(name);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(faults.write(*file, name));
+    files.push_back(*file);
+  }
+  faults.stop_at(FsOperation::fsync, 2);
+  const auto stopped = faults.fsync_together(files);
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error().index, 1u);
+  EXPECT_EQ(faults.paths_of(FsOperation::fsync), (std::vector<Path>{"/d/a", "/d/b"}));
+  ASSERT_TRUE(disk.sync_directory("/d"));
+  disk.power_cut();
+  EXPECT_EQ(disk.read_file("/d/a"), "/d/a");
+  EXPECT_EQ(disk.read_file("/d/b"), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // journals stay untouched; a saved run is answered only to its own request.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "application/workflow_operations/acknowledgement.hpp"
@@ -295,6 +296,43 @@ TEST_F(CommitJournal, AJournalThatCannotBeReplayedStaysAsItIs) {
 
 TEST_F(CommitJournal, NoJournalMeansNothingPending) {
   EXPECT_EQ(recover_workflow_commit_journal(runs, batch, no_result_manifest()).value(), std::nullopt);
+}
+
+// The root's backup names kept by a watch: a journal left under a legacy backup name, by hand
+// at once after a commit or between runs, is still restored and replayed, and the root with
+// its run folders is listed only once, when the watch learns it.
+TEST_F(CommitJournal, AJournalPlantedAsALegacyBackupIsReplayedWithoutListingTheRoot) {
+  fs::create_directories(root);
+  platform::WatchedBackupNames backup_names{root};
+  WorkflowRuns watched{root, platform::DurablePorts{faults, uuids, nullptr, &backup_names}, clock, &run_folders};
+  const fs::path journal = root / "workflow_commit_journal.json";
+  const fs::path planted = root / ".workflow_commit_journal.left-by-hand.bak";
+
+  const auto first = result_of(kId);
+  journal_run(watched, first);
+  ASSERT_TRUE(commit_workflow_result(watched, first, first.output_folder, std::nullopt, batch, no_result_manifest()));
+  const auto root_listings = [&] {
+    return std::ranges::count(faults.paths_of(platform::FsOperation::list_directory), root);
+  };
+  const auto listings_after_learning = root_listings();
+  for (const bool between_runs : {false, true}) {
+    SCOPED_TRACE(between_runs ? "between runs" : "at once after a commit");
+    const auto second = result_of(between_runs ? kThirdId : kOtherId);
+    if (between_runs) {
+      ASSERT_EQ(recover_workflow_commit_journal(watched, batch, no_result_manifest()).value(), std::nullopt);
+    }
+    journal_run(watched, second);
+    fs::rename(journal, planted);
+    const auto replayed = recover_workflow_commit_journal(watched, batch, no_result_manifest());
+    ASSERT_TRUE(replayed) << replayed.error().message;
+    ASSERT_TRUE(*replayed);
+    EXPECT_EQ((*replayed)->run_id, second.run_id);
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_FALSE(fs::exists(planted));
+    EXPECT_EQ(read_workflow_operation_intent(watched, second.operation_id).value()->phase,
+              Phase::CommittedAwaitingCallerAck);
+  }
+  EXPECT_EQ(root_listings(), listings_after_learning);
 }
 
 TEST_F(CommitJournal, AResultThatWouldNotReadBackIsNeverJournalled) {
