@@ -6,9 +6,11 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -133,6 +135,36 @@ std::expected<void, IoError> PosixFileSystem::write(FileHandle file, std::string
     // Asking again would ask forever.
     if (written == 0) return std::unexpected(IoError{0, std::string(kWriteZeroMessage)});
     bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+std::expected<void, IoError> PosixFileSystem::write_gathered(FileHandle file, std::span<const std::string_view> parts) {
+  // One writev takes at most IOV_MAX parts; a short one is continued inside the part it ended in.
+  std::vector<::iovec> pending;
+  std::size_t next = 0;
+  std::size_t offset = 0;  // bytes of parts[next] already written
+  while (next < parts.size()) {
+    pending.clear();
+    for (std::size_t i = next; i < parts.size() && pending.size() < static_cast<std::size_t>(IOV_MAX); ++i) {
+      const std::string_view part = i == next ? parts[i].substr(offset) : parts[i];
+      if (part.empty()) continue;
+      pending.push_back(::iovec{const_cast<char*>(part.data()), part.size()});
+    }
+    if (pending.empty()) break;
+    const ssize_t written = ::writev(file.id, pending.data(), static_cast<int>(pending.size()));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return last_error();
+    }
+    if (written == 0) return std::unexpected(IoError{0, std::string(kWriteZeroMessage)});
+    auto left = static_cast<std::size_t>(written);
+    while (next < parts.size() && left >= parts[next].size() - offset) {
+      left -= parts[next].size() - offset;
+      offset = 0;
+      ++next;
+    }
+    offset += left;
   }
   return {};
 }
