@@ -6,7 +6,8 @@
 // Every file call is timed, so that a binding splits into (a) building and committing the
 // ledger (from the first file call to the end of the ledger's last), (b) the marker and the
 // projections (up to the end of the last file call) and (c) the rest, the work beyond the
-// whole-file rewrites (before the first file call and after the last). Figures are medians of
+// whole-file rewrites (before the first file call and after the last), and (b) further into
+// each file's share ("<file>_ms", as the end reports them). Figures are medians of
 // the iterations, each adding one result. Each iteration also measures the floor of its
 // binding: writing and syncing the ledger's new bytes once, to a file of their own, and
 // `over_floor` is the binding over that floor (`commit_floor_ms`: one durable commit of the

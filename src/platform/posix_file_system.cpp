@@ -9,6 +9,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -140,19 +141,20 @@ std::expected<void, IoError> PosixFileSystem::write(FileHandle file, std::string
 }
 
 std::expected<void, IoError> PosixFileSystem::write_gathered(FileHandle file, std::span<const std::string_view> parts) {
-  // One writev takes at most IOV_MAX parts; a short one is continued inside the part it ended in.
-  std::vector<::iovec> pending;
+  // One writev takes at most IOV_MAX parts; a short one is continued inside the part it ended
+  // in. Nothing is allocated, so the call cannot fail for want of memory.
+  std::array<::iovec, IOV_MAX> pending;
   std::size_t next = 0;
   std::size_t offset = 0;  // bytes of parts[next] already written
   while (next < parts.size()) {
-    pending.clear();
-    for (std::size_t i = next; i < parts.size() && pending.size() < static_cast<std::size_t>(IOV_MAX); ++i) {
+    std::size_t count = 0;
+    for (std::size_t i = next; i < parts.size() && count < pending.size(); ++i) {
       const std::string_view part = i == next ? parts[i].substr(offset) : parts[i];
       if (part.empty()) continue;
-      pending.push_back(::iovec{const_cast<char*>(part.data()), part.size()});
+      pending[count++] = ::iovec{const_cast<char*>(part.data()), part.size()};
     }
-    if (pending.empty()) break;
-    const ssize_t written = ::writev(file.id, pending.data(), static_cast<int>(pending.size()));
+    if (count == 0) break;
+    const ssize_t written = ::writev(file.id, pending.data(), static_cast<int>(count));
     if (written < 0) {
       if (errno == EINTR) continue;
       return last_error();
