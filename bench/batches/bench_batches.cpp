@@ -6,7 +6,8 @@
 // Every file call is timed, so that a binding splits into (a) building and committing the
 // ledger (from the first file call to the end of the ledger's last), (b) the marker and the
 // projections (up to the end of the last file call) and (c) the rest, the work beyond the
-// whole-file rewrites (before the first file call and after the last). Figures are medians of
+// whole-file rewrites (before the first file call and after the last), and (b) further into
+// each file's share ("<file>_ms", as the end reports them). Figures are medians of
 // the iterations, each adding one result. Each iteration also measures the floor of its
 // binding: writing and syncing the ledger's new bytes once, to a file of their own, and
 // `over_floor` is the binding over that floor (`commit_floor_ms`: one durable commit of the
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "application/batches/batch_files.hpp"
@@ -53,34 +55,58 @@ class TimedFileSystem final : public platform::FileSystem {
   };
   std::vector<Call> calls;
 
+  // Calls may come from two threads at once, as they do through the real port.
   template <class F>
   auto timed(const platform::Path& path, F f) {
     Call call{Clock::now(), {}, path.native()};
     auto result = f();
     call.end = Clock::now();
+    const std::lock_guard lock(mutex_);
     calls.push_back(std::move(call));
     return result;
   }
-  platform::Path path_of(platform::FileHandle f) const { return names_.contains(f.id) ? names_.at(f.id) : platform::Path{}; }
+  // Notes the kind of the call just timed on this path (the last one noted for it).
+  void mark_last(const platform::Path& path, Kind kind) {
+    const std::lock_guard lock(mutex_);
+    for (auto call = calls.rbegin(); call != calls.rend(); ++call) {
+      if (call->path == path.native()) {
+        call->kind = kind;
+        return;
+      }
+    }
+  }
+  platform::Path path_of(platform::FileHandle f) const {
+    const std::lock_guard lock(mutex_);
+    return names_.contains(f.id) ? names_.at(f.id) : platform::Path{};
+  }
+  void name(platform::FileHandle f, const platform::Path& p) {
+    const std::lock_guard lock(mutex_);
+    names_[f.id] = p;
+  }
+  bool serves_concurrent_calls() const override { return inner_.serves_concurrent_calls(); }
 
   std::expected<platform::FileHandle, platform::IoError> open(const platform::Path& p) override {
     auto h = timed(p, [&] { return inner_.open(p); });
-    if (h) names_[h->id] = p;
+    if (h) name(*h, p);
     return h;
   }
   std::expected<platform::FileHandle, platform::IoError> open_no_follow(const platform::Path& p) override {
     auto h = timed(p, [&] { return inner_.open_no_follow(p); });
-    calls.back().kind = Kind::open;
-    if (h) names_[h->id] = p;
+    mark_last(p, Kind::open);
+    if (h) name(*h, p);
     return h;
   }
   std::expected<platform::FileHandle, platform::IoError> create_exclusive(const platform::Path& p, std::uint32_t m) override {
     auto h = timed(p, [&] { return inner_.create_exclusive(p, m); });
-    if (h) names_[h->id] = p;
+    if (h) name(*h, p);
     return h;
   }
   std::expected<void, platform::IoError> write(platform::FileHandle f, std::string_view b) override {
     return timed(path_of(f), [&] { return inner_.write(f, b); });
+  }
+  std::expected<void, platform::IoError> write_gathered(platform::FileHandle f,
+                                                       std::span<const std::string_view> parts) override {
+    return timed(path_of(f), [&] { return inner_.write_gathered(f, parts); });
   }
   std::expected<std::string, platform::IoError> read_file(const platform::Path& p) override {
     return timed(p, [&] { return inner_.read_file(p); });
@@ -96,7 +122,7 @@ class TimedFileSystem final : public platform::FileSystem {
   }
   std::expected<void, platform::IoError> rename(const platform::Path& a, const platform::Path& b) override {
     auto renamed = timed(b, [&] { return inner_.rename(a, b); });
-    calls.back().kind = Kind::rename;
+    mark_last(b, Kind::rename);
     return renamed;
   }
   std::expected<void, platform::IoError> unlink(const platform::Path& p) override {
@@ -124,13 +150,14 @@ class TimedFileSystem final : public platform::FileSystem {
     return timed(p, [&] { return inner_.modification_time(p); });
   }
   std::expected<std::size_t, platform::IoError> read(platform::FileHandle f, std::span<char> b) override {
-    auto got = timed(path_of(f), [&] { return inner_.read(f, b); });
-    calls.back().kind = Kind::read;
+    const platform::Path p = path_of(f);
+    auto got = timed(p, [&] { return inner_.read(f, b); });
+    mark_last(p, Kind::read);
     return got;
   }
   std::expected<platform::FileHandle, platform::IoError> create_unnamed(const platform::Path& p, std::uint32_t m) override {
     auto h = timed(p, [&] { return inner_.create_unnamed(p, m); });
-    if (h) names_[h->id] = p;
+    if (h) name(*h, p);
     return h;
   }
   std::expected<void, platform::IoError> link(platform::FileHandle f, const platform::Path& p) override {
@@ -148,6 +175,7 @@ class TimedFileSystem final : public platform::FileSystem {
 
  private:
   platform::FileSystem& inner_ = platform::posix_file_system();
+  mutable std::mutex mutex_;
   std::map<int, platform::Path> names_;
 };
 
@@ -255,6 +283,30 @@ app::BatchWorkspace prepared(TimedFileSystem& fs_, platform::UuidSource& uuids, 
   return app::recover_batch_initialization(ports, s.root);
 }
 
+constexpr const char* kBatchFiles[] = {"batch_ledger.json", "batch_session.json", "batch_summary.json",
+                                       "batch_summary.csv", "batch_runs.csv", "batch_tool_results.csv",
+                                       "active_batch.json"};
+
+// Each file's share of the calls, from the end of the previous file's last call (or `begin`)
+// to the end of its own last call.
+void add_per_file_shares(const std::vector<TimedFileSystem::Call>& calls, Clock::time_point begin,
+                         std::map<std::string, std::vector<double>>& per_file) {
+  std::map<std::string, Clock::time_point> last_end;
+  for (const auto& call : calls) {
+    for (const char* file : kBatchFiles) {
+      if (call.path.find(file) != std::string::npos) last_end[file] = std::max(last_end[file], call.end);
+    }
+  }
+  std::vector<std::pair<Clock::time_point, std::string>> order;
+  for (const auto& [file, at] : last_end) order.emplace_back(at, file);
+  std::sort(order.begin(), order.end());
+  Clock::time_point previous = begin;
+  for (const auto& [at, file] : order) {
+    per_file[file].push_back(ms(at - previous));
+    previous = at;
+  }
+}
+
 void BM_BindResult(benchmark::State& state) {
   const auto existing = static_cast<std::size_t>(state.range(0)) - 1;
   Setup setup;
@@ -263,6 +315,7 @@ void BM_BindResult(benchmark::State& state) {
   platform::RandomUuidSource uuids;
   app::BatchWorkspace workspace = prepared(timed, uuids, setup, existing);
   std::vector<double> a, b, c, total, floor, commit_floor;
+  std::map<std::string, std::vector<double>> per_file;
   platform::FileSystem& plain = platform::posix_file_system();
   const fs::path ledger_path = setup.root / setup.batch_id / "batch_ledger.json";
   const fs::path floor_path = setup.root / "floor.bin";
@@ -287,6 +340,7 @@ void BM_BindResult(benchmark::State& state) {
     b.push_back(ms(timed.calls.back().end - ledger_end));
     c.push_back(ms(timed.calls.front().begin - begin) + ms(end - timed.calls.back().end));
     total.push_back(ms(end - begin));
+    add_per_file_shares(timed.calls, begin, per_file);
     state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
 
     // The floor: the same ledger bytes written and synced once.
@@ -322,6 +376,7 @@ void BM_BindResult(benchmark::State& state) {
   state.counters["c_rest_ms"] = median(c);
   state.counters["c_of_a_percent"] = 100.0 * median(c) / median(a);
   state.counters["total_ms"] = median(total);
+  for (const auto& [file, values] : per_file) state.counters[file + "_ms"] = median(values);
   fs::remove_all(setup.root);
 }
 BENCHMARK(BM_BindResult)->Arg(1000)->Arg(10000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -347,22 +402,7 @@ void BM_EndBatch(benchmark::State& state) {
       state.SkipWithError("the end failed");
       break;
     }
-    // Each file's share runs from the end of the previous file's last call to the end of its own.
-    std::map<std::string, Clock::time_point> last_end;
-    for (const auto& call : timed.calls) {
-      for (const char* file : {"batch_ledger.json", "batch_session.json", "batch_summary.json", "batch_summary.csv",
-                               "batch_runs.csv", "batch_tool_results.csv", "active_batch.json"}) {
-        if (call.path.find(file) != std::string::npos) last_end[file] = call.end;
-      }
-    }
-    std::vector<std::pair<Clock::time_point, std::string>> order;
-    for (const auto& [file, at] : last_end) order.emplace_back(at, file);
-    std::sort(order.begin(), order.end());
-    Clock::time_point previous = begin;
-    for (const auto& [at, file] : order) {
-      per_file[file].push_back(ms(at - previous));
-      previous = at;
-    }
+    add_per_file_shares(timed.calls, begin, per_file);
     total.push_back(ms(end - begin));
     state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
     fs::remove_all(setup.root);

@@ -22,8 +22,9 @@ std::expected<void, CommandError> write_synced_temp_file(FileSystem& file_system
 }
 
 std::expected<void, CommandError> write_synced_temp_files(FileSystem& file_system, std::span<const Path> temp_paths,
-                                                          std::string_view bytes, std::string_view kind) {
-  if (auto written = write_synced_files(file_system, temp_paths, bytes); !written) {
+                                                          std::span<const std::string_view> parts,
+                                                          std::string_view kind) {
+  if (auto written = write_synced_files(file_system, temp_paths, parts); !written) {
     const PublishFailure& failure = written.error();
     const std::string_view step = failure.step == PublishStep::create ? "create temporary file" : "write temporary file";
     return std::unexpected(io_step_error(kind, step, failure.path, failure.error));

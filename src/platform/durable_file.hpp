@@ -48,6 +48,9 @@ namespace kestrum::platform {
 // Makes `bytes` the content of `path`; succeeds only when the new content is under `path`.
 std::expected<void, CommandError> commit_file_durably(const DurablePorts& ports, const Path& path,
                                                       std::string_view bytes, std::string_view kind);
+// The same commit of the parts joined, written without joining them (a gathered write).
+std::expected<void, CommandError> commit_file_durably(const DurablePorts& ports, const Path& path,
+                                                      std::span<const std::string_view> parts, std::string_view kind);
 std::expected<void, CommandError> commit_file_durably(const Path& path, std::string_view bytes,
                                                       std::string_view kind);
 std::expected<void, CommandError> commit_file_durably(const Path& path, std::span<const std::uint8_t> bytes,
@@ -74,7 +77,8 @@ std::expected<void, CommandError> write_synced_temp_file(FileSystem& file_system
 // write_synced_temp_file for several temporaries of the same bytes, flushed together; a
 // failure names the temporary it happened to.
 std::expected<void, CommandError> write_synced_temp_files(FileSystem& file_system, std::span<const Path> temp_paths,
-                                                          std::string_view bytes, std::string_view kind);
+                                                          std::span<const std::string_view> parts,
+                                                          std::string_view kind);
 
 enum class EntryDurability { confirmed, unconfirmed };
 

@@ -35,7 +35,8 @@ Publication write_synced_file(FileSystem& file_system, const Path& path, std::st
   return sync_and_close_file(file_system, *file, path);
 }
 
-Publication write_synced_files(FileSystem& file_system, std::span<const Path> paths, std::string_view bytes) {
+Publication write_synced_files(FileSystem& file_system, std::span<const Path> paths,
+                               std::span<const std::string_view> parts) {
   std::vector<FileHandle> files;
   files.reserve(paths.size());
   const auto close_all = [&] {
@@ -48,7 +49,8 @@ Publication write_synced_files(FileSystem& file_system, std::span<const Path> pa
       return failed(PublishStep::create, path, std::move(file.error()));
     }
     files.push_back(*file);
-    if (auto written = file_system.write(*file, bytes); !written) {
+    auto written = parts.size() == 1 ? file_system.write(*file, parts.front()) : file_system.write_gathered(*file, parts);
+    if (!written) {
       close_all();
       return failed(PublishStep::write, path, std::move(written.error()));
     }

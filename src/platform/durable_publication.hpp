@@ -67,7 +67,8 @@ Publication write_synced_file(FileSystem& file_system, const Path& path, std::st
 // (FileSystem::fsync_together): each is created and written in order, then all are flushed, then
 // closed in order. The first failure is answered and every open file is closed; the files made
 // so far stay where they are.
-Publication write_synced_files(FileSystem& file_system, std::span<const Path> paths, std::string_view bytes);
+Publication write_synced_files(FileSystem& file_system, std::span<const Path> paths,
+                               std::span<const std::string_view> parts);
 
 // The end of a file written by a streaming writer: flushes the data and closes the file (a
 // failed flush still closes it). `path` is the file's, for the failure.

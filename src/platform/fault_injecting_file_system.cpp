@@ -23,6 +23,19 @@ void FaultInjectingFileSystem::set_on_stop(std::function<void()> on_stop) {
   on_stop_ = std::move(on_stop);
 }
 
+void FaultInjectingFileSystem::serve_concurrent_calls(bool allowed) {
+  const std::lock_guard lock(mutex_);
+  concurrent_ = allowed;
+}
+
+bool FaultInjectingFileSystem::serves_concurrent_calls() const {
+  {
+    const std::lock_guard lock(mutex_);
+    if (!concurrent_) return false;
+  }
+  return inner_.serves_concurrent_calls();
+}
+
 bool FaultInjectingFileSystem::stopped() const {
   const std::lock_guard lock(mutex_);
   return stopped_;

@@ -44,6 +44,11 @@ class FaultInjectingFileSystem final : public FileSystem {
   // kills itself here, so the disk holds exactly what the earlier calls made of it).
   void set_on_stop(std::function<void()> on_stop);
 
+  // Lets a durable commit write its two temporaries at the same time through this port, as it
+  // does through the real one (off by default, so the order of the calls is fixed).
+  void serve_concurrent_calls(bool allowed);
+  bool serves_concurrent_calls() const override;
+
   bool stopped() const;
   // A copy of the calls so far (the port may be used from several threads).
   std::vector<OperationRecord> log() const;
@@ -103,6 +108,7 @@ class FaultInjectingFileSystem final : public FileSystem {
   std::unordered_map<int, Path> open_files_;
   std::function<void()> on_stop_;
   bool stopped_ = false;
+  bool concurrent_ = false;
 };
 
 }  // namespace kestrum::platform

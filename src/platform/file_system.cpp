@@ -1,5 +1,5 @@
-// Shared pieces of the file-system port: the readable form of an errno value and the names of
-// the port's operations (used by operation logs and fault rules).
+// Shared pieces of the file-system port: the readable form of an errno value, the names of the
+// port's operations (used by operation logs and fault rules) and the joining gathered write.
 #include "platform/file_system.hpp"
 
 #include <cerrno>
@@ -49,6 +49,15 @@ std::expected<void, FlushFailure> FileSystem::fsync_together(std::span<const Fil
     if (auto synced = fsync(files[i]); !synced) return std::unexpected(FlushFailure{i, std::move(synced.error())});
   }
   return {};
+}
+
+std::expected<void, IoError> FileSystem::write_gathered(FileHandle file, std::span<const std::string_view> parts) {
+  std::size_t size = 0;
+  for (std::string_view part : parts) size += part.size();
+  std::string joined;
+  joined.reserve(size);
+  for (std::string_view part : parts) joined += part;
+  return write(file, joined);
 }
 
 std::expected<std::unique_ptr<DirectoryWatch>, IoError> FileSystem::watch_directory(const Path&) {

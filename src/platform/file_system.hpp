@@ -140,6 +140,14 @@ class FileSystem {
   // Writes every byte (short writes are continued) at the end of what was written before. A
   // write that takes no byte fails with code 0 and kWriteZeroMessage.
   virtual std::expected<void, IoError> write(FileHandle file, std::string_view bytes) = 0;
+  // Writes the parts one after the other, as `write` writes them joined, without joining them
+  // first (a file of many kept pieces is never copied into one buffer). This default joins
+  // them and makes one `write`, so the test doubles log a gathered write as one write call.
+  virtual std::expected<void, IoError> write_gathered(FileHandle file, std::span<const std::string_view> parts);
+  // True when calls may come from several threads at once, each thread on files of its own. Only
+  // then does a large durable commit write its two temporary files at the same time; the test
+  // doubles answer false, so their call order (and every crash sweep over it) stays fixed.
+  virtual bool serves_concurrent_calls() const { return false; }
   // Reads a whole regular file into memory, following links; refuses what `open` refuses.
   virtual std::expected<std::string, IoError> read_file(const Path& path) = 0;
   // Reads a whole file through a name that must not be a link. The type is judged on the opened

@@ -6,9 +6,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -135,6 +138,37 @@ std::expected<void, IoError> PosixFileSystem::write(FileHandle file, std::string
     // Asking again would ask forever.
     if (written == 0) return std::unexpected(IoError{0, std::string(kWriteZeroMessage)});
     bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+std::expected<void, IoError> PosixFileSystem::write_gathered(FileHandle file, std::span<const std::string_view> parts) {
+  // One writev takes at most IOV_MAX parts; a short one is continued inside the part it ended
+  // in. Nothing is allocated, so the call cannot fail for want of memory.
+  std::array<::iovec, IOV_MAX> pending;
+  std::size_t next = 0;
+  std::size_t offset = 0;  // bytes of parts[next] already written
+  while (next < parts.size()) {
+    std::size_t count = 0;
+    for (std::size_t i = next; i < parts.size() && count < pending.size(); ++i) {
+      const std::string_view part = i == next ? parts[i].substr(offset) : parts[i];
+      if (part.empty()) continue;
+      pending[count++] = ::iovec{const_cast<char*>(part.data()), part.size()};
+    }
+    if (count == 0) break;
+    const ssize_t written = ::writev(file.id, pending.data(), static_cast<int>(count));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return last_error();
+    }
+    if (written == 0) return std::unexpected(IoError{0, std::string(kWriteZeroMessage)});
+    auto left = static_cast<std::size_t>(written);
+    while (next < parts.size() && left >= parts[next].size() - offset) {
+      left -= parts[next].size() - offset;
+      offset = 0;
+      ++next;
+    }
+    offset += left;
   }
   return {};
 }

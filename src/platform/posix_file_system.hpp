@@ -12,6 +12,8 @@ class PosixFileSystem final : public FileSystem {
   std::expected<FileHandle, IoError> open_no_follow(const Path& path) override;
   std::expected<FileHandle, IoError> create_exclusive(const Path& path, std::uint32_t mode = kNewFileMode) override;
   std::expected<void, IoError> write(FileHandle file, std::string_view bytes) override;
+  std::expected<void, IoError> write_gathered(FileHandle file, std::span<const std::string_view> parts) override;
+  bool serves_concurrent_calls() const override { return true; }
   std::expected<std::string, IoError> read_file(const Path& path) override;
   std::expected<NoFollowRead, IoError> read_file_no_follow(const Path& path) override;
   std::expected<void, IoError> fsync(FileHandle file) override;

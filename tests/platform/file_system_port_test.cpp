@@ -67,6 +67,24 @@ TEST_P(PortTest, AChunkedReadContinuesWhereTheLastEndedAndAnswersZeroAtTheEnd) {
   ASSERT_TRUE(fs_->close(*file));
 }
 
+TEST_P(PortTest, AGatheredWriteAddsThePartsJoinedAfterWhatWasWrittenBefore) {
+  // More parts than one system call takes, empty ones among them, and parts of every size.
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3000; ++i) texts.push_back(i % 7 == 0 ? std::string() : std::string(i % 300, char('a' + i % 26)));
+  texts.push_back(std::string(3 << 20, 'z'));
+  std::vector<std::string_view> parts(texts.begin(), texts.end());
+  std::string joined = "head";
+  for (const auto& text : texts) joined += text;
+
+  auto file = fs_->create_exclusive(root_ / "f");
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(fs_->write(*file, "head"));
+  ASSERT_TRUE(fs_->write_gathered(*file, parts));
+  ASSERT_TRUE(fs_->write_gathered(*file, {}));
+  ASSERT_TRUE(fs_->close(*file));
+  EXPECT_EQ(fs_->read_file(root_ / "f"), joined);
+}
+
 TEST_P(PortTest, AnUnnamedFileAppearsOnlyWhenLinkedAndALinkNeverReplacesAName) {
   auto file = fs_->create_unnamed(root_);
   ASSERT_TRUE(file) << file.error().message;
@@ -191,6 +209,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PortCase{"posix", [] { return std::make_unique<PosixFileSystem>(); }, true},
                       PortCase{"crash_model", [] { return std::make_unique<CrashModelFileSystem>(); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FaultInjectingPort, AGatheredWriteIsOneWriteCallAndFailsAsOne) {
+  testing::TempDir temp;
+  PosixFileSystem posix;
+  FaultInjectingFileSystem faults(posix);
+  const std::vector<std::string_view> parts = {"one ", "two ", "three"};
+  auto file = faults.create_exclusive(temp.path() / "f");
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(faults.write_gathered(*file, parts));
+  faults.fail_at(FsOperation::write, 1);  // counted from here on
+  EXPECT_EQ(faults.write_gathered(*file, parts).error().code, EIO);
+  ASSERT_TRUE(faults.close(*file));
+  EXPECT_EQ(faults.paths_of(FsOperation::write).size(), 2u);
+  EXPECT_EQ(testing::read_file(temp.path() / "f"), "one two three");
+}
+
+TEST(FaultInjectingPort, ServesConcurrentCallsOnlyWhenAskedAndItsInnerPortDoes) {
+  PosixFileSystem posix;
+  FaultInjectingFileSystem faults(posix);
+  EXPECT_TRUE(posix.serves_concurrent_calls());
+  EXPECT_FALSE(faults.serves_concurrent_calls());
+  faults.serve_concurrent_calls(true);
+  EXPECT_TRUE(faults.serves_concurrent_calls());
+  CrashModelFileSystem model;
+  FaultInjectingFileSystem over_model(model);
+  over_model.serve_concurrent_calls(true);
+  EXPECT_FALSE(over_model.serves_concurrent_calls());
+}
 
 TEST(FaultInjectingPort, TakingAWatchsChangesIsACallThatCanFail) {
   testing::TempDir temp;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,10 @@ enum class BatchFileWrite : std::uint8_t { always, when_changed };
 std::expected<void, CommandError> commit_batch_file(const platform::DurablePorts& ports, const Path& path,
                                                     std::string_view bytes, std::string_view kind,
                                                     BatchFileWrite mode = BatchFileWrite::always);
+
+// The same, for bytes given as parts (written by one gathered write, never joined).
+std::expected<void, CommandError> commit_batch_file(const platform::DurablePorts& ports, const Path& path,
+                                                    std::span<const std::string_view> parts, std::string_view kind);
 
 std::expected<void, CommandError> write_batch_json_file(const platform::DurablePorts& ports, const Path& path,
                                                         const model::BatchSessionInfo& session,

@@ -18,4 +18,9 @@ std::expected<void, CommandError> commit_batch_file(const platform::DurablePorts
   return platform::commit_file_durably(ports, path, bytes, kind);
 }
 
+std::expected<void, CommandError> commit_batch_file(const platform::DurablePorts& ports, const Path& path,
+                                                    std::span<const std::string_view> parts, std::string_view kind) {
+  return platform::commit_file_durably(ports, path, parts, kind);
+}
+
 }  // namespace kestrum::application

@@ -1,4 +1,4 @@
-// The kept texts of the active Batch's runs, and the whole file texts assembled from them. The
+// The kept texts of the active Batch's runs, and the whole files assembled from them as parts. The
 // pretty writer indents by two spaces per level and a text holds a line break only between
 // its lines (a line break inside a string is escaped), so a record written at the top level
 // becomes an element one level deeper by two more spaces after each line break. The members
@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "application/batches/batch_csv.hpp"
+#include "base/csv_report_row.hpp"
 #include "records/batch.hpp"
 
 namespace kestrum::application {
@@ -23,13 +24,18 @@ constexpr unsigned kSessionItemDepth = 2;
 constexpr std::string_view kItemsMember = "\"runItems\": ";
 constexpr std::string_view kEmptyList = "[]";
 
-std::string indented(std::string_view text, unsigned depth) {
+// The record's text as an element of a list at `depth`, after its separator: ",", a line break
+// and the element's indentation.
+std::string element(std::string_view text, unsigned depth) {
+  const std::size_t indent = 2 * static_cast<std::size_t>(depth);
   const std::size_t breaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
   std::string out;
-  out.reserve(text.size() + breaks * 2 * depth);
+  out.reserve(2 + indent + text.size() + breaks * indent);
+  out += ",\n";
+  out.append(indent, ' ');
   for (char c : text) {
     out.push_back(c);
-    if (c == '\n') out.append(2 * static_cast<std::size_t>(depth), ' ');
+    if (c == '\n') out.append(indent, ' ');
   }
   return out;
 }
@@ -41,33 +47,22 @@ std::expected<std::string, model::CommandError> pretty(const T& record) {
   return std::move(*text);
 }
 
+// The list as the pretty writer writes it: "[", the elements each on its own line, and "]" on a
+// line of its own, indented one level less; "[]" when empty.
 template <class Runs, class Select>
-void append_list(std::string& out, const Runs& runs, Select select, unsigned depth) {
+void add_list(BatchFileParts& out, const Runs& runs, Select select, unsigned depth) {
   if (runs.empty()) {
-    out += kEmptyList;
+    out.add(kEmptyList);
     return;
   }
-  out.push_back('[');
+  out.add("[");
   bool first = true;
   for (const auto& run : runs) {
-    if (!first) out.push_back(',');
+    const std::string_view text = select(run);
+    out.add(first ? text.substr(1) : text);
     first = false;
-    out.push_back('\n');
-    out.append(2 * static_cast<std::size_t>(depth), ' ');
-    out += select(run);
   }
-  out.push_back('\n');
-  out.append(2 * static_cast<std::size_t>(depth - 1), ' ');
-  out.push_back(']');
-}
-
-template <class Runs, class Select>
-std::size_t list_bytes(const Runs& runs, Select select, unsigned depth) {
-  if (runs.empty()) return kEmptyList.size();
-  std::size_t bytes = 1 + runs.size() * (1 + 2 * static_cast<std::size_t>(depth)) + (runs.size() - 1) + 1 +
-                      2 * static_cast<std::size_t>(depth - 1) + 1;
-  for (const auto& run : runs) bytes += select(run).size();
-  return bytes;
+  out.add_held("\n" + std::string(2 * static_cast<std::size_t>(depth - 1), ' ') + "]");
 }
 
 // Sets a record's lists aside for the scope, so that its other members can be written alone.
@@ -106,9 +101,9 @@ std::expected<void, model::CommandError> KeptBatchTexts::catch_up(const model::B
     if (!item_text) return std::unexpected(std::move(item_text.error()));
     Run run;
     run.run_id = result.run_id;
-    run.in_ledger = indented(*run_text, kLedgerRunDepth);
-    run.item_in_ledger = indented(*item_text, kLedgerItemDepth);
-    run.item_in_session = indented(*item_text, kSessionItemDepth);
+    run.in_ledger = element(*run_text, kLedgerRunDepth);
+    run.item_in_ledger = element(*item_text, kLedgerItemDepth);
+    run.item_in_session = element(*item_text, kSessionItemDepth);
     append_batch_runs_csv_line(batch_id_, i + 1, item, result, run.runs_csv_line);
     if (auto lines = append_batch_tool_results_csv_lines(ledger.session, result, run.tool_results_csv_lines);
         !lines) {
@@ -145,70 +140,68 @@ std::expected<bool, model::CommandError> KeptBatchTexts::ready_for(const model::
   return covers(ledger);
 }
 
-std::expected<std::string, model::CommandError> KeptBatchTexts::ledger_text(model::BatchLedger& ledger) const {
-  std::expected<std::string, model::CommandError> frame;
+std::string BatchFileParts::joined() const {
+  std::string out;
+  out.reserve(size_);
+  for (std::string_view part : parts_) out += part;
+  return out;
+}
+
+std::expected<void, model::CommandError> KeptBatchTexts::ledger_parts(model::BatchLedger& ledger,
+                                                                       BatchFileParts& out) const {
+  std::expected<std::string, model::CommandError> made;
   {
     SetAside runs(ledger.runs);
     SetAside items(ledger.session.run_items);
-    frame = records::batch_file_text(ledger, records::kBatchLedgerCommitKind);
+    made = records::batch_file_text(ledger, records::kBatchLedgerCommitKind);
   }
-  if (!frame) return frame;
+  if (!made) return std::unexpected(std::move(made.error()));
+  const std::string_view frame = out.hold(std::move(*made));
   // The session's run items are its last member and the runs the ledger's, so the last two
   // empty lists are theirs.
-  const std::size_t items_at = frame->rfind(std::string(kItemsMember) + std::string(kEmptyList)) + kItemsMember.size();
-  const std::size_t runs_at = frame->rfind(kEmptyList);
-  auto item_text = [](const Run& run) -> const std::string& { return run.item_in_ledger; };
-  auto run_text = [](const Run& run) -> const std::string& { return run.in_ledger; };
-  std::string out;
-  out.reserve(frame->size() + list_bytes(runs_, item_text, kLedgerItemDepth) +
-              list_bytes(runs_, run_text, kLedgerRunDepth));
-  out.append(*frame, 0, items_at);
-  append_list(out, runs_, item_text, kLedgerItemDepth);
-  out.append(*frame, items_at + kEmptyList.size(), runs_at - items_at - kEmptyList.size());
-  append_list(out, runs_, run_text, kLedgerRunDepth);
-  out.append(*frame, runs_at + kEmptyList.size());
-  return out;
+  const std::size_t items_at = frame.rfind(std::string(kItemsMember) + std::string(kEmptyList)) + kItemsMember.size();
+  const std::size_t runs_at = frame.rfind(kEmptyList);
+  out.add(frame.substr(0, items_at));
+  add_list(out, runs_, [](const Run& run) -> std::string_view { return run.item_in_ledger; }, kLedgerItemDepth);
+  out.add(frame.substr(items_at + kEmptyList.size(), runs_at - items_at - kEmptyList.size()));
+  add_list(out, runs_, [](const Run& run) -> std::string_view { return run.in_ledger; }, kLedgerRunDepth);
+  out.add(frame.substr(runs_at + kEmptyList.size()));
+  return {};
 }
 
-std::expected<std::string, model::CommandError> KeptBatchTexts::session_text(model::BatchSessionInfo& session,
-                                                                             std::string_view kind) const {
-  std::expected<std::string, model::CommandError> frame;
+std::expected<void, model::CommandError> KeptBatchTexts::session_parts(model::BatchSessionInfo& session,
+                                                                        std::string_view kind,
+                                                                        BatchFileParts& out) const {
+  std::expected<std::string, model::CommandError> made;
   {
     SetAside items(session.run_items);
-    frame = records::batch_file_text(session, kind);
+    made = records::batch_file_text(session, kind);
   }
-  if (!frame) return frame;
-  const std::size_t items_at = frame->rfind(std::string(kItemsMember) + std::string(kEmptyList)) + kItemsMember.size();
-  auto item_text = [](const Run& run) -> const std::string& { return run.item_in_session; };
-  std::string out;
-  out.reserve(frame->size() + list_bytes(runs_, item_text, kSessionItemDepth));
-  out.append(*frame, 0, items_at);
-  append_list(out, runs_, item_text, kSessionItemDepth);
-  out.append(*frame, items_at + kEmptyList.size());
-  return out;
+  if (!made) return std::unexpected(std::move(made.error()));
+  const std::string_view frame = out.hold(std::move(*made));
+  const std::size_t items_at = frame.rfind(std::string(kItemsMember) + std::string(kEmptyList)) + kItemsMember.size();
+  out.add(frame.substr(0, items_at));
+  add_list(out, runs_, [](const Run& run) -> std::string_view { return run.item_in_session; }, kSessionItemDepth);
+  out.add(frame.substr(items_at + kEmptyList.size()));
+  return {};
 }
 
-std::string KeptBatchTexts::runs_csv() const {
-  std::string out;
-  append_batch_runs_csv_header(out);
-  std::size_t bytes = out.size();
-  for (const Run& run : runs_) bytes += run.runs_csv_line.size();
-  out.reserve(bytes);
-  for (const Run& run : runs_) out += run.runs_csv_line;
-  return out;
+void KeptBatchTexts::runs_csv_parts(BatchFileParts& out) const {
+  std::string header;
+  append_batch_runs_csv_header(header);
+  out.add_held(base::prepend_utf8_bom(header));
+  for (const Run& run : runs_) out.add(run.runs_csv_line);
 }
 
-std::expected<std::string, model::CommandError> KeptBatchTexts::tool_results_csv() const {
-  std::string out;
-  append_batch_tool_results_csv_header(out);
-  std::size_t bytes = out.size();
+std::expected<void, model::CommandError> KeptBatchTexts::tool_results_csv_parts(BatchFileParts& out) const {
   for (const Run& run : runs_) {
     if (run.tool_results_error) return std::unexpected(*run.tool_results_error);
-    bytes += run.tool_results_csv_lines.size();
   }
-  out.reserve(bytes);
-  for (const Run& run : runs_) out += run.tool_results_csv_lines;
-  return out;
+  std::string header;
+  append_batch_tool_results_csv_header(header);
+  out.add_held(base::prepend_utf8_bom(header));
+  for (const Run& run : runs_) out.add(run.tool_results_csv_lines);
+  return {};
 }
 
 }  // namespace kestrum::application

@@ -10,8 +10,10 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,33 @@
 #include "model/command_error.hpp"
 
 namespace kestrum::application {
+
+// A file's bytes as parts written one after the other (a gathered write): views of kept texts
+// and of the few texts made for this file alone, which it holds. Neither copied nor moved, so
+// its views stay valid; it must not outlive the kept texts it views.
+class BatchFileParts {
+ public:
+  BatchFileParts() = default;
+  BatchFileParts(const BatchFileParts&) = delete;
+  BatchFileParts& operator=(const BatchFileParts&) = delete;
+
+  void add(std::string_view part) {
+    parts_.push_back(part);
+    size_ += part.size();
+  }
+  // Holds the text for the parts' lifetime and answers it, to be viewed piece by piece.
+  const std::string& hold(std::string text) { return held_.emplace_back(std::move(text)); }
+  void add_held(std::string text) { add(hold(std::move(text))); }
+
+  std::span<const std::string_view> parts() const { return parts_; }
+  std::size_t size() const { return size_; }
+  std::string joined() const;
+
+ private:
+  std::deque<std::string> held_;  // a deque never moves what it holds
+  std::vector<std::string_view> parts_;
+  std::size_t size_ = 0;
+};
 
 class KeptBatchTexts {
  public:
@@ -37,19 +66,23 @@ class KeptBatchTexts {
   // catch_up, then whether the texts cover the ledger; the failure of catch_up is passed on.
   std::expected<bool, model::CommandError> ready_for(const model::BatchLedger& ledger);
 
-  // Whole file texts (with the final line feed), equal byte for byte to the record writers'.
-  // The ledger's (or session's) lists are set aside while its other members are written.
-  std::expected<std::string, model::CommandError> ledger_text(model::BatchLedger& ledger) const;
-  std::expected<std::string, model::CommandError> session_text(model::BatchSessionInfo& session,
-                                                               std::string_view kind) const;
-  std::string runs_csv() const;
-  std::expected<std::string, model::CommandError> tool_results_csv() const;
+  // Whole file bytes (with the final line feed; the CSV exports with their byte order mark),
+  // equal byte for byte to the record writers' and the CSV builders', as parts viewing the
+  // kept texts. The ledger's (or session's) lists are set aside while its other members are
+  // written. Each fills an empty `out`.
+  std::expected<void, model::CommandError> ledger_parts(model::BatchLedger& ledger, BatchFileParts& out) const;
+  std::expected<void, model::CommandError> session_parts(model::BatchSessionInfo& session, std::string_view kind,
+                                                         BatchFileParts& out) const;
+  void runs_csv_parts(BatchFileParts& out) const;
+  std::expected<void, model::CommandError> tool_results_csv_parts(BatchFileParts& out) const;
 
  private:
   struct Run {
     std::string run_id;
-    std::string in_ledger;             // the run, as an element of the ledger's "runs"
-    std::string item_in_ledger;        // its run item, as an element of the ledger session's "runItems"
+    // As elements of a list, each after its separator: ",", a line break and its indentation
+    // (the first element of a list is written without the ",").
+    std::string in_ledger;             // the run, in the ledger's "runs"
+    std::string item_in_ledger;        // its run item, in the ledger session's "runItems"
     std::string item_in_session;       // the same, in "batch_session.json" and the marker
     std::string runs_csv_line;
     std::string tool_results_csv_lines;

@@ -20,9 +20,9 @@ std::expected<void, CommandError> write_batch_json_file(const platform::DurableP
   auto ready = kept.ready_for(ledger);
   if (!ready) return std::unexpected(std::move(ready.error()));
   if (!*ready) return write_batch_json_file(ports, path, ledger.session, kind);
-  auto text = kept.session_text(ledger.session, kind);
-  if (!text) return std::unexpected(std::move(text.error()));
-  return commit_batch_file(ports, path, *text, kind);
+  BatchFileParts parts;
+  if (auto made = kept.session_parts(ledger.session, kind, parts); !made) return made;
+  return commit_batch_file(ports, path, parts.parts(), kind);
 }
 
 }  // namespace kestrum::application

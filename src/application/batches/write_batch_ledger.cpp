@@ -11,36 +11,45 @@
 namespace kestrum::application {
 namespace {
 
-template <class MakeText>
-std::expected<void, CommandError> checked_ledger_commit(const platform::DurablePorts& ports,
-                                                        const model::BatchLedger& ledger, MakeText make_text) {
+// The checks and the folder every ledger commit starts with.
+std::expected<void, CommandError> prepare_ledger_commit(const platform::DurablePorts& ports,
+                                                        const model::BatchLedger& ledger) {
   if (auto runs = records::check_batch_ledger_runs(ledger, true); !runs) return runs;
   const Path folder(ledger.session.output_folder);
   if (auto made = platform::create_directories(ports.file_system, folder); !made) {
     return std::unexpected(batch_directory_failed(kBatchOutputDirectory, folder, made.error()));
   }
-  auto text = make_text();
+  return {};
+}
+
+Path ledger_path(const model::BatchLedger& ledger) {
+  return Path(ledger.session.output_folder) / records::kBatchLedgerFileName;
+}
+
+std::expected<void, CommandError> commit_ledger_text(const platform::DurablePorts& ports,
+                                                     const model::BatchLedger& ledger) {
+  auto text = records::batch_file_text(ledger, records::kBatchLedgerCommitKind);
   if (!text) return std::unexpected(std::move(text.error()));
-  return platform::commit_file_durably(ports, folder / records::kBatchLedgerFileName, *text,
-                                       records::kBatchLedgerCommitKind);
+  return platform::commit_file_durably(ports, ledger_path(ledger), *text, records::kBatchLedgerCommitKind);
 }
 
 }  // namespace
 
 std::expected<void, CommandError> write_batch_ledger(const platform::DurablePorts& ports,
                                                      const model::BatchLedger& ledger) {
-  return checked_ledger_commit(ports, ledger,
-                               [&] { return records::batch_file_text(ledger, records::kBatchLedgerCommitKind); });
+  if (auto prepared = prepare_ledger_commit(ports, ledger); !prepared) return prepared;
+  return commit_ledger_text(ports, ledger);
 }
 
 std::expected<void, CommandError> write_batch_ledger(const platform::DurablePorts& ports, model::BatchLedger& ledger,
                                                      KeptBatchTexts& kept) {
-  return checked_ledger_commit(ports, ledger, [&]() -> std::expected<std::string, CommandError> {
-    auto ready = kept.ready_for(ledger);
-    if (!ready) return std::unexpected(std::move(ready.error()));
-    if (!*ready) return records::batch_file_text(ledger, records::kBatchLedgerCommitKind);
-    return kept.ledger_text(ledger);
-  });
+  if (auto prepared = prepare_ledger_commit(ports, ledger); !prepared) return prepared;
+  auto ready = kept.ready_for(ledger);
+  if (!ready) return std::unexpected(std::move(ready.error()));
+  if (!*ready) return commit_ledger_text(ports, ledger);
+  BatchFileParts parts;
+  if (auto made = kept.ledger_parts(ledger, parts); !made) return made;
+  return platform::commit_file_durably(ports, ledger_path(ledger), parts.parts(), records::kBatchLedgerCommitKind);
 }
 
 }  // namespace kestrum::application

@@ -11,26 +11,18 @@
 namespace kestrum::application {
 namespace {
 
-// The pass itself; the texts of the session file and the two run exports come from the
-// callers, each made when its file's turn comes.
-template <class SessionText, class RunsCsv, class ToolResultsCsv>
+// The pass itself; the session file and the two run exports are committed by the callers,
+// each text made when its file's turn comes.
+template <class WriteSession, class WriteRunsCsv, class WriteToolResultsCsv>
 std::expected<void, CommandError> write_projections(const platform::DurablePorts& ports,
                                                     const model::BatchSessionInfo& session, BatchFileWrite mode,
-                                                    SessionText session_text, RunsCsv runs_csv,
-                                                    ToolResultsCsv tool_results_csv) {
+                                                    WriteSession write_session, WriteRunsCsv write_runs_csv,
+                                                    WriteToolResultsCsv write_tool_results_csv) {
   const Path folder(session.output_folder);
   if (auto made = platform::create_directories(ports.file_system, folder); !made) {
     return std::unexpected(batch_directory_failed(kBatchOutputDirectory, folder, made.error()));
   }
-  {
-    auto text = session_text();
-    if (!text) return std::unexpected(std::move(text.error()));
-    if (auto done = commit_batch_file(ports, folder / records::kBatchSessionFileName, *text,
-                                      records::kBatchSessionCommitKind, mode);
-        !done) {
-      return done;
-    }
-  }
+  if (auto done = write_session(folder / records::kBatchSessionFileName); !done) return done;
   if (auto done = write_batch_summary_json(ports, folder / records::kBatchSummaryFileName, session, mode); !done) {
     return done;
   }
@@ -39,16 +31,12 @@ std::expected<void, CommandError> write_projections(const platform::DurablePorts
       !done) {
     return done;
   }
-  if (auto done = write_batch_csv_file(ports, folder / records::kBatchRunsCsvFileName, runs_csv(), "batch_runs_csv",
-                                       mode);
-      !done) {
-    return done;
-  }
-  auto tools = tool_results_csv();
-  if (!tools) return std::unexpected(std::move(tools.error()));
-  return write_batch_csv_file(ports, folder / records::kBatchToolResultsCsvFileName, *tools,
-                              "batch_tool_results_csv", mode);
+  if (auto done = write_runs_csv(folder / records::kBatchRunsCsvFileName); !done) return done;
+  return write_tool_results_csv(folder / records::kBatchToolResultsCsvFileName);
 }
+
+constexpr std::string_view kRunsCsvKind = "batch_runs_csv";
+constexpr std::string_view kToolResultsCsvKind = "batch_tool_results_csv";
 
 }  // namespace
 
@@ -72,8 +60,15 @@ std::expected<void, CommandError> write_batch_session_files(const platform::Dura
                                                             const model::BatchLedger& ledger, BatchFileWrite mode) {
   return write_projections(
       ports, ledger.session, mode,
-      [&] { return records::batch_file_text(ledger.session, records::kBatchSessionCommitKind); },
-      [&] { return build_batch_runs_csv(ledger); }, [&] { return build_batch_tool_results_csv(ledger); });
+      [&](const Path& path) {
+        return write_batch_json_file(ports, path, ledger.session, records::kBatchSessionCommitKind, mode);
+      },
+      [&](const Path& path) { return write_batch_csv_file(ports, path, build_batch_runs_csv(ledger), kRunsCsvKind, mode); },
+      [&](const Path& path) -> std::expected<void, CommandError> {
+        auto text = build_batch_tool_results_csv(ledger);
+        if (!text) return std::unexpected(std::move(text.error()));
+        return write_batch_csv_file(ports, path, *text, kToolResultsCsvKind, mode);
+      });
 }
 
 std::expected<void, CommandError> write_batch_session_files(const platform::DurablePorts& ports,
@@ -83,8 +78,21 @@ std::expected<void, CommandError> write_batch_session_files(const platform::Dura
   if (!*ready) return write_batch_session_files(ports, std::as_const(ledger));
   return write_projections(
       ports, ledger.session, BatchFileWrite::always,
-      [&] { return kept.session_text(ledger.session, records::kBatchSessionCommitKind); },
-      [&] { return kept.runs_csv(); }, [&] { return kept.tool_results_csv(); });
+      [&](const Path& path) -> std::expected<void, CommandError> {
+        BatchFileParts parts;
+        if (auto made = kept.session_parts(ledger.session, records::kBatchSessionCommitKind, parts); !made) return made;
+        return commit_batch_file(ports, path, parts.parts(), records::kBatchSessionCommitKind);
+      },
+      [&](const Path& path) {
+        BatchFileParts parts;
+        kept.runs_csv_parts(parts);
+        return commit_batch_file(ports, path, parts.parts(), kRunsCsvKind);
+      },
+      [&](const Path& path) -> std::expected<void, CommandError> {
+        BatchFileParts parts;
+        if (auto made = kept.tool_results_csv_parts(parts); !made) return made;
+        return commit_batch_file(ports, path, parts.parts(), kToolResultsCsvKind);
+      });
 }
 
 }  // namespace kestrum::application
