@@ -88,7 +88,7 @@ ApplicationContext build_context_on_thread() {
 
 std::expected<std::unique_ptr<RunningApplication>, std::string> setup_app(HeldLockNotice notice) {
   auto data_base = platform::user_data_dir();
-  if (!data_base) return std::unexpected(data_base.error());
+  if (!data_base) return std::unexpected(data_base.error().message);
   std::filesystem::path data_dir = *data_base / kApplicationIdentifier;
   auto created = platform::create_directory_durably(data_dir, "app_data_root");
   if (!created) return std::unexpected(created.error().message);
@@ -105,7 +105,7 @@ std::expected<std::unique_ptr<RunningApplication>, std::string> setup_app(HeldLo
   running->lock.emplace(std::move(std::get<InstanceLock>(*locked)));
 
   auto pictures = platform::user_pictures_dir();
-  if (!pictures) return std::unexpected(pictures.error());
+  if (!pictures) return std::unexpected(pictures.error().message);
   std::filesystem::path studio = *pictures / kProductName;
   app::StorageRoots roots{data_dir / "projects", data_dir / "recipes", data_dir / "references",
                           studio / "Batches", studio / "WorkflowRuns", *pictures};
