@@ -107,7 +107,7 @@ void FileOutput::write_all(const char* p, std::size_t n) {
   if (error_) return;
   if (sink_ != nullptr) {
     if (n == 0) return;
-    if (auto written = sink_->write(std::string_view(p, n)); !written) error_ = std::move(written.error());
+    if (auto written = sink_->write(std::string_view(p, n)); !written) error_ = std::move(written.error().message);
     return;
   }
   while (n > 0) {

@@ -24,10 +24,10 @@ std::size_t size_hint(std::span<const std::uint8_t> gzip) {
 
 }  // namespace
 
-std::expected<std::vector<std::uint8_t>, std::string> inflate_gzip(std::span<const std::uint8_t> gzip_member) {
+std::expected<std::vector<std::uint8_t>, InflateError> inflate_gzip(std::span<const std::uint8_t> gzip_member) {
   z_stream stream{};
   if (int started = inflateInit2(&stream, 16 + MAX_WBITS); started != Z_OK) {
-    return std::unexpected(std::string(zError(started)));
+    return std::unexpected(InflateError{zError(started)});
   }
   std::vector<std::uint8_t> out(std::max<std::size_t>(size_hint(gzip_member), 4096));
   std::size_t produced = 0;
@@ -51,16 +51,16 @@ std::expected<std::vector<std::uint8_t>, std::string> inflate_gzip(std::span<con
     if (status == Z_STREAM_END) break;
     if (status == Z_BUF_ERROR && stream.avail_in == 0 && left == 0) {
       inflateEnd(&stream);
-      return std::unexpected(std::string("unexpected end of gzip data"));
+      return std::unexpected(InflateError{"unexpected end of gzip data"});
     }
     if (status != Z_OK && status != Z_BUF_ERROR) {
       std::string text = stream.msg != nullptr ? stream.msg : zError(status);
       inflateEnd(&stream);
-      return std::unexpected(std::move(text));
+      return std::unexpected(InflateError{std::move(text)});
     }
     if (status == Z_OK && stream.avail_in == 0 && left == 0 && stream.avail_out != 0) {
       inflateEnd(&stream);
-      return std::unexpected(std::string("unexpected end of gzip data"));
+      return std::unexpected(InflateError{"unexpected end of gzip data"});
     }
   }
   inflateEnd(&stream);

@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <expected>
 #include <span>
-#include <string>
 #include <vector>
+
+#include "pdf/report_font_error.hpp"
 
 namespace kestrum::pdf {
 
-std::expected<std::vector<std::uint8_t>, std::string> inflate_gzip(std::span<const std::uint8_t> gzip_member);
+std::expected<std::vector<std::uint8_t>, InflateError> inflate_gzip(std::span<const std::uint8_t> gzip_member);
 
 }  // namespace kestrum::pdf

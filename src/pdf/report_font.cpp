@@ -56,11 +56,11 @@ ReportFont::ReportFont(ReportFont&&) noexcept = default;
 ReportFont& ReportFont::operator=(ReportFont&&) noexcept = default;
 ReportFont::~ReportFont() = default;
 
-std::expected<ReportFont, std::string> ReportFont::open(std::span<const std::uint8_t> font_bytes) {
+std::expected<ReportFont, FontOpenError> ReportFont::open(std::span<const std::uint8_t> font_bytes) {
   FontBox box;
   {
     FT_Library library = nullptr;
-    if (FT_Error error = FT_Init_FreeType(&library)) return std::unexpected(freetype_error_text(error));
+    if (FT_Error error = FT_Init_FreeType(&library)) return std::unexpected(FontOpenError{freetype_error_text(error)});
     FT_Face face = nullptr;
     FT_Error error = FT_New_Memory_Face(library, font_bytes.data(), static_cast<FT_Long>(font_bytes.size()), 0, &face);
     if (error == 0 && !FT_IS_SFNT(face)) error = FT_Err_Unknown_File_Format;
@@ -68,7 +68,7 @@ std::expected<ReportFont, std::string> ReportFont::open(std::span<const std::uin
                            to_int32(face->bbox.yMax)};
     if (face != nullptr) FT_Done_Face(face);
     FT_Done_FreeType(library);
-    if (error != 0) return std::unexpected(freetype_error_text(error));
+    if (error != 0) return std::unexpected(FontOpenError{freetype_error_text(error)});
   }
   auto handles = std::make_unique<Handles>();
   handles->blob = hb_blob_create(reinterpret_cast<const char*>(font_bytes.data()),

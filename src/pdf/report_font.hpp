@@ -9,7 +9,8 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <string>
+
+#include "pdf/report_font_error.hpp"
 
 struct hb_face_t;
 
@@ -26,7 +27,7 @@ struct FontBox {
 class ReportFont {
  public:
   // Face 0 of the bytes (a font file or a collection). The error is FreeType's text alone.
-  static std::expected<ReportFont, std::string> open(std::span<const std::uint8_t> font_bytes);
+  static std::expected<ReportFont, FontOpenError> open(std::span<const std::uint8_t> font_bytes);
 
   ReportFont(ReportFont&&) noexcept;
   ReportFont& operator=(ReportFont&&) noexcept;

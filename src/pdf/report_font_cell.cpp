@@ -12,7 +12,7 @@ extern "C" const std::uint8_t kestrum_report_font_gzip_end[];
 
 namespace kestrum::pdf {
 
-std::expected<std::span<const std::uint8_t>, std::string> ReportFontCell::inflated() const {
+std::expected<std::span<const std::uint8_t>, InflateError> ReportFontCell::inflated() const {
   std::call_once(once_, [this] {
     inflations_.fetch_add(1);
     try {
@@ -24,10 +24,10 @@ std::expected<std::span<const std::uint8_t>, std::string> ReportFontCell::inflat
         failed_ = true;
       }
     } catch (const std::bad_alloc&) {
-      error_ = "out of memory";
+      error_ = InflateError{"out of memory"};
       failed_ = true;
     } catch (...) {
-      error_ = "inflation stopped unexpectedly";
+      error_ = InflateError{"inflation stopped unexpectedly"};
       failed_ = true;
     }
   });

@@ -1,11 +1,11 @@
 // The report font, inflated at most once per cell: the first caller gunzips the member and
 // every other caller waits for it, then all read the same bytes. A failed inflation is kept as
-// its text and returned to every later caller; it is never retried.
+// its error and returned to every later caller; it is never retried.
 //
 // Usage:
 //   const pdf::ReportFontCell& cell = pdf::embedded_report_font_cell();   // the program's font
 //   pdf::ReportFontCell test_cell(gzip_bytes);                             // any other member
-//   auto bytes = cell.inflated();   // span into the cell, or the decoder's text
+//   auto bytes = cell.inflated();   // span into the cell, or the decoder's InflateError
 #pragma once
 
 #include <atomic>
@@ -13,8 +13,9 @@
 #include <expected>
 #include <mutex>
 #include <span>
-#include <string>
 #include <vector>
+
+#include "pdf/report_font_error.hpp"
 
 namespace kestrum::pdf {
 
@@ -25,8 +26,8 @@ class ReportFontCell {
   ReportFontCell(const ReportFontCell&) = delete;
   ReportFontCell& operator=(const ReportFontCell&) = delete;
 
-  // The inflated bytes (alive as long as the cell), or the decoder's error text.
-  std::expected<std::span<const std::uint8_t>, std::string> inflated() const;
+  // The inflated bytes (alive as long as the cell), or the decoder's error.
+  std::expected<std::span<const std::uint8_t>, InflateError> inflated() const;
   // How many times the member was inflated: 0 before the first use, 1 after it.
   std::size_t inflation_count() const { return inflations_.load(); }
 
@@ -34,7 +35,7 @@ class ReportFontCell {
   std::span<const std::uint8_t> gzip_member_;
   mutable std::once_flag once_;
   mutable std::vector<std::uint8_t> bytes_;
-  mutable std::string error_;
+  mutable InflateError error_;
   mutable bool failed_ = false;
   mutable std::atomic<std::size_t> inflations_{0};
 };

@@ -107,9 +107,9 @@ std::string cid_to_gid_data(std::span<const std::uint16_t> cid_to_gid) {
 std::expected<std::string, ReportFontError> write_pdf_report(const PdfReportDocument& document,
                                                              const ReportFontCell& font_cell) {
   auto font_bytes = font_cell.inflated();
-  if (!font_bytes) return std::unexpected(ReportFontError{std::string(kDecompressFontPrefix) + font_bytes.error()});
+  if (!font_bytes) return std::unexpected(ReportFontError{std::string(kDecompressFontPrefix) + font_bytes.error().message});
   auto font = ReportFont::open(*font_bytes);
-  if (!font) return std::unexpected(ReportFontError{std::string(kParseFontPrefix) + font.error()});
+  if (!font) return std::unexpected(ReportFontError{std::string(kParseFontPrefix) + font.error().message});
 
   std::vector<std::string> body_lines;
   for (const std::string& line : document.text_lines) {

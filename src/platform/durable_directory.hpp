@@ -8,7 +8,7 @@
 //   platform::remove_directory_durably(operation_folder, "workflow_operation");
 //   // Before reading "recipe.json" of a recipe folder:
 //   if (auto done = platform::recover_document_backups(folder / "recipe.json", "recipe"); !done)
-//     ... done.error() is the text for the caller's own error record
+//     ... done.error().message is the text for the caller's own error record
 #pragma once
 
 #include <expected>
@@ -47,11 +47,20 @@ inline constexpr std::string_view kMultipleDocumentBackups =
 // document (the libraries remove stale ones before they replace a present document).
 bool is_document_backup_name(std::string_view name, std::string_view prefix);
 
+// Why a document folder could not be restored: one of the texts above, or the port's error
+// text of the step that failed. The caller words it into its own error record.
+struct DocumentRecoveryError {
+  std::string message;
+  friend bool operator==(const DocumentRecoveryError&, const DocumentRecoveryError&) = default;
+};
+
 // When `document_path` (e.g. a folder's "recipe.json") is missing and exactly one backup
 // "{prefix}.{32 hex digits}.bak" lies beside it, renames the backup into place and flushes the
 // folder. Two or more backups change nothing and fail.
-std::expected<void, std::string> recover_document_backups(FileSystem& file_system, const Path& document_path,
-                                                          std::string_view prefix);
-std::expected<void, std::string> recover_document_backups(const Path& document_path, std::string_view prefix);
+std::expected<void, DocumentRecoveryError> recover_document_backups(FileSystem& file_system,
+                                                                    const Path& document_path,
+                                                                    std::string_view prefix);
+std::expected<void, DocumentRecoveryError> recover_document_backups(const Path& document_path,
+                                                                    std::string_view prefix);
 
 }  // namespace kestrum::platform

@@ -16,9 +16,9 @@ class FileSystemSink final : public base::ByteSink {
   FileSystemSink(FileSystem& file_system, FileHandle file) : file_system_(file_system), file_(file) {}
 
   // The failure is the port's error text ("No space left on device (os error 28)").
-  std::expected<void, std::string> write(std::string_view bytes) override {
+  std::expected<void, base::ByteSinkError> write(std::string_view bytes) override {
     auto written = file_system_.write(file_, bytes);
-    if (!written) return std::unexpected(std::move(written.error().message));
+    if (!written) return std::unexpected(base::ByteSinkError{std::move(written.error().message)});
     return {};
   }
 

@@ -11,7 +11,7 @@ extern char** environ;
 
 namespace kestrum::platform {
 
-std::expected<void, std::string> start_detached(const std::string& program,
+std::expected<void, LaunchError> start_detached(const std::string& program,
                                                 const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -19,7 +19,7 @@ std::expected<void, std::string> start_detached(const std::string& program,
   argv.push_back(nullptr);
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-  if (rc != 0) return std::unexpected(std::string(std::strerror(rc)));
+  if (rc != 0) return std::unexpected(LaunchError{std::strerror(rc)});
   std::thread([pid] {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

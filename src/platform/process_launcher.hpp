@@ -9,7 +9,13 @@
 
 namespace kestrum::platform {
 
-std::expected<void, std::string> start_detached(const std::string& program,
+// The operating system's text for a program that could not be started.
+struct LaunchError {
+  std::string message;
+  friend bool operator==(const LaunchError&, const LaunchError&) = default;
+};
+
+std::expected<void, LaunchError> start_detached(const std::string& program,
                                                 const std::vector<std::string>& arguments);
 
 }  // namespace kestrum::platform

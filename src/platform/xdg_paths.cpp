@@ -13,16 +13,16 @@
 namespace kestrum::platform {
 namespace {
 
-std::expected<std::filesystem::path, std::string> home_dir() {
+std::expected<std::filesystem::path, UserFolderError> home_dir() {
   const char* home = std::getenv("HOME");
   if (home == nullptr || *home == '\0' || *home != '/') {
-    return std::unexpected(std::string("HOME is not set to an absolute path"));
+    return std::unexpected(UserFolderError{"HOME is not set to an absolute path"});
   }
   return std::filesystem::path(home);
 }
 
-std::expected<std::filesystem::path, std::string> base_dir(const char* variable,
-                                                           std::string_view fallback) {
+std::expected<std::filesystem::path, UserFolderError> base_dir(const char* variable,
+                                                               std::string_view fallback) {
   const char* value = std::getenv(variable);
   if (value != nullptr && *value == '/') return std::filesystem::path(value);
   auto home = home_dir();
@@ -67,15 +67,15 @@ std::optional<std::filesystem::path> pictures_entry(std::string_view line, const
 
 }  // namespace
 
-std::expected<std::filesystem::path, std::string> user_data_dir() {
+std::expected<std::filesystem::path, UserFolderError> user_data_dir() {
   return base_dir("XDG_DATA_HOME", ".local/share");
 }
 
-std::expected<std::filesystem::path, std::string> user_state_dir() {
+std::expected<std::filesystem::path, UserFolderError> user_state_dir() {
   return base_dir("XDG_STATE_HOME", ".local/state");
 }
 
-std::expected<std::filesystem::path, std::string> user_pictures_dir() {
+std::expected<std::filesystem::path, UserFolderError> user_pictures_dir() {
   auto home = home_dir();
   if (!home) return std::unexpected(home.error());
   std::optional<std::filesystem::path> pictures;

@@ -10,8 +10,14 @@
 
 namespace kestrum::platform {
 
-std::expected<std::filesystem::path, std::string> user_data_dir();
-std::expected<std::filesystem::path, std::string> user_state_dir();
-std::expected<std::filesystem::path, std::string> user_pictures_dir();
+// Why a per-user folder has no path ("HOME is not set to an absolute path").
+struct UserFolderError {
+  std::string message;
+  friend bool operator==(const UserFolderError&, const UserFolderError&) = default;
+};
+
+std::expected<std::filesystem::path, UserFolderError> user_data_dir();
+std::expected<std::filesystem::path, UserFolderError> user_state_dir();
+std::expected<std::filesystem::path, UserFolderError> user_pictures_dir();
 
 }  // namespace kestrum::platform

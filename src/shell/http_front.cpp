@@ -324,7 +324,7 @@ void accept_next(const std::shared_ptr<HttpFront::State>& state) {
 
 }  // namespace
 
-std::expected<std::unique_ptr<HttpFront>, std::string> HttpFront::listen(std::uint16_t port, FrontLimits limits,
+std::expected<std::unique_ptr<HttpFront>, ListenError> HttpFront::listen(std::uint16_t port, FrontLimits limits,
                                                                           RequestHandler handler,
                                                                           std::string oversized_body) {
   auto state = std::make_shared<State>(limits, std::move(handler), std::move(oversized_body));
@@ -338,7 +338,7 @@ std::expected<std::unique_ptr<HttpFront>, std::string> HttpFront::listen(std::ui
   if (!error) state->acceptor.bind(endpoint, error);
   if (!error) state->acceptor.listen(asio::socket_base::max_listen_connections, error);
   if (!error) state->port = state->acceptor.local_endpoint(error).port();
-  if (error) return std::unexpected(error.message());
+  if (error) return std::unexpected(ListenError{error.message()});
   return std::unique_ptr<HttpFront>(new HttpFront(std::move(state)));
 }
 

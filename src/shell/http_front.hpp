@@ -48,11 +48,17 @@ struct Exchange {
 // Runs on a worker thread. `last` says the connection ends after this answer.
 using RequestHandler = std::function<Exchange(std::string request, bool last, const Peer& peer)>;
 
+// Why the front could not bind or listen: the operating system's text.
+struct ListenError {
+  std::string message;
+  friend bool operator==(const ListenError&, const ListenError&) = default;
+};
+
 class HttpFront {
  public:
-  // Binds 127.0.0.1:`port` (a free port when 0) and listens; answers the error text when it
+  // Binds 127.0.0.1:`port` (a free port when 0) and listens; answers the error when it
   // cannot. `oversized_body` is the JSON text answered with 413 to a body over the limit.
-  static std::expected<std::unique_ptr<HttpFront>, std::string> listen(std::uint16_t port, FrontLimits limits,
+  static std::expected<std::unique_ptr<HttpFront>, ListenError> listen(std::uint16_t port, FrontLimits limits,
                                                                        RequestHandler handler,
                                                                        std::string oversized_body);
   ~HttpFront();

@@ -26,8 +26,14 @@ class InstanceLock {
 
 struct LockHeld {};
 
-// Locked, held by another process, or the operating system's error text.
-std::expected<std::variant<InstanceLock, LockHeld>, std::string> acquire_instance_lock(
+// A lock that could not be taken: the step, the path and the operating system's text.
+struct InstanceLockError {
+  std::string message;
+  friend bool operator==(const InstanceLockError&, const InstanceLockError&) = default;
+};
+
+// Locked, held by another process, or the error.
+std::expected<std::variant<InstanceLock, LockHeld>, InstanceLockError> acquire_instance_lock(
     const std::filesystem::path& directory);
 
 }  // namespace kestrum::shell

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     // A reader that went away must not end the process; its writes just fail.
     std::signal(SIGPIPE, SIG_IGN);
     auto running = setup_app(HeldLockNotice::one_line);
-    if (!running) fail_fatally(running.error());
+    if (!running) fail_fatally(running.error().message);
     int status = mode == "--serve" ? run_serve_host(context, **running, port)
                                    : run_headless_host(**running);
     finish(status);

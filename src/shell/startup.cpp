@@ -39,10 +39,10 @@ void* build_context(void* data) {
   return nullptr;
 }
 
-std::expected<std::filesystem::path, std::string> executable_dir() {
+std::expected<std::filesystem::path, app::FolderUnavailable> executable_dir() {
   std::error_code error;
   auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::unexpected("Unable to resolve the program path: " + error.message());
+  if (error) return std::unexpected(app::FolderUnavailable{"Unable to resolve the program path: " + error.message()});
   return self.parent_path();
 }
 
@@ -86,15 +86,15 @@ ApplicationContext build_context_on_thread() {
   return std::move(*build.context);
 }
 
-std::expected<std::unique_ptr<RunningApplication>, std::string> setup_app(HeldLockNotice notice) {
+std::expected<std::unique_ptr<RunningApplication>, StartupError> setup_app(HeldLockNotice notice) {
   auto data_base = platform::user_data_dir();
-  if (!data_base) return std::unexpected(data_base.error());
+  if (!data_base) return std::unexpected(StartupError{data_base.error().message});
   std::filesystem::path data_dir = *data_base / kApplicationIdentifier;
   auto created = platform::create_directory_durably(data_dir, "app_data_root");
-  if (!created) return std::unexpected(created.error().message);
+  if (!created) return std::unexpected(StartupError{created.error().message});
 
   auto locked = acquire_instance_lock(data_dir);
-  if (!locked) return std::unexpected(locked.error());
+  if (!locked) return std::unexpected(StartupError{locked.error().message});
   if (std::holds_alternative<LockHeld>(*locked)) {
     if (notice == HeldLockNotice::one_line) std::fprintf(stderr, "%s\n", held_lock_line(data_dir).c_str());
     std::fflush(stdout);
@@ -105,14 +105,14 @@ std::expected<std::unique_ptr<RunningApplication>, std::string> setup_app(HeldLo
   running->lock.emplace(std::move(std::get<InstanceLock>(*locked)));
 
   auto pictures = platform::user_pictures_dir();
-  if (!pictures) return std::unexpected(pictures.error());
+  if (!pictures) return std::unexpected(StartupError{pictures.error().message});
   std::filesystem::path studio = *pictures / kProductName;
   app::StorageRoots roots{data_dir / "projects", data_dir / "recipes", data_dir / "references",
                           studio / "Batches", studio / "WorkflowRuns", *pictures};
   auto backend = camera_backend::make_camera_backend();
-  if (!backend) return std::unexpected(backend.error().message);
+  if (!backend) return std::unexpected(StartupError{backend.error().message});
   auto state = app::AppState::create(std::move(roots), std::move(*backend), app::switched_app_ports());
-  if (!state) return std::unexpected(state.error().message);
+  if (!state) return std::unexpected(StartupError{state.error().message});
   running->state = std::move(*state);
 
   unsigned cores = std::max(2u, std::thread::hardware_concurrency());
@@ -122,7 +122,7 @@ std::expected<std::unique_ptr<RunningApplication>, std::string> setup_app(HeldLo
   app::ApplicationHandle handle;
   handle.resource_dir = []() -> std::expected<std::filesystem::path, app::FolderUnavailable> {
     auto dir = executable_dir();
-    if (!dir) return std::unexpected(app::FolderUnavailable{std::move(dir.error())});
+    if (!dir) return std::unexpected(std::move(dir.error()));
     return resource_dir_beside(*dir);
   };
   // The folder resolved at start-up, never looked up again (AppState::pictures_dir).

@@ -53,9 +53,15 @@ enum class HeldLockNotice {
   one_line,  // --serve and --headless: a script must learn that its requests go nowhere
 };
 
-// The setup hook. Answers the running application, or the error text that ends start-up.
+// The text of the step that stopped start-up, which the host writes as it ends the process.
+struct StartupError {
+  std::string message;
+  friend bool operator==(const StartupError&, const StartupError&) = default;
+};
+
+// The setup hook. Answers the running application, or the error that ends start-up.
 // A held instance lock ends the process at once with status 0.
-std::expected<std::unique_ptr<RunningApplication>, std::string> setup_app(HeldLockNotice notice);
+std::expected<std::unique_ptr<RunningApplication>, StartupError> setup_app(HeldLockNotice notice);
 
 // The resource folder of a program in `program_dir`: "resources" beside it in a build folder,
 // else "share/kestrum-studio" of the prefix whose "bin" holds it, as `make install` lays it out.

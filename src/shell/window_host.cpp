@@ -389,7 +389,7 @@ void on_activate(GtkApplication* application, gpointer data) {
   }
   create_window(host, application);
   auto running = setup_app(HeldLockNotice::quiet);
-  if (!running) fail_fatally(running.error());
+  if (!running) fail_fatally(running.error().message);
   host->running = std::move(*running);
   webkit_web_view_load_uri(host->view, (std::string(kWindowOrigin) + "/").c_str());
   gtk_widget_show_all(GTK_WIDGET(host->window));

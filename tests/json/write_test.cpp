@@ -178,6 +178,33 @@ TEST(FileOutput, ReportsTheWriteFailure) {
   EXPECT_EQ(r.error().message, "Bad file descriptor");
 }
 
+// A sink of another layer's port: its first failure's text is what flush reports, and nothing
+// is handed to it after that failure, even when it would take the bytes again.
+TEST(FileOutput, ReportsTheSinksFirstFailureAndStopsWriting) {
+  class FailOnceSink final : public base::ByteSink {
+   public:
+    std::expected<void, base::ByteSinkError> write(std::string_view bytes) override {
+      ++calls;
+      if (calls == 1) return std::unexpected(base::ByteSinkError{"No space left on device (os error 28)"});
+      taken += bytes;
+      return {};
+    }
+    int calls = 0;
+    std::string taken;
+  };
+  FailOnceSink sink;
+  {
+    FileOutput out(sink);
+    out.write(std::string(FileOutput::kBufferSize + 1, 'a'));
+    out.write("tail");
+    auto r = out.flush();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), (WriteError{"No space left on device (os error 28)"}));
+  }
+  EXPECT_EQ(sink.calls, 1);
+  EXPECT_EQ(sink.taken, "");
+}
+
 // The layouts by their definitions: one byte, one piece at a time.
 void plain_string(std::string& out, std::string_view s) {
   out += '"';

@@ -67,11 +67,11 @@ TEST(InflateGzip, RefusesWhatIsNoWholeGzipMember) {
     auto inflated = inflate_gzip(c.bytes);
     EXPECT_FALSE(inflated) << c.what;
     if (!inflated) {
-      EXPECT_FALSE(inflated.error().empty()) << c.what;
+      EXPECT_FALSE(inflated.error().message.empty()) << c.what;
     }
   }
   auto good = inflate_gzip(whole);
-  ASSERT_TRUE(good) << good.error();
+  ASSERT_TRUE(good) << good.error().message;
   EXPECT_EQ(std::string(good->begin(), good->end()), "report font bytes");
 }
 

@@ -52,7 +52,7 @@ TEST_F(DocumentBackups, TwoBackupsNeedManualRecoveryAndStayInPlace) {
   write_file(folder / ("recipe." + std::string(32, 'f') + ".bak"), "two");
   const auto result = recover_document_backups(faults, document, "recipe");
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "Multiple interrupted document backups need manual recovery");
+  EXPECT_EQ(result.error().message, "Multiple interrupted document backups need manual recovery");
   EXPECT_EQ(list_names(folder).size(), 2u);
 }
 
@@ -64,7 +64,7 @@ TEST_F(DocumentBackups, NothingToDoWithoutFolderOrBackup) {
 TEST_F(DocumentBackups, RefusesADocumentPathWithoutParent) {
   const auto result = recover_document_backups(faults, "recipe.json", "recipe");
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "Document path has no parent directory");
+  EXPECT_EQ(result.error().message, "Document path has no parent directory");
 }
 
 TEST_F(DocumentBackups, FailuresAreAnsweredWithTheOperatingSystemText) {
@@ -77,7 +77,7 @@ TEST_F(DocumentBackups, FailuresAreAnsweredWithTheOperatingSystemText) {
     injected.fail_at(operation, 1);
     const auto result = recover_document_backups(injected, document, "recipe");
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), kEio);
+    EXPECT_EQ(result.error().message, kEio);
   }
 }
 

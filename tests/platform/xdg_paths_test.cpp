@@ -82,7 +82,7 @@ TEST_F(UserFolders, PicturesFolderIsTheOneUserDirsNamesElseHomePictures) {
     fs::remove_all(home / ".config");
     if (c.user_dirs) write_user_dirs(home / ".config", *c.user_dirs);
     auto pictures = user_pictures_dir();
-    ASSERT_TRUE(pictures) << c.name << ": " << pictures.error();
+    ASSERT_TRUE(pictures) << c.name << ": " << pictures.error().message;
     EXPECT_EQ(*pictures, c.expected) << c.name;
   }
 }
@@ -118,7 +118,7 @@ TEST_F(UserFolders, WithoutAnAbsoluteHomeThePicturesFolderIsUnavailable) {
   ScopedVariable relative{"HOME", "not/absolute"};
   auto pictures = user_pictures_dir();
   ASSERT_FALSE(pictures);
-  EXPECT_EQ(pictures.error(), "HOME is not set to an absolute path");
+  EXPECT_EQ(pictures.error().message, "HOME is not set to an absolute path");
 }
 
 }  // namespace

@@ -477,9 +477,9 @@ TEST(CommandArguments, InvalidArgumentTexts) {
   auto args = *json::parse(R"({"request": {"width": 1}, "roi": [1, 2, 3, 4]})");
   EXPECT_EQ(decode_argument<model::Roi>("evaluate_roi", "roi", args).value(),
             (model::Roi{1, 2, 3, 4}));
-  EXPECT_EQ(decode_argument<model::Size>("get_calibration_quality", "request", args).error(),
+  EXPECT_EQ(decode_argument<model::Size>("get_calibration_quality", "request", args).error().message,
             "invalid args `request` for command `get_calibration_quality`: missing field `height`");
-  EXPECT_EQ(decode_argument<model::Size>("run_auto_measurement", "currentFrameSize", args).error(),
+  EXPECT_EQ(decode_argument<model::Size>("run_auto_measurement", "currentFrameSize", args).error().message,
             "invalid args `currentFrameSize` for command `run_auto_measurement`: command "
             "run_auto_measurement missing required key currentFrameSize");
   EXPECT_EQ(invalid_args_message("request", "c", json::ReadError{"expected value", 1, 2}),

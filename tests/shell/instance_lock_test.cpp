@@ -48,7 +48,8 @@ TEST(InstanceLock, AFileWhereTheFolderShouldBeIsAnError) {
   auto dir = fresh_dir("kestrum-lock-file");
   std::ofstream(dir) << "x";
   auto lock = acquire_instance_lock(dir);
-  EXPECT_FALSE(lock);
+  ASSERT_FALSE(lock);
+  EXPECT_TRUE(lock.error().message.starts_with("Unable to create '" + dir.string() + "': ")) << lock.error().message;
   std::filesystem::remove(dir);
 }
 

@@ -38,7 +38,7 @@ std::expected<void, CommandError> open_in_explorer(const std::filesystem::path& 
   auto started = platform::start_detached(kOpener, {folder.native()});
   if (!started) {
     return std::unexpected(CommandError::make_recoverable(
-        "open_output_failed", "Unable to open output folder '" + shown + "': " + started.error()));
+        "open_output_failed", "Unable to open output folder '" + shown + "': " + started.error().message));
   }
   return {};
 }
@@ -57,7 +57,7 @@ std::expected<void, CommandError> open_bundled_manual(
   auto started = platform::start_detached(kOpener, {page.string()});
   if (!started) {
     return std::unexpected(CommandError::make_recoverable(
-        "manual_open_failed", "Could not open the user manual: " + started.error()));
+        "manual_open_failed", "Could not open the user manual: " + started.error().message));
   }
   return {};
 }

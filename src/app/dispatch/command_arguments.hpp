@@ -120,7 +120,7 @@ template <typename T>
 std::expected<T, ArgumentError> decode_one(const RequiredArgument<T>& item, std::string_view command,
                                            const json::Value& payload) {
   auto decoded = records::decode_argument<T>(command, item.key, payload);
-  if (!decoded) return std::unexpected(ArgumentError{std::move(decoded.error())});
+  if (!decoded) return std::unexpected(ArgumentError{std::move(decoded.error().message)});
   return std::move(*decoded);
 }
 
@@ -130,7 +130,7 @@ std::expected<std::optional<T>, ArgumentError> decode_one(const OptionalArgument
   const json::Value* value = payload.is_object() ? payload.as_object().find(item.key) : nullptr;
   if (value == nullptr || value->is_null()) return std::optional<T>();
   auto decoded = records::decode_argument<T>(command, item.key, payload);
-  if (!decoded) return std::unexpected(ArgumentError{std::move(decoded.error())});
+  if (!decoded) return std::unexpected(ArgumentError{std::move(decoded.error().message)});
   return std::optional<T>(std::move(*decoded));
 }
 

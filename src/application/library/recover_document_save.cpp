@@ -10,7 +10,7 @@ std::expected<void, model::CommandError> recover_document_save(platform::FileSys
   if (recovered) return {};
   return std::unexpected(model::CommandError{kind.code("_recovery_failed"),
                                             "Unable to recover interrupted " + std::string(kind.noun()) + " save '" +
-                                                shown(document_path) + "': " + recovered.error()});
+                                                shown(document_path) + "': " + recovered.error().message});
 }
 
 std::expected<void, model::CommandError> recover_recipe_save(platform::FileSystem& file_system,

@@ -37,7 +37,7 @@ model::AutoMeasurementRunRequest request_of(const std::string& run_id, const std
   auto args = json::parse(R"({"request":{"runId":)" + run_id + R"(,"createdAtMs":7,"tools":[)" + tools + "]}}");
   EXPECT_TRUE(args) << args.error().display();
   auto request = records::decode_argument<model::AutoMeasurementRunRequest>("run_auto_measurement", "request", *args);
-  EXPECT_TRUE(request) << request.error();
+  EXPECT_TRUE(request) << request.error().message;
   return *request;
 }
 
