@@ -22,17 +22,20 @@ struct StoredRecipe {
 // its file read, its reference checked against the copies and restored from the portable one.
 std::expected<StoredRecipe, model::CommandError> read_stored_recipe(const LibraryFiles& files,
                                                                    std::string_view recipe_id) {
-  auto folder = find_recipe_folder(files, recipe_id);
-  if (!folder) return std::unexpected(std::move(folder.error()));
-  if (!*folder) return std::unexpected(recipe_not_found_error(recipe_id));
-  auto document = read_recipe_file(files.file_system(), **folder / kRecipeLibrary.file_name);
+  auto found = find_recipe_folder_and_text(files, recipe_id);
+  if (!found) return std::unexpected(std::move(found.error()));
+  if (!*found) return std::unexpected(recipe_not_found_error(recipe_id));
+  Path& folder = (*found)->folder;
+  const Path file = folder / kRecipeLibrary.file_name;
+  // The text that gave the id is the file as the lock keeps it; only a folder taken without
+  // its text is read here.
+  auto document = (*found)->text ? read_recipe_text(*(*found)->text, file) : read_recipe_file(files.file_system(), file);
   if (!document) return std::unexpected(std::move(document.error()));
-  if (auto restored =
-          restore_document_reference(files, kRecipeLibrary, document->draft.inspection.reference, **folder);
+  if (auto restored = restore_document_reference(files, kRecipeLibrary, document->draft.inspection.reference, folder);
       !restored) {
     return std::unexpected(std::move(restored.error()));
   }
-  return StoredRecipe{std::move(**folder), std::move(*document)};
+  return StoredRecipe{std::move(folder), std::move(*document)};
 }
 
 }  // namespace
