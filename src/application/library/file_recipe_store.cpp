@@ -76,7 +76,7 @@ std::expected<void, model::CommandError> FileRecipeStore::save(
   return with_lock([&](const LibraryFiles& files) -> std::expected<void, model::CommandError> {
     const std::string& id = document.recipe_id;
     if (!domain::is_valid_document_id(id)) return std::unexpected(recipe_id_invalid_error());
-    auto folder = find_recipe_folder(files, id);
+    auto folder = find_recipe_folder_and_text(files, id);
     if (!folder) return std::unexpected(std::move(folder.error()));
     if (!*folder) {
       if (expected_revision) {
@@ -90,13 +90,14 @@ std::expected<void, model::CommandError> FileRecipeStore::save(
       return std::unexpected(
           model::CommandError{"recipe_already_exists", "Recipe '" + id + "' already exists."});
     }
-    auto stored = read_recipe_file(files.file_system(), **folder / kRecipeLibrary.file_name);
+    const Path file = (*folder)->folder / kRecipeLibrary.file_name;
+    auto stored = (*folder)->text ? read_recipe_text(*(*folder)->text, file) : read_recipe_file(files.file_system(), file);
     if (!stored) return std::unexpected(std::move(stored.error()));
     if (stored->revision != *expected_revision) {
       return std::unexpected(
           revision_conflict_error(kRecipeLibrary, id, *expected_revision, stored->revision));
     }
-    return write_recipe_file(files, document, *folder);
+    return write_recipe_file(files, document, (*folder)->folder);
   });
 }
 

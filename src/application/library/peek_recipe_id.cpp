@@ -68,11 +68,7 @@ constexpr std::uint64_t needs_look(std::uint64_t w) {
   return (w & kHighs) | below_space | has_zero(w ^ (kOnes * '"')) | has_zero(w ^ (kOnes * '\\'));
 }
 
-// The index of the first (lowest addressed) byte with a bit in `marks`, which is not zero.
-inline std::size_t first_byte(std::uint64_t marks) {
-  static_assert(std::endian::native == std::endian::little);
-  return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
-}
+static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
 
 constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
@@ -171,8 +167,11 @@ class QuickScan {
         p_ += 8;
         continue;
       }
-      p_ += first_byte(other);
-      if (*p_ != '\n' && *p_ != '\r' && *p_ != '\t') return;
+      // The byte is taken from the word at hand, not loaded again behind the count.
+      const unsigned shift = static_cast<unsigned>(std::countr_zero(other)) & ~7u;
+      p_ += shift / 8;
+      const auto c = static_cast<unsigned char>(w >> shift);
+      if (c != '\n' && c != '\r' && c != '\t') return;
       ++p_;
     }
     while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
@@ -181,17 +180,22 @@ class QuickScan {
   // After the opening quote; ends after the closing one.
   bool string(bool& escaped) {
     while (true) {
-      while (end_ - p_ >= 8) {
+      unsigned char c;
+      if (end_ - p_ >= 8) {
         std::uint64_t w;
         std::memcpy(&w, p_, 8);
-        if (const std::uint64_t look = needs_look(w); look != 0) {
-          p_ += first_byte(look);
-          break;
+        const std::uint64_t look = needs_look(w);
+        if (look == 0) {
+          p_ += 8;
+          continue;
         }
-        p_ += 8;
+        const unsigned shift = static_cast<unsigned>(std::countr_zero(look)) & ~7u;
+        p_ += shift / 8;
+        c = static_cast<unsigned char>(w >> shift);
+      } else {
+        if (p_ == end_) return false;
+        c = *p_;
       }
-      if (p_ == end_) return false;
-      const unsigned char c = *p_;
       if (c == '"') {
         ++p_;
         return true;
