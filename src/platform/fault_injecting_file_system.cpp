@@ -223,7 +223,12 @@ std::expected<void, IoError> FaultInjectingFileSystem::sync_directory(const Path
 std::expected<std::vector<DirectoryEntry>, IoError> FaultInjectingFileSystem::list_directory(
     const Path& path) {
   if (auto error = intercept(FsOperation::list_directory, path)) return std::unexpected(*error);
-  return inner_.list_directory(path);
+  // Without their types, so that a caller asks lstat of each entry, where a fault can wait.
+  auto entries = inner_.list_directory(path);
+  if (entries) {
+    for (DirectoryEntry& entry : *entries) entry.type.reset();
+  }
+  return entries;
 }
 
 std::expected<FileStatus, IoError> FaultInjectingFileSystem::stat(const Path& path) {

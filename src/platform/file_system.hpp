@@ -9,6 +9,7 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,6 +62,9 @@ struct NoFollowRead {
 struct DirectoryEntry {
   // The entry's name as the directory stores it (bytes; not necessarily valid UTF-8).
   std::string name;
+  // The type of the name itself (a link is a link), when the listing tells it; none when the
+  // caller must ask lstat.
+  std::optional<FileType> type;
 };
 
 // An open file of one FileSystem; only meaningful to the implementation that opened it.

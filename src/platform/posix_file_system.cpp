@@ -39,6 +39,17 @@ FileStatus to_status(const struct ::stat& info) {
   return status;
 }
 
+// The type readdir gives for free; some file systems give none (DT_UNKNOWN).
+std::optional<FileType> listed_type(unsigned char type) {
+  switch (type) {
+    case DT_REG: return FileType::regular;
+    case DT_DIR: return FileType::directory;
+    case DT_LNK: return FileType::symlink;
+    case DT_UNKNOWN: return std::nullopt;
+    default: return FileType::other;
+  }
+}
+
 template <typename Call>
 int retry_interrupted(Call call) {
   int result;
@@ -270,7 +281,7 @@ std::expected<std::vector<DirectoryEntry>, IoError> PosixFileSystem::list_direct
     }
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    entries.push_back(DirectoryEntry{std::string(name)});
+    entries.push_back(DirectoryEntry{std::string(name), listed_type(entry->d_type)});
   }
   return entries;
 }

@@ -118,6 +118,22 @@ TEST_P(PortTest, AnUnnamedFileThatIsClosedLeavesNothing) {
   EXPECT_EQ(fs_->create_unnamed(root_ / "missing").error().code, ENOENT);
 }
 
+// A type the listing gives is the one lstat gives, so a caller may take it in lstat's place.
+TEST_P(PortTest, AListedTypeIsTheTypeOfTheNameItself) {
+  create_with(root_ / "file", "x");
+  ASSERT_TRUE(fs_->mkdir(root_ / "folder"));
+  if (GetParam().real) std::filesystem::create_directory_symlink(root_ / "folder", root_ / "link");
+  auto listed = fs_->list_directory(root_);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->size(), GetParam().real ? 3u : 2u);
+  for (const DirectoryEntry& entry : *listed) {
+    if (!entry.type) continue;
+    auto status = fs_->lstat(root_ / entry.name);
+    ASSERT_TRUE(status) << entry.name;
+    EXPECT_EQ(*entry.type, status->type) << entry.name;
+  }
+}
+
 TEST_P(PortTest, TheLockOfAFileIsExclusiveBetweenOpeningsUntilItsHolderCloses) {
   create_with(root_ / "lock", "");
   auto first = fs_->open(root_ / "lock");

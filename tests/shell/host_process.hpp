@@ -52,6 +52,7 @@ class HostProcess {
   bool running();
   // The processor time its threads have used so far, in clock ticks; none once it has ended.
   std::optional<std::uint64_t> cpu_ticks() const;
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

@@ -22,17 +22,20 @@ struct StoredRecipe {
 // its file read, its reference checked against the copies and restored from the portable one.
 std::expected<StoredRecipe, model::CommandError> read_stored_recipe(const LibraryFiles& files,
                                                                    std::string_view recipe_id) {
-  auto folder = find_recipe_folder(files, recipe_id);
-  if (!folder) return std::unexpected(std::move(folder.error()));
-  if (!*folder) return std::unexpected(recipe_not_found_error(recipe_id));
-  auto document = read_recipe_file(files.file_system(), **folder / kRecipeLibrary.file_name);
+  auto found = find_recipe_folder_and_text(files, recipe_id);
+  if (!found) return std::unexpected(std::move(found.error()));
+  if (!*found) return std::unexpected(recipe_not_found_error(recipe_id));
+  Path& folder = (*found)->folder;
+  const Path file = folder / kRecipeLibrary.file_name;
+  // The text that gave the id is the file as the lock keeps it; only a folder taken without
+  // its text is read here.
+  auto document = (*found)->text ? read_recipe_text(*(*found)->text, file) : read_recipe_file(files.file_system(), file);
   if (!document) return std::unexpected(std::move(document.error()));
-  if (auto restored =
-          restore_document_reference(files, kRecipeLibrary, document->draft.inspection.reference, **folder);
+  if (auto restored = restore_document_reference(files, kRecipeLibrary, document->draft.inspection.reference, folder);
       !restored) {
     return std::unexpected(std::move(restored.error()));
   }
-  return StoredRecipe{std::move(**folder), std::move(*document)};
+  return StoredRecipe{std::move(folder), std::move(*document)};
 }
 
 }  // namespace
@@ -73,7 +76,7 @@ std::expected<void, model::CommandError> FileRecipeStore::save(
   return with_lock([&](const LibraryFiles& files) -> std::expected<void, model::CommandError> {
     const std::string& id = document.recipe_id;
     if (!domain::is_valid_document_id(id)) return std::unexpected(recipe_id_invalid_error());
-    auto folder = find_recipe_folder(files, id);
+    auto folder = find_recipe_folder_and_text(files, id);
     if (!folder) return std::unexpected(std::move(folder.error()));
     if (!*folder) {
       if (expected_revision) {
@@ -87,13 +90,14 @@ std::expected<void, model::CommandError> FileRecipeStore::save(
       return std::unexpected(
           model::CommandError{"recipe_already_exists", "Recipe '" + id + "' already exists."});
     }
-    auto stored = read_recipe_file(files.file_system(), **folder / kRecipeLibrary.file_name);
+    const Path file = (*folder)->folder / kRecipeLibrary.file_name;
+    auto stored = (*folder)->text ? read_recipe_text(*(*folder)->text, file) : read_recipe_file(files.file_system(), file);
     if (!stored) return std::unexpected(std::move(stored.error()));
     if (stored->revision != *expected_revision) {
       return std::unexpected(
           revision_conflict_error(kRecipeLibrary, id, *expected_revision, stored->revision));
     }
-    return write_recipe_file(files, document, *folder);
+    return write_recipe_file(files, document, (*folder)->folder);
   });
 }
 

@@ -7,6 +7,7 @@
 
 #include <expected>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "application/library/library_files.hpp"
@@ -15,5 +16,14 @@ namespace kestrum::application {
 
 std::expected<std::optional<Path>, model::CommandError> find_recipe_folder(const LibraryFiles& library,
                                                                           std::string_view recipe_id);
+
+// The folder found, with the text of its "recipe.json" as the lookup read it when that text
+// gave the id, so that a load reads the file once; none when the folder counted without it.
+struct FoundRecipeFolder {
+  Path folder;
+  std::optional<std::string> text;
+};
+std::expected<std::optional<FoundRecipeFolder>, model::CommandError> find_recipe_folder_and_text(
+    const LibraryFiles& library, std::string_view recipe_id);
 
 }  // namespace kestrum::application

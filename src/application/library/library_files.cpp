@@ -69,14 +69,19 @@ std::expected<std::vector<FolderEntry>, FolderListingFailure> list_document_fold
   if (!entries) return std::unexpected(FolderListingFailure{FolderListingFailure::Where::listing, entries.error()});
   std::ranges::sort(*entries, {}, &platform::DirectoryEntry::name);
   std::vector<FolderEntry> folders;
+  folders.reserve(entries->size());
   for (platform::DirectoryEntry& entry : *entries) {
+    // The listing's own type saves a look at each entry where the system gives it.
+    if (entry.type && *entry.type != platform::FileType::directory) continue;
     Path path = root / entry.name;
-    auto status = file_system.lstat(path);
-    if (!status) {
-      if (status.error().code == ENOENT) continue;
-      return std::unexpected(FolderListingFailure{FolderListingFailure::Where::entry, status.error()});
+    if (!entry.type) {
+      auto status = file_system.lstat(path);
+      if (!status) {
+        if (status.error().code == ENOENT) continue;
+        return std::unexpected(FolderListingFailure{FolderListingFailure::Where::entry, status.error()});
+      }
+      if (status->type != platform::FileType::directory) continue;
     }
-    if (status->type != platform::FileType::directory) continue;
     folders.push_back(FolderEntry{std::move(entry.name), std::move(path)});
   }
   return folders;

@@ -31,6 +31,10 @@ std::expected<model::RecipeDocument, model::CommandError> read_recipe_file(platf
   return read_document_file<model::RecipeDocument>(file_system, path, kRecipeLibrary);
 }
 
+std::expected<model::RecipeDocument, model::CommandError> read_recipe_text(std::string_view text, const Path& path) {
+  return records::read_document_text<model::RecipeDocument>(text, kRecipeLibrary.document, shown(path));
+}
+
 std::expected<model::ProjectDocument, model::CommandError> read_project_file(platform::FileSystem& file_system,
                                                                             const Path& path) {
   return read_document_file<model::ProjectDocument>(file_system, path, kProjectLibrary);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <expected>
+#include <string_view>
 
 #include "application/library/library_files.hpp"
 #include "model/project.hpp"
@@ -14,6 +15,8 @@ namespace kestrum::application {
 
 std::expected<model::RecipeDocument, model::CommandError> read_recipe_file(platform::FileSystem& file_system,
                                                                           const Path& path);
+// The same of a recipe file's text already read, as read_recipe_file would judge it.
+std::expected<model::RecipeDocument, model::CommandError> read_recipe_text(std::string_view text, const Path& path);
 std::expected<model::ProjectDocument, model::CommandError> read_project_file(platform::FileSystem& file_system,
                                                                             const Path& path);
 

@@ -142,6 +142,55 @@ TEST_F(DocumentFiles, PeekingAnEditedFileGivesWhatItsParsedValueGives) {
   EXPECT_LT(found, kTexts);
 }
 
+// Texts at the edges of what the peek settles in its quick pass (escapes, non-ASCII, long
+// numbers, exponents, deep nesting, flaws at the very end), each beside its parsed value.
+TEST_F(DocumentFiles, PeekingAgreesWithTheParsedValueAtTheEdgesOfPlainText) {
+  const std::string long_number(299, '7'), longer_number(400, '7');
+  const std::string texts[] = {
+      R"({"recipeId": "plain-id-of-some-length", "n": [1, -2, 0.5, -0.25, 0, true, false, null, {}, []]})",
+      R"({"recipeId": "tab\tinside"})",
+      R"({"recipeId": "quote\"d"})",
+      R"({"recipeId": "\u0041"})",
+      R"({"recipe\u0049d": "escaped-key"})",
+      R"({"recipe\/Id": "x", "recipeId": "y"})",
+      R"({"recipeId": "y", "recipe\/Id": "x"})",
+      "{\"recipeId\": \"\xE6\xB5\x8B\xE8\xAF\x95\"}",
+      "{\"recipeId\": \"bad\xC3\"}",
+      "{\"recipeId\": \"bad\xED\xA0\x80\"}",
+      "{\"recipeId\": \"ctl\x01\"}",
+      "\xEF\xBB\xBF{\"recipeId\": \"bom\"}",
+      R"({"recipeId": "a", "x": 1e5})",
+      R"({"recipeId": "a", "x": 1e999})",
+      R"({"recipeId": "a", "x": -1E-999})",
+      "{\"recipeId\": \"a\", \"x\": " + long_number + "}",
+      "{\"recipeId\": \"a\", \"x\": " + longer_number + "}",
+      "{\"recipeId\": \"a\", \"x\": 0." + longer_number + "}",
+      "{\"recipeId\": \"a\", \"x\": " + std::string(70, '[') + std::string(70, ']') + "}",
+      "{\"recipeId\": \"a\", \"x\": " + std::string(130, '[') + std::string(130, ']') + "}",
+      R"({"recipeId": "a", "x": 01})",
+      R"({"recipeId": "a", "x": 1.})",
+      R"({"recipeId": "a", "x": -})",
+      R"({"recipeId": "a", "x": [1,]})",
+      R"({"recipeId": "a",})",
+      R"({"recipeId": "a" "b": 1})",
+      R"({"recipeId": "a", "x": tru})",
+      R"({"recipeId": "a", "x": nul)",
+      std::string(R"({"recipeId": "a"})") + "\n\r\t  ",
+      R"({"recipeId": "a"}})",
+      R"({"recipeId": "a")",
+      R"({"recipeId": "a)",
+      R"({"recipeId": "a", "recipeId": [1]})",
+      R"({"recipeId": "a", "recipeId": "b\\"})",
+      "{\"recipeId\":\"" + std::string(40, 'z') + "\\\\\"}",
+      R"(  {  "recipeId"  :  "spaced"  }  )",
+      "",
+      "{",
+  };
+  for (const std::string& text : texts) {
+    EXPECT_EQ(peek_recipe_id_in_text(text), id_through_value(text)) << text;
+  }
+}
+
 TEST_F(DocumentFiles, RecipeLookupTakesTheIdFolderFirstThenTheFirstFolderByName) {
   const LibraryFiles files = files_of(recipes_root);
   EXPECT_EQ(found(find_recipe_folder(files, "recipe-a")), std::optional<fs::path>()) << "no root yet";

@@ -232,6 +232,20 @@ TEST_F(Stores, ASaveOfAStoredDocumentScansTheLibraryOnce) {
   EXPECT_EQ(reported().size(), 1u);
 }
 
+// A load of the last folder a scan reaches reads every document file once, the found one
+// included, and looks at no scanned file besides reading it.
+TEST_F(Stores, ALoadReadsEachScannedFileOnce) {
+  for (const char* folder : {"A", "B", "C"}) put_recipe(folder, stored_recipe(std::string("recipe-") + folder));
+  faults.clear_log();
+  auto loaded = load_recipe_document(recipe_library, "recipe-C");
+  ASSERT_TRUE(loaded) << loaded.error().message;
+  EXPECT_EQ(*loaded, stored_recipe("recipe-C"));
+  std::vector<fs::path> expected;
+  for (const char* folder : {"A", "B", "C"}) expected.push_back(recipes_root / folder / "recipe.json");
+  EXPECT_EQ(faults.paths_of(platform::FsOperation::read_file), expected);
+  EXPECT_TRUE(faults.paths_of(platform::FsOperation::stat) == std::vector<fs::path>{recipes_root});
+}
+
 TEST_F(Stores, StoredContentThatFailsTheGateIsRefusedOnLoadAndOnSaveByItsOwnCode) {
   model::RecipeDocument recipe = stored_recipe("recipe-a");
   recipe.draft.name = std::string(121, 'x');
