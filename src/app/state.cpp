@@ -3,10 +3,11 @@
 // initial values. The libraries need nothing at start-up: a folder left by an interrupted save
 // is repaired when a lookup or a listing first touches it; likewise references: an interrupted
 // capture leaves a folder no id names again, and an interrupted portable copy is repaired by
-// the next load of its document.
+// the next load of its document. The Batches are read on the job runner the start is given.
 #include "app/state.hpp"
 
 #include <algorithm>
+#include <future>
 #include <string_view>
 
 #include "app/state_workflow_operations.hpp"
@@ -36,6 +37,12 @@ struct StartupBuild {
   std::shared_ptr<application::FileRecipeStore> recipe_store;
   std::shared_ptr<application::ReferenceStore> reference_store;
   std::shared_ptr<application::RunFolderIndex> run_folders = std::make_shared<application::RunFolderIndex>();
+  // Work whose outcome no step between its start and its use changes, done beside the steps:
+  // the synthetic frames from the start, the run folder index once its root is there. The
+  // futures come last, so a start stopped early waits for them before the rest goes.
+  const domain::JobRunner& jobs;
+  std::future<std::expected<SyntheticFrames, camera_backend::CodecError>> frames_rendered;
+  std::future<void> run_folders_learnt;
 };
 
 struct StartupStep {
@@ -54,7 +61,15 @@ std::expected<void, model::CommandError> create_root(StartupBuild& build, const 
 // first Batch operation.
 std::expected<void, model::CommandError> recover_batch_initialization(StartupBuild& build) {
   build.batch_workspace = std::make_shared<application::LockedBatchWorkspace>(
-      application::recover_batch_initialization(build.ports.durable, build.roots.batches));
+      application::recover_batch_initialization(build.ports.durable, build.roots.batches, build.jobs));
+  return {};
+}
+
+// Only lists WorkflowRuns and looks at its entries, so it runs while the Batches recover.
+std::expected<void, model::CommandError> learn_run_folders(StartupBuild& build) {
+  build.run_folders_learnt = std::async(std::launch::async | std::launch::deferred, [&build] {
+    build.run_folders->learn(build.ports.durable.file_system, build.roots.workflow);
+  });
   return {};
 }
 
@@ -62,7 +77,7 @@ std::expected<void, model::CommandError> recover_batch_initialization(StartupBui
 // that cannot be replayed stays for the guard of the first workflow or Batch command. The
 // run folder index is learnt first, so the replay and every later lookup find it ready.
 std::expected<void, model::CommandError> recover_workflow_journal(StartupBuild& build) {
-  build.run_folders->learn(build.ports.durable.file_system, build.roots.workflow);
+  build.run_folders_learnt.get();
   const application::WorkflowRuns runs{build.roots.workflow, build.ports.durable, build.ports.clock,
                                        build.run_folders.get()};
   if (auto failure = recover_workflow_commit_journal_at_start(runs, build.batch_workspace->workspace)) {
@@ -98,7 +113,7 @@ std::expected<void, model::CommandError> create_reference_store(StartupBuild& bu
 }
 
 std::expected<void, model::CommandError> render_synthetic_frames(StartupBuild& build) {
-  auto frames = build_synthetic_frames(0, kSyntheticFrameCount);
+  auto frames = build.frames_rendered.get();
   if (!frames) return std::unexpected(synthetic_frames_failure(frames.error()));
   build.synthetic_frames = std::move(*frames);
   return {};
@@ -113,6 +128,7 @@ constexpr StartupStep kStartupSteps[] = {
      [](StartupBuild& b) { return create_root(b, b.roots.references, "references_root"); }},
     {"batches_root", stops_start, [](StartupBuild& b) { return create_root(b, b.roots.batches, "batches_root"); }},
     {"workflow_root", stops_start, [](StartupBuild& b) { return create_root(b, b.roots.workflow, "workflow_root"); }},
+    {"run_folder_index", stops_start, learn_run_folders},
     {"batch_recovery", stops_start, recover_batch_initialization},
     {"workflow_journal", stored_as_outcome, recover_workflow_journal, &AppState::workflow_recovery_outcome},
     {"camera", stops_start, create_camera_service},
@@ -133,9 +149,13 @@ static_assert(std::ranges::all_of(kStartupSteps,
 AppPorts default_app_ports() { return AppPorts{platform::default_durable_ports(), platform::system_clock()}; }
 
 std::expected<std::unique_ptr<AppState>, model::CommandError> AppState::create(
-    StorageRoots roots, std::shared_ptr<camera_backend::CameraBackend> camera_backend, AppPorts ports) {
+    StorageRoots roots, std::shared_ptr<camera_backend::CameraBackend> camera_backend, AppPorts ports,
+    const domain::JobRunner& jobs) {
   std::unique_ptr<AppState> state(new AppState(ports));
-  StartupBuild build{roots, ports, std::move(camera_backend), nullptr, {}, nullptr, nullptr, nullptr, nullptr};
+  StartupBuild build{roots, ports, std::move(camera_backend), nullptr, {}, nullptr, nullptr, nullptr, nullptr,
+                     std::make_shared<application::RunFolderIndex>(), jobs};
+  build.frames_rendered =
+      std::async(std::launch::async | std::launch::deferred, [] { return build_synthetic_frames(0, kSyntheticFrameCount); });
   for (const StartupStep& step : kStartupSteps) {
     auto done = step.run(build);
     if (done) continue;
