@@ -22,8 +22,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
 
+#include "app/dispatch/job_pool.hpp"
 #include "application/batches/batch_files.hpp"
 #include "batch_history.hpp"
 #include "application/batches/batch_workspace.hpp"
@@ -54,30 +57,39 @@ class TimedFileSystem final : public platform::FileSystem {
   };
   std::vector<Call> calls;
 
+  // The kind of the call just made on this thread's behalf is set by the caller under the
+  // same lock, so calls from several threads are noted whole.
   template <class F>
-  auto timed(const platform::Path& path, F f) {
-    Call call{Clock::now(), {}, path.native()};
+  auto timed(const platform::Path& path, F f, Kind kind = Kind::other) {
+    Call call{Clock::now(), {}, path.native(), kind};
     auto result = f();
     call.end = Clock::now();
+    const std::lock_guard lock(mutex_);
     calls.push_back(std::move(call));
     return result;
   }
-  platform::Path path_of(platform::FileHandle f) const { return names_.contains(f.id) ? names_.at(f.id) : platform::Path{}; }
+  platform::Path path_of(platform::FileHandle f) const {
+    const std::lock_guard lock(mutex_);
+    return names_.contains(f.id) ? names_.at(f.id) : platform::Path{};
+  }
+  void name(platform::FileHandle f, const platform::Path& p) {
+    const std::lock_guard lock(mutex_);
+    names_[f.id] = p;
+  }
 
   std::expected<platform::FileHandle, platform::IoError> open(const platform::Path& p) override {
     auto h = timed(p, [&] { return inner_.open(p); });
-    if (h) names_[h->id] = p;
+    if (h) name(*h, p);
     return h;
   }
   std::expected<platform::FileHandle, platform::IoError> open_no_follow(const platform::Path& p) override {
-    auto h = timed(p, [&] { return inner_.open_no_follow(p); });
-    calls.back().kind = Kind::open;
-    if (h) names_[h->id] = p;
+    auto h = timed(p, [&] { return inner_.open_no_follow(p); }, Kind::open);
+    if (h) name(*h, p);
     return h;
   }
   std::expected<platform::FileHandle, platform::IoError> create_exclusive(const platform::Path& p, std::uint32_t m) override {
     auto h = timed(p, [&] { return inner_.create_exclusive(p, m); });
-    if (h) names_[h->id] = p;
+    if (h) name(*h, p);
     return h;
   }
   std::expected<void, platform::IoError> write(platform::FileHandle f, std::string_view b) override {
@@ -96,9 +108,7 @@ class TimedFileSystem final : public platform::FileSystem {
     return timed(path_of(f), [&] { return inner_.close(f); });
   }
   std::expected<void, platform::IoError> rename(const platform::Path& a, const platform::Path& b) override {
-    auto renamed = timed(b, [&] { return inner_.rename(a, b); });
-    calls.back().kind = Kind::rename;
-    return renamed;
+    return timed(b, [&] { return inner_.rename(a, b); }, Kind::rename);
   }
   std::expected<void, platform::IoError> unlink(const platform::Path& p) override {
     return timed(p, [&] { return inner_.unlink(p); });
@@ -125,13 +135,11 @@ class TimedFileSystem final : public platform::FileSystem {
     return timed(p, [&] { return inner_.modification_time(p); });
   }
   std::expected<std::size_t, platform::IoError> read(platform::FileHandle f, std::span<char> b) override {
-    auto got = timed(path_of(f), [&] { return inner_.read(f, b); });
-    calls.back().kind = Kind::read;
-    return got;
+    return timed(path_of(f), [&] { return inner_.read(f, b); }, Kind::read);
   }
   std::expected<platform::FileHandle, platform::IoError> create_unnamed(const platform::Path& p, std::uint32_t m) override {
     auto h = timed(p, [&] { return inner_.create_unnamed(p, m); });
-    if (h) names_[h->id] = p;
+    if (h) name(*h, p);
     return h;
   }
   std::expected<void, platform::IoError> link(platform::FileHandle f, const platform::Path& p) override {
@@ -149,6 +157,7 @@ class TimedFileSystem final : public platform::FileSystem {
 
  private:
   platform::FileSystem& inner_ = platform::posix_file_system();
+  mutable std::mutex mutex_;
   std::map<int, platform::Path> names_;
 };
 
@@ -316,6 +325,11 @@ BENCHMARK(BM_EndBatch)->Arg(10000)->Iterations(5)->UseManualTime()->Unit(benchma
 // file of the Batches folder once, in the same iteration; `files_written` counts the files a
 // start published (a start with nothing to repair should publish none).
 void BM_RecoverWithHistory(benchmark::State& state) {
+  // 0: the Batches read one after another; 1: spread over a job pool as the program's runtime
+  // has it.
+  std::unique_ptr<kestrum::app::JobPool> pool;
+  if (state.range(0) == 1) pool = std::make_unique<kestrum::app::JobPool>(kestrum::app::JobPool::default_size());
+  const kestrum::domain::JobRunner* jobs = pool ? pool.get() : &kestrum::domain::sequential_jobs();
   const fs::path root = scratch_folder("recover");
   platform::RandomUuidSource uuids;
   if (!kestrum::bench::write_batch_history(root, root.parent_path() / "WorkflowRuns", {})) {
@@ -328,7 +342,7 @@ void BM_RecoverWithHistory(benchmark::State& state) {
     TimedFileSystem timed;
     const auto begin = Clock::now();
     {
-      app::BatchWorkspace workspace = app::recover_batch_initialization({timed, uuids}, root);
+      app::BatchWorkspace workspace = app::recover_batch_initialization({timed, uuids}, root, *jobs);
       if (!workspace.active_batch || workspace.unresolved_error) {
         state.SkipWithError("the recovery found no active Batch");
         break;
@@ -373,7 +387,7 @@ void BM_RecoverWithHistory(benchmark::State& state) {
   state.counters["ledger_reading_ms"] = median(ledger_reads);
   fs::remove_all(root);
 }
-BENCHMARK(BM_RecoverWithHistory)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecoverWithHistory)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
