@@ -23,10 +23,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
+#include "app/dispatch/job_pool.hpp"
 #include "application/batches/batch_files.hpp"
+#include "batch_history.hpp"
 #include "application/batches/batch_workspace.hpp"
 #include "platform/durable_file.hpp"
 #include "platform/posix_file_system.hpp"
@@ -55,25 +58,16 @@ class TimedFileSystem final : public platform::FileSystem {
   };
   std::vector<Call> calls;
 
-  // Calls may come from two threads at once, as they do through the real port.
+  // The kind of the call just made on this thread's behalf is set by the caller under the
+  // same lock, so calls from several threads are noted whole.
   template <class F>
-  auto timed(const platform::Path& path, F f) {
-    Call call{Clock::now(), {}, path.native()};
+  auto timed(const platform::Path& path, F f, Kind kind = Kind::other) {
+    Call call{Clock::now(), {}, path.native(), kind};
     auto result = f();
     call.end = Clock::now();
     const std::lock_guard lock(mutex_);
     calls.push_back(std::move(call));
     return result;
-  }
-  // Notes the kind of the call just timed on this path (the last one noted for it).
-  void mark_last(const platform::Path& path, Kind kind) {
-    const std::lock_guard lock(mutex_);
-    for (auto call = calls.rbegin(); call != calls.rend(); ++call) {
-      if (call->path == path.native()) {
-        call->kind = kind;
-        return;
-      }
-    }
   }
   platform::Path path_of(platform::FileHandle f) const {
     const std::lock_guard lock(mutex_);
@@ -91,8 +85,7 @@ class TimedFileSystem final : public platform::FileSystem {
     return h;
   }
   std::expected<platform::FileHandle, platform::IoError> open_no_follow(const platform::Path& p) override {
-    auto h = timed(p, [&] { return inner_.open_no_follow(p); });
-    mark_last(p, Kind::open);
+    auto h = timed(p, [&] { return inner_.open_no_follow(p); }, Kind::open);
     if (h) name(*h, p);
     return h;
   }
@@ -117,13 +110,16 @@ class TimedFileSystem final : public platform::FileSystem {
   std::expected<void, platform::IoError> fsync(platform::FileHandle f) override {
     return timed(path_of(f), [&] { return inner_.fsync(f); });
   }
+  // Flushed together as the real port flushes them, timed as one call on the first file.
+  std::expected<void, platform::FlushFailure> fsync_together(std::span<const platform::FileHandle> files) override {
+    if (files.empty()) return {};
+    return timed(path_of(files.front()), [&] { return inner_.fsync_together(files); });
+  }
   std::expected<void, platform::IoError> close(platform::FileHandle f) override {
     return timed(path_of(f), [&] { return inner_.close(f); });
   }
   std::expected<void, platform::IoError> rename(const platform::Path& a, const platform::Path& b) override {
-    auto renamed = timed(b, [&] { return inner_.rename(a, b); });
-    mark_last(b, Kind::rename);
-    return renamed;
+    return timed(b, [&] { return inner_.rename(a, b); }, Kind::rename);
   }
   std::expected<void, platform::IoError> unlink(const platform::Path& p) override {
     return timed(p, [&] { return inner_.unlink(p); });
@@ -150,10 +146,7 @@ class TimedFileSystem final : public platform::FileSystem {
     return timed(p, [&] { return inner_.modification_time(p); });
   }
   std::expected<std::size_t, platform::IoError> read(platform::FileHandle f, std::span<char> b) override {
-    const platform::Path p = path_of(f);
-    auto got = timed(p, [&] { return inner_.read(f, b); });
-    mark_last(p, Kind::read);
-    return got;
+    return timed(path_of(f), [&] { return inner_.read(f, b); }, Kind::read);
   }
   std::expected<platform::FileHandle, platform::IoError> create_unnamed(const platform::Path& p, std::uint32_t m) override {
     auto h = timed(p, [&] { return inner_.create_unnamed(p, m); });
@@ -186,76 +179,12 @@ double median(std::vector<double> values) {
   return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-// A folder on the disk of the build (temporary folders may be in memory).
-fs::path scratch_folder(const std::string& name) {
-  fs::path folder = fs::read_symlink("/proc/self/exe").parent_path() / ("scratch-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
+using kestrum::bench::scratch_folder;
 
-model::RecipeDocument recipe() {
-  model::RecipeDocument r;
-  r.recipe_id = "recipe-bench";
-  r.revision = 3;
-  r.draft.name = "Bench line";
-  r.draft.mode = model::RecipeMode::Mixed;
-  return r;
-}
+model::RecipeDocument recipe() { return kestrum::bench::bench_recipe(); }
 
 model::WorkflowRunResult result(const std::string& batch_id, const std::string& fingerprint, std::size_t n) {
-  model::WorkflowRunResult r;
-  char id[40];
-  std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012zu", n);
-  r.operation_id = r.run_id = id;
-  r.started_at_ms = 1'760'000'000'000 + n;
-  r.finished_at_ms = r.started_at_ms + 40;
-  r.recipe_id = "recipe-bench";
-  r.recipe_revision = 3;
-  r.recipe_name = "Bench line";
-  r.recipe_mode = model::RecipeMode::Mixed;
-  r.configuration_fingerprint = fingerprint;
-  r.batch_binding_known = true;
-  r.active_batch_id = batch_id;
-  r.overall_status = n % 7 == 0 ? model::WorkflowRunStatus::Failed : model::WorkflowRunStatus::Passed;
-  r.frame_source = "Synthetic source";
-  r.output_folder = "/home/op/Pictures/KESTRUM Studio/WorkflowRuns/" + std::to_string(r.started_at_ms) + "_" + r.run_id;
-  r.result_json_path = r.output_folder + "/workflow_run_result.json";
-  model::ReferenceInspectionResult inspection;
-  inspection.frame_size = {1280, 720};
-  inspection.decision = model::ReferenceInspectionDecision::Ok;
-  inspection.roi_count = 4;
-  inspection.message = "All 4 ROI results are within the difference threshold.";
-  for (int k = 0; k < 4; ++k) {
-    model::ReferenceRoiInspectionResult roi;
-    roi.roi_id = "roi-" + std::to_string(k);
-    roi.roi_name = "Region " + std::to_string(k);
-    roi.roi = {static_cast<std::uint32_t>(100 * k), 40, 80, 60};
-    roi.difference_percent = 0.125 * k;
-    roi.threshold_percent = 5.0;
-    roi.decision = model::ReferenceInspectionDecision::Ok;
-    inspection.roi_results.push_back(roi);
-  }
-  r.inspection_result = inspection;
-  model::AutoMeasurementBatchResult automatic;
-  automatic.tool_count = automatic.measured_count = automatic.ok_count = 3;
-  for (int k = 0; k < 3; ++k) {
-    model::AutoMeasurementToolResult tool;
-    tool.tool_id = "tool-" + std::to_string(k);
-    tool.tool_name = "Gap " + std::to_string(k);
-    tool.status = model::AutoMeasurementResultStatus::Ok;
-    tool.quality.level = model::AutoMeasurementQualityLevel::Good;
-    tool.quality.score = 0.9;
-    tool.quality.point_count = 48;
-    model::AutoMeasurementValue value;
-    value.label = "Width";
-    value.value = 10.0 + 0.001 * static_cast<double>(n % 100);
-    value.unit = "mm";
-    tool.values.push_back(value);
-    automatic.results.push_back(tool);
-  }
-  r.auto_measurement_result = automatic;
-  return r;
+  return kestrum::bench::bench_result(batch_id, fingerprint, n);
 }
 
 struct Setup {
@@ -419,40 +348,24 @@ BENCHMARK(BM_EndBatch)->Arg(10000)->Iterations(5)->UseManualTime()->Unit(benchma
 // file of the Batches folder once, in the same iteration; `files_written` counts the files a
 // start published (a start with nothing to repair should publish none).
 void BM_RecoverWithHistory(benchmark::State& state) {
-  constexpr std::size_t kBatches = 10;
-  constexpr std::size_t kRuns = 1000;
+  // 0: the Batches read one after another; 1: spread over a job pool as the program's runtime
+  // has it.
+  std::unique_ptr<kestrum::app::JobPool> pool;
+  if (state.range(0) == 1) pool = std::make_unique<kestrum::app::JobPool>(kestrum::app::JobPool::default_size());
+  const kestrum::domain::JobRunner* jobs = pool ? pool.get() : &kestrum::domain::sequential_jobs();
   const fs::path root = scratch_folder("recover");
-  platform::FileSystem& plain = platform::posix_file_system();
   platform::RandomUuidSource uuids;
-  const std::string fingerprint = records::fingerprint_recipe(recipe().draft).value();
-  for (std::size_t b = 0; b < kBatches; ++b) {
-    const std::string batch_id = "17600000000" + std::to_string(10 + b) + "_Bench_line_abcdef";
-    model::BatchLedger ledger;
-    ledger.session = records::new_batch_session(recipe(), fingerprint, batch_id,
-                                                app::batch_path_text(root / batch_id), 1'760'000'000'000 + b);
-    for (std::size_t n = 1; n <= kRuns; ++n) {
-      ledger.runs.push_back(result(batch_id, fingerprint, b * kRuns + n));
-      ledger.session.run_items.push_back(records::make_batch_run_item(ledger.runs.back()));
-    }
-    records::update_batch_statistics(ledger.session);
-    const bool active = b + 1 == kBatches;
-    if (!active) {
-      ledger.session.status = model::BatchSessionStatus::Completed;
-      ledger.session.finished_at_ms = ledger.session.started_at_ms + 1;
-    }
-    const platform::DurablePorts ports{plain, uuids};
-    if (!app::write_batch_ledger_and_session_files(ports, ledger) ||
-        (active && !app::write_batch_json_file(ports, root / "active_batch.json", ledger.session, "active_batch"))) {
-      state.SkipWithError("could not prepare the Batches");
-      return;
-    }
+  if (!kestrum::bench::write_batch_history(root, root.parent_path() / "WorkflowRuns", {})) {
+    state.SkipWithError("could not prepare the Batches");
+    return;
   }
+  platform::FileSystem& plain = platform::posix_file_system();
   std::vector<double> recover, floor, written, ledger_reads;
   for (auto _ : state) {
     TimedFileSystem timed;
     const auto begin = Clock::now();
     {
-      app::BatchWorkspace workspace = app::recover_batch_initialization({timed, uuids}, root);
+      app::BatchWorkspace workspace = app::recover_batch_initialization({timed, uuids}, root, *jobs);
       if (!workspace.active_batch || workspace.unresolved_error) {
         state.SkipWithError("the recovery found no active Batch");
         break;
@@ -497,7 +410,7 @@ void BM_RecoverWithHistory(benchmark::State& state) {
   state.counters["ledger_reading_ms"] = median(ledger_reads);
   fs::remove_all(root);
 }
-BENCHMARK(BM_RecoverWithHistory)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecoverWithHistory)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

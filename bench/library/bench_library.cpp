@@ -21,11 +21,10 @@
 
 #include "application/library/file_recipe_store.hpp"
 #include "application/library/recipe_documents.hpp"
-#include "domain/library/normalize_recipe_draft.hpp"
-#include "domain/support/valid_documents.hpp"
 #include "platform/posix_file_system.hpp"
 #include "records/document.hpp"
 #include "records/recipe.hpp"
+#include "recipe_library.hpp"
 
 #ifdef KESTRUM_BENCH_NLOHMANN
 #include <nlohmann/json.hpp>
@@ -36,35 +35,6 @@ namespace fs = std::filesystem;
 using namespace kestrum;
 
 constexpr int kRecipes = 1000;
-
-model::AutoMeasurementTool tool(int k) {
-  model::AutoMeasurementTool t = testing::valid_tool("tool-" + std::to_string(k), "search-" + std::to_string(k));
-  t.name = "Gap " + std::to_string(k);
-  t.height_tolerance = t.width_tolerance;
-  t.search_roi->rect = {static_cast<std::uint32_t>(100 + 120 * k), 300, 110, 60};
-  return t;
-}
-
-model::RecipeDraft panel_draft(int n) {
-  model::RecipeDraft draft = testing::valid_recipe_draft();
-  draft.inspection.reference.reset();
-  draft.name = "Bracket " + std::to_string(n);
-  draft.description = "Bracket housing, line " + std::to_string(n % 7);
-  draft.inspection.rois.clear();
-  for (int k = 0; k < 4; ++k) {
-    draft.inspection.rois.push_back({"roi-" + std::to_string(k),
-                                     "Hole " + std::to_string(k),
-                                     {static_cast<std::uint32_t>(20 + 150 * k), 40, 90, 90},
-                                     k == 0});
-  }
-  draft.inspection.alignment.alignment_roi_id = "roi-0";
-  using G = model::ManualMeasurementGeometry;
-  draft.manual_measurement.measurements = {{"measurement-1", "Length", G{G::Line{{1, 2}, {300, 200}}}},
-                                           {"measurement-2", "Box", G{G::Rectangle{{10, 10, 100, 50}}}}};
-  draft.auto_measurement.tools = {tool(0), tool(1), tool(2)};
-  draft.auto_measurement.selected_tool_id = "tool-0";
-  return *domain::normalize_recipe_draft(draft);
-}
 
 std::string read_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -84,24 +54,11 @@ struct Library {
   Library() {
     root = fs::temp_directory_path() / ("kestrum-bench-library-" + std::to_string(::getpid()));
     fs::remove_all(root);
-    for (int n = 0; n < kRecipes; ++n) {
-      model::RecipeDocument recipe{1,
-                                   "recipe-" + std::to_string(100000 + n),
-                                   1,
-                                   1700000000000u + n,
-                                   1700000000000u + n,
-                                   "1.0.4",
-                                   panel_draft(n)};
-      char folder[32];
-      std::snprintf(folder, sizeof folder, "Bracket_%04d", n);
-      fs::create_directories(root / folder);
-      const std::string text = *records::document_file_text(recipe);
-      std::ofstream(root / folder / "recipe.json", std::ios::binary) << text;
-      files.push_back(root / folder / "recipe.json");
-      file_bytes = text.size();
-      if (n == 0) first_id = recipe.recipe_id;
-      last_id = recipe.recipe_id;
-    }
+    const auto written = kestrum::bench::write_recipe_library(root, kRecipes);
+    files = written.files;
+    file_bytes = written.file_bytes;
+    first_id = written.first_id;
+    last_id = written.last_id;
   }
   ~Library() { fs::remove_all(root); }
 

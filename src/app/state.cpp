@@ -3,10 +3,11 @@
 // initial values. The libraries need nothing at start-up: a folder left by an interrupted save
 // is repaired when a lookup or a listing first touches it; likewise references: an interrupted
 // capture leaves a folder no id names again, and an interrupted portable copy is repaired by
-// the next load of its document.
+// the next load of its document. The Batches are read on the job runner the start is given.
 #include "app/state.hpp"
 
 #include <algorithm>
+#include <future>
 #include <string_view>
 
 #include "app/state_workflow_operations.hpp"
@@ -38,6 +39,12 @@ struct StartupBuild {
   std::shared_ptr<application::RunFolderIndex> run_folders = std::make_shared<application::RunFolderIndex>();
   std::shared_ptr<platform::WatchedBackupNames> workflow_backup_names =
       std::make_shared<platform::WatchedBackupNames>(roots.workflow);
+  // Work whose outcome no step between its start and its use changes, done beside the steps:
+  // the synthetic frames from the start, the run folder index once its root is there. The
+  // futures come last, so a start stopped early waits for them before the rest goes.
+  const domain::JobRunner& jobs;
+  std::future<std::expected<SyntheticFrames, camera_backend::CodecError>> frames_rendered;
+  std::future<void> run_folders_learnt;
 };
 
 struct StartupStep {
@@ -56,7 +63,19 @@ std::expected<void, model::CommandError> create_root(StartupBuild& build, const 
 // first Batch operation.
 std::expected<void, model::CommandError> recover_batch_initialization(StartupBuild& build) {
   build.batch_workspace = std::make_shared<application::LockedBatchWorkspace>(
-      application::recover_batch_initialization(build.ports.durable, build.roots.batches));
+      application::recover_batch_initialization(build.ports.durable, build.roots.batches, build.jobs));
+  return {};
+}
+
+// Only lists WorkflowRuns and looks at its entries, so it runs while the Batches recover.
+std::expected<void, model::CommandError> learn_run_folders(StartupBuild& build) {
+  // A port that takes calls from one thread only (the fault-injecting one behind the crash
+  // switches) learns the index in its turn, so the Nth file call lands on the same step.
+  const auto launch = build.ports.durable.file_system.serves_concurrent_calls() ? std::launch::async | std::launch::deferred
+                                                                               : std::launch::deferred;
+  build.run_folders_learnt = std::async(launch, [&build] {
+    build.run_folders->learn(build.ports.durable.file_system, build.roots.workflow);
+  });
   return {};
 }
 
@@ -64,7 +83,7 @@ std::expected<void, model::CommandError> recover_batch_initialization(StartupBui
 // that cannot be replayed stays for the guard of the first workflow or Batch command. The
 // run folder index is learnt first, so the replay and every later lookup find it ready.
 std::expected<void, model::CommandError> recover_workflow_journal(StartupBuild& build) {
-  build.run_folders->learn(build.ports.durable.file_system, build.roots.workflow);
+  build.run_folders_learnt.get();
   platform::DurablePorts ports = build.ports.durable;
   ports.backup_names = build.workflow_backup_names.get();
   const application::WorkflowRuns runs{build.roots.workflow, ports, build.ports.clock, build.run_folders.get()};
@@ -101,7 +120,7 @@ std::expected<void, model::CommandError> create_reference_store(StartupBuild& bu
 }
 
 std::expected<void, model::CommandError> render_synthetic_frames(StartupBuild& build) {
-  auto frames = build_synthetic_frames(0, kSyntheticFrameCount);
+  auto frames = build.frames_rendered.get();
   if (!frames) return std::unexpected(synthetic_frames_failure(frames.error()));
   build.synthetic_frames = std::move(*frames);
   return {};
@@ -116,6 +135,7 @@ constexpr StartupStep kStartupSteps[] = {
      [](StartupBuild& b) { return create_root(b, b.roots.references, "references_root"); }},
     {"batches_root", stops_start, [](StartupBuild& b) { return create_root(b, b.roots.batches, "batches_root"); }},
     {"workflow_root", stops_start, [](StartupBuild& b) { return create_root(b, b.roots.workflow, "workflow_root"); }},
+    {"run_folder_index", stops_start, learn_run_folders},
     {"batch_recovery", stops_start, recover_batch_initialization},
     {"workflow_journal", stored_as_outcome, recover_workflow_journal, &AppState::workflow_recovery_outcome},
     {"camera", stops_start, create_camera_service},
@@ -136,9 +156,17 @@ static_assert(std::ranges::all_of(kStartupSteps,
 AppPorts default_app_ports() { return AppPorts{platform::default_durable_ports(), platform::system_clock()}; }
 
 std::expected<std::unique_ptr<AppState>, model::CommandError> AppState::create(
-    StorageRoots roots, std::shared_ptr<camera_backend::CameraBackend> camera_backend, AppPorts ports) {
+    StorageRoots roots, std::shared_ptr<camera_backend::CameraBackend> camera_backend, AppPorts ports,
+    const domain::JobRunner& jobs) {
   std::unique_ptr<AppState> state(new AppState(ports));
-  StartupBuild build{roots, ports, std::move(camera_backend), nullptr, {}, nullptr, nullptr, nullptr, nullptr};
+  // The Batches are read ahead on the jobs only where the port takes calls from several threads.
+  const domain::JobRunner& file_jobs =
+      ports.durable.file_system.serves_concurrent_calls() ? jobs : domain::sequential_jobs();
+  StartupBuild build{roots, ports, std::move(camera_backend), nullptr, {}, nullptr, nullptr, nullptr, nullptr,
+                     std::make_shared<application::RunFolderIndex>(),
+                     std::make_shared<platform::WatchedBackupNames>(roots.workflow), file_jobs};
+  build.frames_rendered =
+      std::async(std::launch::async | std::launch::deferred, [] { return build_synthetic_frames(0, kSyntheticFrameCount); });
   for (const StartupStep& step : kStartupSteps) {
     auto done = step.run(build);
     if (done) continue;

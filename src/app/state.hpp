@@ -18,6 +18,7 @@
 #include "app/frame_source/preview_source.hpp"
 #include "application/references/reference_store.hpp"
 #include "application/workflow_operations/run_folder_index.hpp"
+#include "domain/jobs/job_runner.hpp"
 #include "model/command_error.hpp"
 #include "platform/clock.hpp"
 #include "platform/durable_ports.hpp"
@@ -59,10 +60,12 @@ class AppState {
  public:
   // `camera_backend` is the backend of the process (V4L2, or the fake of the tests). A
   // synthetic frame that cannot be encoded fails it with "synthetic preview frames must be
-  // encodable" and the encoder's error (a fatal start-up error).
+  // encodable" and the encoder's error (a fatal start-up error). `jobs` spreads the reading
+  // of the Batches over threads (the runtime's engine jobs in the program); the outcome is
+  // the same with any runner.
   static std::expected<std::unique_ptr<AppState>, model::CommandError> create(
       StorageRoots roots, std::shared_ptr<camera_backend::CameraBackend> camera_backend,
-      AppPorts ports = default_app_ports());
+      AppPorts ports = default_app_ports(), const domain::JobRunner& jobs = domain::sequential_jobs());
 
   AppPorts ports;
 

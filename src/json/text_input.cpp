@@ -1,6 +1,7 @@
 // Line and column bookkeeping of the two text sources, and the file reader's refill.
 #include "json/text_input.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -57,14 +58,14 @@ bool FileInput::refill() {
   if (at_end_) {
     return false;
   }
-  // Account for the lines of the buffer being dropped.
-  for (std::size_t i = 0; i < size_; ++i) {
-    if (buffer_[i] == '\n') {
-      ++lines_before_;
-      column_at_start_ = 0;
-    } else {
-      ++column_at_start_;
-    }
+  // Account for the lines of the buffer being dropped: counted in one pass, the column from
+  // the last line's start.
+  const char* begin = buffer_.get();
+  lines_before_ += static_cast<std::uint64_t>(std::count(begin, begin + size_, '\n'));
+  if (const void* last = ::memrchr(begin, '\n', size_)) {
+    column_at_start_ = static_cast<std::uint64_t>(begin + size_ - (static_cast<const char*>(last) + 1));
+  } else {
+    column_at_start_ += size_;
   }
   size_ = 0;
   index_ = 0;

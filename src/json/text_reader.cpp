@@ -3,7 +3,9 @@
 // brackets, so an unknown member nested thousands deep costs no native stack.
 #include "json/text_reader.hpp"
 
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -65,6 +67,32 @@ std::string describe_number(const ParsedNumber& n) {
       return describe_float(n.f);
   }
 }
+
+namespace {
+
+// The length of the run of bytes a string takes as they are (no quote, backslash, control
+// character or byte of a multi-byte sequence), eight bytes at a time; the rest is left to the
+// byte-wise steps. Each test flags the lowest byte that meets it exactly, which is all that
+// is used.
+std::size_t plain_string_run(const char* p, std::size_t n) {
+  std::size_t k = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    auto zero_byte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+    while (k + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, p + k, 8);
+      const std::uint64_t special = zero_byte(word ^ (kOnes * '"')) | zero_byte(word ^ (kOnes * '\\')) |
+                                    ((word - kOnes * 0x20) & ~word & kHigh) | (word & kHigh);
+      if (special != 0) return k + static_cast<std::size_t>(std::countr_zero(special)) / 8;
+      k += 8;
+    }
+  }
+  return k;
+}
+
+}  // namespace
 
 template <class Input>
 ReadError TextReader<Input>::error(std::string_view message) const {
@@ -344,6 +372,8 @@ std::expected<std::string_view, ReadError> TextReader<Input>::parse_string() {
     const std::size_t n = avail.size();
     std::size_t k = 0;
     while (k < n) {
+      k += plain_string_run(avail.data() + k, n - k);
+      if (k == n) break;
       auto c = static_cast<unsigned char>(avail[k]);
       if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
         ++k;

@@ -10,7 +10,9 @@
 //   if (value) { auto end = reader.end(); }     // only whitespace may follow
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -41,13 +43,13 @@ class TextReader {
 
   // Skips blanks; gives the next byte without taking it, or -1 at the end.
   int skip_whitespace() {
+    // A run of blanks is taken at once: pretty files indent every line.
     while (true) {
-      int c = in_.peek();
-      if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
-        in_.eat();
-        continue;
-      }
-      return c;
+      const std::string_view avail = in_.available();
+      if (avail.empty()) return in_.peek();
+      const std::size_t k = blank_run(avail);
+      in_.advance(k);
+      if (k < avail.size()) return in_.peek();
     }
   }
   int peek() { return in_.peek(); }
@@ -101,6 +103,30 @@ class TextReader {
   ReadError peek_invalid_type(std::string_view expected);
 
  private:
+  static bool is_blank(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+  // The length of the blanks `text` starts with; spaces are looked at eight at a time.
+  static std::size_t blank_run(std::string_view text) {
+    const char* p = text.data();
+    const std::size_t n = text.size();
+    std::size_t k = 0;
+    while (true) {
+      if constexpr (std::endian::native == std::endian::little) {
+        while (k + 8 <= n) {
+          std::uint64_t word;
+          std::memcpy(&word, p + k, 8);
+          const std::uint64_t other = word ^ 0x2020202020202020ull;
+          if (other != 0) {
+            k += static_cast<std::size_t>(std::countr_zero(other)) / 8;
+            break;
+          }
+          k += 8;
+        }
+      }
+      if (k >= n) return n;
+      if (!is_blank(p[k])) return k;
+      ++k;
+    }
+  }
   std::expected<void, ReadError> parse_escape();
   std::expected<std::uint16_t, ReadError> decode_hex_escape();
   std::expected<void, ReadError> take_utf8_sequence();

@@ -325,6 +325,16 @@ std::size_t match_member(std::string_view key) {
   return kNames.size();
 }
 
+// The same, trying first the member after the last one matched: files and arguments are
+// written in declaration order, so most keys match at the first comparison.
+template <class T>
+std::size_t match_member_after(std::string_view key, std::size_t previous) {
+  static constexpr auto kNames = member_names<T>();
+  const std::size_t next = previous + 1;
+  if (next < kNames.size() && kNames[next].size() == key.size() && kNames[next] == key) return next;
+  return match_member<T>(key);
+}
+
 // Calls f with the description of member `index`.
 template <class T, class F, std::size_t... I>
 auto with_member_impl(std::size_t index, F&& f, std::index_sequence<I...>) {
@@ -716,12 +726,14 @@ template <class T, class Input>
 std::expected<void, ReadError> read_record_map_text(json::TextReader<Input>& r, T& out) {
   std::uint64_t seen = 0;
   bool first = true;
+  std::size_t previous = static_cast<std::size_t>(-1);
   while (true) {
     std::string_view key;
     auto more = r.next_key(first, key);
     if (!more) return std::unexpected(more.error());
     if (!*more) break;
-    std::size_t index = match_member<T>(key);
+    std::size_t index = match_member_after<T>(key, previous);
+    previous = index;
     if (index == member_count<T>()) {
       if (auto c = r.parse_object_colon(); !c) return c;
       if (auto s = r.ignore_value(); !s) return s;

@@ -1,5 +1,5 @@
 // Start-up order: context (own thread) -> data folder -> instance lock -> Pictures folder ->
-// roots and AppState -> runtime and dispatcher. Nothing after a failed step runs.
+// runtime -> roots and AppState -> dispatcher. Nothing after a failed step runs.
 #include "shell/startup.hpp"
 
 #include <pthread.h>
@@ -111,13 +111,14 @@ std::expected<std::unique_ptr<RunningApplication>, StartupError> setup_app(HeldL
                           studio / "Batches", studio / "WorkflowRuns", *pictures};
   auto backend = camera_backend::make_camera_backend();
   if (!backend) return std::unexpected(StartupError{backend.error().message});
-  auto state = app::AppState::create(std::move(roots), std::move(*backend), app::switched_app_ports());
-  if (!state) return std::unexpected(StartupError{state.error().message});
-  running->state = std::move(*state);
-
+  // The runtime comes first: its engine jobs spread the reading of the Batches at start-up.
   unsigned cores = std::max(2u, std::thread::hardware_concurrency());
   running->runtime = std::make_unique<app::CommandRuntime>(std::min(cores, 4u), std::min(cores, 8u));
   app::apply_fault_switches(*running->runtime);
+  auto state = app::AppState::create(std::move(roots), std::move(*backend), app::switched_app_ports(),
+                                     running->runtime->engine_jobs());
+  if (!state) return std::unexpected(StartupError{state.error().message});
+  running->state = std::move(*state);
 
   app::ApplicationHandle handle;
   handle.resource_dir = []() -> std::expected<std::filesystem::path, app::FolderUnavailable> {

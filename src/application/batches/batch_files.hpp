@@ -60,6 +60,12 @@ std::expected<model::BatchSessionInfo, CommandError> read_batch_json_file(platfo
 std::expected<model::BatchLedger, CommandError> read_batch_ledger_file(const platform::DurablePorts& ports,
                                                                        const Path& batches_root, const Path& path);
 
+// The same read without the recovery before it, for a caller that has just finished that
+// recovery itself.
+std::expected<model::BatchLedger, CommandError> read_recovered_batch_ledger_file(platform::FileSystem& file_system,
+                                                                                 const Path& batches_root,
+                                                                                 const Path& path);
+
 // The ledger of the folder that `session` names; it must name the same Batch and folder.
 std::expected<model::BatchLedger, CommandError> read_batch_ledger(const platform::DurablePorts& ports,
                                                                   const model::BatchSessionInfo& session);
@@ -101,6 +107,15 @@ std::expected<void, CommandError> write_batch_ledger(const platform::DurablePort
 std::expected<void, CommandError> write_batch_session_files(const platform::DurablePorts& ports,
                                                             const model::BatchLedger& ledger,
                                                             BatchFileWrite mode = BatchFileWrite::always);
+
+// The five projections of a ledger as `write_batch_session_files` writes them, in its order:
+// each file's path and commit kind with its bytes, or the failure that building them met.
+struct BatchProjection {
+  Path path;
+  std::string_view kind;
+  std::expected<std::string, CommandError> bytes;
+};
+std::vector<BatchProjection> batch_projections(const model::BatchLedger& ledger);
 
 // The ledger, its session file or marker (the ledger's session), and its projections, from
 // the texts the workspace keeps of the active Batch's runs: the same checks and bytes as the

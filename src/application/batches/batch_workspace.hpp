@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "application/batches/kept_batch_texts.hpp"
+#include "domain/jobs/job_runner.hpp"
 #include "model/batch.hpp"
 #include "model/command_error.hpp"
 #include "model/recipe.hpp"
@@ -177,5 +178,8 @@ std::expected<const model::BatchSessionInfo*, CommandError> record_workflow_resu
 // and finds the active Batch, reading each ledger once. Never fails:
 // a failure is stored in the workspace and reported by every later Batch operation.
 BatchWorkspace recover_batch_initialization(platform::DurablePorts ports, const std::filesystem::path& batches_root);
+// The same, with the Batches' reading spread over `jobs`; effects and answers stay as above.
+BatchWorkspace recover_batch_initialization(platform::DurablePorts ports, const std::filesystem::path& batches_root,
+                                            const domain::JobRunner& jobs);
 
 }  // namespace kestrum::application

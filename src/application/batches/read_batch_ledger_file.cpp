@@ -15,7 +15,13 @@ std::expected<model::BatchLedger, CommandError> read_batch_ledger_file(const pla
       !recovered) {
     return std::unexpected(std::move(recovered.error()));
   }
-  auto ledger = read_batch_record<model::BatchLedger>(ports.file_system, path);
+  return read_recovered_batch_ledger_file(ports.file_system, batches_root, path);
+}
+
+std::expected<model::BatchLedger, CommandError> read_recovered_batch_ledger_file(platform::FileSystem& file_system,
+                                                                                 const Path& batches_root,
+                                                                                 const Path& path) {
+  auto ledger = read_batch_record<model::BatchLedger>(file_system, path);
   if (!ledger) return ledger;
   if (auto checked = records::check_batch_ledger(batch_path_text(batches_root), platform::display_path(path), *ledger);
       !checked) {

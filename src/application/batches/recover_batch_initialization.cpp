@@ -10,11 +10,14 @@
 // start after a clean stop writes nothing, however many Batches the root holds, and keeps
 // every file's times and inode; a Batch whose files are right is then no longer at the mercy
 // of a folder that cannot be written. Each ledger is read once, by phase 3, and kept for the
-// phases after it (KnownBatchLedgers).
+// phases after it (KnownBatchLedgers). The reading and the building of the projections
+// are done ahead, spread over the job runner; what reaches the disk, and the first failure,
+// come in the order of the phases as if each folder were read in its turn.
 #include <cerrno>
 
 #include "application/batches/batch_files.hpp"
 #include "application/batches/batch_workspace.hpp"
+#include "platform/create_directories.hpp"
 #include "platform/durable_errors.hpp"
 #include "platform/durable_file.hpp"
 #include "records/batch.hpp"
@@ -127,9 +130,93 @@ std::expected<void, CommandError> finish_ledger_commits(const platform::DurableP
   return {};
 }
 
+// Phase 3 reads ahead: every folder's ledger is read and checked, its projections built and
+// compared with the files, on the job runner, with no effect on disk. The repair then goes
+// through the folders in listing order as if it read each itself, and takes what was read
+// ahead only where the file is still the one that was read (same inode, size and time): its
+// recovery, a projection it wrote into another folder, or anyone else may have replaced it.
+
+// A file as it stood while it was read ahead.
+struct ReadAheadFile {
+  std::optional<platform::FileStatus> status;
+  bool still(platform::FileSystem& fs, const Path& path) const {
+    if (!status || status->type != FileType::regular) return false;
+    auto now = fs.lstat(path);
+    return now && now->type == FileType::regular && now->device == status->device && now->inode == status->inode &&
+           now->size == status->size && now->modified_ns == status->modified_ns;
+  }
+};
+
+// The status of `path` around a read, when the read saw one file throughout.
+template <class Read>
+auto read_steadily(platform::FileSystem& fs, const Path& path, ReadAheadFile& file, Read read) {
+  auto before = fs.lstat(path);
+  auto result = read();
+  auto after = fs.lstat(path);
+  if (before && after && before->device == after->device && before->inode == after->inode &&
+      before->size == after->size && before->modified_ns == after->modified_ns) {
+    file.status = *before;
+  }
+  return result;
+}
+
+struct ReadAheadProjection {
+  BatchProjection projection;
+  ReadAheadFile file;
+  bool unchanged = false;  // the file held exactly these bytes
+};
+
+struct ReadAheadBatch {
+  ReadAheadFile ledger_file;
+  std::optional<std::expected<model::BatchLedger, CommandError>> ledger;
+  std::vector<ReadAheadProjection> projections;
+};
+
+ReadAheadBatch read_ahead(platform::FileSystem& fs, const Path& root, const Path& folder) {
+  ReadAheadBatch ahead;
+  const Path path = folder / records::kBatchLedgerFileName;
+  ahead.ledger = read_steadily(fs, path, ahead.ledger_file,
+                               [&] { return read_recovered_batch_ledger_file(fs, root, path); });
+  if (!*ahead.ledger) return ahead;
+  for (BatchProjection& projection : batch_projections(**ahead.ledger)) {
+    ReadAheadProjection& held = ahead.projections.emplace_back(ReadAheadProjection{std::move(projection), {}, false});
+    if (!held.projection.bytes) break;  // the repair stops there
+    auto present = read_steadily(fs, held.projection.path, held.file,
+                                 [&] { return fs.read_file_no_follow(held.projection.path); });
+    held.unchanged = present && present->type == FileType::regular && present->bytes == *held.projection.bytes;
+  }
+  return ahead;
+}
+
+// `write_batch_session_files` (when changed) from the projections read ahead: the same steps
+// and failures in the same order, each file compared again only when it is no longer the one
+// read ahead.
+std::expected<void, CommandError> write_read_ahead_projections(const platform::DurablePorts& ports,
+                                                               const model::BatchSessionInfo& session,
+                                                               std::vector<ReadAheadProjection>& projections) {
+  const Path folder(session.output_folder);
+  if (auto made = platform::create_directories(ports.file_system, folder); !made) {
+    return std::unexpected(batch_directory_failed(kBatchOutputDirectory, folder, made.error()));
+  }
+  for (ReadAheadProjection& held : projections) {
+    BatchProjection& projection = held.projection;
+    if (!projection.bytes) return std::unexpected(std::move(projection.bytes.error()));
+    if (auto recovered = platform::recover_interrupted_commit(ports, projection.path, projection.kind); !recovered) {
+      return recovered;
+    }
+    if (held.unchanged && held.file.still(ports.file_system, projection.path)) continue;
+    if (auto done = commit_batch_file(ports, projection.path, *projection.bytes, projection.kind,
+                                      BatchFileWrite::when_changed);
+        !done) {
+      return done;
+    }
+  }
+  return {};
+}
+
 // Phase 3: the projections follow the ledger at every start-up, completed Batches included.
 std::expected<void, CommandError> repair_projections(const platform::DurablePorts& ports, const Path& root,
-                                                     KnownBatchLedgers& known) {
+                                                     KnownBatchLedgers& known, const domain::JobRunner& jobs) {
   auto listing = list_batch_folders(
       ports.file_system, root,
       [&](const platform::IoError& error) {
@@ -143,14 +230,38 @@ std::expected<void, CommandError> repair_projections(const platform::DurablePort
       });
   if (!listing) return std::unexpected(std::move(listing.error()));
   if (!*listing) return {};
-  for (const Path& folder : (*listing)->folders) {
+  const std::vector<Path>& folders = (*listing)->folders;
+  std::vector<ReadAheadBatch> ahead(folders.size());
+  jobs.run(folders.size(), [&](std::size_t i) {
+    if (entry_type(ports.file_system, folders[i] / records::kBatchLedgerFileName) != FileType::regular) return;
+    ahead[i] = read_ahead(ports.file_system, root, folders[i]);
+    // A completed Batch's runs are needed only for its projections, built now.
+    if (ahead[i].ledger && *ahead[i].ledger && (*ahead[i].ledger)->session.status != model::BatchSessionStatus::Active) {
+      (*ahead[i].ledger)->runs.clear();
+      (*ahead[i].ledger)->runs.shrink_to_fit();
+    }
+  });
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    const Path& folder = folders[i];
     const Path path = folder / records::kBatchLedgerFileName;
     if (entry_type(ports.file_system, path) != FileType::regular) continue;
-    auto ledger = read_batch_ledger_file(ports, root, path);
+    if (auto recovered = platform::recover_interrupted_commit(ports, path, records::kBatchLedgerCommitKind);
+        !recovered) {
+      return std::unexpected(std::move(recovered.error()));
+    }
+    ReadAheadBatch& read = ahead[i];
+    const bool from_read_ahead = read.ledger.has_value() && read.ledger_file.still(ports.file_system, path);
+    std::expected<model::BatchLedger, CommandError> ledger =
+        from_read_ahead ? std::move(*read.ledger) : read_recovered_batch_ledger_file(ports.file_system, root, path);
     if (!ledger) return std::unexpected(std::move(ledger.error()));
-    if (auto written = write_batch_session_files(ports, *ledger, BatchFileWrite::when_changed); !written) {
+    if (from_read_ahead) {
+      if (auto written = write_read_ahead_projections(ports, ledger->session, read.projections); !written) {
+        return written;
+      }
+    } else if (auto written = write_batch_session_files(ports, *ledger, BatchFileWrite::when_changed); !written) {
       return written;
     }
+    ahead[i] = ReadAheadBatch{};
     if (ledger->session.status != model::BatchSessionStatus::Active) {
       ledger->runs.clear();
       ledger->runs.shrink_to_fit();
@@ -333,10 +444,10 @@ std::expected<Ownership, CommandError> find_unmarked_active(const platform::Dura
 }
 
 std::expected<Ownership, CommandError> recover_phases(const platform::DurablePorts& ports, const Path& root,
-                                                      KnownBatchLedgers& known) {
+                                                      KnownBatchLedgers& known, const domain::JobRunner& jobs) {
   if (auto done = clear_abandoned_claim(ports.file_system, root); !done) return std::unexpected(std::move(done.error()));
   if (auto done = finish_ledger_commits(ports, root); !done) return std::unexpected(std::move(done.error()));
-  if (auto done = repair_projections(ports, root, known); !done) return std::unexpected(std::move(done.error()));
+  if (auto done = repair_projections(ports, root, known, jobs); !done) return std::unexpected(std::move(done.error()));
   const Path marker = root / records::kActiveBatchFileName;
   auto status = ports.file_system.lstat(marker);
   if (!status) return find_unmarked_active(ports, root, marker, known);
@@ -349,6 +460,11 @@ std::expected<Ownership, CommandError> recover_phases(const platform::DurablePor
 }  // namespace
 
 BatchWorkspace recover_batch_initialization(platform::DurablePorts ports, const Path& batches_root) {
+  return recover_batch_initialization(ports, batches_root, domain::sequential_jobs());
+}
+
+BatchWorkspace recover_batch_initialization(platform::DurablePorts ports, const Path& batches_root,
+                                            const domain::JobRunner& jobs) {
   BatchWorkspace workspace(ports, batches_root);
   BatchesFolderLockOutcome lock = lock_batches_folder(ports.file_system, batches_root);
   if (lock.held_elsewhere) {
@@ -359,7 +475,7 @@ BatchWorkspace recover_batch_initialization(platform::DurablePorts ports, const 
   workspace.folder_lock = std::move(lock.lock);
 
   KnownBatchLedgers known;
-  auto ownership = recover_phases(ports, batches_root, known);
+  auto ownership = recover_phases(ports, batches_root, known, jobs);
   auto recent = scan_recent_batches(ports, batches_root, known);
   if (ownership) {
     workspace.active_batch = std::move(ownership->active);

@@ -5,6 +5,7 @@
 #include "application/batches/batch_csv.hpp"
 #include "application/batches/batch_files.hpp"
 #include "application/batches/kept_batch_texts.hpp"
+#include "base/csv_report_row.hpp"
 #include "platform/create_directories.hpp"
 #include "records/batch.hpp"
 
@@ -69,6 +70,26 @@ std::expected<void, CommandError> write_batch_session_files(const platform::Dura
         if (!text) return std::unexpected(std::move(text.error()));
         return write_batch_csv_file(ports, path, *text, kToolResultsCsvKind, mode);
       });
+}
+
+std::vector<BatchProjection> batch_projections(const model::BatchLedger& ledger) {
+  const Path folder(ledger.session.output_folder);
+  std::vector<BatchProjection> projections;
+  projections.reserve(5);
+  projections.push_back({folder / records::kBatchSessionFileName, records::kBatchSessionCommitKind,
+                         records::batch_file_text(ledger.session, records::kBatchSessionCommitKind)});
+  projections.push_back({folder / records::kBatchSummaryFileName, records::kBatchSummaryCommitKind,
+                         records::batch_file_text(records::make_batch_summary_document(ledger.session),
+                                                  records::kBatchSummaryCommitKind)});
+  projections.push_back({folder / records::kBatchSummaryCsvFileName, "batch_summary_csv",
+                         base::prepend_utf8_bom(build_batch_summary_csv(ledger.session))});
+  projections.push_back({folder / records::kBatchRunsCsvFileName, "batch_runs_csv",
+                         base::prepend_utf8_bom(build_batch_runs_csv(ledger))});
+  auto tools = build_batch_tool_results_csv(ledger);
+  projections.push_back({folder / records::kBatchToolResultsCsvFileName, "batch_tool_results_csv",
+                         tools ? std::expected<std::string, CommandError>(base::prepend_utf8_bom(*tools))
+                               : std::unexpected(std::move(tools.error()))});
+  return projections;
 }
 
 std::expected<void, CommandError> write_batch_session_files(const platform::DurablePorts& ports,

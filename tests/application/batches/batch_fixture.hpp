@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "application/batches/batch_files.hpp"
 #include "application/batches/batch_workspace.hpp"
@@ -99,12 +102,24 @@ inline model::WorkflowRunResult bound_result(std::optional<std::string> batch_id
   return r;
 }
 
+// Every job on a thread of its own, started last first, so that an outcome that hangs on the
+// order or the thread of the jobs shows.
+class ThreadPerJob final : public domain::JobRunner {
+ public:
+  void run(std::size_t count, const std::function<void(std::size_t)>& job) const override {
+    std::vector<std::thread> threads;
+    for (std::size_t i = count; i-- > 0;) threads.emplace_back(job, i);
+    for (std::thread& thread : threads) thread.join();
+  }
+};
+
 class BatchFixture : public ::testing::Test {
  public:
   BatchFixture() { fs::create_directories(root); }
 
   platform::DurablePorts ports() { return {faults, uuids}; }
   BatchWorkspace recover() { return recover_batch_initialization(ports(), root); }
+  BatchWorkspace recover_on_threads() { return recover_batch_initialization(ports(), root, ThreadPerJob{}); }
 
   fs::path folder_of(const std::string& batch_id) const { return root / batch_id; }
   // A new session of Batch `batch_id` in this root.

@@ -75,21 +75,24 @@ struct RecoveryCase {
   Outcome outcome;
 };
 
-// Lays each case out in an emptied root and recovers it.
+// Lays each case out in an emptied root and recovers it, with the Batches read in order and
+// again on threads of their own: the outcome is the same.
 void check_cases(BatchRecovery& t, std::span<const RecoveryCase> cases) {
   for (const RecoveryCase& c : cases) {
-    SCOPED_TRACE(c.name);
+   for (const bool on_threads : {false, true}) {
+    SCOPED_TRACE(std::string(c.name) + (on_threads ? ", read on threads" : ""));
     fs::remove_all(t.root);
     fs::remove_all(t.temp.path() / "moved");
     fs::create_directories(t.root);
     c.arrange(t);
-    const BatchWorkspace w = t.recover();
+    const BatchWorkspace w = on_threads ? t.recover_on_threads() : t.recover();
     expect_outcome(w, c.outcome, t.marker());
     if (w.active_batch) {
       EXPECT_EQ(t.session_file(t.marker()), w.active_batch->session);  // rewritten from the ledger
       EXPECT_EQ(last_batch_of(w), &w.active_batch->session);
       EXPECT_FALSE(w.last_batch);
     }
+   }
   }
 }
 
@@ -213,6 +216,39 @@ TEST_F(BatchRecovery, ALedgerThatCannotBeReadBlocksTheStartUpWhateverItsBatch) {
   ASSERT_TRUE(w.unresolved_error);
   EXPECT_EQ(w.unresolved_error->code, "batch_json_invalid");
   EXPECT_EQ(read_file(folder_of("B1") / "batch_ledger.json"), "[1");  // never rewritten
+}
+
+// The Batches are read ahead all at once, but repaired in listing order as if each were read
+// in its turn: a ledger that cannot be read stops the repair there, the folders listed before
+// it repaired and those after it untouched.
+TEST_F(BatchRecovery, ALedgerThatCannotBeReadStopsTheRepairAtItsTurnInListingOrder) {
+  for (const bool on_threads : {false, true}) {
+    SCOPED_TRACE(on_threads ? "read on threads" : "read in order");
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const std::vector<std::string> ids = {"B1", "B2", "B3", "B4", "B5"};
+    for (const std::string& id : ids) {
+      put_ledger(id, 1, BatchSessionStatus::Completed);
+      write_file(folder_of(id) / "batch_summary.csv", "stale");
+    }
+    auto listed = platform::posix_file_system().list_directory(root);
+    ASSERT_TRUE(listed);
+    const std::string broken = (*listed)[2].name;
+    write_file(root / broken / "batch_ledger.json", "[1");
+
+    const BatchWorkspace w = on_threads ? recover_on_threads() : recover();
+    ASSERT_TRUE(w.unresolved_error);
+    EXPECT_EQ(w.unresolved_error->code, "batch_json_invalid");
+    EXPECT_NE(w.unresolved_error->message.find(broken), std::string::npos) << w.unresolved_error->message;
+    for (std::size_t i = 0; i < listed->size(); ++i) {
+      const fs::path summary = root / (*listed)[i].name / "batch_summary.csv";
+      if (i < 2) {
+        EXPECT_NE(read_file(summary), "stale") << (*listed)[i].name;
+      } else {
+        EXPECT_EQ(read_file(summary), "stale") << (*listed)[i].name;
+      }
+    }
+  }
 }
 
 TEST_F(BatchRecovery, EveryLedgersProjectionsAndAnInterruptedLedgerCommitAreFinished) {

@@ -3,7 +3,15 @@
 // readers, and the output-only records derived from a session.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "fixtures.hpp"
+#include "json/parse.hpp"
+#include "json/text_reader.hpp"
+#include "support/seeded_json_edits.hpp"
 #include "support/record_forms.hpp"
 #include "records/batch.hpp"
 #include "records/batch_checks.hpp"
@@ -28,6 +36,90 @@ BatchLedger full_ledger() {
   }
   update_batch_statistics(ledger.session);
   return ledger;
+}
+
+// Two members of one object in the other order: a line and the next, both whole members with
+// their comma, at the same indentation.
+std::string with_members_swapped(const std::string& text, std::mt19937& random) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  auto member = [](const std::string& line) {
+    const std::size_t key = line.find_first_not_of(' ');
+    return key != std::string::npos && line[key] == '"' && line.back() == ',' && line.find(": ") != std::string::npos &&
+           line.back() != '{' && line.back() != '[';
+  };
+  std::vector<std::size_t> pairs;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (member(lines[i]) && member(lines[i + 1]) &&
+        lines[i].find_first_not_of(' ') == lines[i + 1].find_first_not_of(' ')) {
+      pairs.push_back(i);
+    }
+  }
+  if (pairs.empty()) return text;
+  const std::size_t i = pairs[random() % pairs.size()];
+  std::swap(lines[i], lines[i + 1]);
+  std::string swapped;
+  for (const std::string& line : lines) swapped += line + "\n";
+  return swapped;
+}
+
+// Whether an object of the text holds a key twice (the value tree would keep only one).
+bool has_repeated_key(const json::Value& value) {
+  if (value.is_array()) {
+    for (const json::Value& element : value.as_array()) {
+      if (has_repeated_key(element)) return true;
+    }
+  }
+  if (!value.is_object()) return false;
+  std::set<std::string_view> keys;
+  for (const auto& member : value.as_object()) {
+    if (!keys.insert(member.key).second || has_repeated_key(member.value)) return true;
+  }
+  return false;
+}
+
+bool text_has_repeated_key(std::string_view text) {
+  json::SliceInput input(text);
+  json::TextReader<json::SliceInput> reader(input);
+  auto held = reader.parse_value(true);
+  return held && has_repeated_key(*held);
+}
+
+// A ledger read straight from its text, in memory and from a file, answers as its parsed value
+// reads: the same text reads or is refused, and reads as the same ledger. Seeded edits of a
+// stored ledger with members met out of their written order, so that members are matched
+// wherever they stand. A repeated member is refused by the text forms (the value tree keeps one
+// of them) and is left out; where several faults meet, the two forms may name different ones.
+TEST(BatchLedgerText, ReadsAsItsParsedValueReads) {
+  const std::string base = batch_file_text(full_ledger(), kBatchLedgerCommitKind).value();
+  const std::vector<std::string> members = {"\"runs\": [], ", "\"status\": \"active\", ",
+                                            "\"operationId\": \"x\", ", "\"roiId\": \"r\", "};
+  std::mt19937 random(20261227);
+  int parsed = 0;
+  int read = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::string text = with_members_swapped(with_members_swapped(base, random), random);
+    if (round % 4 != 0) text = test_support::edit_json_text(text, random, members);
+    const auto sliced = read_as<BatchLedger>(text, Form::kSlice);
+    const auto streamed = read_as<BatchLedger>(text, Form::kStream);
+    ASSERT_EQ(sliced.has_value(), streamed.has_value()) << text;
+    if (sliced) EXPECT_EQ(*sliced, *streamed) << text;
+    if (!json::parse(text)) continue;
+    if (text_has_repeated_key(text)) continue;
+    ++parsed;
+    const auto valued = read_as<BatchLedger>(text, Form::kBorrowed);
+    ASSERT_EQ(valued.has_value(), sliced.has_value()) << (sliced ? std::string() : sliced.error().display()) << text;
+    if (valued) {
+      ++read;
+      EXPECT_EQ(*valued, *sliced) << text;
+    }
+  }
+  EXPECT_GT(parsed, 40);
+  EXPECT_GT(read, 40);
 }
 
 template <class T>
