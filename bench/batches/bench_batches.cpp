@@ -13,7 +13,7 @@
 // `over_floor` is the binding over that floor (`commit_floor_ms`: one durable commit of the
 // same bytes, whose two synced copies the ledger's commit needs). Targets: (c) under 1 % of (a) at both sizes,
 // the 10,000th binding at most 12 times the 1,000th and at most 1.5 times its floor; an end
-// at most twice its own ledger commit.
+// at most twice its own ledger commit. The 10,000th binding runs once more in memory.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -239,7 +239,11 @@ void add_per_file_shares(const std::vector<TimedFileSystem::Call>& calls, Clock:
 void BM_BindResult(benchmark::State& state) {
   const auto existing = static_cast<std::size_t>(state.range(0)) - 1;
   Setup setup;
-  setup.root = scratch_folder("bind");
+  setup.root = state.range(1) == 0 ? scratch_folder("bind") : kestrum::bench::memory_scratch_folder("bind");
+  if (setup.root.empty()) {
+    state.SkipWithError("no tmpfs at /dev/shm");
+    return;
+  }
   TimedFileSystem timed;
   platform::RandomUuidSource uuids;
   app::BatchWorkspace workspace = prepared(timed, uuids, setup, existing);
@@ -308,7 +312,15 @@ void BM_BindResult(benchmark::State& state) {
   for (const auto& [file, values] : per_file) state.counters[file + "_ms"] = median(values);
   fs::remove_all(setup.root);
 }
-BENCHMARK(BM_BindResult)->Arg(1000)->Arg(10000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Second argument: 0 on the build disk, 1 in memory, where the disk's bandwidth does not bound
+// the two synced copies a commit makes.
+BENCHMARK(BM_BindResult)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_EndBatch(benchmark::State& state) {
   const auto runs = static_cast<std::size_t>(state.range(0));
@@ -394,12 +406,7 @@ void BM_RecoverWithHistory(benchmark::State& state) {
 
     // The floor: every file of the folder read once.
     const auto floor_begin = Clock::now();
-    std::size_t bytes = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-      if (!entry.is_regular_file()) continue;
-      auto read = plain.read_file(entry.path());
-      if (read) bytes += read->size();
-    }
+    const std::size_t bytes = kestrum::bench::read_every_file_once(plain, root);
     benchmark::DoNotOptimize(bytes);
     floor.push_back(ms(Clock::now() - floor_begin));
   }

@@ -136,10 +136,7 @@ void BM_StartWithHistory(benchmark::State& state) {
     for (const fs::path& folder : {station.batches, station.workflow}) {
       if (auto listed = plain.list_directory(folder)) seen += listed->size();
     }
-    for (const auto& entry : fs::recursive_directory_iterator(station.batches)) {
-      if (!entry.is_regular_file()) continue;
-      if (auto read = plain.read_file(entry.path())) seen += read->size();
-    }
+    seen += kestrum::bench::read_every_file_once(plain, station.batches);
     benchmark::DoNotOptimize(seen);
     floor.push_back(ms(Clock::now() - floor_begin));
   }

@@ -26,6 +26,24 @@ fs::path scratch_folder(const std::string& name) {
   return folder;
 }
 
+std::size_t read_every_file_once(platform::FileSystem& file_system, const fs::path& root) {
+  std::size_t bytes = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    if (auto read = file_system.read_file(entry.path())) bytes += read->size();
+  }
+  return bytes;
+}
+
+fs::path memory_scratch_folder(const std::string& name) {
+  std::error_code error;
+  if (!fs::is_directory("/dev/shm", error)) return {};
+  fs::path folder = fs::path("/dev/shm") / ("kestrum-bench-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
 model::RecipeDocument bench_recipe() {
   model::RecipeDocument r;
   r.recipe_id = "recipe-bench";

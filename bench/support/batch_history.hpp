@@ -10,11 +10,18 @@
 #include "model/batch.hpp"
 #include "model/recipe.hpp"
 #include "model/workflow.hpp"
+#include "platform/file_system.hpp"
 
 namespace kestrum::bench {
 
 // A folder on the disk of the build (temporary folders may be in memory, where fsync is free).
 std::filesystem::path scratch_folder(const std::string& name);
+// Reads every regular file below `root` once through the port, as a start's floor does; answers
+// the bytes read.
+std::size_t read_every_file_once(platform::FileSystem& file_system, const std::filesystem::path& root);
+// The same in memory (/dev/shm), where fsync is free and only the copies are timed; empty
+// when the machine has no tmpfs there.
+std::filesystem::path memory_scratch_folder(const std::string& name);
 
 model::RecipeDocument bench_recipe();
 
