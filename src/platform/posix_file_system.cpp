@@ -9,6 +9,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -60,11 +61,15 @@ int retry_interrupted(Call call) {
 }
 
 // Closes the descriptor in every case.
-std::expected<std::string, IoError> read_to_end_and_close(int fd) {
+// Read straight into the text at the size the file had when opened, so the bytes are copied
+// once; the file may still grow or shrink, so the end is where a read gives nothing.
+std::expected<std::string, IoError> read_to_end_and_close(int fd, std::size_t size_hint) {
   std::string content;
-  char buffer[65536];
+  std::size_t used = 0;
+  content.resize(std::max<std::size_t>(size_hint + 1, 4096));
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (used == content.size()) content.resize(content.size() * 2);
+    const ssize_t got = ::read(fd, content.data() + used, content.size() - used);
     if (got < 0) {
       if (errno == EINTR) continue;
       const int saved = errno;
@@ -72,9 +77,10 @@ std::expected<std::string, IoError> read_to_end_and_close(int fd) {
       return std::unexpected(io_error_from_errno(saved));
     }
     if (got == 0) break;
-    content.append(buffer, static_cast<std::size_t>(got));
+    used += static_cast<std::size_t>(got);
   }
   ::close(fd);
+  content.resize(used);
   return content;
 }
 
@@ -82,6 +88,7 @@ std::expected<std::string, IoError> read_to_end_and_close(int fd) {
 struct OpenedForReading {
   int fd = -1;
   FileType type = FileType::other;
+  std::size_t size = 0;
 };
 
 // Every read opens this way. O_NONBLOCK lets a FIFO open without a writer (a regular file
@@ -107,14 +114,20 @@ std::expected<OpenedForReading, IoError> open_for_reading(const Path& path, int 
     ::close(fd);
     return OpenedForReading{-1, to_status(info).type};
   }
-  return OpenedForReading{fd, FileType::regular};
+  return OpenedForReading{fd, FileType::regular, static_cast<std::size_t>(info.st_size)};
 }
 
-std::expected<int, IoError> open_regular(const Path& path, int extra_flags) {
+std::expected<OpenedForReading, IoError> open_regular_file(const Path& path, int extra_flags) {
   auto opened = open_for_reading(path, extra_flags);
   if (!opened) return std::unexpected(std::move(opened.error()));
   if (opened->type == FileType::directory) return std::unexpected(io_error_from_errno(EISDIR));
   if (opened->type != FileType::regular) return std::unexpected(not_regular_file_error());
+  return *opened;
+}
+
+std::expected<int, IoError> open_regular(const Path& path, int extra_flags) {
+  auto opened = open_regular_file(path, extra_flags);
+  if (!opened) return std::unexpected(std::move(opened.error()));
   return opened->fd;
 }
 
@@ -185,16 +198,16 @@ std::expected<void, IoError> PosixFileSystem::write_gathered(FileHandle file, st
 }
 
 std::expected<std::string, IoError> PosixFileSystem::read_file(const Path& path) {
-  auto fd = open_regular(path, 0);
-  if (!fd) return std::unexpected(std::move(fd.error()));
-  return read_to_end_and_close(*fd);
+  auto opened = open_regular_file(path, 0);
+  if (!opened) return std::unexpected(std::move(opened.error()));
+  return read_to_end_and_close(opened->fd, opened->size);
 }
 
 std::expected<NoFollowRead, IoError> PosixFileSystem::read_file_no_follow(const Path& path) {
   auto opened = open_for_reading(path, O_NOFOLLOW);
   if (!opened) return std::unexpected(std::move(opened.error()));
   if (opened->type != FileType::regular) return NoFollowRead{opened->type, {}};
-  auto bytes = read_to_end_and_close(opened->fd);
+  auto bytes = read_to_end_and_close(opened->fd, opened->size);
   if (!bytes) return std::unexpected(bytes.error());
   return NoFollowRead{FileType::regular, std::move(*bytes)};
 }

@@ -56,7 +56,7 @@ bool project_file_present(platform::FileSystem& file_system, const Path& place) 
 std::expected<std::vector<model::ProjectSummary>, model::CommandError> FileProjectStore::list() {
   return with_lock([&](const LibraryFiles& files) {
     return list_library<model::ProjectDocument, model::ProjectSummary>(
-        files, kProjectLibrary, read_project_file, domain::summarize_project,
+        files, kProjectLibrary, read_project_file, read_project_text, domain::summarize_project,
         domain::unreadable_project_summary);
   });
 }

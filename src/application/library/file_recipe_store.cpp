@@ -52,7 +52,7 @@ model::CommandError recipe_not_found_error(std::string_view recipe_id) {
 std::expected<std::vector<model::RecipeSummary>, model::CommandError> FileRecipeStore::list() {
   return with_lock([&](const LibraryFiles& files) {
     return list_library<model::RecipeDocument, model::RecipeSummary>(
-        files, kRecipeLibrary, read_recipe_file, domain::summarize_recipe,
+        files, kRecipeLibrary, read_recipe_file, read_recipe_text, domain::summarize_recipe,
         domain::unreadable_recipe_summary);
   });
 }

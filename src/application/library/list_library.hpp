@@ -15,10 +15,13 @@
 
 namespace kestrum::application {
 
-template <class Document, class Summary, class Read, class Summarize, class Unreadable>
+// `read(fs, file)` reads and judges a file, `read_text(text, file)` judges text already read
+// as `read` would.
+template <class Document, class Summary, class Read, class ReadText, class Summarize, class Unreadable>
 std::expected<std::vector<Summary>, model::CommandError> list_library(const LibraryFiles& library,
                                                                      const LibraryKind& kind, Read read,
-                                                                     Summarize summarize, Unreadable unreadable) {
+                                                                     ReadText read_text, Summarize summarize,
+                                                                     Unreadable unreadable) {
   platform::FileSystem& fs = library.file_system();
   std::vector<Summary> summaries;
   if (!fs.stat(library.root)) return summaries;
@@ -35,8 +38,13 @@ std::expected<std::vector<Summary>, model::CommandError> list_library(const Libr
   for (const FolderEntry& folder : *folders) {
     const Path file = folder.path / kind.file_name;
     std::expected<Document, model::CommandError> document = std::unexpected(model::CommandError{});
-    // A folder whose document is there has no save to recover, so one look serves both.
-    if (auto status = fs.stat(file); status) {
+    // A document that opens as a regular file has no save to recover and nothing to skip, so
+    // the read is the only look the usual folder takes; any other answer is judged afresh
+    // below, as if the read had not been tried.
+    if (auto bytes = fs.read_file(file); bytes) {
+      document = read_text(*bytes, file);
+    } else if (auto status = fs.stat(file); status) {
+      // A folder whose document is there has no save to recover, so one look serves both.
       if (status->type != platform::FileType::regular) continue;
       document = read(fs, file);
     } else if (auto recovered = recover_document_save(fs, file, kind); !recovered) {

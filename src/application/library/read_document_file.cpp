@@ -40,4 +40,8 @@ std::expected<model::ProjectDocument, model::CommandError> read_project_file(pla
   return read_document_file<model::ProjectDocument>(file_system, path, kProjectLibrary);
 }
 
+std::expected<model::ProjectDocument, model::CommandError> read_project_text(std::string_view text, const Path& path) {
+  return records::read_document_text<model::ProjectDocument>(text, kProjectLibrary.document, shown(path));
+}
+
 }  // namespace kestrum::application

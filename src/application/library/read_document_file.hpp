@@ -19,5 +19,6 @@ std::expected<model::RecipeDocument, model::CommandError> read_recipe_file(platf
 std::expected<model::RecipeDocument, model::CommandError> read_recipe_text(std::string_view text, const Path& path);
 std::expected<model::ProjectDocument, model::CommandError> read_project_file(platform::FileSystem& file_system,
                                                                             const Path& path);
+std::expected<model::ProjectDocument, model::CommandError> read_project_text(std::string_view text, const Path& path);
 
 }  // namespace kestrum::application

@@ -65,6 +65,33 @@ TEST_F(Stores, AListIsNewestFirstThenByNameWithUnreadableFoldersMarked) {
   EXPECT_TRUE(reported()[0].starts_with("Unreadable Recipe '" + shown(file) + "': Recipe file '")) << reported()[0];
 }
 
+// The listing reads a folder's document before any other look; each folder that does not
+// read at once must still get the answer it gets from a look at the file first.
+TEST_F(Stores, AListJudgesEachFolderWhoseDocumentDoesNotReadAtOnce) {
+  put_recipe("a-plain", stored_recipe("recipe-1", 1, "plain"));
+  fs::create_directories(recipes_root / "b-folder-as-file" / "recipe.json");
+  put_recipe("c-unreadable", stored_recipe("recipe-3", 1, "unreadable"));
+  const fs::path saved = put_recipe("d-interrupted", stored_recipe("recipe-4", 1, "interrupted"));
+  fs::rename(saved / "recipe.json", saved / ("recipe." + std::string(32, 'a') + ".bak"));
+  fs::create_directories(recipes_root / "e-empty");
+  for (int nth = 1; nth <= 2; ++nth) {
+    faults.add_fault({platform::FsOperation::read_file, "c-unreadable/recipe.json", nth, platform::FaultAction::fail,
+                      platform::io_error_from_errno(13)});
+  }
+
+  auto listed = recipes->list();
+  ASSERT_TRUE(listed) << listed.error().message;
+  std::vector<std::string> ids;
+  for (const auto& s : *listed) ids.push_back(s.recipe_id);
+  std::ranges::sort(ids);
+  EXPECT_EQ(ids, (std::vector<std::string>{"recipe-1", "recipe-4", "unreadable:c-unreadable"}));
+  EXPECT_TRUE(fs::is_regular_file(saved / "recipe.json")) << "the interrupted save is recovered";
+  const std::string file = (recipes_root / "c-unreadable" / "recipe.json").string();
+  ASSERT_EQ(reported().size(), 1u);
+  EXPECT_EQ(reported()[0], "Unreadable Recipe '" + file + "': Unable to open '" + file +
+                               "': Permission denied (os error 13)");
+}
+
 TEST_F(Stores, AListFailsOnlyWhenTheRootOrOneOfItsEntriesCannotBeRead) {
   put_project("p", stored_project("project-1"));
   faults.fail_at(platform::FsOperation::list_directory, 1);
