@@ -37,8 +37,7 @@ struct StartupBuild {
   std::shared_ptr<application::FileRecipeStore> recipe_store;
   std::shared_ptr<application::ReferenceStore> reference_store;
   std::shared_ptr<application::RunFolderIndex> run_folders = std::make_shared<application::RunFolderIndex>();
-  std::shared_ptr<platform::WatchedBackupNames> workflow_backup_names =
-      std::make_shared<platform::WatchedBackupNames>(roots.workflow);
+  std::shared_ptr<platform::WatchedBackupNames> workflow_backup_names;
   // Work whose outcome no step between its start and its use changes, done beside the steps:
   // the synthetic frames from the start, the run folder index once its root is there. The
   // futures come last, so a start stopped early waits for them before the rest goes.

@@ -33,16 +33,12 @@ std::size_t size_of(Parts parts) {
 // whether the file was made (a failed creation may have met someone else's file).
 std::expected<void, CommandError> write_synced_temp_parts(FileSystem& file_system, const Path& temp_path, Parts parts,
                                                           std::string_view kind, bool& created) {
-  auto file = file_system.create_exclusive(temp_path);
-  created = file.has_value();
-  if (!file) return std::unexpected(io_step_error(kind, "create temporary file", temp_path, file.error()));
-  auto written = parts.size() == 1 ? file_system.write(*file, parts.front()) : file_system.write_gathered(*file, parts);
+  const Publication written = write_synced_files(file_system, std::span<const Path>(&temp_path, 1), parts);
+  created = written || written.error().step != PublishStep::create;
   if (!written) {
-    (void)file_system.close(*file);
-    return std::unexpected(io_step_error(kind, "write temporary file", temp_path, written.error()));
-  }
-  if (auto closed = sync_and_close_file(file_system, *file, temp_path); !closed) {
-    return std::unexpected(io_step_error(kind, "write temporary file", temp_path, closed.error().error));
+    const std::string_view step =
+        written.error().step == PublishStep::create ? "create temporary file" : "write temporary file";
+    return std::unexpected(io_step_error(kind, step, temp_path, written.error().error));
   }
   return {};
 }
