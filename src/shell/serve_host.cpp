@@ -17,12 +17,15 @@
 #include <thread>
 
 #include "app/dispatch/json_text.hpp"
+#include "base/ascii_case.hpp"
 #include "base/hex.hpp"
 #include "base/utf8.hpp"
 #include "shell/asset_service.hpp"
 #include "shell/event_loop.hpp"
 #include "shell/http_front.hpp"
 #include "shell/ipc_router.hpp"
+#include "shell/manual_files.hpp"
+#include "shell/startup.hpp"
 
 namespace kestrum::shell {
 namespace {
@@ -109,6 +112,20 @@ void raise_open_file_limit() {
   (void)::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+// A command's arguments are a JSON object, and only a JSON body is taken: a form, a multipart
+// or a plain-text body is what a page of another site can send without asking first, so
+// refusing every other type keeps such a request out even where a browser sends neither its
+// Origin nor the cookie rules. Parameters ("; charset=utf-8") are allowed.
+bool is_json_body(const httplib::Request& request) {
+  if (request.get_header_value_count("Content-Type") != 1) return false;
+  const std::string header = request.get_header_value("Content-Type");
+  std::string_view type = header;
+  type = type.substr(0, type.find(';'));
+  while (!type.empty() && (type.front() == ' ' || type.front() == '\t')) type.remove_prefix(1);
+  while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
+  return base::equals_ignoring_ascii_case(type, "application/json");
+}
+
 void refuse(httplib::Response& response, int status, const std::string& text) {
   response.status = status;
   response.set_content(text + "\n", "text/plain");
@@ -158,9 +175,35 @@ struct ServeHost {
     response.set_content(std::move(asset.body), asset.content_type);
   }
 
-  void serve_command(const httplib::Request& request, httplib::Response& response) {
+  // The manual's pages, for the browser that shows this page: the desktop's opener may not
+  // exist here, or be on another machine than the browser.
+  void serve_manual_request(const httplib::Request& request, httplib::Response& response) {
     bool token_in_query = false;
     if (!admitted(request, response, false, token_in_query)) return;
+    auto resources = program_resource_dir();
+    ManualFile file = resources ? read_manual_file(*resources, request.path)
+                                : ManualFile{404, "text/plain", "Not found: the user manual is not installed.\n"};
+    response.status = file.status;
+    response.set_header("X-Content-Type-Options", "nosniff");
+    // The manual has no script; none may run beside the command channel of this origin.
+    if (file.status == 200) response.set_header("Content-Security-Policy", "default-src 'none'; style-src 'self'; img-src 'self'");
+    response.set_content(std::move(file.body), file.content_type);
+  }
+
+  // Runs before httplib reads the body (it would parse a multipart one first), so a refused
+  // call is answered before any of it is looked at. True when the call was refused.
+  bool refuse_command(const httplib::Request& request, httplib::Response& response) const {
+    bool token_in_query = false;
+    if (!admitted(request, response, false, token_in_query)) return true;
+    if (!is_json_body(request)) {
+      refuse(response, 415, "Unsupported Media Type: a command's arguments are sent as application/json.");
+      return true;
+    }
+    return false;
+  }
+
+  // Admitted by refuse_command, which runs first for every call.
+  void serve_command(const httplib::Request& request, httplib::Response& response) {
     // The server percent-decodes the path into raw bytes; the name is repaired as the window
     // host's is, so that no answer carries invalid UTF-8.
     std::string name = base::to_utf8_lossy(request.path.substr(kIpcPrefix.size()));
@@ -215,6 +258,15 @@ int run_serve_host(const ApplicationContext& context, RunningApplication& runnin
 
   auto& host = *new ServeHost{context, running, random_token(), "127.0.0.1:" + std::to_string(bound),
                  "http://127.0.0.1:" + std::to_string(bound)};
+  server.set_pre_routing_handler([&host](const httplib::Request& request, httplib::Response& response) {
+    if (request.method == "POST" && request.path.starts_with(kIpcPrefix) && host.refuse_command(request, response)) {
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  server.Get(R"(/manual/.*)", [&host](const httplib::Request& request, httplib::Response& response) {
+    host.serve_manual_request(request, response);
+  });
   server.Get(R"(/.*)", [&host](const httplib::Request& request, httplib::Response& response) {
     host.serve_asset_request(request, response);
   });

@@ -61,6 +61,12 @@ std::filesystem::path resource_dir_beside(const std::filesystem::path& program_d
   return program_dir.parent_path() / "share" / "kestrum-studio";
 }
 
+std::expected<std::filesystem::path, app::FolderUnavailable> program_resource_dir() {
+  auto dir = executable_dir();
+  if (!dir) return std::unexpected(std::move(dir.error()));
+  return resource_dir_beside(*dir);
+}
+
 void fail_fatally(const std::string& text) {
   std::fprintf(stderr, "error while running %s: %s\n", kProductName, text.c_str());
   std::fflush(stderr);
@@ -121,11 +127,7 @@ std::expected<std::unique_ptr<RunningApplication>, StartupError> setup_app(HeldL
   running->state = std::move(*state);
 
   app::ApplicationHandle handle;
-  handle.resource_dir = []() -> std::expected<std::filesystem::path, app::FolderUnavailable> {
-    auto dir = executable_dir();
-    if (!dir) return std::unexpected(std::move(dir.error()));
-    return resource_dir_beside(*dir);
-  };
+  handle.resource_dir = program_resource_dir;
   // The folder resolved at start-up, never looked up again (AppState::pictures_dir).
   handle.pictures_dir = [state =
                              running->state.get()]() -> std::expected<std::filesystem::path, app::FolderUnavailable> {

@@ -67,6 +67,9 @@ std::expected<std::unique_ptr<RunningApplication>, StartupError> setup_app(HeldL
 // else "share/kestrum-studio" of the prefix whose "bin" holds it, as `make install` lays it out.
 std::filesystem::path resource_dir_beside(const std::filesystem::path& program_dir);
 
+// The resource folder of this program, found from its own place (/proc/self/exe).
+std::expected<std::filesystem::path, app::FolderUnavailable> program_resource_dir();
+
 // Writes "error while running KESTRUM Studio: <text>" and ends with status 101.
 [[noreturn]] void fail_fatally(const std::string& text);
 

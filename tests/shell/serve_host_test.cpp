@@ -1,7 +1,8 @@
 // kestrum-studio --serve: the printed URL's token becomes an HttpOnly SameSite=Strict cookie;
 // requests without it, with another Host or from another origin are refused before any
-// command runs; the page, its style sheet and unknown paths are served as the asset table
-// says; oversized bodies are refused with a clear error and the host keeps serving; slow and
+// command runs, and so is a command whose body is not JSON; the page, its style sheet and
+// unknown paths are served as the asset table says, the user manual from the resource folder;
+// oversized bodies are refused with a clear error and the host keeps serving; slow and
 // idle clients cannot keep the page from being answered, and framing that could be read two
 // ways is refused.
 #include <gtest/gtest.h>
@@ -152,6 +153,75 @@ TEST_F(ServeHostTest, TheCookieAndOwnOriginReachTheDispatcher) {
   auto dialog = client_->Post("/ipc/plugin:dialog%7Copen", headers, R"({"options":{}})", "application/json");
   EXPECT_EQ(dialog->status, 200);
   EXPECT_EQ(dialog->body, "null");
+}
+
+// Only a JSON body reaches a command: the types a page of another site may send without asking
+// first (a form, multipart, plain text) and a body without a type are refused with 415, so
+// pausing the preview through them leaves it running.
+TEST_F(ServeHostTest, ACommandWhoseBodyIsNotJsonIsRefusedBeforeItRuns) {
+  const std::string head = "POST /ipc/set_preview_running HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                           "\r\nCookie: kestrum_token=" + token_ + "\r\nOrigin: " + origin() +
+                           "\r\nConnection: close\r\n";
+  const std::string body = R"({"running":false})";
+  struct Case {
+    const char* type_line;  // the Content-Type header line, or none
+    const char* status_line;
+  };
+  const Case cases[] = {
+      {"Content-Type: text/plain;charset=UTF-8\r\n", "HTTP/1.1 415 "},
+      {"Content-Type: application/x-www-form-urlencoded\r\n", "HTTP/1.1 415 "},
+      {"Content-Type: multipart/form-data; boundary=x\r\n", "HTTP/1.1 415 "},
+      {"", "HTTP/1.1 415 "},
+      {"Content-Type: application/jsonp\r\n", "HTTP/1.1 415 "},
+      {"Content-Type: application/json\r\nContent-Type: text/plain\r\n", "HTTP/1.1 415 "},
+  };
+  for (const Case& c : cases) {
+    int fd = connect_loopback(port_);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(send_all(fd, head + c.type_line + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
+    std::string answer = read_until_closed(fd, std::chrono::seconds(20));
+    ::close(fd);
+    EXPECT_TRUE(answer.starts_with(c.status_line)) << c.type_line << ":\n" << answer;
+  }
+  httplib::Headers headers = cookie();
+  headers.emplace("Origin", origin());
+  auto frame = client_->Post("/ipc/get_preview_frame", headers, "{}", "application/json");
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->status, 200) << frame->body;
+  // The type's parameters and its letter case do not matter.
+  for (const char* type : {"application/json; charset=utf-8", "Application/JSON"}) {
+    auto status = client_->Post("/ipc/get_system_status", headers, "{}", type);
+    ASSERT_TRUE(status) << type;
+    EXPECT_EQ(status->status, 200) << type;
+  }
+}
+
+// The manual's files come from the resource folder beside the program, with the page's cookie;
+// a name outside the folder is not found, and is never answered with the page.
+TEST_F(ServeHostTest, TheUserManualIsServedFromTheResourceFolder) {
+  auto index = client_->Get("/manual/index.html", cookie());
+  ASSERT_TRUE(index);
+  EXPECT_EQ(index->status, 200);
+  EXPECT_EQ(index->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_NE(index->body.find("<h1>User manual"), std::string::npos) << index->body;
+  EXPECT_EQ(index->get_header_value("X-Content-Type-Options"), "nosniff");
+  auto sheet = client_->Get("/manual/manual.css", cookie());
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->status, 200);
+  EXPECT_EQ(sheet->get_header_value("Content-Type"), "text/css; charset=utf-8");
+  auto chinese = client_->Get("/manual/zh-CN.html", cookie());
+  ASSERT_TRUE(chinese);
+  EXPECT_NE(chinese->body.find("<h1>\u7528\u6237\u624b\u518c</h1>"), std::string::npos);
+
+  EXPECT_EQ(client_->Get("/manual/index.html")->status, 403);
+  EXPECT_EQ(client_->Get("/manual/index.html?token=" + token_)->status, 403);
+  client_->set_url_encode(false);
+  for (const char* path : {"/manual/nowhere.html", "/manual/%2e%2e/manual/index.html", "/manual/..%2Fmanual%2Findex.html"}) {
+    auto refused = client_->Get(path, cookie());
+    ASSERT_TRUE(refused) << path;
+    EXPECT_EQ(refused->status, 404) << path;
+    EXPECT_EQ(refused->body.find("<html"), std::string::npos) << path;
+  }
 }
 
 TEST_F(ServeHostTest, AMalformedCommandNameIsNotFoundUnderItsRepairedText) {
@@ -305,7 +375,7 @@ TEST_F(ServeHostTest, ThePageIsAnsweredWhileSlowAndIdleClientsHoldTheirConnectio
 // connection ends; framings that agree reach the dispatcher.
 TEST_F(ServeHostTest, ConflictingContentLengthsAreRefusedWith400) {
   const std::string head = "POST /ipc/get_system_status HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
-                           "\r\nCookie: kestrum_token=" + token_ + "\r\nConnection: close\r\n";
+                           "\r\nCookie: kestrum_token=" + token_ + "\r\nConnection: close\r\nContent-Type: application/json\r\n";
   struct Case {
     const char* what;
     std::string request;
@@ -336,7 +406,8 @@ TEST_F(ServeHostTest, AClientThatExpectsContinueIsAskedForItsBodyOnce) {
   ASSERT_GE(fd, 0);
   ASSERT_TRUE(send_all(fd, "POST /ipc/get_system_status HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
                                "\r\nCookie: kestrum_token=" + token_ +
-                               "\r\nConnection: close\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n"));
+                               "\r\nConnection: close\r\nContent-Type: application/json\r\nExpect: 100-continue\r\n"
+                               "Content-Length: 2\r\n\r\n"));
   const std::string interim = "HTTP/1.1 100 Continue\r\n\r\n";
   std::string first;
   pollfd waiting{fd, POLLIN, 0};

@@ -65,7 +65,7 @@ export async function unservedCommands(url, probes) {
   for (const [command, args] of probes) {
     const answer = await fetch(new URL(`/ipc/${command}`, url), {
       method: "POST",
-      headers: { Cookie: cookie },
+      headers: { Cookie: cookie, "Content-Type": "application/json" },
       body: JSON.stringify(args),
     });
     const value = await answer.json().catch(() => null);

@@ -1,5 +1,6 @@
-// The panels in Simplified Chinese, a sweep for controls without an accessible name, and the
-// keyboard path to "+ Add another ROI".
+// The panels in Simplified Chinese, a sweep for controls without an accessible name, the
+// keyboard path to "+ Add another ROI", and the user manual reached from the served page.
+import { existsSync, readFileSync } from "node:fs";
 import { connectFakeCamera, dragFrame, expect, openPage, openTab, unnamedControls, waitFor } from "../helpers.mjs";
 import { runCommands } from "./documents.mjs";
 import { cameraCommands, fakeFrame } from "./inspect.mjs";
@@ -101,6 +102,37 @@ export const accessJourneys = {
       await page.keyboard.press("Enter");
       const add = page.getByRole("button", { name: "Add another inspection ROI" });
       await waitFor("Enter to start add mode", async () => (await add.getAttribute("aria-pressed")) === "true");
+    },
+  },
+
+  // The served page reaches its manual without the desktop's opener: the User manual control
+  // opens the page the host serves in a new tab, in the page's language.
+  "served-manual": {
+    needs: ["get_system_status", "get_camera_status"],
+    async run({ page, url, context, openLog, step }) {
+      await openPage(page, url);
+      const languages = [
+        { locale: "en", control: "User manual", heading: "User manual", ready: "Ready" },
+        { locale: "zh-CN", control: "用户手册", heading: "用户手册", ready: "就绪" },
+      ];
+      for (const { locale, control, heading, ready } of languages) {
+        await page.locator(".language-control").selectOption(locale);
+        await page.locator(".statusbar").getByText(ready, { exact: true }).waitFor();
+        const [manual] = await Promise.all([context.waitForEvent("page"), page.getByRole("button", { name: control, exact: true }).click()]);
+        await manual.waitForLoadState();
+        const shown = await manual.locator("h1").first().innerText();
+        expect(shown === heading, `the ${locale} manual opens at its heading "${heading}" (got "${shown}")`);
+        const path = new URL(manual.url()).pathname;
+        expect(path === `/manual/${locale}.html`, `the manual page of ${locale} is opened (got ${path})`);
+        const styled = await manual.locator(".brand .mark").evaluate((el) => getComputedStyle(el).display !== "inline");
+        expect(styled, "the manual's style sheet is served beside it");
+        await manual.close();
+        await step(locale);
+      }
+      const opened = existsSync(openLog) ? readFileSync(openLog, "utf8") : "";
+      expect(!opened.includes("manual"), `the desktop's opener is not asked (it got: ${opened.trim()})`);
+      const error = await page.locator(".statusbar .error-text").count();
+      expect(error === 0, "no error is shown");
     },
   },
 };

@@ -35,12 +35,13 @@ import { useShellKeys } from "./useShellKeys";
 import { useShellPort } from "./useShellPort";
 import { usePreviewState, useShellState } from "./useShellState";
 import { useStatusReads } from "./useStatusReads";
+import { servedManualPath } from "./userManual";
 import { WorkspaceHeading } from "./WorkspaceHeading";
 import { unsavedDocuments, workspaceDocuments } from "./workspaceDocuments";
 import { workspaceView } from "./workspaceView";
 
 export function AppShell({ gateway }: { gateway: CommandGateway }) {
-  const { show } = useLocale();
+  const { show, locale } = useLocale();
   const shell = useShellState();
   const preview = usePreviewState();
   const { systemStatus, cameraStatus, activeTab, globalError, snapshotMessage, layerVisibility } = shell;
@@ -56,6 +57,15 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
   const usingCamera = systemStatus?.frameSource === "native-camera";
   const camera = useCamera(port, links.camera, systemStatus !== null && cameraStatus !== null, usingCamera, preview.resumedFrameAvailable);
   panelsRef.current = { inspection, manual, auto, camera };
+
+  const openUserManual = () => {
+    const served = servedManualPath(window.location.protocol, locale);
+    if (served) {
+      window.open(served, "_blank", "noopener");
+      return;
+    }
+    gateway.openUserManual().catch((e) => shell.setGlobalError(mapCommandError(e)));
+  };
 
   const frameSourceName = port.facts().frameSourceName;
   const docPorts = useDocumentPorts({
@@ -155,7 +165,7 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
         mode={documents.workspaceRecipe?.draft.mode ?? "draft"}
         modeState={documents.modeState}
       />
-      <Rail activeTab={activeTab} onSelect={selectTab} onUserManual={() => gateway.openUserManual().catch((e) => shell.setGlobalError(mapCommandError(e)))} />
+      <Rail activeTab={activeTab} onSelect={selectTab} onUserManual={openUserManual} />
       <main className="workspace has-result-dashboard">
         <WorkspaceHeading
           tab={tab}
