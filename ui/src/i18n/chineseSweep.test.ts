@@ -239,15 +239,41 @@ function documentStates(): [string, ReactElement][] {
       },
     ],
     message: deferred("Loaded {mode} recipe revision {revision}. Available settings were applied.", { mode: "mixed", revision: 2 }),
+    // The setup check as the core words it for this recipe, with its warning, and the execution
+    // preview exactly as the core writes it: the summary indents each step's detail lines.
     setupCheck: {
       severity: "warning",
       issues: [{ severity: "warning", category: "Calibration", code: "calibration_quality_check", message: "Calibration quality is check: Calibration should be checked.", nextAction: "Review the setup warning." }],
-      summaryLines: ["Capture source and frame size are ready.", coreLines.manualNotReplayed],
+      summaryLines: [
+        "Capture source and frame size are ready.",
+        "Measurement: 1 manual, 0 enabled / 0 auto tools",
+        "Calibration quality: Good - Calibration line length is good.",
+        coreLines.manualNotReplayed,
+        "Setup: Warning",
+      ],
     },
     executionPreview: {
       severity: "ready",
-      steps: [{ stepIndex: 0, stepType: "capture", title: "Capture", statusText: "Ready", detailLines: ["Capture source and frame size are ready.", coreLines.manualNotReplayed] }],
-      summaryLines: ["All workflow steps are ready."],
+      steps: [
+        { stepIndex: 0, stepType: "capture", title: "Capture", statusText: "Ready", detailLines: ["Capture source and frame size are ready."] },
+        {
+          stepIndex: 1,
+          stepType: "measure",
+          title: "Run measurements",
+          statusText: "Ready",
+          detailLines: ["Manual items: 1", coreLines.manualNotReplayed, "Calibration: Available | quality Good - Calibration line length is good."],
+        },
+      ],
+      summaryLines: [
+        "Execution preview: Ready",
+        "Steps: 2",
+        coreLines.manualNotReplayed,
+        "2. Run measurements",
+        "   Manual items: 1",
+        `   ${coreLines.manualNotReplayed}`,
+        "   Calibration: Available | quality Good - Calibration line length is good.",
+        "   Status: Ready",
+      ],
     },
   };
   const recipePanel = (state: RecipeState) =>

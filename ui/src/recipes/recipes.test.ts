@@ -100,6 +100,12 @@ describe("diagnostics lines", () => {
     // A reason the catalogue lacks, and a line without one, stay as the core wrote them.
     ["ROI quality: Gap 1 | Unknown - run Edge Preview", "ROI quality: Gap 1 | Unknown - run Edge Preview"],
     ["Width tolerance: Gap 1 | Not set", "Width tolerance: Gap 1 | Not set"],
+    // The execution summary indents a step's details; the text after the indent is looked up.
+    [
+      "   Manual measurement definitions are stored, but Run Workflow does not replay manual pointer input.",
+      "   已保存手动测量定义，但运行工作流不会重放手动指针输入。",
+    ],
+    ["   Calibration: Available | quality Good - Calibration line length is good.", "   Calibration: Available | quality Good - 标定线长度良好。"],
   ])("%s", (line, chinese) => {
     expect(showMessage("zh-CN", diagnosticLine(line))).toBe(chinese);
     expect(showMessage("en", diagnosticLine(line))).toBe(line);
