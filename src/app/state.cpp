@@ -14,7 +14,7 @@
 #include "application/references/file_reference_store.hpp"
 #include "application/library/file_project_store.hpp"
 #include "application/library/file_recipe_store.hpp"
-#include "base/version.hpp"
+#include "base/package_record.hpp"
 #include "platform/durable_directory.hpp"
 
 namespace kestrum::app {

@@ -13,15 +13,15 @@
 #include "app/dispatch/command_runtime.hpp"
 #include "app/dispatch/dispatcher.hpp"
 #include "app/state.hpp"
+#include "base/package_record.hpp"
 #include "shell/asset_table.hpp"
 #include "shell/instance_lock.hpp"
 #include "shell/security_policy.hpp"
 
 namespace kestrum::shell {
 
-// Names the per-user folders of the application; it never changes.
-inline constexpr const char* kApplicationIdentifier = "com.kestrum.studio";
-inline constexpr const char* kProductName = "KESTRUM Studio";
+using base::kApplicationIdentifier;
+using base::kProductName;
 inline constexpr const char* kWindowOrigin = "kestrum://localhost";
 
 inline constexpr int kExitFatal = 101;

@@ -5,7 +5,7 @@
 #include "app/frame_source/frame_evidence.hpp"
 #include "app/frame_source/preview_frame.hpp"
 #include "records/camera.hpp"
-#include "base/version.hpp"
+#include "base/package_record.hpp"
 
 namespace kestrum::app {
 namespace {
