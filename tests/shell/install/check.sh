@@ -1,29 +1,55 @@
 #!/usr/bin/env bash
-# Install check: `cmake --install` of a build into a temporary DESTDIR lays out the program in
-# bin/, its resource folder (the user manual) as share/kestrum-studio/, the desktop entry named
-# by the application id, which desktop-file-validate accepts, and the hicolor icons of 32, 128
-# and 256 px; the installed program finds its manual from its own place and opens it.
+# Install check: make install's script stages a build into a temporary DESTDIR. The program is
+# installed stripped (no .debug_* section), starts and answers its status; its resource folder
+# (the user manual) is share/kestrum-studio/; the desktop entry and the AppStream record, both
+# named by the application id, carry the package record and pass desktop-file-validate and
+# appstreamcli validate without an error or a warning; the hicolor icons are 32, 128 and 256 px;
+# the installed program finds its manual from its own place and opens it. make install-debug's
+# step lays the debug information apart, named by the program's build id.
 set -uo pipefail
 build=$(realpath "${1:?usage: check.sh BUILD_FOLDER}")
+repo=$(realpath "$(dirname "$0")/../../..")
 prefix=/opt/kestrum-studio
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "install check FAILED: $*" >&2; exit 1; }
 
-DESTDIR="$work/root" cmake --install "$build" --prefix "$prefix" --strip >"$work/install.log" 2>&1 ||
-  { cat "$work/install.log" >&2; fail "cmake --install failed"; }
+DESTDIR="$work/root" "$repo/scripts/install.sh" "$build" "$prefix" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log" >&2; fail "the install failed"; }
 root="$work/root$prefix"
+program="$root/bin/kestrum-studio"
 
-[ -x "$root/bin/kestrum-studio" ] || fail "bin/kestrum-studio is missing"
+[ -x "$program" ] || fail "bin/kestrum-studio is missing"
+sections=$(readelf --section-headers --wide "$program" | awk '$2 ~ /^\.debug_/ || $3 ~ /^\.debug_/' )
+[ -z "$sections" ] || fail "the installed program carries debug information:\n$sections"
+[ ! -e "$root/lib/debug" ] || fail "the default install carries lib/debug"
+echo "installed program: $(stat -c %s "$program") bytes ($(du -h "$program" | cut -f1)); the build's: $(stat -c %s "$build/kestrum-studio") bytes"
 for page in index.html en.html zh-CN.html manual.css; do
   [ -f "$root/share/kestrum-studio/manual/$page" ] || fail "share/kestrum-studio/manual/$page is missing"
 done
 
+# The package record, as the build holds it.
+name="KESTRUM Studio" version="1.0.4" authors="KESTRUM" description="Cross-platform visual inspection studio"
+
 entry="$root/share/applications/com.kestrum.studio.desktop"
 [ -f "$entry" ] || fail "the desktop entry com.kestrum.studio.desktop is missing"
 desktop-file-validate "$entry" || fail "desktop-file-validate refused the desktop entry"
-grep -qx "Icon=kestrum-studio" "$entry" || fail "the desktop entry does not name the icon kestrum-studio"
-grep -qx "Exec=kestrum-studio" "$entry" || fail "the desktop entry does not start kestrum-studio"
+for line in "Name=$name" "Comment=$description" "Icon=kestrum-studio" "Exec=kestrum-studio"; do
+  grep -qxF "$line" "$entry" || fail "the desktop entry lacks the line $line"
+done
+
+metainfo="$root/share/metainfo/com.kestrum.studio.metainfo.xml"
+[ -f "$metainfo" ] || fail "the AppStream record share/metainfo/com.kestrum.studio.metainfo.xml is missing"
+validation=$(appstreamcli validate --no-net "$metainfo" 2>&1)
+status=$?
+echo "appstreamcli validate --no-net: $validation"
+[ $status -eq 0 ] || fail "appstreamcli validate refused the AppStream record (status $status)"
+! grep -qE '^[[:space:]]*[EW]: ' <<<"$validation" || fail "appstreamcli validate reported an error or a warning"
+for element in "<id>com.kestrum.studio</id>" "<name>$name</name>" "<summary>$description</summary>" \
+               "<developer_name>$authors</developer_name>" \
+               "<launchable type=\"desktop-id\">com.kestrum.studio.desktop</launchable>" "<release version=\"$version\""; do
+  grep -qF "$element" "$metainfo" || fail "the AppStream record lacks $element"
+done
 
 # A PNG's width and height are the two big-endian words after its signature and IHDR header.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'; }
@@ -34,15 +60,27 @@ for size in 32 128 256; do
   [ "$(png_size "$icon")" = "${size}x${size}" ] || fail "the ${size} px icon is $(png_size "$icon")"
 done
 
-# The installed program, away from the build, opens the installed manual (a stand-in opener
-# records what it was given).
+# The installed program, away from the build, starts, reports its version and opens the
+# installed manual (a stand-in opener records what it was given).
 mkdir -p "$work/home" "$work/bin"
 printf '#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s"\n' "$work/opened" > "$work/bin/xdg-open"
 chmod +x "$work/bin/xdg-open"
-answer=$(printf '{"id":1,"command":"open_user_manual"}\n' |
-  env -i HOME="$work/home" PATH="$work/bin:/usr/bin:/bin" timeout 30 "$root/bin/kestrum-studio" --headless 2>"$work/err")
-[ "$answer" = '{"id":1,"ok":null}' ] || { cat "$work/err" >&2; fail "open_user_manual answered $answer"; }
+answer=$(printf '{"id":1,"command":"get_system_status"}\n{"id":2,"command":"open_user_manual"}\n' |
+  env -i HOME="$work/home" PATH="$work/bin:/usr/bin:/bin" timeout 30 "$program" --headless 2>"$work/err")
+grep -qF "{\"id\":1,\"ok\":{\"appVersion\":\"$version\"," <<<"$answer" || { cat "$work/err" >&2; fail "the status answered $answer"; }
+grep -qxF '{"id":2,"ok":null}' <<<"$answer" || { cat "$work/err" >&2; fail "open_user_manual answered $answer"; }
 for _ in $(seq 1 50); do [ -s "$work/opened" ] && break; sleep 0.1; done
 [ "$(cat "$work/opened" 2>/dev/null)" = "$root/share/kestrum-studio/manual/index.html" ] ||
   fail "the opener was given '$(cat "$work/opened" 2>/dev/null)'"
+
+# The debug information apart: one file named by the installed program's build id, holding the
+# sections the program was stripped of.
+DESTDIR="$work/root" "$repo/scripts/install.sh" --debug-info "$build" "$prefix" >>"$work/install.log" 2>&1 ||
+  { cat "$work/install.log" >&2; fail "the debug information install failed"; }
+id=$(readelf --notes "$program" | awk '/Build ID:/ { print $3; exit }')
+[ -n "$id" ] || fail "the installed program carries no build id"
+debug="$root/lib/debug/.build-id/${id:0:2}/${id:2}.debug"
+[ -f "$debug" ] || fail "the debug information is not at lib/debug/.build-id/${id:0:2}/${id:2}.debug"
+readelf --section-headers --wide "$debug" 2>/dev/null | grep -qE '\.debug_info' || fail "$debug holds no .debug_info"
+echo "debug information apart: $(du -h "$debug" | cut -f1) at lib/debug/.build-id/${id:0:2}/${id:2}.debug"
 echo "install check passed"
