@@ -1,8 +1,10 @@
-// The layout over an operator's day at the default window and at the smallest one, with both
+// The layout over an operator's day at the default window and at the smallest one, with the three
 // text sizes and both languages: no region scrolls sideways and no control is cut, with a long
-// recipe name and an active Batch whose id is one long word. And the camera tab after a reload
-// while the camera runs: it shows the running camera and format, with no change pending.
-import { clickFrame, connectFakeCamera, dragFrame, expect, layoutProblems, openPage, openTab, waitFor } from "../helpers.mjs";
+// recipe name and an active Batch whose id is one long word; every field shows its whole value,
+// no label runs into its neighbour and every status chip and verdict word is whole. And the
+// camera tab after a reload while the camera runs: it shows the running camera and format, with
+// no change pending.
+import { clickFrame, connectFakeCamera, dragFrame, expect, layoutProblems, openPage, openTab, setNumber, waitFor } from "../helpers.mjs";
 import { addWidthTool } from "./auto.mjs";
 import { captureReference, runCommands, saveRecipe, waitForText } from "./documents.mjs";
 import { fakeFrame } from "./inspect.mjs";
@@ -13,11 +15,51 @@ const windows = [
   { width: 1440, height: 900 },
   { width: 1050, height: 700 },
 ];
+const locales = ["en", "zh-CN"];
+const textSizes = ["small", "standard", "large"];
 
-async function dayState(page) {
+// Every window, language and text size over the given tabs (all when none are named), each
+// finding named by where it was seen; the page is left in English at the default window.
+async function sweep(page, problems, { tabs = null, stage, step = null } = {}) {
+  for (const locale of locales) {
+    await page.locator(".language-control").selectOption(locale);
+    for (const size of windows) {
+      await page.setViewportSize(size);
+      for (const text of textSizes) {
+        await page.locator(".text-size-control").selectOption(text);
+        const rail = page.locator(".rail-item");
+        for (let tab = 0; tab < (await rail.count()); tab += 1) {
+          if (tabs && !tabs.includes(tab)) continue;
+          const title = (await rail.nth(tab).locator(".rail-title").innerText()).trim();
+          await rail.nth(tab).click();
+          await page.locator(".inspector .inspector-section").first().waitFor();
+          const where = `${stage}: ${locale} ${size.width}×${size.height} ${text} tab ${tab + 1} (${title})`;
+          for (const found of await layoutProblems(page)) problems.push(`${where}: ${found}`);
+        }
+        if (step) await step(`${size.width}-${text}-${locale}`);
+      }
+    }
+  }
+  await page.locator(".language-control").selectOption("en");
+  await page.locator(".text-size-control").selectOption("standard");
+  await page.setViewportSize(windows[0]);
+}
+
+const inspectTab = 1;
+
+// The day reaches the fields and chips the narrow inspector has to hold: the connected camera
+// with its controls open, an ROI before its reference ("ROI READY", swept at once since the
+// reference replaces it), the ROI editor's numbers, the calibration form, a saved recipe run in an
+// active Batch, and on the auto tab a circle tool checked against a tolerance whose values are as
+// wide as the fields get, with the edge preview such a tool answers as not supported.
+async function dayState(page, problems) {
   await connectFakeCamera(page);
+  await page.getByRole("button", { name: "Image post-processing controls" }).waitFor();
+  for (const group of await page.locator('.control-group-toggle[aria-expanded="false"]').all()) await group.click();
   await openTab(page, "Inspect");
   await dragFrame(page, fakeFrame, { x: 60, y: 60 }, { x: 260, y: 200 });
+  await page.locator(".inspection-dashboard .dashboard-value").getByText("ROI READY", { exact: true }).waitFor();
+  await sweep(page, problems, { tabs: [inspectTab], stage: "ROI before its reference" });
   await captureReference(page);
   await page.getByRole("button", { name: "Run inspection" }).first().click();
   await page.locator(".inspection-dashboard.ok, .inspection-dashboard.ng").waitFor();
@@ -27,8 +69,21 @@ async function dayState(page) {
   await clickFrame(page, fakeFrame, 120, 300);
   await clickFrame(page, fakeFrame, 320, 300);
   await page.locator(".measurement-result-list li").first().waitFor();
+  await page.getByRole("button", { name: "Calibration tool", exact: true }).click();
   await openTab(page, "Auto Measure");
   await addWidthTool(page);
+  await page.getByRole("button", { name: "+ Circle Diameter" }).click();
+  await dragFrame(page, fakeFrame, { x: 390, y: 150 }, { x: 570, y: 330 });
+  await waitForText("the circle tool", page.getByTestId("auto-message"), (t) => t.startsWith("Auto Measure 2 created with a "));
+  await page.getByLabel("EVALUATION", { exact: true }).selectOption("tolerance-check");
+  // A field shows a number as typed only until it is left ("24.000" comes back as "24"), so the
+  // widest values a saved band holds are written out.
+  const tolerance = page.locator(".auto-tolerance");
+  await setNumber(tolerance, "TARGET", "24.125");
+  await setNumber(tolerance, "PLUS", "0.25");
+  await setNumber(tolerance, "MINUS", "0.125");
+  await page.getByRole("button", { name: "Edge Preview" }).click();
+  await page.getByTestId("auto-edge-preview").getByText(/NOT-SUPPORTED/).waitFor({ timeout: 20000 });
   await saveRecipe(page, longName);
   await openTab(page, "Run");
   const start = page.getByRole("button", { name: "Start batch", exact: true });
@@ -41,6 +96,8 @@ async function dayState(page) {
     await run.click();
     await waitForText("the run", page.locator(".workflow-message"), (t) => t.startsWith("Workflow ") && t.includes(" · Steps: "), 60000);
   }
+  await openTab(page, "Auto Measure");
+  await page.getByTestId("auto-edge-preview").getByText(/NOT-SUPPORTED/).waitFor();
   for (const details of await page.locator("details").all()) await details.evaluate((d) => (d.open = true));
 }
 
@@ -49,25 +106,9 @@ export const layoutJourneys = {
     needs: [...runCommands, "start_batch", "run_auto_measurement"],
     async run({ page, url, step }) {
       await openPage(page, url);
-      await dayState(page);
       const problems = [];
-      for (const locale of ["en", "zh-CN"]) {
-        await page.locator(".language-control").selectOption(locale);
-        for (const size of windows) {
-          await page.setViewportSize(size);
-          for (const text of ["standard", "large"]) {
-            await page.locator(".text-size-control").selectOption(text);
-            const tabs = page.locator(".rail-item");
-            for (let tab = 0; tab < (await tabs.count()); tab += 1) {
-              await tabs.nth(tab).click();
-              await page.locator(".inspector .inspector-section").first().waitFor();
-              for (const found of await layoutProblems(page)) problems.push(`${locale} ${size.width}×${size.height} ${text} tab ${tab + 1}: ${found}`);
-            }
-            if (locale === "en") await step(`${size.width}-${text}`);
-          }
-        }
-      }
-      await page.setViewportSize(windows[0]);
+      await dayState(page, problems);
+      await sweep(page, problems, { stage: "day", step });
       expect(problems.length === 0, `every panel fits its window:\n  ${problems.join("\n  ")}`);
     },
   },
