@@ -4,9 +4,12 @@
 // that frame) and the durable bookkeeping alone (admission, phases, journal, commit and
 // acknowledgement of another id over the same root), with the file-system calls of one run
 // and its fsyncs counted from the port's log. On tmpfs and on disk, empty and with 10,000
-// earlier run folders. Goal: on tmpfs the bookkeeping at most half the analysis.
+// earlier run folders; on tmpfs also with the folders reported as on NFS, where no watch is
+// trusted and every lookup lists the root. Goal: on tmpfs the bookkeeping at most half the
+// analysis (on a local file system).
 #include <benchmark/benchmark.h>
 
+#include <linux/magic.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,6 +28,7 @@
 #include "camera_backend/fake/fake_backend.hpp"
 #include "platform/fault_injecting_file_system.hpp"
 #include "platform/posix_file_system.hpp"
+#include "platform/reported_type_file_system.hpp"
 #include "records/auto_measurement_tool.hpp"
 #include "records/recipe.hpp"
 #include "records/recipe_fingerprint.hpp"
@@ -60,7 +64,8 @@ std::string operation_id(std::uint64_t n, char lane) {
 
 struct Bench {
   // The earlier run folders are there before the program starts, as on a station with history.
-  Bench(fs::path base, int earlier_folders) : root(base / ("kestrum-bench-runs-" + std::to_string(::getpid()))) {
+  Bench(fs::path base, int earlier_folders, bool reported_nfs)
+      : root(base / ("kestrum-bench-runs-" + std::to_string(::getpid()))), on_nfs(reported_nfs) {
     fs::remove_all(root);
     fs::create_directories(root / "WorkflowRuns");
     for (int i = 0; i < earlier_folders; ++i) {
@@ -94,8 +99,10 @@ struct Bench {
   }
 
   fs::path root;
+  bool on_nfs;
   platform::PosixFileSystem posix;
-  platform::FaultInjectingFileSystem counting{posix};
+  platform::testing::ReportedTypeFileSystem nfs{posix, NFS_SUPER_MAGIC};
+  platform::FaultInjectingFileSystem counting{on_nfs ? static_cast<platform::FileSystem&>(nfs) : posix};
   platform::RandomUuidSource uuids;
   std::unique_ptr<app::AppState> state;
   std::unique_ptr<app::CommandRuntime> runtime;
@@ -105,17 +112,20 @@ struct Bench {
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // Arguments: 0 tmpfs, 1 disk; earlier run folders; 1 with the run folder index, 0 listing the
-// root at every lookup (as before the index); 1 with the report step, 0 without. Goals: with
-// the index, a run with 10,000 earlier folders at most 1.15 times a run with none, its file
-// calls at most 1.1 times; at most 36 fsyncs and folder syncs per run without the report step,
-// 40 with it; on disk at most twice the time on tmpfs.
+// root at every lookup (as before the index); 1 with the report step, 0 without; 1 with every
+// folder reported as on NFS, where neither the index nor the watched backup names trust a
+// watch and each of their questions lists the root, as before either existed (the price of
+// being right on such a mount, read beside the local figures). Goals: with the index on a
+// local file system, a run with 10,000 earlier folders at most 1.15 times a run with none,
+// its file calls at most 1.1 times; at most 36 fsyncs and folder syncs per run without the
+// report step, 40 with it; on disk at most twice the time on tmpfs.
 void BM_RunWorkflowThenAcknowledge(benchmark::State& bench) {
   const fs::path base = bench.range(0) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path();
   if (!fs::is_directory(base)) {
     bench.SkipWithError("no tmpfs at /dev/shm");
     return;
   }
-  Bench b(base, static_cast<int>(bench.range(1)));
+  Bench b(base, static_cast<int>(bench.range(1)), bench.range(4) == 1);
   if (bench.range(2) == 0) b.state->run_folders.reset();
   const model::RecipeDocument recipe = bench_recipe(bench.range(3) == 1);
   const std::string recipe_json = records::to_json(recipe);
@@ -196,15 +206,17 @@ void BM_RunWorkflowThenAcknowledge(benchmark::State& bench) {
 }
 
 BENCHMARK(BM_RunWorkflowThenAcknowledge)
-    ->ArgNames({"disk", "earlier_folders", "index", "report"})
-    ->Args({0, 0, 1, 0})
-    ->Args({1, 0, 1, 0})
-    ->Args({0, 0, 1, 1})
-    ->Args({1, 0, 1, 1})
-    ->Args({0, 10000, 1, 0})
-    ->Args({1, 10000, 1, 0})
-    ->Args({0, 10000, 0, 0})
-    ->Args({1, 10000, 0, 0})
+    ->ArgNames({"disk", "earlier_folders", "index", "report", "nfs"})
+    ->Args({0, 0, 1, 0, 0})
+    ->Args({1, 0, 1, 0, 0})
+    ->Args({0, 0, 1, 1, 0})
+    ->Args({1, 0, 1, 1, 0})
+    ->Args({0, 10000, 1, 0, 0})
+    ->Args({1, 10000, 1, 0, 0})
+    ->Args({0, 10000, 0, 0, 0})
+    ->Args({1, 10000, 0, 0, 0})
+    ->Args({0, 0, 1, 0, 1})
+    ->Args({0, 10000, 1, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40)
     ->UseRealTime();

@@ -3,6 +3,8 @@
 // a power cut copies the second back. Errors are those Linux gives for the same calls.
 #include "platform/crash_model_file_system.hpp"
 
+#include <linux/magic.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <utility>
@@ -366,6 +368,13 @@ std::expected<std::unique_ptr<DirectoryWatch>, IoError> CrashModelFileSystem::wa
   const int id = next_handle_++;
   watches_.emplace(id, Watch{*inode, {}});
   return std::make_unique<CrashModelWatch>(*this, id);
+}
+
+std::expected<std::uint32_t, IoError> CrashModelFileSystem::file_system_type(const Path& path) {
+  const std::lock_guard lock(mutex_);
+  auto inode = resolve(path);
+  if (!inode) return std::unexpected(inode.error());
+  return EXT4_SUPER_MAGIC;
 }
 
 }  // namespace kestrum::platform

@@ -5,8 +5,9 @@
 // Advisory locks belong to the handle that took them, as between two openings of a file;
 // a power cut releases them with every handle. A directory watch hears of every entry change
 // made through this file system; a power cut, or the directory moved or removed, ends what
-// it knew. Safe to share between threads (each call is
-// one step under a lock).
+// it knew. It models one local disk, which nothing else changes, so it reports itself as ext4
+// and its watches are trusted. Safe to share between threads (each call is one step under a
+// lock).
 #pragma once
 
 #include <map>
@@ -49,6 +50,7 @@ class CrashModelFileSystem final : public FileSystem {
   std::expected<FileStatus, IoError> fstat(FileHandle file) override;
   std::expected<Path, IoError> canonical(const Path& path) override;
   std::expected<std::unique_ptr<DirectoryWatch>, IoError> watch_directory(const Path& path) override;
+  std::expected<std::uint32_t, IoError> file_system_type(const Path& path) override;
 
  private:
   friend class CrashModelWatch;

@@ -305,4 +305,9 @@ std::expected<std::unique_ptr<DirectoryWatch>, IoError> FaultInjectingFileSystem
   return std::make_unique<FaultInjectingWatch>(*this, path, std::move(*inner));
 }
 
+std::expected<std::uint32_t, IoError> FaultInjectingFileSystem::file_system_type(const Path& path) {
+  if (auto error = intercept(FsOperation::file_system_type, path)) return std::unexpected(*error);
+  return inner_.file_system_type(path);
+}
+
 }  // namespace kestrum::platform

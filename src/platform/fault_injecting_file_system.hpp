@@ -83,6 +83,7 @@ class FaultInjectingFileSystem final : public FileSystem {
   std::expected<FileStatus, IoError> fstat(FileHandle file) override;
   std::expected<Path, IoError> canonical(const Path& path) override;
   std::expected<std::unique_ptr<DirectoryWatch>, IoError> watch_directory(const Path& path) override;
+  std::expected<std::uint32_t, IoError> file_system_type(const Path& path) override;
 
  private:
   friend class FaultInjectingWatch;  // its changes are calls of this file system

@@ -1,5 +1,6 @@
 // Shared pieces of the file-system port: the readable form of an errno value, the names of the
-// port's operations (used by operation logs and fault rules) and the joining gathered write.
+// port's operations (used by operation logs and fault rules), the joining gathered write, and
+// the answers of a port that cannot watch or tell its file system's type.
 #include "platform/file_system.hpp"
 
 #include <cerrno>
@@ -40,6 +41,7 @@ std::string_view fs_operation_name(FsOperation operation) {
     case FsOperation::canonical: return "canonical";
     case FsOperation::watch_directory: return "watch_directory";
     case FsOperation::directory_changes: return "directory_changes";
+    case FsOperation::file_system_type: return "file_system_type";
   }
   return "unknown";
 }
@@ -61,6 +63,10 @@ std::expected<void, IoError> FileSystem::write_gathered(FileHandle file, std::sp
 }
 
 std::expected<std::unique_ptr<DirectoryWatch>, IoError> FileSystem::watch_directory(const Path&) {
+  return std::unexpected(io_error_from_errno(EOPNOTSUPP));
+}
+
+std::expected<std::uint32_t, IoError> FileSystem::file_system_type(const Path&) {
   return std::unexpected(io_error_from_errno(EOPNOTSUPP));
 }
 

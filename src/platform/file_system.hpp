@@ -99,6 +99,7 @@ enum class FsOperation {
   canonical,
   watch_directory,
   directory_changes,
+  file_system_type,
 };
 
 std::string_view fs_operation_name(FsOperation operation);
@@ -203,10 +204,17 @@ class FileSystem {
   virtual std::expected<FileStatus, IoError> fstat(FileHandle file) = 0;
   // The absolute path with every link, "." and ".." resolved (realpath); the name must exist.
   virtual std::expected<Path, IoError> canonical(const Path& path) = 0;
-  // Starts watching the entries of a directory (links followed to it), whoever changes them.
-  // A change is reported once it has happened, before the call that made it returns. A file
-  // system that cannot watch answers EOPNOTSUPP, and its caller lists the directory instead.
+  // Starts watching the entries of a directory (links followed to it), whoever changes them
+  // through this machine. A change is reported once it has happened, before the call that made
+  // it returns. A change a server or another machine makes on a network or user-space file
+  // system never reaches the watch, so a memory built on one takes it through
+  // watch_if_complete (complete_watch.hpp), which asks file_system_type first. A file system
+  // that cannot watch answers EOPNOTSUPP, and its caller lists the directory instead.
   virtual std::expected<std::unique_ptr<DirectoryWatch>, IoError> watch_directory(const Path& path);
+  // The type of the file system that holds `path` (links followed): the magic number the kernel
+  // reports as statfs's f_type (<linux/magic.h>), which fits 32 bits on every architecture. A
+  // port that cannot tell answers EOPNOTSUPP, so no watch of it is trusted.
+  virtual std::expected<std::uint32_t, IoError> file_system_type(const Path& path);
 };
 
 }  // namespace kestrum::platform

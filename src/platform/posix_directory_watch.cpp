@@ -1,7 +1,12 @@
 // Watching a directory through inotify: entries created, removed, moved and changed, and the
 // directory's own attributes, moves and removal. The descriptor never blocks; an overflowed
 // queue or an event of the directory itself tells the watcher that it must list again.
+// inotify hears only what this machine's kernel does to the directory: on NFS, SMB, a FUSE
+// mount and the like, what the server, another machine or the daemon behind the mount changes
+// raises no event. So the file system's type (statfs) is answered here too, and the memories
+// built on a watch take theirs only where that type says no change goes unheard.
 #include <sys/inotify.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,6 +69,17 @@ std::expected<std::unique_ptr<DirectoryWatch>, IoError> PosixFileSystem::watch_d
     return std::unexpected(io_error_from_errno(code));
   }
   return std::make_unique<InotifyWatch>(descriptor);
+}
+
+std::expected<std::uint32_t, IoError> PosixFileSystem::file_system_type(const Path& path) {
+  struct ::statfs info {};
+  int answered;
+  do {
+    answered = ::statfs(path.c_str(), &info);
+  } while (answered < 0 && errno == EINTR);
+  if (answered < 0) return std::unexpected(io_error_from_errno(errno));
+  // f_type is a signed word: on a 32-bit system the larger magic numbers come out negative.
+  return static_cast<std::uint32_t>(info.f_type);
 }
 
 }  // namespace kestrum::platform

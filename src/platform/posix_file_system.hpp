@@ -35,6 +35,7 @@ class PosixFileSystem final : public FileSystem {
   std::expected<FileStatus, IoError> fstat(FileHandle file) override;
   std::expected<Path, IoError> canonical(const Path& path) override;
   std::expected<std::unique_ptr<DirectoryWatch>, IoError> watch_directory(const Path& path) override;
+  std::expected<std::uint32_t, IoError> file_system_type(const Path& path) override;
 };
 
 // The process-wide real file system (stateless, safe to share between threads).

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/complete_watch.hpp"
 #include "platform/durable_names.hpp"
 
 namespace kestrum::platform {
@@ -37,13 +38,14 @@ std::expected<void, IoError> WatchedBackupNames::build(FileSystem& file_system, 
   file_system_ = &file_system;
   device_ = directory_status.device;
   inode_ = directory_status.inode;
-  auto watch = file_system.watch_directory(directory_);
+  auto watch = watch_if_complete(file_system, directory_);
   auto entries = file_system.list_directory(directory_);
   if (!entries) return std::unexpected(std::move(entries.error()));
   for (const auto& entry : *entries) {
     if (may_be_backup_name(entry.name)) names_.insert(entry.name);
   }
-  // Without a watch this listing answers one question and the next lists again.
+  // Without a watch (or with one that would miss changes) this listing answers one question
+  // and the next lists again.
   if (watch) watch_ = std::move(*watch);
   return {};
 }

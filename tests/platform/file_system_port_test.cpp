@@ -1,8 +1,10 @@
 // The port's chunked read, unnamed files, links and advisory locks behave alike on the real
 // file system and on the power-cut model, since the Batch claim and the Batch readers are
 // tested over both; a directory watch hears of the same changes on both; and what a cut
-// keeps of a file named only by `link`.
+// keeps of a file named only by `link`. The file-system type is the kernel's own number, and
+// the power-cut model's is one whose watches are trusted, as they hear every change made.
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 
 #include <cerrno>
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <memory>
 
 #include "durable_test_support.hpp"
+#include "platform/complete_watch.hpp"
 #include "platform/crash_model_file_system.hpp"
 #include "platform/fault_injecting_file_system.hpp"
 #include "platform/posix_file_system.hpp"
@@ -268,6 +271,32 @@ TEST(FaultInjectingPort, TakingAWatchsChangesIsACallThatCanFail) {
   EXPECT_FALSE(faults.watch_directory(temp.path()));
   const auto log = faults.log();
   EXPECT_EQ(std::ranges::count(log, FsOperation::directory_changes, &OperationRecord::operation), 2);
+}
+
+TEST(PosixPort, TheFileSystemTypeIsTheKernelsNumberForTheNamedFolder) {
+  PosixFileSystem posix;
+  EXPECT_EQ(posix.file_system_type("/proc"), PROC_SUPER_MAGIC);
+  EXPECT_EQ(posix.file_system_type("/proc/self"), PROC_SUPER_MAGIC);  // the link followed
+  EXPECT_EQ(posix.file_system_type("/no/such/folder").error().code, ENOENT);
+}
+
+TEST(FaultInjectingPort, AskingTheFileSystemTypeIsACallThatCanFail) {
+  PosixFileSystem posix;
+  FaultInjectingFileSystem faults(posix);
+  EXPECT_EQ(faults.file_system_type("/proc"), PROC_SUPER_MAGIC);
+  faults.fail_at(FsOperation::file_system_type, 1);
+  EXPECT_EQ(faults.file_system_type("/proc").error().code, EIO);
+  EXPECT_EQ(faults.paths_of(FsOperation::file_system_type), (std::vector<Path>{"/proc", "/proc"}));
+}
+
+TEST(CrashModelPort, ItsFileSystemTypeIsOneWhoseWatchesAreTrusted) {
+  CrashModelFileSystem fs;
+  ASSERT_TRUE(fs.mkdir("/d"));
+  auto type = fs.file_system_type("/d");
+  ASSERT_TRUE(type);
+  EXPECT_TRUE(watch_hears_every_change(*type));
+  EXPECT_TRUE(watch_if_complete(fs, "/d"));
+  EXPECT_EQ(fs.file_system_type("/e").error().code, ENOENT);
 }
 
 TEST(CrashModelPort, APowerCutLosesEveryWatch) {

@@ -1,12 +1,17 @@
 // Recovery and removal with the folder's backup names kept by a watch: the same choice of
 // legacy backup as a listing makes, backups planted by hand at any moment are found without a
-// listing, and a lost or missing watch, or a failed listing, answer as a listing would.
+// listing, and a lost or missing watch, or a failed listing, answer as a listing would. On a
+// file system where the folder changes unheard (a network or FUSE mount), or whose type cannot
+// be told, every question lists.
+#include <linux/magic.h>
+
 #include <cerrno>
 #include <functional>
 
 #include "durable_fixture.hpp"
 #include "platform/crash_model_file_system.hpp"
 #include "platform/watched_backup_names.hpp"
+#include "reported_type_file_system.hpp"
 
 namespace kestrum::platform::testing {
 namespace {
@@ -145,6 +150,47 @@ TEST_F(Watched, ALostOrMissingWatchListsAgain) {
     ASSERT_TRUE(recover_interrupted_commit(ports_used, target, kKind));
     EXPECT_EQ(read_file(target), "again");
     EXPECT_EQ(lossy.paths_of(FsOperation::list_directory).size(), c.later_listings);
+  }
+}
+
+// The folder's watch hears nothing: a backup planted stands for one a server or another
+// machine left. Only where the type says the watch would have heard it may the memory answer.
+TEST_F(Watched, AFolderWhoseChangesGoUnheardIsListedAtEveryQuestion) {
+  struct TypeCase {
+    std::string description;
+    std::expected<std::uint32_t, IoError> type;
+    bool lists;  // at every question, else once to learn the folder
+  };
+  const std::vector<TypeCase> cases = {
+      {"NFS", NFS_SUPER_MAGIC, true},
+      {"FUSE (sshfs, bindfs)", FUSE_SUPER_MAGIC, true},
+      {"SMB2", SMB2_SUPER_MAGIC, true},
+      {"9p", V9FS_MAGIC, true},
+      {"a type that cannot be told", std::unexpected(io_error_from_errno(EIO)), true},
+      {"ext4", EXT4_SUPER_MAGIC, false},
+      {"tmpfs", TMPFS_MAGIC, false},
+      {"overlayfs", OVERLAYFS_SUPER_MAGIC, false},
+  };
+  for (const TypeCase& c : cases) {
+    SCOPED_TRACE(c.description);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directory(dir);
+    ReportedTypeFileSystem mount{posix, c.type};
+    FaultInjectingFileSystem logged{mount};
+    WatchedBackupNames fresh{dir};
+    const DurablePorts ports_used{logged, uuids, nullptr, &fresh};
+    ASSERT_TRUE(recover_interrupted_commit(ports_used, target, kKind));  // learns the empty folder
+    for (const std::string planted : {".batch_ledger.planted.bak", ".batch_ledger.x.bak"}) {
+      SCOPED_TRACE(planted);
+      std::filesystem::remove(target);
+      write_file(dir / planted, planted);
+      logged.clear_log();
+      ASSERT_TRUE(recover_interrupted_commit(ports_used, target, kKind));
+      EXPECT_EQ(logged.paths_of(FsOperation::list_directory).size(), c.lists ? 1u : 0u);
+      if (c.lists) {
+        EXPECT_EQ(read_file(target), planted);
+      }
+    }
   }
 }
 

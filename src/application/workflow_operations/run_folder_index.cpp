@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "base/utf8.hpp"
+#include "platform/complete_watch.hpp"
 #include "records/workflow_checks.hpp"
 
 namespace kestrum::application {
@@ -53,7 +54,7 @@ std::expected<void, ListingError> RunFolderIndex::build(platform::FileSystem& fi
   root_ = root;
   root_device_ = root_status.device;
   root_inode_ = root_status.inode;
-  auto watch = file_system.watch_directory(root);
+  auto watch = platform::watch_if_complete(file_system, root);
   auto entries = file_system.list_directory(root);
   if (!entries) return std::unexpected(ListingError{std::move(entries.error()), false});
   for (const auto& entry : *entries) {
@@ -66,7 +67,8 @@ std::expected<void, ListingError> RunFolderIndex::build(platform::FileSystem& fi
     }
     if (status->type == platform::FileType::directory) by_operation_[std::string(*id)].push_back(entry.name);
   }
-  // Without a watch this listing answers one lookup and the next lists again.
+  // Without a watch (or with one that would miss changes) this listing answers one lookup and
+  // the next lists again.
   if (watch) watch_ = std::move(*watch);
   return {};
 }

@@ -1,7 +1,10 @@
 // The run folders an operation's lookup finds through the index: whatever is done to the
 // WorkflowRuns root behind the program's back between two lookups, at once after the first,
-// the index answers what a listing of the root answers; and it lists the root only once.
+// the index answers what a listing of the root answers; and it lists the root only once, except
+// on a file system where the root changes unheard (a network or FUSE mount) or whose type
+// cannot be told, where every lookup lists.
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include "application/workflow_operations/commit_journal.hpp"
 #include "application/workflow_operations/run_folder_index.hpp"
 #include "application/workflow_operations/run_history.hpp"
+#include "platform/reported_type_file_system.hpp"
 #include "workflow_runs_fixture.hpp"
 
 namespace kestrum::application::testing {
@@ -163,6 +167,64 @@ TEST_F(RunFolderIndexTest, TheRootIsListedOnceAndOnlyANamedChangeIsLookedAtAgain
   ASSERT_EQ(look_up(id_of(200)), "workflow_operation_outcome_ambiguous");
   EXPECT_EQ(root_calls_of(platform::FsOperation::list_directory), 0);
   EXPECT_EQ(root_calls_of(platform::FsOperation::lstat), 1);
+}
+
+// The root's watch hears nothing: a folder planted stands for a copy made on the server or
+// through another machine's mount. Only where the type says the watch would have heard it may
+// the index answer.
+TEST_F(RunFolderIndexTest, ARootWhoseChangesGoUnheardIsListedAtEveryLookup) {
+  struct TypeCase {
+    const char* description;
+    std::expected<std::uint32_t, platform::IoError> type;
+    bool lists;  // at every lookup, else once to learn the root
+  };
+  const TypeCase cases[] = {
+      {"NFS", NFS_SUPER_MAGIC, true},
+      {"FUSE (sshfs, bindfs)", FUSE_SUPER_MAGIC, true},
+      {"CIFS", CIFS_SUPER_MAGIC, true},
+      {"Ceph", CEPH_SUPER_MAGIC, true},
+      {"a type that cannot be told", std::unexpected(platform::io_error_from_errno(EIO)), true},
+      {"ext4", EXT4_SUPER_MAGIC, false},
+      {"xfs", XFS_SUPER_MAGIC, false},
+      {"btrfs", BTRFS_SUPER_MAGIC, false},
+      {"tmpfs", TMPFS_MAGIC, false},
+  };
+  const auto result = result_of(kId);
+  const fs::path copy = root / ("5_" + std::string(kId));
+  for (const TypeCase& c : cases) {
+    SCOPED_TRACE(c.description);
+    fs::remove_all(root);
+    fs::create_directories(root);
+    ASSERT_TRUE(write_workflow_output_files(runs_listing, result.output_folder, result, no_result_manifest()));
+    write_text(root / "workflow_run_history.json", "[]\n");
+    platform::testing::ReportedTypeFileSystem mount{posix, c.type};
+    platform::FaultInjectingFileSystem logged{mount};
+    RunFolderIndex fresh;
+    const WorkflowRuns on_mount{root, platform::DurablePorts{logged, uuids}, clock, &fresh};
+    const auto listings = [&] { return std::ranges::count(logged.paths_of(platform::FsOperation::list_directory), root); };
+    ASSERT_EQ(answer(find_workflow_output_for_operation(on_mount, kId)), "found");
+    struct Step {
+      const char* change;
+      std::function<void()> make;
+      const char* answer;  // where the root is listed
+    };
+    const Step steps[] = {
+        {"the run's folder copied under another name claiming its id",
+         [&] { fs::copy(result.output_folder, copy, fs::copy_options::recursive); }, "workflow_operation_ambiguous"},
+        {"the copy removed", [&] { fs::remove_all(copy); }, "found"},
+        {"the run's folder removed", [&] { fs::remove_all(result.output_folder); }, "none"},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.change);
+      step.make();
+      logged.clear_log();
+      const auto found = find_workflow_output_for_operation(on_mount, kId);
+      EXPECT_EQ(listings(), c.lists ? 1 : 0);
+      if (c.lists) {
+        EXPECT_EQ(answer(found), step.answer);
+      }
+    }
+  }
 }
 
 TEST(RunFolderNames, OnlyAValidNameEndingWithUnderscoreAndACanonicalIdClaimsAnOperation) {
