@@ -48,13 +48,16 @@ std::expected<void, ListingError> RunFolderIndex::look_again(platform::FileSyste
 
 std::expected<void, ListingError> RunFolderIndex::build(platform::FileSystem& file_system,
                                                         const std::filesystem::path& root,
-                                                        const platform::FileStatus& root_status) {
+                                                        const platform::FileStatus& root_status,
+                                                        bool only_to_keep) {
   forget();
   file_system_ = &file_system;
   root_ = root;
   root_device_ = root_status.device;
   root_inode_ = root_status.inode;
   auto watch = platform::watch_if_complete(file_system, root);
+  // A listing that no watch would keep answers nothing beyond the lookup it is made for.
+  if (!watch && only_to_keep) return {};
   auto entries = file_system.list_directory(root);
   if (!entries) return std::unexpected(ListingError{std::move(entries.error()), false});
   for (const auto& entry : *entries) {
@@ -76,7 +79,7 @@ std::expected<void, ListingError> RunFolderIndex::build(platform::FileSystem& fi
 void RunFolderIndex::learn(platform::FileSystem& file_system, const std::filesystem::path& root) {
   const std::lock_guard lock(mutex_);
   auto root_status = file_system.stat(root);
-  if (!root_status || !build(file_system, root, *root_status)) forget();
+  if (!root_status || !build(file_system, root, *root_status, true)) forget();
 }
 
 std::expected<std::vector<std::string>, ListingError> RunFolderIndex::folders_claiming(
@@ -99,7 +102,7 @@ std::expected<std::vector<std::string>, ListingError> RunFolderIndex::folders_cl
     }
   }
   if (!trusted) {
-    if (auto built = build(file_system, root, root_status); !built) {
+    if (auto built = build(file_system, root, root_status, false); !built) {
       forget();
       return std::unexpected(std::move(built.error()));
     }

@@ -41,12 +41,14 @@ class RunFolderIndex {
                                                                           const platform::FileStatus& root_status,
                                                                           std::string_view operation_id);
   // Builds the index now, at start-up, so the first lookup finds it ready. A root that
-  // cannot be examined or listed is left to the lookups, which answer for it.
+  // cannot be examined or listed is left to the lookups, which answer for it, and so is a root
+  // no watch may keep an index of (each lookup lists it for itself).
   void learn(platform::FileSystem& file_system, const std::filesystem::path& root);
 
  private:
+  // `only_to_keep`: list only where a watch will keep what the listing finds.
   std::expected<void, ListingError> build(platform::FileSystem& file_system, const std::filesystem::path& root,
-                                          const platform::FileStatus& root_status);
+                                          const platform::FileStatus& root_status, bool only_to_keep);
   std::expected<void, ListingError> look_again(platform::FileSystem& file_system, const std::string& name);
   void forget();
 

@@ -202,7 +202,12 @@ TEST_F(RunFolderIndexTest, ARootWhoseChangesGoUnheardIsListedAtEveryLookup) {
     RunFolderIndex fresh;
     const WorkflowRuns on_mount{root, platform::DurablePorts{logged, uuids}, clock, &fresh};
     const auto listings = [&] { return std::ranges::count(logged.paths_of(platform::FsOperation::list_directory), root); };
+    // Start-up learns the root only where a watch will keep what it finds.
+    fresh.learn(logged, root);
+    EXPECT_EQ(listings(), c.lists ? 0 : 1);
+    logged.clear_log();
     ASSERT_EQ(answer(find_workflow_output_for_operation(on_mount, kId)), "found");
+    EXPECT_EQ(listings(), c.lists ? 1 : 0);
     struct Step {
       const char* change;
       std::function<void()> make;
