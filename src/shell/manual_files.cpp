@@ -1,40 +1,26 @@
-// Walks the request's components from the manual folder with openat, each opened without
-// following a link, so that no name the request brings, and no link planted in the folder,
-// can take the answer outside it.
+// Walks the request's components from the manual folder: each folder on the way must be a real
+// folder (not a link), and the page is read through the file-system port's no-follow read, which
+// takes only a regular file and opens without blocking. So no name the request brings, and no
+// link planted in the folder, can take the answer outside it.
 #include "shell/manual_files.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <memory>
 #include <optional>
 #include <vector>
 
 #include "base/ascii_case.hpp"
+#include "platform/posix_file_system.hpp"
 
 namespace kestrum::shell {
 namespace {
 
-// The manual is a few pages and a style sheet; anything far larger is not one of its files.
-constexpr off_t kLargestManualFile = 16 << 20;
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 ManualFile not_found() { return {404, "text/plain", "Not found: no such page in the user manual.\n"}; }
+
+// The errors of a name that is not there, or not to be opened, as opposed to a failing read.
+bool names_no_page(int code) {
+  return code == ENOENT || code == ENOTDIR || code == ELOOP || code == EACCES || code == EPERM ||
+         code == ENAMETOOLONG;
+}
 
 std::string content_type_of(std::string_view name) {
   const std::size_t dot = name.rfind('.');
@@ -70,37 +56,21 @@ ManualFile read_manual_file(const std::filesystem::path& resource_dir, std::stri
   auto parts = components(relative);
   if (!parts) return not_found();
 
-  const std::filesystem::path folder = resource_dir / "manual";
-  auto directory = std::make_unique<Descriptor>(
-      ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory->get() < 0) return not_found();
+  platform::FileSystem& files = platform::posix_file_system();
+  std::filesystem::path path = resource_dir / "manual";
   for (std::size_t i = 0; i + 1 < parts->size(); ++i) {
-    const std::string name((*parts)[i]);
-    auto next = std::make_unique<Descriptor>(
-        ::openat(directory->get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (next->get() < 0) return not_found();
-    directory = std::move(next);
+    path /= (*parts)[i];
+    auto status = files.lstat(path);
+    if (!status || status->type != platform::FileType::directory) return not_found();
   }
-  const std::string leaf(parts->back());
-  // Not blocking: a FIFO planted under the name must not hold the worker.
-  Descriptor file(::openat(directory->get(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0) return not_found();
-  struct stat status {};
-  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > kLargestManualFile) {
-    return not_found();
+  path /= parts->back();
+  auto read = files.read_file_no_follow(path);
+  if (!read) {
+    if (names_no_page(read.error().code)) return not_found();
+    return {500, "text/plain", "Unable to read this page of the user manual.\n"};
   }
-  ManualFile answer{200, content_type_of(leaf), {}};
-  answer.body.resize(static_cast<std::size_t>(status.st_size));
-  std::size_t got = 0;
-  while (got < answer.body.size()) {
-    const ssize_t read = ::read(file.get(), answer.body.data() + got, answer.body.size() - got);
-    if (read < 0 && errno == EINTR) continue;
-    if (read < 0) return {500, "text/plain", "Unable to read this page of the user manual.\n"};
-    if (read == 0) break;  // shortened meanwhile: what it holds now
-    got += static_cast<std::size_t>(read);
-  }
-  answer.body.resize(got);
-  return answer;
+  if (read->type != platform::FileType::regular) return not_found();
+  return {200, content_type_of(parts->back()), std::move(read->bytes)};
 }
 
 }  // namespace kestrum::shell

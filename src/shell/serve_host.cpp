@@ -19,6 +19,7 @@
 #include "app/dispatch/json_text.hpp"
 #include "base/ascii_case.hpp"
 #include "base/hex.hpp"
+#include "base/trim_white_space.hpp"
 #include "base/utf8.hpp"
 #include "shell/asset_service.hpp"
 #include "shell/event_loop.hpp"
@@ -119,10 +120,7 @@ void raise_open_file_limit() {
 bool is_json_body(const httplib::Request& request) {
   if (request.get_header_value_count("Content-Type") != 1) return false;
   const std::string header = request.get_header_value("Content-Type");
-  std::string_view type = header;
-  type = type.substr(0, type.find(';'));
-  while (!type.empty() && (type.front() == ' ' || type.front() == '\t')) type.remove_prefix(1);
-  while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
+  const std::string_view type = base::trim_white_space(std::string_view(header).substr(0, header.find(';')));
   return base::equals_ignoring_ascii_case(type, "application/json");
 }
 
@@ -137,6 +135,8 @@ struct ServeHost {
   std::string token;
   std::string address;  // 127.0.0.1:PORT
   std::string origin;   // http://127.0.0.1:PORT
+  // Found once: the program does not move while it serves.
+  std::expected<std::filesystem::path, app::FolderUnavailable> resources = program_resource_dir();
 
   // Host and Origin first, then the token: from the page URL (page requests only) or its
   // cookie.
@@ -180,7 +180,6 @@ struct ServeHost {
   void serve_manual_request(const httplib::Request& request, httplib::Response& response) {
     bool token_in_query = false;
     if (!admitted(request, response, false, token_in_query)) return;
-    auto resources = program_resource_dir();
     ManualFile file = resources ? read_manual_file(*resources, request.path)
                                 : ManualFile{404, "text/plain", "Not found: the user manual is not installed.\n"};
     response.status = file.status;
