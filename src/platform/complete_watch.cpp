@@ -1,5 +1,5 @@
-// The file systems whose watches are not trusted, by the magic number the kernel reports for
-// them, and the watch taken only where no change goes unheard.
+// The file systems whose watches are trusted, by the magic number the kernel reports for them,
+// and the watch taken only where no change goes unheard.
 #include "platform/complete_watch.hpp"
 
 #include <linux/magic.h>
@@ -12,39 +12,43 @@ namespace kestrum::platform {
 
 namespace {
 
-// Types <linux/magic.h> does not name, as their kernel modules set them.
-constexpr std::uint32_t kGfs2Magic = 0x01161970;      // GFS2 (GFS2_MAGIC of <linux/gfs2_ondisk.h>)
-constexpr std::uint32_t kLustreMagic = 0x0BD00BD0;    // the Lustre client
-constexpr std::uint32_t kOrangefsMagic = 0x20030528;  // OrangeFS, once PVFS2
-constexpr std::uint32_t kGpfsMagic = 0x47504653;      // IBM Storage Scale (GPFS), "GPFS"
-constexpr std::uint32_t kVboxsfMagic = 0x786F4256;    // VirtualBox shared folders, which the host changes
+// Types <linux/magic.h> does not name, as their drivers report them.
+constexpr std::uint32_t kZfsMagic = 0x2FC12FC1;       // OpenZFS (ZFS_SUPER_MAGIC)
+constexpr std::uint32_t kBcachefsMagic = 0xCA451A4E;  // bcachefs
+constexpr std::uint32_t kJfsMagic = 0x3153464A;       // JFS, "JFS1"
+constexpr std::uint32_t kNtfs3Magic = 0x7366746E;     // ntfs3, "ntfs"
+constexpr std::uint32_t kNtfsMagic = 0x5346544E;      // the older in-kernel NTFS driver, "NTFS"
+constexpr std::uint32_t kHfsPlusMagic = 0x482B;       // HFS+, "H+"
 
-// A folder on one of these is changed by a server, another machine or a user-space daemon
-// without an event reaching this machine's watch.
-constexpr std::uint32_t kUnheardChanges[] = {
-    NFS_SUPER_MAGIC,
-    SMB_SUPER_MAGIC,
-    CIFS_SUPER_MAGIC,
-    SMB2_SUPER_MAGIC,
-    FUSE_SUPER_MAGIC,  // sshfs, bindfs, GlusterFS, virtiofs, fuseblk: every FUSE mount reports it
-    V9FS_MAGIC,
-    CEPH_SUPER_MAGIC,
-    AFS_SUPER_MAGIC,  // OpenAFS
-    AFS_FS_MAGIC,     // kAFS
-    CODA_SUPER_MAGIC,
-    NCP_SUPER_MAGIC,
-    OCFS2_SUPER_MAGIC,
-    kGfs2Magic,
-    kLustreMagic,
-    kOrangefsMagic,
-    kGpfsMagic,
-    kVboxsfMagic,
+// Disk and memory file systems that only this kernel changes while they are mounted here, so
+// that every change reaches its watches. Read-only ones change not at all.
+constexpr std::uint32_t kEveryChangeHeard[] = {
+    EXT4_SUPER_MAGIC,  // ext2, ext3 and ext4 share it
+    XFS_SUPER_MAGIC,
+    BTRFS_SUPER_MAGIC,
+    TMPFS_MAGIC,
+    RAMFS_MAGIC,
+    F2FS_SUPER_MAGIC,
+    kZfsMagic,
+    kBcachefsMagic,
+    kJfsMagic,
+    REISERFS_SUPER_MAGIC,
+    NILFS_SUPER_MAGIC,
+    MSDOS_SUPER_MAGIC,  // vfat and msdos
+    EXFAT_SUPER_MAGIC,
+    kNtfs3Magic,
+    kNtfsMagic,
+    kHfsPlusMagic,
+    ISOFS_SUPER_MAGIC,
+    UDF_SUPER_MAGIC,
+    SQUASHFS_MAGIC,
+    EROFS_SUPER_MAGIC_V1,
 };
 
 }  // namespace
 
 bool watch_hears_every_change(std::uint32_t file_system_type) {
-  return std::ranges::find(kUnheardChanges, file_system_type) == std::end(kUnheardChanges);
+  return std::ranges::find(kEveryChangeHeard, file_system_type) != std::end(kEveryChangeHeard);
 }
 
 std::expected<std::unique_ptr<DirectoryWatch>, IoError> watch_if_complete(FileSystem& file_system,

@@ -1,9 +1,9 @@
 // Watching a directory through inotify: entries created, removed, moved and changed, and the
 // directory's own attributes, moves and removal. The descriptor never blocks; an overflowed
 // queue or an event of the directory itself tells the watcher that it must list again.
-// inotify hears only what this machine's kernel does to the directory: on NFS, SMB, a FUSE
-// mount and the like, what the server, another machine or the daemon behind the mount changes
-// raises no event. So the file system's type (statfs) is answered here too, and the memories
+// inotify hears only what this machine's kernel does to the directory through this mount: on
+// NFS, SMB, a FUSE mount and the like, what the server, another machine or the daemon behind
+// the mount changes raises no event, nor on an overlay what changes in its layers. So the file system's type (statfs) is answered here too, and the memories
 // built on a watch take theirs only where that type says no change goes unheard.
 #include <sys/inotify.h>
 #include <sys/vfs.h>

@@ -7,8 +7,8 @@
 // the changes) means the folder is listed again through a new watch. The answer is a set of
 // names to look at: the caller still checks each with lstat, so the disk decides. Without a
 // watch every question lists, as if there were no memory: on a file system that cannot watch,
-// and on one where a server or another machine changes the folder unheard (NFS, SMB, FUSE, …;
-// complete_watch.hpp), or whose type cannot be told. Safe to share between threads.
+// and on every one not known to report each change through this mount (overlay, NFS, SMB,
+// FUSE, …; complete_watch.hpp), or whose type cannot be told. Safe to share between threads.
 //
 // Usage (through DurablePorts::backup_names; recover_interrupted_commit and
 // remove_file_durably ask it before they would list the folder):

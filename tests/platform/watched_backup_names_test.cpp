@@ -153,8 +153,9 @@ TEST_F(Watched, ALostOrMissingWatchListsAgain) {
   }
 }
 
-// The folder's watch hears nothing: a backup planted stands for one a server or another
-// machine left. Only where the type says the watch would have heard it may the memory answer.
+// The folder's watch hears nothing: a backup planted stands for one a server, another machine
+// or a lower layer left. Only where the type says the watch would have heard it may the memory
+// answer.
 TEST_F(Watched, AFolderWhoseChangesGoUnheardIsListedAtEveryQuestion) {
   struct TypeCase {
     std::string description;
@@ -169,7 +170,7 @@ TEST_F(Watched, AFolderWhoseChangesGoUnheardIsListedAtEveryQuestion) {
       {"a type that cannot be told", std::unexpected(io_error_from_errno(EIO)), true},
       {"ext4", EXT4_SUPER_MAGIC, false},
       {"tmpfs", TMPFS_MAGIC, false},
-      {"overlayfs", OVERLAYFS_SUPER_MAGIC, false},
+      {"overlayfs", OVERLAYFS_SUPER_MAGIC, true},
   };
   for (const TypeCase& c : cases) {
     SCOPED_TRACE(c.description);

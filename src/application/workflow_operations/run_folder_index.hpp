@@ -4,9 +4,9 @@
 // taken before each answer; a name that claims an operation is looked at again on disk, and
 // a lost watch (dropped changes, the root itself changed, moved or removed) means list again.
 // Without a watch every lookup lists, as if there were no index: on a file system that cannot
-// watch, and on one where a server or another machine changes the root unheard (a Pictures
-// folder on NFS, SMB, sshfs or another FUSE mount; platform/complete_watch.hpp), or whose type
-// cannot be told.
+// watch, and on every one not known to report each change through this mount (a Pictures
+// folder on an overlay, on NFS, SMB, sshfs or another FUSE mount; platform/complete_watch.hpp),
+// or whose type cannot be told.
 //
 // Usage (find_workflow_output_for_operation, under the workflow state lock):
 //   auto names = index.folders_claiming(file_system, root, root_status, operation_id);

@@ -169,8 +169,8 @@ TEST_F(RunFolderIndexTest, TheRootIsListedOnceAndOnlyANamedChangeIsLookedAtAgain
   EXPECT_EQ(root_calls_of(platform::FsOperation::lstat), 1);
 }
 
-// The root's watch hears nothing: a folder planted stands for a copy made on the server or
-// through another machine's mount. Only where the type says the watch would have heard it may
+// The root's watch hears nothing: a folder planted stands for a copy made on the server, through
+// another machine's mount or in an overlay's layer. Only where the type says the watch would have heard it may
 // the index answer.
 TEST_F(RunFolderIndexTest, ARootWhoseChangesGoUnheardIsListedAtEveryLookup) {
   struct TypeCase {
@@ -183,6 +183,7 @@ TEST_F(RunFolderIndexTest, ARootWhoseChangesGoUnheardIsListedAtEveryLookup) {
       {"FUSE (sshfs, bindfs)", FUSE_SUPER_MAGIC, true},
       {"CIFS", CIFS_SUPER_MAGIC, true},
       {"Ceph", CEPH_SUPER_MAGIC, true},
+      {"overlay (a container's home, a diskless station's)", OVERLAYFS_SUPER_MAGIC, true},
       {"a type that cannot be told", std::unexpected(platform::io_error_from_errno(EIO)), true},
       {"ext4", EXT4_SUPER_MAGIC, false},
       {"xfs", XFS_SUPER_MAGIC, false},
