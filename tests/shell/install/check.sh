@@ -5,7 +5,8 @@
 # named by the application id, carry the package record and pass desktop-file-validate and
 # appstreamcli validate without an error or a warning; the hicolor icons are 32, 128 and 256 px;
 # the installed program finds its manual from its own place and opens it. make install-debug's
-# step lays the debug information apart, named by the program's build id.
+# step lays the debug information apart, named by the program's build id. An install whose strip
+# fails, or leaves debug sections, fails and says so.
 set -uo pipefail
 build=$(realpath "${1:?usage: check.sh BUILD_FOLDER}")
 repo=$(realpath "$(dirname "$0")/../../..")
@@ -83,4 +84,43 @@ debug="$root/lib/debug/.build-id/${id:0:2}/${id:2}.debug"
 [ -f "$debug" ] || fail "the debug information is not at lib/debug/.build-id/${id:0:2}/${id:2}.debug"
 readelf --section-headers --wide "$debug" 2>/dev/null | grep -qE '\.debug_info' || fail "$debug holds no .debug_info"
 echo "debug information apart: $(du -h "$debug" | cut -f1) at lib/debug/.build-id/${id:0:2}/${id:2}.debug"
+
+# An install that cannot strip fails, naming the cause, and never reports success with the
+# unstripped program. First as a user meets it: a DESTDIR with room for the program as built but
+# not for the stripped copy strip writes beside it (a tmpfs in a mount namespace of its own,
+# where this user may make one; else strip under a file-size limit, which fails its write the
+# same way). Then a strip that reports success but leaves the debug sections.
+expect_failed_install() {  # CASE DESTDIR_ROOT EXPECTED_TEXT [ENV...]
+  local case=$1 dest=$2 expected=$3
+  shift 3
+  local status=0
+  env "$@" DESTDIR="$dest" "$repo/scripts/install.sh" "$build" "$prefix" >"$work/failed.log" 2>&1 || status=$?
+  local said
+  said=$(grep -F 'install: FAILED' "$work/failed.log" | head -n 2)
+  echo "install with $case: exit status $status: $said"
+  [ "$status" -ne 0 ] || { cat "$work/failed.log" >&2; fail "the install with $case reported success"; }
+  grep -qF "$expected" "$work/failed.log" || { cat "$work/failed.log" >&2; fail "the install with $case did not say '$expected'"; }
+}
+rest=$(( $(du -s --block-size=1 "$work/root" | cut -f1) - $(du -s --block-size=1 "$program" | cut -f1) - $(du -s --block-size=1 "$root/lib/debug" | cut -f1) ))
+room=$(( $(stat -c %s "$build/kestrum-studio") + rest + $(stat -c %s "$program") / 2 ))
+small="$work/small"
+mkdir -p "$small"
+if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
+  # The namespace ends with the command, and the tmpfs with it.
+  status=0
+  unshare -m bash -c 'mount -t tmpfs -o size="$1" tmpfs "$2" && DESTDIR="$2" "$3" "$4" "$5" >"$6" 2>&1' \
+    _ "$room" "$small" "$repo/scripts/install.sh" "$build" "$prefix" "$work/failed.log" || status=$?
+  echo "install into a DESTDIR with $room bytes of room: exit status $status: $(grep -F 'install: FAILED' "$work/failed.log" | head -n 1)"
+  [ "$status" -ne 0 ] || { cat "$work/failed.log" >&2; fail "the install into a DESTDIR without room for the stripped copy reported success"; }
+  grep -qF "could not strip" "$work/failed.log" || { cat "$work/failed.log" >&2; fail "the install without room did not name strip's failure"; }
+else
+  printf '#!/bin/sh\nulimit -f %s\nexec strip "$@"\n' $(( $(stat -c %s "$program") / 1024 / 2 )) > "$work/bin/limited-strip"
+  chmod +x "$work/bin/limited-strip"
+  expect_failed_install "a strip that cannot write its copy" "$small" "could not strip" STRIP="$work/bin/limited-strip"
+fi
+rm -rf "$small"
+printf '#!/bin/sh\nexit 0\n' > "$work/bin/idle-strip"
+chmod +x "$work/bin/idle-strip"
+expect_failed_install "a strip that leaves the debug sections" "$work/idle" "still holds debug sections" STRIP="$work/bin/idle-strip"
+rm -rf "$work/idle"
 echo "install check passed"
