@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/complete_watch.hpp"
 #include "platform/file_system.hpp"
+#include "platform/posix_file_system.hpp"
 
 namespace kestrum::platform::testing {
 
@@ -92,6 +95,20 @@ inline const std::string kEacces = "Permission denied (os error 13)";
 
 inline std::string unable(const std::string& step, const std::filesystem::path& path, const std::string& error = kEio) {
   return "Unable to " + step + " '" + path.string() + "': " + error;
+}
+
+// A memory kept by a watch (the watched backup names, the run-folder index) takes one only on a
+// file system whose watches are trusted. A test of that memory over a real temporary folder
+// needs such a folder; with TMPDIR on another (an overlay, NFS) it has no watch to test, and
+// this says why, so that the test is skipped saying so instead of failing on the host.
+inline std::optional<std::string> no_trusted_watch_at(const Path& folder) {
+  PosixFileSystem posix;
+  auto type = posix.file_system_type(folder);
+  if (!type) return "the file system of " + folder.string() + " cannot be told";
+  if (watch_hears_every_change(*type)) return std::nullopt;
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(*type));
+  return folder.string() + " is on a file system (" + hex + ") whose watches are not trusted";
 }
 
 }  // namespace kestrum::platform::testing

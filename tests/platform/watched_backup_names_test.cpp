@@ -38,6 +38,7 @@ struct ChoiceCase {
 // Each case is recovered once through a listing and once through a watch that learnt the folder
 // before the backups were planted: both must restore the same backup and leave the same rest.
 TEST_F(Watched, ChoosesTheSameLegacyBackupAsAListing) {
+  if (auto why = testing::no_trusted_watch_at(dir)) GTEST_SKIP() << *why;
   const std::vector<ChoiceCase> cases = {
       {"latest time wins", {{".batch_ledger.one.bak", 3000}, {".batch_ledger.two.bak", 2000}}, ".batch_ledger.one.bak"},
       {"equal times: greatest name",
@@ -81,6 +82,7 @@ TEST_F(Watched, ChoosesTheSameLegacyBackupAsAListing) {
 }
 
 TEST_F(Watched, ABackupPlantedBetweenOperationsOrAtOnceAfterOneIsRestored) {
+  if (auto why = testing::no_trusted_watch_at(dir)) GTEST_SKIP() << *why;
   // Learnt while the file is committed and removed, as the commit journal is between runs.
   ASSERT_TRUE(commit_file_durably(watched, target, "committed", kKind));
   ASSERT_TRUE(remove_file_durably(watched, target, kKind));
@@ -112,6 +114,7 @@ TEST_F(Watched, ARemovalDeletesEveryLegacyBackupTheWatchKnows) {
 }
 
 TEST_F(Watched, ALostOrMissingWatchListsAgain) {
+  if (auto why = testing::no_trusted_watch_at(dir)) GTEST_SKIP() << *why;
   struct LostCase {
     std::string description;
     bool before_learning;  // the faults are set before the first question, else after it

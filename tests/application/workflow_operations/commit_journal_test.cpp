@@ -302,6 +302,7 @@ TEST_F(CommitJournal, NoJournalMeansNothingPending) {
 // at once after a commit or between runs, is still restored and replayed, and the root with
 // its run folders is listed only once, when the watch learns it.
 TEST_F(CommitJournal, AJournalPlantedAsALegacyBackupIsReplayedWithoutListingTheRoot) {
+  if (auto why = platform::testing::no_trusted_watch_at(root)) GTEST_SKIP() << *why;
   fs::create_directories(root);
   platform::WatchedBackupNames backup_names{root};
   WorkflowRuns watched{root, platform::DurablePorts{faults, uuids, nullptr, &backup_names}, clock, &run_folders};

@@ -59,6 +59,7 @@ class RunFolderIndexTest : public WorkflowRunsFixture {
 };
 
 TEST_F(RunFolderIndexTest, FoldersChangedByHandBetweenLookupsAreAnsweredAsAListingAnswers) {
+  if (auto why = platform::testing::no_trusted_watch_at(root)) GTEST_SKIP() << *why;
   const auto result = result_of(kId);
   ASSERT_TRUE(write_workflow_output_files(runs_indexed, result.output_folder, result, no_result_manifest()));
   write_text(root / "workflow_run_history.json", "[]\n");
@@ -153,6 +154,7 @@ TEST_F(RunFolderIndexTest, ARootThatCannotBeListedOrIsGoneIsAnsweredAsAListingAn
 }
 
 TEST_F(RunFolderIndexTest, TheRootIsListedOnceAndOnlyANamedChangeIsLookedAtAgain) {
+  if (auto why = platform::testing::no_trusted_watch_at(root)) GTEST_SKIP() << *why;
   for (int n = 0; n < 100; ++n) fs::create_directory(root / ("1700000000000_" + id_of(n)));
   write_text(root / "workflow_run_history.json", "[]\n");
   ASSERT_EQ(look_up(kId), "none");
