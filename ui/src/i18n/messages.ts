@@ -57,9 +57,10 @@ export function deferred(source: string, values: Record<string, MessageValue>): 
 }
 
 // A text the operator typed (a recipe's name) is shown as typed in every language: it travels as a
-// value, never as a key, so a name that happens to be a catalogue text is not translated.
+// value, never as a key, so a name that happens to be a catalogue text is not translated. The
+// record is written out rather than made by `deferred`, whose sources are catalogue texts.
 export function asTyped(text: string): DeferredRecord {
-  return deferred("{text}", { text });
+  return { source: "{text}", values: { text } };
 }
 
 // A record's status word ("passed") inside a sentence. The catalogue keys status words in upper
