@@ -131,6 +131,7 @@ export const documentJourneys = {
       await page.locator(".recipe-section").getByRole("button", { name: "Load recipe…", exact: true }).click();
       await dialog.getByRole("button", { name: "Replace without saving", exact: true }).click();
       await waitForText("the imported file", recipeMessage(page), (t) => t === "Loaded recipe file · Line A.");
+      await expectTitle(page, "Line A");
       writeFileSync(importPath(home), '{"schemaVersion": 1, "recipeId": ');
       await page.locator(".recipe-section").getByRole("button", { name: "Load recipe…", exact: true }).click();
       await waitForText(
@@ -176,6 +177,13 @@ export const documentJourneys = {
       expect((await roiBox.locator(".layer-count").innerText()) === "2", "the layer box counts the previewed recipe's two ROIs");
       expect(await page.locator(".recipe-section").getByRole("button", { name: "Save", exact: true }).isDisabled(), "a preview cannot be saved");
       await step("read-only-preview");
+
+      // The workspace differs from the loaded recipe's frame size, so New asks first; then no
+      // recipe is loaded and the tab has its own title again.
+      await page.locator(".recipe-section").getByRole("button", { name: "New", exact: true }).click();
+      await dialog.getByRole("button", { name: "Replace without saving", exact: true }).click();
+      await waitForText("the new recipe draft", recipeMessage(page), (t) => t.startsWith("New setup draft."));
+      await expectTitle(page, "Recipe Setup");
 
     },
   },
