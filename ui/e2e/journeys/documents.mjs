@@ -242,7 +242,7 @@ export const documentJourneys = {
       await drawRoi(page);
       await captureReference(page);
       await saveRecipe(page, "Run line");
-      await openTabFromTop(page, "Run");
+      await openTab(page, "Run");
       await expectTitle(page, "Run line");
       const run = page.getByRole("button", { name: "Run current recipe" });
       await waitFor("the run button", async () => run.isEnabled(), 20000);
@@ -251,7 +251,7 @@ export const documentJourneys = {
       await waitForText("the workflow result", message, (t) => t.startsWith("Workflow ") && t.includes(" · Steps: "), 60000);
       await step("ran");
       await drawRoi(page, { x: 300, y: 200 }, { x: 420, y: 300 });
-      await openTab(page, "Run");
+      await openTabFromTop(page, "Run");
       await waitFor("the stale mark", async () => (await modeLine(page).innerText()).includes("RESULT STALE"));
       expect(await page.getByRole("button", { name: "Export Job Report" }).isDisabled(), "the job report waits for a current result");
       await step("stale");
