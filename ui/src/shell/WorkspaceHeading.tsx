@@ -1,5 +1,5 @@
-// The workspace's heading: the tab's title (or the loaded document's name) and the actions every setup tab keeps at hand (save
-// the frame, pause or resume the preview, run the inspection).
+// The workspace's heading: the tab's title (or the loaded document's name) and the actions every
+// setup tab keeps at hand (save the frame, pause or resume the preview, run the inspection).
 import type { CameraHook } from "../camera/useCamera";
 import { useLocale } from "../i18n/LocaleProvider";
 import type { DeferredMessage } from "../i18n/messages";
