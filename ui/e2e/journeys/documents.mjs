@@ -18,6 +18,24 @@ export const recipeMessage = (page) => page.locator(".recipe-section .panel-mess
 const projectMessage = (page) => page.locator(".project-section .panel-message");
 export const modeLine = (page) => page.locator(".workspace-mode-state");
 
+// The workspace heading names the loaded document, or the tab's own title without one.
+export async function expectTitle(page, title) {
+  await waitForText(`the title "${title}"`, page.locator(".workspace-heading h1"), (t) => t === title);
+}
+
+// The inspector is one scroller for every tab: left at its bottom, the next tab still opens at its top.
+export async function openTabFromTop(page, name) {
+  const inspector = page.locator(".inspector");
+  const left = await inspector.evaluate((e) => {
+    e.scrollTop = e.scrollHeight;
+    return e.scrollTop;
+  });
+  expect(left > 0, "the inspector was scrolled before the tab change");
+  await openTab(page, name);
+  const top = await inspector.evaluate((e) => e.scrollTop);
+  expect(top === 0, `the ${name} inspector opens at its top (scrollTop ${top})`);
+}
+
 export async function waitForText(what, locator, test, timeoutMs = 20000) {
   let seen = "";
   try {
@@ -66,12 +84,13 @@ export const documentJourneys = {
       await openPage(page, url);
       await connectFakeCamera(page);
       await drawRoi(page);
-      await openTab(page, "Measure");
+      await openTabFromTop(page, "Measure");
       await calibrateTwentyMillimetres(page);
       await openTab(page, "Auto Measure");
       await addWidthTool(page);
       const first = await saveRecipe(page, "Line A");
       expect(first === "Saved new recipe · mixed · revision 1.", `the first save makes revision 1 of a mixed recipe (got "${first}")`);
+      await expectTitle(page, "Line A");
       await waitFor("REV 1 on the mode line", async () => (await modeLine(page).innerText()).includes("REV 1"));
       expect(!(await modeLine(page).innerText()).includes("UNSAVED CHANGES"), "nothing is unsaved right after the save");
       await step("saved");
@@ -92,8 +111,10 @@ export const documentJourneys = {
       await page.locator(".statusbar").getByText("Ready", { exact: true }).waitFor();
       await waitForPaintedFrame(page);
       await openTab(page, "Recipe");
+      await expectTitle(page, "Recipe Setup");
       await page.locator(".recipe-library").getByRole("button", { name: /Line A/ }).click();
       await waitForText("the library load", recipeMessage(page), (t) => t.startsWith("Loaded mixed recipe revision 2."));
+      await expectTitle(page, "Line A");
       await waitFor("REV 2 on the mode line", async () => (await modeLine(page).innerText()).includes("REV 2"));
 
       await drawRoi(page, { x: 40, y: 40 }, { x: 120, y: 120 });
@@ -110,6 +131,7 @@ export const documentJourneys = {
       await page.locator(".recipe-section").getByRole("button", { name: "Load recipe…", exact: true }).click();
       await dialog.getByRole("button", { name: "Replace without saving", exact: true }).click();
       await waitForText("the imported file", recipeMessage(page), (t) => t === "Loaded recipe file · Line A.");
+      await expectTitle(page, "Line A");
       writeFileSync(importPath(home), '{"schemaVersion": 1, "recipeId": ');
       await page.locator(".recipe-section").getByRole("button", { name: "Load recipe…", exact: true }).click();
       await waitForText(
@@ -156,6 +178,13 @@ export const documentJourneys = {
       expect(await page.locator(".recipe-section").getByRole("button", { name: "Save", exact: true }).isDisabled(), "a preview cannot be saved");
       await step("read-only-preview");
 
+      // The workspace differs from the loaded recipe's frame size, so New asks first; then no
+      // recipe is loaded and the tab has its own title again.
+      await page.locator(".recipe-section").getByRole("button", { name: "New", exact: true }).click();
+      await dialog.getByRole("button", { name: "Replace without saving", exact: true }).click();
+      await waitForText("the new recipe draft", recipeMessage(page), (t) => t.startsWith("New setup draft."));
+      await expectTitle(page, "Recipe Setup");
+
     },
   },
 
@@ -171,25 +200,37 @@ export const documentJourneys = {
       const save = page.locator(".project-section").getByRole("button", { name: "Save", exact: true });
       await save.click();
       await waitForText("the first project save", projectMessage(page), (t) => t === "Saved project · revision 1.");
+      await expectTitle(page, "Bench 1");
+      // A name being typed is no document yet.
       await page.getByLabel("PROJECT NAME").fill("Bench 1 renamed");
+      await expectTitle(page, "Bench 1");
       await save.click();
       await waitForText("the renamed project save", projectMessage(page), (t) => t === "Saved project · revision 2.");
+      await expectTitle(page, "Bench 1 renamed");
       await step("renamed");
-      await page.locator(".project-section").getByRole("button", { name: "New", exact: true }).click();
+      const newDraft = page.locator(".project-section").getByRole("button", { name: "New", exact: true });
+      await newDraft.click();
       await waitForText("the new draft", projectMessage(page), (t) => t.startsWith("New project draft."));
+      await expectTitle(page, "Project Workspace");
       // New keeps the ROI but no longer names a stored project, so loading one asks first.
       await page.locator(".project-library").getByRole("button", { name: /Bench 1 renamed/ }).click();
       const dialog = page.getByRole("dialog", { name: "Replace the current setup?" });
       await dialog.getByRole("button", { name: "Replace without saving", exact: true }).click();
       await waitForText("the project load", projectMessage(page), (t) => t === "Loaded revision 2. Workspace settings applied.");
+      await expectTitle(page, "Bench 1 renamed");
       const entries = await page.locator(".project-library .library-entry").count();
       expect(entries === 1, `renaming kept one project (found ${entries})`);
       await step("loaded");
 
       mkdirSync(dirname(importPath(home, "project.json")), { recursive: true });
       copyFileSync(storedFile(home, "project.json"), importPath(home, "project.json"));
+      // From a new draft again, so that the title can only come from the imported file.
+      await newDraft.click();
+      await expectTitle(page, "Project Workspace");
       await page.locator(".project-section").getByRole("button", { name: "Load project…", exact: true }).click();
+      await dialog.getByRole("button", { name: "Replace without saving", exact: true }).click();
       await waitForText("the imported project", projectMessage(page), (t) => t === "Loaded project file · Bench 1 renamed.");
+      await expectTitle(page, "Bench 1 renamed");
     },
   },
 
@@ -202,6 +243,7 @@ export const documentJourneys = {
       await captureReference(page);
       await saveRecipe(page, "Run line");
       await openTab(page, "Run");
+      await expectTitle(page, "Run line");
       const run = page.getByRole("button", { name: "Run current recipe" });
       await waitFor("the run button", async () => run.isEnabled(), 20000);
       await run.click();
@@ -209,7 +251,7 @@ export const documentJourneys = {
       await waitForText("the workflow result", message, (t) => t.startsWith("Workflow ") && t.includes(" · Steps: "), 60000);
       await step("ran");
       await drawRoi(page, { x: 300, y: 200 }, { x: 420, y: 300 });
-      await openTab(page, "Run");
+      await openTabFromTop(page, "Run");
       await waitFor("the stale mark", async () => (await modeLine(page).innerText()).includes("RESULT STALE"));
       expect(await page.getByRole("button", { name: "Export Job Report" }).isDisabled(), "the job report waits for a current result");
       await step("stale");

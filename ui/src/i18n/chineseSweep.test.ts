@@ -213,7 +213,10 @@ function setupStates(): [string, ReactElement][] {
   return views;
 }
 
-function documentStates(): [string, ReactElement][] {
+// A state, and the Chinese lines it must show beside showing no catalogue text in English.
+type SweptState = [string, ReactElement] | [string, ReactElement, string[]];
+
+function documentStates(): SweptState[] {
   const recipe = storedRecipe({ name: "Bearing line" });
   recipe.draft.manualMeasurement.measurements = [
     { id: "measurement-1", label: "Line 1", geometry: { type: "line", point1: { x: 0, y: 0 }, point2: { x: 9, y: 0 } } },
@@ -385,6 +388,10 @@ function documentStates(): [string, ReactElement][] {
     libraryBusy: false,
     manualResults: [lineResult("measurement-1", "Line 1", 0.9, 9)],
   });
+  // A result of an earlier run: the record's status word in the sentence is looked up as the
+  // card's label is.
+  const earlier = (state: Partial<RunState>, stale: boolean, overallStatus: string) =>
+    createElement(RunStation, { ...(station.props as object), state: { ...run, ...state, result: { ...result, overallStatus } }, stale } as never);
   return [
     ["the recipe tab at start", recipePanel(initialRecipeState)],
     ["a checked and previewed recipe", recipePanel(checked)],
@@ -392,6 +399,8 @@ function documentStates(): [string, ReactElement][] {
     ["a loaded project", projectPanel],
     ["the run tab at start", createElement(RunStation, { ...(station.props as object), state: initialRunState, loadedRecipe: null } as never)],
     ["the run tab during a batch", station],
+    ["the run tab with a stale result", earlier({}, true, "passed"), ["先前通过 · 此次运行后设置已更改。"]],
+    ["the run tab with a recovered result", earlier({ resultRecovered: true }, false, "failed"), ["已恢复先前的失败结果 · 未运行新的检测。"]],
   ];
 }
 
@@ -443,9 +452,11 @@ const h = {
 };
 
 describe("in Simplified Chinese", () => {
-  it.each([...shellStates(), ...cameraStates(), ...setupStates(), ...documentStates()])("%s shows no catalogue text in English", (_, panel) => {
+  const states: SweptState[] = [...shellStates(), ...cameraStates(), ...setupStates(), ...documentStates()];
+  it.each(states)("%s shows no catalogue text in English", (_, panel, lines = []) => {
     const texts = shownTexts(inChinese(panel));
     expect(texts.length).toBeGreaterThan(3);
     expect(englishLeft(texts)).toEqual([]);
+    expect(texts).toEqual(expect.arrayContaining(lines));
   });
 });

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { MessageCatalogue } from "./catalogue";
 import { isAlreadyReconciledError, isBatchBindingError, isOutcomeAmbiguousError, mapCommandError } from "./commandErrors";
-import { deferred, fillPlaceholders, placeholderNames, showMessage, translateMessage } from "./messages";
+import { deferred, fillPlaceholders, placeholderNames, showMessage, statusWord, translateMessage } from "./messages";
 import { negotiateLocale, startupLocale } from "./negotiate";
 import { parseTextSize } from "./textSize";
 
@@ -63,6 +63,16 @@ describe("translation and placeholders", () => {
     expect(showMessage("en", message)).toBe("Gain set to On");
     expect(showMessage("zh-CN", message)).toBe("Gain 已设置为 开");
     expect(showMessage("zh-CN", "Ready")).toBe("就绪");
+  });
+
+  it.each([
+    ["en", "passed", "passed"],
+    ["zh-CN", "passed", "通过"],
+    ["zh-CN", "failed", "失败"],
+    ["zh-CN", "Warning", "警告"],
+    ["zh-CN", "in-review", "in-review"],
+  ])("a status word in %s: %s is %s (looked up upper-cased, else kept)", (tag, status, shown) => {
+    expect(statusWord(tag, status)).toBe(shown);
   });
 });
 

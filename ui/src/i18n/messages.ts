@@ -56,6 +56,22 @@ export function deferred(source: string, values: Record<string, MessageValue>): 
   return { source, values };
 }
 
+// A text the operator typed (a recipe's name) is shown as typed in every language: it travels as a
+// value, never as a key, so a name that happens to be a catalogue text is not translated. The
+// record is written out rather than made by `deferred`, whose sources are catalogue texts.
+export function asTyped(text: string): DeferredRecord {
+  return { source: "{text}", values: { text } };
+}
+
+// A record's status word ("passed") inside a sentence. The catalogue keys status words in upper
+// case, so the word is looked up so; where the language has no word for it (English) the record's
+// own text stays.
+export function statusWord(tag: string, status: string): string {
+  const messages = (localeTable.find((l) => l.tag === tag) ?? localeTable[0]).messages;
+  const key = status.toUpperCase();
+  return messages && Object.prototype.hasOwnProperty.call(messages, key) ? messages[key] : status;
+}
+
 export function showMessage(tag: string, message: DeferredMessage): string {
   if (typeof message === "string") return translateMessage(tag, message);
   const shown: Record<string, string | number> = {};

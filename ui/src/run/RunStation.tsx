@@ -3,6 +3,7 @@
 import type { RecipeDocument } from "../gateway/libraryRecords";
 import type { ManualMeasurementResult } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
+import { statusWord } from "../i18n/messages";
 import type { RunActions } from "./runActions";
 import {
   lastBatchOfRecipe,
@@ -216,9 +217,9 @@ export function RunStation({
             </p>
             <p>
               {stale
-                ? t("Previous {status} · setup changed after this run.", { status: t(result.overallStatus) })
+                ? t("Previous {status} · setup changed after this run.", { status: statusWord(locale, result.overallStatus) })
                 : state.resultRecovered
-                  ? t("Recovered previous {status} result · no new inspection ran.", { status: t(result.overallStatus) })
+                  ? t("Recovered previous {status} result · no new inspection ran.", { status: statusWord(locale, result.overallStatus) })
                   : show(workflowInspectionSummary(result))}
             </p>
             <p className="hint long-text" title={result.outputFolder}>

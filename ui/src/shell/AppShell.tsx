@@ -38,7 +38,7 @@ import { useStatusReads } from "./useStatusReads";
 import { servedManualPath } from "./userManual";
 import { WorkspaceHeading } from "./WorkspaceHeading";
 import { unsavedDocuments, workspaceDocuments } from "./workspaceDocuments";
-import { workspaceView } from "./workspaceView";
+import { workspaceTitle, workspaceView } from "./workspaceView";
 
 export function AppShell({ gateway }: { gateway: CommandGateway }) {
   const { show, locale } = useLocale();
@@ -138,7 +138,9 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
   }
 
   const tab = allTabs.find((x) => x.id === activeTab) ?? allTabs[0];
-  const title = activeTab === "inspect" && usingCamera ? "Camera Preview" : tab.title;
+  const recipeName = documents.recipe.loaded?.draft.name ?? null;
+  const projectName = documents.project.loaded?.draft.name ?? null;
+  const title = workspaceTitle(tab, usingCamera, { recipeName, projectName });
   const frameSize = { width: systemStatus.frameWidth, height: systemStatus.frameHeight };
   const view = workspaceView({
     activeTab,
@@ -160,8 +162,8 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
         cameraStatus={cameraStatus}
         textSize={shell.textSize}
         onTextSize={shell.chooseTextSize}
-        recipeName={documents.recipe.loaded?.draft.name ?? null}
-        projectName={documents.project.loaded?.draft.name ?? null}
+        recipeName={recipeName}
+        projectName={projectName}
         mode={documents.workspaceRecipe?.draft.mode ?? "draft"}
         modeState={documents.modeState}
       />

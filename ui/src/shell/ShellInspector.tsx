@@ -1,4 +1,5 @@
 // The inspector column of the active tab: its workflow steps, its panel, and the document tabs.
+import { useLayoutEffect, useRef } from "react";
 import { AutoMeasurementPanel } from "../auto/AutoMeasurementPanel";
 import type { AutoHook } from "../auto/useAutoMeasurement";
 import { CameraPanel } from "../camera/CameraPanel";
@@ -47,12 +48,18 @@ export function ShellInspector(p: ShellInspectorProps) {
   const batchLock = documents.activeBatch ? (
     <ActiveBatchLock recipeName={documents.activeBatch.recipeName} batchId={documents.activeBatch.batchId} onGoToRun={() => p.selectTab("workflow")} />
   ) : null;
+  // One scroller serves every tab: a new tab's panel starts at its top, not at the offset the
+  // last tab was left at (set before the paint, so the old offset never shows).
+  const column = useRef<HTMLElement>(null);
+  useLayoutEffect(() => {
+    if (column.current) column.current.scrollTop = 0;
+  }, [activeTab]);
   const openCalibration = () => {
     manual.actions.selectTool("calibration");
     p.selectTab("measure");
   };
   return (
-    <aside className="inspector" aria-label={t(p.tab.title)}>
+    <aside className="inspector" ref={column} aria-label={t(p.tab.title)}>
       {activeTab === "camera" ? (
         <CameraPanel
           cameraStatus={p.cameraStatus}

@@ -1,7 +1,8 @@
-// The workspace's heading: the tab's title and the actions every setup tab keeps at hand (save
-// the frame, pause or resume the preview, run the inspection).
+// The workspace's heading: the tab's title (or the loaded document's name) and the actions every
+// setup tab keeps at hand (save the frame, pause or resume the preview, run the inspection).
 import type { CameraHook } from "../camera/useCamera";
 import { useLocale } from "../i18n/LocaleProvider";
+import type { DeferredMessage } from "../i18n/messages";
 import { RunInspectionButton } from "../inspection/RunInspectionButton";
 import type { InspectionHook } from "../inspection/useInspection";
 import type { TabId, TabInfo } from "../kit/defaults";
@@ -18,7 +19,7 @@ export function WorkspaceHeading({
   onTogglePreview,
 }: {
   tab: TabInfo;
-  title: string;
+  title: DeferredMessage;
   activeTab: TabId;
   inspection: InspectionHook;
   camera: CameraHook;
@@ -27,13 +28,14 @@ export function WorkspaceHeading({
   previewRunning: boolean;
   onTogglePreview: () => void;
 }) {
-  const { t } = useLocale();
+  const { t, show } = useLocale();
   const i = inspection.state;
+  const shownTitle = show(title);
   return (
     <header className="workspace-heading">
       <div>
         <p className="eyebrow">{t(tab.eyebrow)}</p>
-        <h1 title={t(title)}>{t(title)}</h1>
+        <h1 title={shownTitle}>{shownTitle}</h1>
       </div>
       <div className="workspace-actions">
         <button type="button" className="secondary-button" disabled={i.busy || !currentFrameReady} onClick={() => void camera.actions.saveFrame()}>

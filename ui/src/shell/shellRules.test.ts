@@ -16,6 +16,9 @@ import {
   type WorkspaceLayers,
 } from "./stageView";
 import { setupTouched, type SetupState } from "../kit/unsavedChanges";
+import { allTabs, type TabId } from "../kit/defaults";
+import { showMessage } from "../i18n/messages";
+import { workspaceTitle } from "./workspaceView";
 import { emptyRecipeTexts, normalizedCalibration, workspaceFingerprint, type WorkspaceSetup } from "../kit/workspaceFingerprint";
 
 const untouched: SetupState = {
@@ -132,6 +135,30 @@ describe("the configuration shown on the recipe and project tabs", () => {
 
   it("is none on the working tabs, which draw the workspace", () => {
     expect(shownConfiguration("inspect", workspace, smallRecipe, none)).toBeNull();
+  });
+});
+
+describe("the workspace title", () => {
+  const tab = (id: TabId) => allTabs.find((t) => t.id === id)!;
+  const none = { recipeName: null, projectName: null };
+  const both = { recipeName: "Bracket A — line 3", projectName: "Line 3 brackets" };
+  it.each([
+    ["the recipe tab names the loaded recipe", "recipe", false, both, "Bracket A — line 3", "Bracket A — line 3"],
+    ["the recipe tab without one", "recipe", false, { ...both, recipeName: null }, "Recipe Setup", "配方设置"],
+    ["the recipe tab with a blank name", "recipe", false, { ...both, recipeName: "  " }, "Recipe Setup", "配方设置"],
+    ["the project tab names the loaded project", "project", false, both, "Line 3 brackets", "Line 3 brackets"],
+    ["the project tab without one", "project", false, { ...both, projectName: null }, "Project Workspace", "项目工作区"],
+    ["the run tab names the loaded recipe", "workflow", false, both, "Bracket A — line 3", "Bracket A — line 3"],
+    ["the run tab without one", "workflow", false, none, "Run Station", "运行工位"],
+    // Names that are catalogue keys or hold a placeholder are still shown as typed.
+    ["a recipe named as a catalogue text", "workflow", false, { ...none, recipeName: "Run Station" }, "Run Station", "Run Station"],
+    ["a project named with braces", "project", false, { ...none, projectName: "Line {count}" }, "Line {count}", "Line {count}"],
+    ["the camera tab keeps its own", "camera", true, both, "Camera Setup", "相机设置"],
+    ["the inspect tab on the native camera", "inspect", true, both, "Camera Preview", "相机预览"],
+    ["the inspect tab on the synthetic source", "inspect", false, both, "Surface Difference", "表面差异"],
+  ] as const)("%s", (_, id, usingCamera, loaded, english, chinese) => {
+    const title = workspaceTitle(tab(id), usingCamera, loaded);
+    expect([showMessage("en", title), showMessage("zh-CN", title)]).toEqual([english, chinese]);
   });
 });
 

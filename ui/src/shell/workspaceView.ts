@@ -5,11 +5,34 @@ import type { AutoState } from "../auto/autoState";
 import type { Size } from "../gateway/records";
 import { buildInspectionDashboard } from "../inspection/inspectionDashboard";
 import type { InspectionState } from "../inspection/inspectionState";
-import type { LayerVisibility, TabId } from "../kit/defaults";
+import { asTyped, type DeferredMessage } from "../i18n/messages";
+import type { LayerVisibility, TabId, TabInfo } from "../kit/defaults";
 import { buildMeasurementDashboard } from "../measurement/measurementDashboard";
 import type { ManualState } from "../measurement/measurementState";
 import { interactionModeFor, shownConfiguration, shownLayers, visibleLayers } from "./stageView";
 import type { WorkspaceDocuments } from "./workspaceDocuments";
+
+// The heading's title. The recipe, project and run tabs name the document loaded (last loaded or
+// saved; a draft's typed name is not yet a document), as typed; without one, or in the other
+// tabs, the tab's own title.
+export function workspaceTitle(
+  tab: TabInfo,
+  usingCamera: boolean,
+  loaded: { recipeName: string | null; projectName: string | null },
+): DeferredMessage {
+  const named = (name: string | null) => (name !== null && name.trim() !== "" ? asTyped(name) : tab.title);
+  switch (tab.id) {
+    case "inspect":
+      return usingCamera ? "Camera Preview" : tab.title;
+    case "recipe":
+    case "workflow":
+      return named(loaded.recipeName);
+    case "project":
+      return named(loaded.projectName);
+    default:
+      return tab.title;
+  }
+}
 
 export interface WorkspaceViewInputs {
   activeTab: TabId;
