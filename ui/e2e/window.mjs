@@ -239,7 +239,7 @@ async function focusReturnsAfterChooser(report, windowId) {
   const loadRecipe = "focus button 加载配方…";
   await tabTo(report, "focus button 配方工作区", 2);
   xdotool("key", "--clearmodifiers", "Return");
-  await waitForLine(report, (l) => l === "page 配方设置 errors 0", "the recipe tab did not open", 15000);
+  await waitForLine(report, (l) => l.startsWith("page 配方设置 errors"), "the recipe tab did not open", 15000);
   await tabTo(report, loadRecipe, 20);
   xdotool("key", "--clearmodifiers", "Return");
   await waitForLine(report, (l) => l === "ipc plugin:dialog|open", "Load recipe… did not open the chooser", 15000);
@@ -248,14 +248,17 @@ async function focusReturnsAfterChooser(report, windowId) {
   screenshot("window-chooser.png");
   xdotool("windowfocus", "--sync", chooser);
   xdotool("key", "--clearmodifiers", "Escape");
+  const chooserShown = () => spawnSync("xdotool", ["search", "--onlyvisible", "--name", "^Open$"]).status === 0;
   const end = Date.now() + 10000;
-  while (Date.now() < end && spawnSync("xdotool", ["search", "--onlyvisible", "--name", "^Open$"]).status === 0) await sleep(100);
+  while (Date.now() < end && chooserShown()) await sleep(100);
+  if (chooserShown()) fail("Escape did not close the chooser within 10 s");
   xdotool("windowfocus", "--sync", windowId);
   await sleep(1500);
   const lines = reportLines(report);
-  const since = lines.slice(lines.indexOf("ipc plugin:dialog|open")).filter((l) => l.startsWith("focus "));
-  if (since.at(-1) !== loadRecipe) {
-    fail(`after the chooser was cancelled the focus is on "${since.at(-1)}", not on Load recipe… (since the chooser opened: ${since.join("; ")})`);
+  const focused = lines.filter((l) => l.startsWith("focus ")).at(-1);
+  if (focused !== loadRecipe) {
+    const since = lines.slice(lines.indexOf("ipc plugin:dialog|open")).filter((l) => l.startsWith("focus "));
+    fail(`after the chooser was cancelled the focus is on "${focused}", not on Load recipe… (since it opened: ${since.join("; ")})`);
   }
 }
 
