@@ -7,11 +7,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <utility>
@@ -23,6 +25,7 @@
 #include "shell/development_server.hpp"
 #include "shell/dialog_options.hpp"
 #include "shell/event_loop.hpp"
+#include "shell/graphics_acceleration.hpp"
 #include "shell/ipc_router.hpp"
 #include "shell/window_icon.hpp"
 
@@ -35,6 +38,23 @@ constexpr int kMinWidth = 1050;
 constexpr int kMinHeight = 700;
 constexpr std::string_view kIpcPrefix = "kestrum://localhost/ipc/";
 
+// What the smoke watch reports whenever it changes: the workspace heading and the count of page
+// errors (which tab is shown, and that showing it raised no error); the focused control (so that
+// the window check can walk to a control by the keyboard and see where the focus lands after a
+// native dialog); the stage's frame counter (that the preview draws while its cost is measured).
+constexpr std::array<const char*, 3> kWatchedPageStates = {
+    "(() => { const heading = document.querySelector('.workspace-heading h1');"
+    " const errors = window.__kestrumSmokeErrors || [];"
+    " return 'page ' + (heading ? heading.textContent : '-') + ' errors ' + errors.length"
+    " + (errors.length ? ' first ' + errors[0] : ''); })()",
+    "(() => { const e = document.activeElement;"
+    " if (!e || e === document.body) return 'focus none';"
+    " const name = (e.getAttribute('aria-label') || e.textContent || '').trim().replace(/\\s+/g, ' ');"
+    " return 'focus ' + e.tagName.toLowerCase() + ' ' + name.slice(0, 60); })()",
+    "(() => { const counter = document.querySelector('[data-testid=frame-counter]');"
+    " return 'frames ' + (counter ? Number(counter.textContent) : '-'); })()",
+};
+
 struct WindowHost {
   const ApplicationContext* context = nullptr;
   std::unique_ptr<RunningApplication> running;
@@ -43,9 +63,12 @@ struct WindowHost {
   // A line per event for the window smoke test (KESTRUM_SMOKE_REPORT names the file).
   std::string smoke_report;
   std::set<std::string> reported_commands;
-  // The last page state the smoke test was told (heading and page errors), once it is watched.
-  std::string last_page_state;
+  // The last of each watched page state the smoke test was told, once the page is watched.
+  std::array<std::string, kWatchedPageStates.size()> last_page_states;
   bool watching_page = false;
+  // KESTRUM_KEEP_WEBKIT_ACCELERATION: the window check measures the preview's cost with WebKit's
+  // default too, on machines where the probe turns acceleration off.
+  bool keep_webkit_acceleration = false;
 };
 
 void report(const WindowHost& host, const std::string& line) {
@@ -251,10 +274,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 }
 
 // Runs one of the smoke test's scripts in the page and hands its answer, as text, to `then`.
-void evaluate_for_smoke(WindowHost* host, const char* script, void (*then)(WindowHost&, const std::string&)) {
+void evaluate_for_smoke(WindowHost* host, const char* script, std::function<void(WindowHost&, const std::string&)> then) {
   struct Pending {
     WindowHost* host;
-    void (*then)(WindowHost&, const std::string&);
+    std::function<void(WindowHost&, const std::string&)> then;
   };
   webkit_web_view_evaluate_javascript(
       host->view, script, -1, nullptr, nullptr, nullptr,
@@ -267,12 +290,11 @@ void evaluate_for_smoke(WindowHost* host, const char* script, void (*then)(Windo
         g_free(text);
         g_object_unref(value);
       },
-      new Pending{host, then});
+      new Pending{host, std::move(then)});
 }
 
-// For the smoke test: the page's errors are counted from load on, and every half second the
-// workspace heading and that count are reported whenever they changed, so that the test can
-// tell which tab is shown and that showing it raised no error.
+// For the smoke test: the page's errors are counted from load on, and every half second each of
+// kWatchedPageStates is reported whenever it changed.
 void watch_page(WindowHost* host) {
   static constexpr const char* kCountErrors =
       "(() => { if (!window.__kestrumSmokeErrors) { const errors = window.__kestrumSmokeErrors = [];"
@@ -282,16 +304,14 @@ void watch_page(WindowHost* host) {
   if (host->watching_page) return;
   host->watching_page = true;
   g_timeout_add(500, +[](gpointer data) -> gboolean {
-    static constexpr const char* kPageState =
-        "(() => { const heading = document.querySelector('.workspace-heading h1');"
-        " const errors = window.__kestrumSmokeErrors || [];"
-        " return 'page ' + (heading ? heading.textContent : '-') + ' errors ' + errors.length"
-        " + (errors.length ? ' first ' + errors[0] : ''); })()";
-    evaluate_for_smoke(static_cast<WindowHost*>(data), kPageState, [](WindowHost& watched, const std::string& text) {
-      if (watched.last_page_state == text) return;
-      watched.last_page_state = text;
-      report(watched, text);
-    });
+    auto* watched_host = static_cast<WindowHost*>(data);
+    for (std::size_t i = 0; i < kWatchedPageStates.size(); ++i) {
+      evaluate_for_smoke(watched_host, kWatchedPageStates[i], [i](WindowHost& watched, const std::string& text) {
+        if (watched.last_page_states[i] == text) return;
+        watched.last_page_states[i] = text;
+        report(watched, text);
+      });
+    }
     return G_SOURCE_CONTINUE;
   }, host);
 }
@@ -332,6 +352,25 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   });
 }
 
+// Before the page loads, since WebKit picks its compositing mode for the page's first paint.
+void choose_acceleration_for(WindowHost* host) {
+  AccelerationChoice choice = choose_acceleration(
+      probe_graphics("/dev/dri", "/sys/class/drm", [](std::string_view name) -> std::optional<std::string> {
+        const char* value = std::getenv(std::string(name).c_str());
+        if (value == nullptr) return std::nullopt;
+        return std::string(value);
+      }));
+  if (host->keep_webkit_acceleration && choice.policy != AccelerationPolicy::webkit_default) {
+    choice = {AccelerationPolicy::webkit_default,
+              "KESTRUM_KEEP_WEBKIT_ACCELERATION, where the probe chose never: " + choice.reason};
+  }
+  if (choice.policy == AccelerationPolicy::never) {
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(host->view),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
+  report(*host, "acceleration " + std::string(policy_name(choice.policy)) + " (" + choice.reason + ")");
+}
+
 void create_window(WindowHost* host, GtkApplication* application) {
   auto state_base = platform::user_state_dir();
   std::string storage = state_base ? (*state_base / kApplicationIdentifier).string() : std::string();
@@ -365,6 +404,7 @@ void create_window(WindowHost* host, GtkApplication* application) {
 
   host->view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(web_context));
   g_object_unref(web_context);
+  choose_acceleration_for(host);
   g_signal_connect(host->view, "decide-policy", G_CALLBACK(on_decide_policy), host);
   g_signal_connect(host->view, "load-changed", G_CALLBACK(on_load_changed), host);
   // The zoom keys and Ctrl with the wheel must not zoom the page.
@@ -402,6 +442,7 @@ int run_window_host(const ApplicationContext& context) {
   auto* host = new WindowHost();  // lives until the process ends
   host->context = &context;
   if (const char* path = std::getenv("KESTRUM_SMOKE_REPORT")) host->smoke_report = path;
+  host->keep_webkit_acceleration = std::getenv("KESTRUM_KEEP_WEBKIT_ACCELERATION") != nullptr;
 
   // Without a session bus there is no uniqueness to ask for; the instance lock still stops a
   // second process.

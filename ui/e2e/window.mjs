@@ -1,8 +1,11 @@
 // The real bundle in the real window: run under Xvfb and a private session bus (mk/ui.mk does
 // that), the WebKitGTK window must boot the embedded page past its boot screen (the module script
 // ran under the page's script hash, both status calls answered), take the keyboard, keep the
-// chosen language in the web view's storage, boot again after a restart, and open the inspect,
-// measure and auto measure tabs from the keyboard without a page error.
+// chosen language in the web view's storage, boot again after a restart, open the inspect,
+// measure and auto measure tabs from the keyboard without a page error, and give the focus back
+// to "Load recipe…" when its native chooser is cancelled. It prints the hardware acceleration the
+// window chose and the CPU that 10 s of the first screen's preview costs, not judged; with
+// WINDOW_CPU_BOTH_WAYS=1 it measures WebKit's default acceleration too.
 import { spawn, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -61,8 +64,9 @@ async function statusCommandsServed(home) {
   }
 }
 
-function startWindow(home, report) {
-  const child = spawn(program, [], { env: windowEnvironment(home, report), stdio: ["ignore", "ignore", "pipe"] });
+function startWindow(home, report, extraEnv = {}) {
+  const env = { ...windowEnvironment(home, report), ...extraEnv };
+  const child = spawn(program, [], { env, stdio: ["ignore", "ignore", "pipe"] });
   let stderr = "";
   child.stderr.on("data", (chunk) => (stderr += chunk));
   return {
@@ -117,8 +121,8 @@ function storageHolds(folder, text) {
   });
 }
 
-async function bootWindow(home, report, label) {
-  const window = startWindow(home, report);
+async function bootWindow(home, report, label, extraEnv = {}) {
+  const window = startWindow(home, report, extraEnv);
   try {
     await waitForLine(report, (l) => l.startsWith("loaded kestrum://localhost/"), `${label}: the page did not load`, 30000);
     await waitForLine(report, (l) => l === "ipc get_preview_frame", `${label}: the page did not leave its boot screen (no preview pull)`, 30000);
@@ -149,6 +153,115 @@ async function openTabsByKeyboard(report) {
   if (failed.length > 0) fail(`the page raised errors: ${failed.join("; ")}`);
 }
 
+// The CPU time (user and system) of a process and all its descendants, the web processes
+// included, in clock ticks by process, from /proc.
+function treeTicks(root) {
+  const parents = new Map();
+  const ticks = new Map();
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    let stat;
+    try {
+      stat = readFileSync(`/proc/${name}/stat`, "utf8");
+    } catch {
+      continue; // ended while the table was read
+    }
+    // The command name may hold spaces and brackets: the fields follow its last ")".
+    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    parents.set(Number(name), Number(fields[1]));
+    ticks.set(Number(name), Number(fields[11]) + Number(fields[12]));
+  }
+  const tree = new Map([[root, ticks.get(root) ?? 0]]);
+  for (let grew = true; grew; ) {
+    grew = false;
+    for (const [pid, parent] of parents) {
+      if (!tree.has(pid) && tree.has(parent)) {
+        tree.set(pid, ticks.get(pid));
+        grew = true;
+      }
+    }
+  }
+  return tree;
+}
+
+// CPU seconds the program and its web processes spend over `seconds` of the first screen's
+// preview; a process that started inside the span counts whole, one that ended is lost.
+async function previewCpuSeconds(pid, seconds) {
+  const clockTicks = Number(spawnSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).stdout.trim()) || 100;
+  const before = treeTicks(pid);
+  await sleep(seconds * 1000);
+  const after = treeTicks(pid);
+  let spent = 0;
+  for (const [member, ticks] of after) spent += ticks - (before.get(member) ?? 0);
+  return { cpu: spent / clockTicks, processes: after.size };
+}
+
+// Starts a window on a fresh home, lets its preview run and prints what 10 s of it cost.
+async function measurePreviewCpu(work, label, extraEnv = {}) {
+  const home = join(work, `cpu-${label}`);
+  mkdirSync(home);
+  const report = join(home, "report");
+  const window = await bootWindow(home, report, `${label} start`, extraEnv);
+  try {
+    await waitForLine(report, (l) => l.startsWith("acceleration "), `${label}: the window did not say its acceleration`, 5000);
+    await sleep(2000); // the first frames decoded and painted
+    // The stage's frame counter as last reported (every half second): the preview drew meanwhile.
+    const framesDrawn = () => Number(reportLines(report).filter((l) => l.startsWith("frames ")).at(-1)?.slice(7) ?? NaN);
+    const framesBefore = framesDrawn();
+    const { cpu, processes } = await previewCpuSeconds(window.child.pid, 10);
+    const frames = framesDrawn() - framesBefore;
+    const chosen = reportLines(report).find((l) => l.startsWith("acceleration "));
+    console.log(`window preview: ${cpu.toFixed(1)} CPU-seconds per 10 s over ${processes} processes, ` +
+      `about ${Number.isNaN(frames) ? "?" : frames} frames drawn, ${chosen}`);
+  } finally {
+    await window.stop();
+  }
+}
+
+// Tab until the report names `wanted` as the focused control, at most `presses` times.
+async function tabTo(report, wanted, presses) {
+  const focusLines = () => reportLines(report).filter((l) => l.startsWith("focus "));
+  for (let i = 0; i <= presses; i += 1) {
+    if (focusLines().at(-1) === wanted) return;
+    if (i === presses) break;
+    const seen = focusLines().length;
+    xdotool("key", "--clearmodifiers", "Tab");
+    const end = Date.now() + 1500;
+    while (Date.now() < end && focusLines().length === seen) await sleep(50);
+  }
+  fail(`Tab did not reach "${wanted}"; the focus is on "${focusLines().at(-1)}"`);
+}
+
+// "Load recipe…" opens GTK's chooser; Escape cancels it, and the focus is back on the button once
+// the window has it again (Xvfb has no window manager: the test gives the window its focus back
+// as one would).
+async function focusReturnsAfterChooser(report, windowId) {
+  const loadRecipe = "focus button 加载配方…";
+  await tabTo(report, "focus button 配方工作区", 2);
+  xdotool("key", "--clearmodifiers", "Return");
+  await waitForLine(report, (l) => l.startsWith("page 配方设置 errors"), "the recipe tab did not open", 15000);
+  await tabTo(report, loadRecipe, 20);
+  xdotool("key", "--clearmodifiers", "Return");
+  await waitForLine(report, (l) => l === "ipc plugin:dialog|open", "Load recipe… did not open the chooser", 15000);
+  const chooser = xdotool("search", "--sync", "--onlyvisible", "--name", "^Open$").split("\n")[0];
+  await sleep(500);
+  screenshot("window-chooser.png");
+  xdotool("windowfocus", "--sync", chooser);
+  xdotool("key", "--clearmodifiers", "Escape");
+  const chooserShown = () => spawnSync("xdotool", ["search", "--onlyvisible", "--name", "^Open$"]).status === 0;
+  const end = Date.now() + 10000;
+  while (Date.now() < end && chooserShown()) await sleep(100);
+  if (chooserShown()) fail("Escape did not close the chooser within 10 s");
+  xdotool("windowfocus", "--sync", windowId);
+  await sleep(1500);
+  const lines = reportLines(report);
+  const focused = lines.filter((l) => l.startsWith("focus ")).at(-1);
+  if (focused !== loadRecipe) {
+    const since = lines.slice(lines.indexOf("ipc plugin:dialog|open")).filter((l) => l.startsWith("focus "));
+    fail(`after the chooser was cancelled the focus is on "${focused}", not on Load recipe… (since it opened: ${since.join("; ")})`);
+  }
+}
+
 async function main() {
   mkdirSync(artifacts, { recursive: true });
   const work = mkdtempSync(join(tmpdir(), "kestrum-window-"));
@@ -162,6 +275,7 @@ async function main() {
     mkdirSync(home);
     const storage = join(home, ".local", "state");
 
+    await measurePreviewCpu(work, "chosen");
     const first = await bootWindow(home, join(work, "report-1"), "first start");
     const id = xdotool("search", "--sync", "--onlyvisible", "--name", "^KESTRUM Studio$").split("\n")[0];
     xdotool("windowfocus", "--sync", id);
@@ -188,9 +302,11 @@ async function main() {
     await sleep(1500);
     screenshot("window-restart.png");
     await openTabsByKeyboard(join(work, "report-2"));
+    await focusReturnsAfterChooser(join(work, "report-2"), xdotool("search", "--sync", "--onlyvisible", "--name", "^KESTRUM Studio$").split("\n")[0]);
     const secondExit = await second.stop();
     if (secondExit !== 0) fail(`the restarted window ended with status ${secondExit}`);
     if (!storageHolds(storage, "zh-CN")) fail("the stored language did not survive the restart");
+    if (process.env.WINDOW_CPU_BOTH_WAYS === "1") await measurePreviewCpu(work, "webkit-default", { KESTRUM_KEEP_WEBKIT_ACCELERATION: "1" });
     console.log("window test passed");
   } finally {
     // The web view's helper processes may still be writing their caches for a moment.

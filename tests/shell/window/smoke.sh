@@ -4,7 +4,8 @@
 # and ends with status 0; closing (SIGTERM) ends the first with 0; the page's local storage
 # survives a restart; the page has Web Locks and crypto.randomUUID; the page cannot navigate away
 # from its origin; the window carries its 32 x 32 icon and the application id and class its
-# desktop entry names. Every wait is bounded.
+# desktop entry names; it prints the web view's hardware acceleration as the window chose it.
+# Every wait is bounded.
 set -uo pipefail
 program=$(realpath "${1:?usage: smoke.sh PATH/TO/kestrum-studio}")
 work=$(mktemp -d)
@@ -20,6 +21,8 @@ wait_for() { for _ in $(seq 1 "$2"); do grep -q "$1" "$KESTRUM_SMOKE_REPORT" 2>/
 "$PROGRAM" 2>"$HOME/first.err" & first=$!
 wait_for "^loaded " 300 || fail "the page did not finish loading within 30 s"
 grep -q "^loaded kestrum://localhost/ 1440x900 KESTRUM Studio$" "$KESTRUM_SMOKE_REPORT" || fail "unexpected window: $(grep ^loaded "$KESTRUM_SMOKE_REPORT")"
+grep -q "^acceleration " "$KESTRUM_SMOKE_REPORT" || fail "the window did not say which hardware acceleration it chose"
+echo "window: $(grep -m 1 "^acceleration " "$KESTRUM_SMOKE_REPORT")"
 window=$(xdotool search --name "^KESTRUM Studio\$" 2>/dev/null | head -n 1)
 [ -n "$window" ] || fail "no X window titled KESTRUM Studio"
 xprop -id "$window" _NET_WM_ICON | head -n 1 | grep -q "Icon (32 x 32)" || fail "the window has no 32 x 32 icon: $(xprop -id "$window" _NET_WM_ICON | head -n 1)"

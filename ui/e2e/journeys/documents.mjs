@@ -140,6 +140,8 @@ export const documentJourneys = {
         (t) => t === "Recipe file is damaged or invalid. Choose another saved file or contact support.",
       );
       expect((await modeLine(page).innerText()).includes("REV 2"), "a damaged file changes nothing");
+      // The button is disabled while its dialog and import run, and takes the focus back after.
+      await waitFor("the focus back on Load recipe…", () => page.evaluate(() => document.activeElement?.textContent === "Load recipe…"));
       await step("imported");
 
       // Two pages on revision 2: the second save is refused.

@@ -1,5 +1,6 @@
 // The page's only way to the core: one method per command, positional parameters sent as the
 // command's named camelCase arguments. It adds nothing to failures and retries nothing.
+import { rememberFocus } from "./focusReturn";
 import { invokeCommand as defaultInvoke, type InvokeCommand } from "./invokeCommand";
 import { parsePreviewFramePacket, type PreviewFramePacket } from "./previewPacket";
 import type {
@@ -58,15 +59,20 @@ export function createCommandGateway(invoke: InvokeCommand = defaultInvoke) {
   }
 
   async function pickAndImport(rootCommand: string, filterName: string, importCommand: string, argName: string) {
-    const root = await call<string>(rootCommand);
-    const path = await openFileDialog({
-      multiple: false,
-      directory: false,
-      defaultPath: root,
-      filters: [{ name: filterName, extensions: ["json"] }],
-    });
-    if (path === null) return null;
-    return call<unknown>(importCommand, { [argName]: path });
+    const giveFocusBack = rememberFocus();
+    try {
+      const root = await call<string>(rootCommand);
+      const path = await openFileDialog({
+        multiple: false,
+        directory: false,
+        defaultPath: root,
+        filters: [{ name: filterName, extensions: ["json"] }],
+      });
+      if (path === null) return null;
+      return await call<unknown>(importCommand, { [argName]: path });
+    } finally {
+      giveFocusBack();
+    }
   }
 
   return {
