@@ -1,25 +1,41 @@
-// Walks the request's components from the manual folder: each folder on the way must be a real
-// folder (not a link), and the page is read through the file-system port's no-follow read, which
-// takes only a regular file and opens without blocking. So no name the request brings, and no
-// link planted in the folder, can take the answer outside it.
+// Every name is looked up once, from the manual folder's descriptor: openat2 resolves the whole
+// request beneath it and refuses a link at any step, so a folder swapped for a link while the
+// page is asked for cannot take the answer outside. Where the kernel has no openat2, or a
+// seccomp filter refuses it, each folder is opened from the descriptor of the one before
+// without following a link, and the page last. The type is judged on the opened file (fstat),
+// so nothing named between a look and an open can differ from what is sent. A hard link is a
+// regular file like any other: package systems hard-link identical files, and writing inside
+// the installed folder already takes the installer's rights.
 #include "shell/manual_files.hpp"
 
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
+#include <expected>
 #include <optional>
 #include <vector>
 
+#include "app/commands/command_helpers.hpp"
 #include "base/ascii_case.hpp"
-#include "platform/posix_file_system.hpp"
 
 namespace kestrum::shell {
 namespace {
 
-ManualFile not_found() { return {404, "text/plain", "Not found: no such page in the user manual.\n"}; }
+ManualPage refusal(int status, std::string text) { return {status, "text/plain", std::move(text) + "\n", {}, 0}; }
 
-// The errors of a name that is not there, or not to be opened, as opposed to a failing read.
+ManualPage not_found() { return refusal(404, "Not found: no such page in the user manual."); }
+
+// The errors of a name that is not there, or not to be opened, as opposed to a failing open.
+// EXDEV is openat2's answer to a name that would resolve outside the folder, ELOOP to a link on
+// the way, ENXIO to a socket or a device without its hardware.
 bool names_no_page(int code) {
   return code == ENOENT || code == ENOTDIR || code == ELOOP || code == EACCES || code == EPERM ||
-         code == ENAMETOOLONG;
+         code == ENAMETOOLONG || code == EXDEV || code == ENXIO;
 }
 
 std::string content_type_of(std::string_view name) {
@@ -47,30 +63,85 @@ std::optional<std::vector<std::string_view>> components(std::string_view relativ
   }
 }
 
+template <typename Call>
+int retry_interrupted(Call call) {
+  int result;
+  do {
+    result = call();
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
+
+// O_NONBLOCK lets a FIFO open without a writer, to be refused by its type; a regular file
+// ignores the flag.
+constexpr int kPageFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW;
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
+
+// Set once openat2 has been refused as a call (no such system call, or a filter's EPERM), so
+// that later pages go straight to the chain.
+std::atomic<bool> kernel_refuses_openat2{false};
+
+// The page `relative` (the components joined by "/") beneath `folder`, or the call's errno;
+// nullopt when the kernel refuses the call itself.
+std::optional<std::expected<UniqueDescriptor, int>> open_resolved_beneath(int folder, const std::string& relative) {
+  open_how how{};
+  how.flags = kPageFlags;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  const int fd = retry_interrupted(
+      [&] { return static_cast<int>(::syscall(SYS_openat2, folder, relative.c_str(), &how, sizeof how)); });
+  if (fd >= 0) return UniqueDescriptor(fd);
+  if (errno == ENOSYS || errno == EPERM) {
+    kernel_refuses_openat2.store(true, std::memory_order_relaxed);
+    return std::nullopt;
+  }
+  return std::unexpected(errno);
+}
+
+std::expected<UniqueDescriptor, int> open_by_chain(int folder, const std::vector<std::string_view>& parts) {
+  UniqueDescriptor held;  // the folder reached so far, once below `folder`
+  int current = folder;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const bool page = i + 1 == parts.size();
+    const std::string name(parts[i]);
+    const int fd = retry_interrupted([&] { return ::openat(current, name.c_str(), page ? kPageFlags : kFolderFlags); });
+    if (fd < 0) return std::unexpected(errno);
+    held.reset(fd);
+    current = fd;
+  }
+  return held;
+}
+
 }  // namespace
 
-ManualFile read_manual_file(const std::filesystem::path& resource_dir, std::string_view request_path) {
+ManualPage open_manual_page(const std::filesystem::path& resource_dir, std::string_view request_path,
+                            PageOpening opening) {
   if (!request_path.starts_with(kManualPrefix)) return not_found();
   std::string relative(request_path.substr(kManualPrefix.size()));
   if (relative.empty() || relative.ends_with('/')) relative += "index.html";
   auto parts = components(relative);
   if (!parts) return not_found();
 
-  platform::FileSystem& files = platform::posix_file_system();
-  std::filesystem::path path = resource_dir / "manual";
-  for (std::size_t i = 0; i + 1 < parts->size(); ++i) {
-    path /= (*parts)[i];
-    auto status = files.lstat(path);
-    if (!status || status->type != platform::FileType::directory) return not_found();
+  const std::filesystem::path manual = resource_dir / "manual";
+  UniqueDescriptor folder(retry_interrupted([&] { return ::open(manual.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  if (!folder) {
+    if (errno == ENOENT || errno == ENOTDIR) return refusal(404, std::string(app::kManualMissingMessage));
+    return refusal(500, "Unable to read this page of the user manual.");
   }
-  path /= parts->back();
-  auto read = files.read_file_no_follow(path);
-  if (!read) {
-    if (names_no_page(read.error().code)) return not_found();
-    return {500, "text/plain", "Unable to read this page of the user manual.\n"};
+
+  std::optional<std::expected<UniqueDescriptor, int>> opened;
+  if (opening == PageOpening::resolved_beneath && !kernel_refuses_openat2.load(std::memory_order_relaxed)) {
+    opened = open_resolved_beneath(folder.get(), relative);
   }
-  if (read->type != platform::FileType::regular) return not_found();
-  return {200, content_type_of(parts->back()), std::move(read->bytes)};
+  if (!opened) opened = open_by_chain(folder.get(), *parts);
+  if (!*opened) {
+    if (names_no_page(opened->error())) return not_found();
+    return refusal(500, "Unable to read this page of the user manual.");
+  }
+  UniqueDescriptor page = std::move(**opened);
+  struct ::stat info {};
+  if (::fstat(page.get(), &info) != 0) return refusal(500, "Unable to read this page of the user manual.");
+  if (!S_ISREG(info.st_mode)) return not_found();
+  return {200, content_type_of(parts->back()), {}, std::move(page), static_cast<std::uint64_t>(info.st_size)};
 }
 
 }  // namespace kestrum::shell

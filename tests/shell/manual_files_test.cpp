@@ -1,12 +1,26 @@
-// The served manual: a regular file of the manual folder is answered with its type; every name
-// that would leave the folder, follow a link or block the reader is answered 404.
+// The served manual: a regular file beneath the manual folder is opened with the type of its
+// name; every name that would leave the folder, follow a link or block the reader is answered
+// 404, also while a folder on the way is swapped for a link; no manual folder is the reinstall
+// answer. Each case runs both ways a page is reached: resolved beneath the folder by the
+// kernel, and the chain of descriptors used where the kernel refuses that.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "shell/manual_files.hpp"
 
@@ -15,35 +29,59 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ManualFilesTest : public ::testing::Test {
+// What the sender would send: the file's bytes from its start, as many as announced.
+std::string read_page(const ManualPage& page) {
+  std::string bytes(page.length, '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t n = ::pread(page.file.get(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+class ManualFilesTest : public ::testing::TestWithParam<PageOpening> {
  protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "kestrum-manual-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
     resources_ = root_ / "resources";
-    fs::create_directories(resources_ / "manual" / "images");
-    write(resources_ / "manual" / "index.html", "<h1>index</h1>");
-    write(resources_ / "manual" / "en.html", "<h1>en</h1>");
-    write(resources_ / "manual" / "manual.css", "h1{}");
-    write(resources_ / "manual" / "images" / "index.html", "<h1>images</h1>");
-    write(resources_ / "manual" / "images" / "stage.png", "\x89PNG");
+    manual_ = resources_ / "manual";
+    fs::create_directories(manual_ / "images");
+    write(manual_ / "index.html", "<h1>index</h1>");
+    write(manual_ / "en.html", "<h1>en</h1>");
+    write(manual_ / "manual.css", "h1{}");
+    write(manual_ / "images" / "index.html", "<h1>images</h1>");
+    write(manual_ / "images" / "stage.png", "\x89PNG");
     write(resources_ / "secret.txt", "outside the manual");
     write(root_ / "outside.html", "outside the resources");
-    fs::create_symlink(root_ / "outside.html", resources_ / "manual" / "out.html");
-    fs::create_symlink("en.html", resources_ / "manual" / "alias.html");
-    fs::create_directory_symlink(root_, resources_ / "manual" / "up");
-    fs::create_directory(resources_ / "manual" / "folder.html");
-    ASSERT_EQ(::mkfifo((resources_ / "manual" / "pipe.html").c_str(), 0600), 0);
+    fs::create_symlink(root_ / "outside.html", manual_ / "out.html");
+    fs::create_symlink("en.html", manual_ / "alias.html");
+    fs::create_directory_symlink(root_, manual_ / "up");
+    fs::create_directory(manual_ / "folder.html");
+    fs::create_hard_link(manual_ / "en.html", manual_ / "images" / "same.html");
+    ASSERT_EQ(::mkfifo((manual_ / "pipe.html").c_str(), 0600), 0);
   }
   void TearDown() override { fs::remove_all(root_); }
   static void write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+  ManualPage open(std::string_view path) const { return open_manual_page(resources_, path, GetParam()); }
 
   fs::path root_;
   fs::path resources_;
+  fs::path manual_;
 };
 
-TEST_F(ManualFilesTest, ARegularFileOfTheManualIsAnsweredWithTheTypeOfItsName) {
+INSTANTIATE_TEST_SUITE_P(BothOpenings, ManualFilesTest,
+                         ::testing::Values(PageOpening::resolved_beneath, PageOpening::descriptor_chain),
+                         [](const auto& instance) {
+                           return instance.param == PageOpening::resolved_beneath ? "ResolvedBeneath" : "DescriptorChain";
+                         });
+
+// A hard link is served: package systems hard-link identical files.
+TEST_P(ManualFilesTest, ARegularFileOfTheManualIsOpenedWithTheTypeOfItsName) {
   struct Case {
     const char* path;
     const char* body;
@@ -53,27 +91,109 @@ TEST_F(ManualFilesTest, ARegularFileOfTheManualIsAnsweredWithTheTypeOfItsName) {
                         Case{"/manual/manual.css", "h1{}", "text/css; charset=utf-8"},
                         Case{"/manual/", "<h1>index</h1>", "text/html; charset=utf-8"},
                         Case{"/manual/images/", "<h1>images</h1>", "text/html; charset=utf-8"},
-                        Case{"/manual/images/stage.png", "\x89PNG", "image/png"}}) {
-    ManualFile file = read_manual_file(resources_, c.path);
-    EXPECT_EQ(file.status, 200) << c.path;
-    EXPECT_EQ(file.body, c.body) << c.path;
-    EXPECT_EQ(file.content_type, c.type) << c.path;
+                        Case{"/manual/images/stage.png", "\x89PNG", "image/png"},
+                        Case{"/manual/images/same.html", "<h1>en</h1>", "text/html; charset=utf-8"}}) {
+    ManualPage page = open(c.path);
+    ASSERT_EQ(page.status, 200) << c.path << ": " << page.body;
+    ASSERT_TRUE(page.file) << c.path;
+    EXPECT_EQ(page.length, std::string_view(c.body).size()) << c.path;
+    EXPECT_EQ(read_page(page), c.body) << c.path;
+    EXPECT_EQ(page.content_type, c.type) << c.path;
   }
 }
 
-TEST_F(ManualFilesTest, NamesThatLeaveTheFolderFollowALinkOrBlockAreNotFound) {
+TEST_P(ManualFilesTest, NamesThatLeaveTheFolderFollowALinkOrBlockAreNotFound) {
   for (const char* path : {"/manual/../secret.txt", "/manual/images/../../secret.txt", "/manual/./en.html",
                            "/manual//en.html", "/manual/out.html", "/manual/alias.html", "/manual/up/outside.html",
                            "/manual/folder.html", "/manual/pipe.html", "/manual/missing.html", "/manual/en.html/",
-                           "/manuals/en.html", "/secret.txt"}) {
-    ManualFile file = read_manual_file(resources_, path);
-    EXPECT_EQ(file.status, 404) << path;
-    EXPECT_EQ(file.content_type, "text/plain") << path;
-    EXPECT_EQ(file.body.find("outside"), std::string::npos) << path;
+                           "/manual/images/missing/x.html", "/manuals/en.html", "/secret.txt"}) {
+    ManualPage page = open(path);
+    EXPECT_EQ(page.status, 404) << path;
+    EXPECT_FALSE(page.file) << path;
+    EXPECT_EQ(page.content_type, "text/plain") << path;
+    EXPECT_EQ(page.body, "Not found: no such page in the user manual.\n") << path;
   }
   using namespace std::string_view_literals;
-  EXPECT_EQ(read_manual_file(resources_, "/manual/en.html\0.css"sv).status, 404);
-  EXPECT_EQ(read_manual_file(root_ / "nowhere", "/manual/en.html").status, 404);
+  EXPECT_EQ(open("/manual/en.html\0.css"sv).status, 404);
+}
+
+TEST_P(ManualFilesTest, NoManualFolderIsAnsweredAsTheMissingManual) {
+  for (const fs::path& resources : {root_ / "nowhere", root_ / "outside.html"}) {
+    ManualPage page = open_manual_page(resources, "/manual/en.html", GetParam());
+    EXPECT_EQ(page.status, 404) << resources;
+    EXPECT_EQ(page.body, "The bundled user manual is missing. Reinstall the official app.\n") << resources;
+  }
+}
+
+// A folder of the manual and a link to a folder outside it trade places as fast as they can
+// while its page is opened: each open finds the page inside or nothing, never the outside file.
+TEST_P(ManualFilesTest, AFolderSwappedForALinkNeverLeadsOutside) {
+  fs::create_directories(manual_ / "race");
+  fs::create_directories(root_ / "elsewhere");
+  write(manual_ / "race" / "page.html", "inside");
+  write(root_ / "elsewhere" / "page.html", "OUTSIDE");
+  fs::create_directory_symlink(root_ / "elsewhere", manual_ / "swap");
+  std::atomic<bool> swapping{true};
+  std::atomic<int> swaps{0};
+  std::thread swapper([&] {
+    const std::string race = (manual_ / "race").string();
+    const std::string swap = (manual_ / "swap").string();
+    while (swapping) {
+      if (::syscall(SYS_renameat2, AT_FDCWD, race.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+    }
+  });
+  int inside = 0;
+  int outside = 0;
+  for (int k = 0; k < 20000; ++k) {
+    ManualPage page = open("/manual/race/page.html");
+    if (page.status != 200) continue;
+    std::string bytes = read_page(page);
+    (bytes == "inside" ? inside : outside) += 1;
+  }
+  swapping = false;
+  swapper.join();
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(inside, 0);
+  EXPECT_GT(swaps, 0);
+}
+
+// A process whose seccomp filter answers openat2 with EPERM, as a container's may: the page
+// is still opened, by the chain, and a link is still refused. The filter is set in a child,
+// which cannot take it off.
+TEST(ManualFilesKernel, WhereTheKernelRefusesOpenat2TheChainServesThePage) {
+  std::string pattern = (fs::temp_directory_path() / "kestrum-manual-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path resources = pattern;
+  fs::create_directories(resources / "manual" / "guide");
+  std::ofstream(resources / "manual" / "guide" / "en.html") << "<h1>en</h1>";
+  fs::create_directory_symlink(resources, resources / "manual" / "up");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) != 0) {
+      ::_exit(3);
+    }
+    ManualPage page = open_manual_page(resources, "/manual/guide/en.html");
+    if (page.status != 200 || read_page(page) != "<h1>en</h1>") ::_exit(1);
+    if (open_manual_page(resources, "/manual/up/manual/guide/en.html").status != 404) ::_exit(2);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  fs::remove_all(resources);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the page was not served, 2: the link was followed, 3: no filter";
 }
 
 }  // namespace
