@@ -170,7 +170,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
           return phase_ == Phase::header ? wait_readable() : wait_for_body();
         case RequestCutter::Step::Kind::head:
           phase_ = Phase::body;
-          if (auto refusal = front_.head_check(std::string_view(buffer_).substr(0, cutter_.head_length()))) {
+          if (auto refusal = front_.head_check ? front_.head_check(std::string_view(buffer_).substr(0, cutter_.head_length()))
+                                                : std::nullopt) {
             return refuse(refusal->status, "text/plain", refusal->text + "\n");
           }
           continue;

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/unique_descriptor.hpp"
+#include "platform/unique_descriptor.hpp"
 
 namespace kestrum::shell {
 
@@ -47,7 +47,7 @@ struct Peer {
 // bounded piece at a time, after the answer's head, and closes it once sent. A file that ends
 // sooner ends the connection.
 struct BodySource {
-  UniqueDescriptor file;
+  platform::UniqueDescriptor file;
   std::uint64_t length = 0;
 };
 

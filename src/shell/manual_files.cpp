@@ -22,9 +22,14 @@
 
 #include "app/commands/command_helpers.hpp"
 #include "base/ascii_case.hpp"
+#include "platform/retry_interrupted.hpp"
 
 namespace kestrum::shell {
 namespace {
+
+using platform::retry_interrupted;
+using platform::UniqueDescriptor;
+
 
 ManualPage refusal(int status, std::string text) { return {status, "text/plain", std::move(text) + "\n", {}, 0}; }
 
@@ -61,15 +66,6 @@ std::optional<std::vector<std::string_view>> components(std::string_view relativ
     if (slash == std::string_view::npos) return parts;
     relative.remove_prefix(slash + 1);
   }
-}
-
-template <typename Call>
-int retry_interrupted(Call call) {
-  int result;
-  do {
-    result = call();
-  } while (result < 0 && errno == EINTR);
-  return result;
 }
 
 // O_NONBLOCK lets a FIFO open without a writer, to be refused by its type; a regular file

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/unique_descriptor.hpp"
+#include "platform/unique_descriptor.hpp"
 
 namespace kestrum::shell {
 
@@ -22,10 +22,10 @@ struct ManualPage {
   // 200; 404 for anything that is not such a file, or no manual folder at all; 500 when it
   // cannot be opened
   int status = 200;
-  std::string content_type;  // by the file's extension; text/plain for a refusal
-  std::string body;          // a refusal's text
-  UniqueDescriptor file;     // 200 only: the page, open for reading
-  std::uint64_t length = 0;  // 200 only: its size when it was opened
+  std::string content_type;         // by the file's extension; text/plain for a refusal
+  std::string body;                 // a refusal's text
+  platform::UniqueDescriptor file;  // 200 only: the page, open for reading
+  std::uint64_t length = 0;         // 200 only: its size when it was opened
 };
 
 // How a page is reached beneath the folder. `resolved_beneath` asks the kernel to resolve the

@@ -15,13 +15,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
+#include "shell/folder_swapper.hpp"
 #include "shell/manual_files.hpp"
 
 namespace kestrum::shell {
@@ -133,15 +132,7 @@ TEST_P(ManualFilesTest, AFolderSwappedForALinkNeverLeadsOutside) {
   write(manual_ / "race" / "page.html", "inside");
   write(root_ / "elsewhere" / "page.html", "OUTSIDE");
   fs::create_directory_symlink(root_ / "elsewhere", manual_ / "swap");
-  std::atomic<bool> swapping{true};
-  std::atomic<int> swaps{0};
-  std::thread swapper([&] {
-    const std::string race = (manual_ / "race").string();
-    const std::string swap = (manual_ / "swap").string();
-    while (swapping) {
-      if (::syscall(SYS_renameat2, AT_FDCWD, race.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
-    }
-  });
+  testing::FolderSwapper swapper(manual_ / "race", manual_ / "swap");
   int inside = 0;
   int outside = 0;
   for (int k = 0; k < 20000; ++k) {
@@ -150,11 +141,9 @@ TEST_P(ManualFilesTest, AFolderSwappedForALinkNeverLeadsOutside) {
     std::string bytes = read_page(page);
     (bytes == "inside" ? inside : outside) += 1;
   }
-  swapping = false;
-  swapper.join();
+  EXPECT_GT(swapper.stop(), 0);
   EXPECT_EQ(outside, 0);
   EXPECT_GT(inside, 0);
-  EXPECT_GT(swaps, 0);
 }
 
 // A process whose seccomp filter answers openat2 with EPERM, as a container's may: the page

@@ -14,7 +14,6 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -23,6 +22,7 @@
 #include <thread>
 
 #include "host_process.hpp"
+#include "shell/folder_swapper.hpp"
 
 namespace kestrum::testing {
 namespace {
@@ -484,6 +484,7 @@ TEST_F(ServeHostTest, ARefusedCallIsAnsweredBeforeItsBodyIsRead) {
     std::string headers;
     const char* status_line;
     const char* text;
+    const char* target = "/ipc/set_preview_running";
   };
   const Case cases[] = {
       {"no cookie", host + "Content-Type: application/json\r\n", "HTTP/1.1 403 ",
@@ -498,13 +499,12 @@ TEST_F(ServeHostTest, ARefusedCallIsAnsweredBeforeItsBodyIsRead) {
        "HTTP/1.1 415 ", "Unsupported Media Type: a command's arguments are sent as application/json.\n"},
       // Every POST is a call, whatever spelling its path has.
       {"an escaped path", host + "Content-Type: application/json\r\n", "HTTP/1.1 403 ",
-       "Forbidden: open the URL printed at start-up.\n"},
+       "Forbidden: open the URL printed at start-up.\n", "/ipc%2Fset_preview_running"},
   };
   for (const Case& c : cases) {
-    const char* target = std::string_view(c.what) == "an escaped path" ? "/ipc%2Fset_preview_running" : "/ipc/set_preview_running";
     const bool chunked = c.headers.find("chunked") != std::string::npos;
     const auto asked = Clock::now();
-    std::string answer = exchange_once(port_, std::string("POST ") + target + " HTTP/1.1\r\n" + c.headers +
+    std::string answer = exchange_once(port_, std::string("POST ") + c.target + " HTTP/1.1\r\n" + c.headers +
                                                   (chunked ? "" : length) + "\r\n" + (chunked ? "4000000\r\n{" : "{"),
                                        std::chrono::seconds(10));
     const double seconds = std::chrono::duration<double>(Clock::now() - asked).count();
@@ -593,15 +593,7 @@ class ServedManualTest : public ServeHostTest {
 // inside or not found, none the file outside.
 TEST_F(ServedManualTest, AFolderSwappedForALinkWhileItsPageIsAskedForNeverAnswersOutside) {
   constexpr int kRequests = 2000;
-  std::atomic<bool> swapping{true};
-  std::atomic<long> swaps{0};
-  std::thread swapper([&] {
-    const std::string race = (manual_ / "race").string();
-    const std::string swap = (manual_ / "swap").string();
-    while (swapping) {
-      if (::syscall(SYS_renameat2, AT_FDCWD, race.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
-    }
-  });
+  FolderSwapper swapper(manual_ / "race", manual_ / "swap");
   int inside = 0;
   int outside = 0;
   int not_found = 0;
@@ -620,14 +612,13 @@ TEST_F(ServedManualTest, AFolderSwappedForALinkWhileItsPageIsAskedForNeverAnswer
       ++other;
     }
   }
-  swapping = false;
-  swapper.join();
+  const long swaps = swapper.stop();
   std::printf("%d requests while the folder was swapped %ld times: %d outside, %d inside, %d not found, %d other\n",
-              kRequests, swaps.load(), outside, inside, not_found, other);
+              kRequests, swaps, outside, inside, not_found, other);
   EXPECT_EQ(outside, 0);
   EXPECT_EQ(other, 0);
   EXPECT_GT(inside, 0);
-  EXPECT_GT(swaps.load(), 0);
+  EXPECT_GT(swaps, 0);
 }
 
 // A 1 GiB file (sparse, so it takes no disk) asked for once, then three times at once: each

@@ -1,12 +1,13 @@
-// An open file descriptor with one owner, closed when the owner lets it go: a page of the manual
-// travels so from the worker that opened it to the front that sends it.
+// An open file descriptor with one owner, closed when the owner lets it go (a camera device, a
+// page of the served manual on its way from the worker that opened it to the front that sends
+// it).
 #pragma once
 
 #include <unistd.h>
 
 #include <utility>
 
-namespace kestrum::shell {
+namespace kestrum::platform {
 
 class UniqueDescriptor {
  public:
@@ -33,4 +34,4 @@ class UniqueDescriptor {
   int fd_ = -1;
 };
 
-}  // namespace kestrum::shell
+}  // namespace kestrum::platform
