@@ -31,7 +31,7 @@ TEST_STEPS += test-fuzz
 
 .PHONY: fuzz-build fuzz-targets test-fuzz test-fuzz-json test-fuzz-dispatch test-fuzz-framing
 
-$(FUZZ_BUILD)/objects/%.o: src/%.cpp $(FUZZ_HEADERS) $(FRAMING_FUZZ_HEADERS)
+$(FUZZ_BUILD)/objects/%.o: src/%.cpp $(FUZZ_HEADERS)
 	@mkdir -p $(@D)
 	$(FUZZ_CXX) $(FUZZ_FLAGS) -c -o $@ $<
 
@@ -46,6 +46,8 @@ $(FUZZ_BUILD)/json_fuzz.o: fuzz/json_fuzz.cpp $(FUZZ_HEADERS)
 $(FUZZ_BUILD)/dispatch_fuzz.o: fuzz/dispatch_fuzz.cpp $(DISPATCH_FUZZ_HEADERS)
 	@mkdir -p $(@D)
 	$(FUZZ_CXX) $(FUZZ_FLAGS) -c -o $@ fuzz/dispatch_fuzz.cpp
+
+$(FRAMING_FUZZ_OBJECTS): $(FRAMING_FUZZ_HEADERS)
 
 $(FUZZ_BUILD)/framing_fuzz.o: fuzz/framing_fuzz.cpp $(FRAMING_FUZZ_HEADERS)
 	@mkdir -p $(@D)
@@ -118,9 +120,11 @@ test-fuzz-framing: fuzz-build
 	  -artifact_prefix=$(FUZZ_BUILD)/framing- $(FUZZ_BUILD)/framing-corpus > $(FUZZ_BUILD)/framing-fuzz.log 2>&1; \
 	  status=$$?; if [ $$status -ne 0 ]; then tail -n 60 $(FUZZ_BUILD)/framing-fuzz.log; \
 	  else grep -E '^(Done |stat::)' $(FUZZ_BUILD)/framing-fuzz.log; fi; \
-	  awk '/^#[0-9]+/ { cov = $$0 } /number_of_executed_units/ { runs = $$2 } /^stat::average_exec_per_sec/ { rate = $$2 } \
-	    END { sub(/^#[0-9]+[ \t]+[A-Z]+[ \t]+/, "", cov); sub(/ ft:.*/, "", cov); \
-	      printf "framing fuzz: %s inputs fed whole, in pieces and byte by byte (%s a second), reaching %s\n", runs, rate, cov }' \
+	  awk '/^#[0-9]+/ { for (i = 1; i < NF; ++i) { if ($$i == "cov:") cov = $$(i + 1); if ($$i == "ft:") ft = $$(i + 1); \
+	      if ($$i == "corp:") corp = $$(i + 1) } } \
+	    /number_of_executed_units/ { runs = $$2 } /^stat::average_exec_per_sec/ { rate = $$2 } \
+	    END { printf "framing fuzz: %s inputs fed whole, in pieces and byte by byte (%s a second), reaching %s edges and %s features; corpus %s\n", \
+	      runs, rate, cov, ft, corp }' \
 	    $(FUZZ_BUILD)/framing-fuzz.log; \
 	  exit $$status
 

@@ -296,10 +296,12 @@ int run_serve_host(const ApplicationContext& context, RunningApplication& runnin
   auto handle = [&server](std::string request, bool last, const Peer& peer) {
     MemoryStream stream(std::move(request), peer);
     std::optional<BodySource> body;
-    answer_body = &body;
+    struct Slot {
+      explicit Slot(std::optional<BodySource>& body) { answer_body = &body; }
+      ~Slot() { answer_body = nullptr; }
+    } slot(body);
     bool closed = false;
     bool kept = server.process_request(stream, last, closed, nullptr);
-    answer_body = nullptr;
     return Exchange{stream.take_response(), !kept || closed || last, std::move(body)};
   };
   // Its address is known once the front listens, and is set before the front starts.
