@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/open_beneath.hpp"
 #include "platform/unique_descriptor.hpp"
 
 namespace kestrum::shell {
@@ -28,15 +29,10 @@ struct ManualPage {
   std::uint64_t length = 0;         // 200 only: its size when it was opened
 };
 
-// How a page is reached beneath the folder. `resolved_beneath` asks the kernel to resolve the
-// whole name inside the folder's descriptor without following any link (openat2), and walks
-// by descriptors where the kernel refuses that; `descriptor_chain` always walks, one folder
-// at a time from the folder's descriptor (what tests force).
-enum class PageOpening { resolved_beneath, descriptor_chain };
-
 // `request_path` is the decoded path of the request, starting with kManualPrefix; a path
 // ending in "/" names that folder's "index.html".
+// The page is opened beneath the manual folder (platform/open_beneath.hpp); `walk` is how.
 ManualPage open_manual_page(const std::filesystem::path& resource_dir, std::string_view request_path,
-                            PageOpening opening = PageOpening::resolved_beneath);
+                            platform::BeneathWalk walk = platform::BeneathWalk::resolved_by_kernel);
 
 }  // namespace kestrum::shell

@@ -1,26 +1,16 @@
 // The served manual: a regular file beneath the manual folder is opened with the type of its
 // name; every name that would leave the folder, follow a link or block the reader is answered
-// 404, also while a folder on the way is swapped for a link; no manual folder is the reinstall
-// answer. Each case runs both ways a page is reached: resolved beneath the folder by the
-// kernel, and the chain of descriptors used where the kernel refuses that.
-#include <fcntl.h>
+// 404; no manual folder is the reinstall answer. Each case runs both ways a page is reached:
+// resolved beneath the folder by the kernel, and the chain of descriptors used where the kernel
+// refuses that (the race against a swapped folder is the platform's test of open_beneath).
 #include <gtest/gtest.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <stddef.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include "shell/folder_swapper.hpp"
 #include "shell/manual_files.hpp"
 
 namespace kestrum::shell {
@@ -41,7 +31,9 @@ std::string read_page(const ManualPage& page) {
   return bytes;
 }
 
-class ManualFilesTest : public ::testing::TestWithParam<PageOpening> {
+using platform::BeneathWalk;
+
+class ManualFilesTest : public ::testing::TestWithParam<BeneathWalk> {
  protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "kestrum-manual-XXXXXX").string();
@@ -74,9 +66,9 @@ class ManualFilesTest : public ::testing::TestWithParam<PageOpening> {
 };
 
 INSTANTIATE_TEST_SUITE_P(BothOpenings, ManualFilesTest,
-                         ::testing::Values(PageOpening::resolved_beneath, PageOpening::descriptor_chain),
+                         ::testing::Values(BeneathWalk::resolved_by_kernel, BeneathWalk::descriptor_chain),
                          [](const auto& instance) {
-                           return instance.param == PageOpening::resolved_beneath ? "ResolvedBeneath" : "DescriptorChain";
+                           return instance.param == BeneathWalk::resolved_by_kernel ? "ResolvedByKernel" : "DescriptorChain";
                          });
 
 // A hard link is served: package systems hard-link identical files.
@@ -122,67 +114,6 @@ TEST_P(ManualFilesTest, NoManualFolderIsAnsweredAsTheMissingManual) {
     EXPECT_EQ(page.status, 404) << resources;
     EXPECT_EQ(page.body, "The bundled user manual is missing. Reinstall the official app.\n") << resources;
   }
-}
-
-// A folder of the manual and a link to a folder outside it trade places as fast as they can
-// while its page is opened: each open finds the page inside or nothing, never the outside file.
-TEST_P(ManualFilesTest, AFolderSwappedForALinkNeverLeadsOutside) {
-  fs::create_directories(manual_ / "race");
-  fs::create_directories(root_ / "elsewhere");
-  write(manual_ / "race" / "page.html", "inside");
-  write(root_ / "elsewhere" / "page.html", "OUTSIDE");
-  fs::create_directory_symlink(root_ / "elsewhere", manual_ / "swap");
-  testing::FolderSwapper swapper(manual_ / "race", manual_ / "swap");
-  int inside = 0;
-  int outside = 0;
-  for (int k = 0; k < 20000; ++k) {
-    ManualPage page = open("/manual/race/page.html");
-    if (page.status != 200) continue;
-    std::string bytes = read_page(page);
-    (bytes == "inside" ? inside : outside) += 1;
-  }
-  EXPECT_GT(swapper.stop(), 0);
-  EXPECT_EQ(outside, 0);
-  EXPECT_GT(inside, 0);
-}
-
-// A process whose seccomp filter answers openat2 with EPERM, as a container's may: the page
-// is still opened, by the chain, and a link is still refused. The filter is set in a child,
-// which cannot take it off.
-TEST(ManualFilesKernel, WhereTheKernelRefusesOpenat2TheChainServesThePage) {
-  std::string pattern = (fs::temp_directory_path() / "kestrum-manual-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path resources = pattern;
-  fs::create_directories(resources / "manual" / "guide");
-  std::ofstream(resources / "manual" / "guide" / "en.html") << "<h1>en</h1>";
-  fs::create_directory_symlink(resources, resources / "manual" / "up");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-        ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) != 0) {
-      ::_exit(3);
-    }
-    ManualPage page = open_manual_page(resources, "/manual/guide/en.html");
-    if (page.status != 200 || read_page(page) != "<h1>en</h1>") ::_exit(1);
-    if (open_manual_page(resources, "/manual/up/manual/guide/en.html").status != 404) ::_exit(2);
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  fs::remove_all(resources);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the page was not served, 2: the link was followed, 3: no filter";
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 #include <thread>
 
 #include "host_process.hpp"
-#include "shell/folder_swapper.hpp"
+#include "platform/folder_swapper.hpp"
 
 namespace kestrum::testing {
 namespace {
@@ -593,7 +593,7 @@ class ServedManualTest : public ServeHostTest {
 // inside or not found, none the file outside.
 TEST_F(ServedManualTest, AFolderSwappedForALinkWhileItsPageIsAskedForNeverAnswersOutside) {
   constexpr int kRequests = 2000;
-  FolderSwapper swapper(manual_ / "race", manual_ / "swap");
+  platform::testing::FolderSwapper swapper(manual_ / "race", manual_ / "swap");
   int inside = 0;
   int outside = 0;
   int not_found = 0;

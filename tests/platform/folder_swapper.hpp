@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-namespace kestrum::testing {
+namespace kestrum::platform::testing {
 
 class FolderSwapper {
  public:
@@ -40,4 +40,4 @@ class FolderSwapper {
   std::thread thread_;
 };
 
-}  // namespace kestrum::testing
+}  // namespace kestrum::platform::testing
