@@ -25,17 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_all(const OpenedBeneath& opened) {
-  std::string bytes(opened.size, '\0');
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    ssize_t n = ::pread(opened.file.get(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  bytes.resize(got);
-  return bytes;
-}
+std::string read_all(const OpenedBeneath& opened) { return testing::read_from_start(opened.file.get(), opened.size); }
 
 std::vector<std::string_view> split(std::string_view path) {
   std::vector<std::string_view> names;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/durable_test_support.hpp"
 #include "shell/manual_files.hpp"
 
 namespace kestrum::shell {
@@ -19,17 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // What the sender would send: the file's bytes from its start, as many as announced.
-std::string read_page(const ManualPage& page) {
-  std::string bytes(page.length, '\0');
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    ssize_t n = ::pread(page.file.get(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  bytes.resize(got);
-  return bytes;
-}
+std::string read_page(const ManualPage& page) { return platform::testing::read_from_start(page.file.get(), page.length); }
 
 using platform::BeneathWalk;
 
