@@ -1,6 +1,8 @@
 # The libFuzzer targets, built with Debian's clang (the rest of the build uses g++) and run
-# for a bounded time each by `make test`: the JSON parser and record readers, and the
-# argument decoding of the command dispatcher. Each runs FUZZ_SECONDS.
+# for a bounded time each by `make test`: the JSON parser and record readers, the argument
+# decoding of the command dispatcher, and the request framing of the served host. Each runs
+# FUZZ_SECONDS; the framing target also stops after FRAMING_FUZZ_RUNS inputs, and says how
+# far it got.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
 FUZZ_CXX ?= $(shell command -v clang++-14 || command -v clang++)
@@ -14,6 +16,10 @@ DISPATCH_FUZZ_SOURCES := src/records/command_args.cpp \
   $(filter-out $(FUZZ_SOURCES),$(wildcard src/records/instantiate/*.cpp))
 DISPATCH_FUZZ_OBJECTS := $(FUZZ_OBJECTS) $(patsubst src/%.cpp,$(FUZZ_BUILD)/objects-O0/%.o,$(DISPATCH_FUZZ_SOURCES))
 DISPATCH_FUZZ_HEADERS := $(FUZZ_HEADERS) src/app/dispatch/command_arguments.hpp fuzz/dispatch_arguments.hpp
+FRAMING_FUZZ_SOURCES := src/shell/request_framing.cpp src/base/ascii_case.cpp
+FRAMING_FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_BUILD)/objects/%.o,$(FRAMING_FUZZ_SOURCES))
+FRAMING_FUZZ_HEADERS := src/shell/request_framing.hpp src/base/ascii_case.hpp
+FRAMING_FUZZ_RUNS ?= 3000000
 # clang 14 with libstdc++ 12 cannot reach std::expected; fuzz/compat supplies the part the
 # JSON core uses.
 FUZZ_FLAGS := -std=c++2b -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
@@ -23,7 +29,7 @@ FUZZ_LIMITS := -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=8192 -rss_li
 
 TEST_STEPS += test-fuzz
 
-.PHONY: fuzz-build fuzz-targets test-fuzz test-fuzz-json test-fuzz-dispatch
+.PHONY: fuzz-build fuzz-targets test-fuzz test-fuzz-json test-fuzz-dispatch test-fuzz-framing
 
 $(FUZZ_BUILD)/objects/%.o: src/%.cpp $(FUZZ_HEADERS)
 	@mkdir -p $(@D)
@@ -41,6 +47,15 @@ $(FUZZ_BUILD)/dispatch_fuzz.o: fuzz/dispatch_fuzz.cpp $(DISPATCH_FUZZ_HEADERS)
 	@mkdir -p $(@D)
 	$(FUZZ_CXX) $(FUZZ_FLAGS) -c -o $@ fuzz/dispatch_fuzz.cpp
 
+$(FRAMING_FUZZ_OBJECTS): $(FRAMING_FUZZ_HEADERS)
+
+$(FUZZ_BUILD)/framing_fuzz.o: fuzz/framing_fuzz.cpp $(FRAMING_FUZZ_HEADERS)
+	@mkdir -p $(@D)
+	$(FUZZ_CXX) $(FUZZ_FLAGS) -c -o $@ fuzz/framing_fuzz.cpp
+
+$(FUZZ_BUILD)/framing_fuzz: $(FUZZ_BUILD)/framing_fuzz.o $(FRAMING_FUZZ_OBJECTS)
+	$(FUZZ_CXX) $(FUZZ_FLAGS) -o $@ $^
+
 $(FUZZ_BUILD)/json_fuzz: $(FUZZ_BUILD)/json_fuzz.o $(FUZZ_OBJECTS)
 	$(FUZZ_CXX) $(FUZZ_FLAGS) -o $@ $^
 
@@ -56,7 +71,7 @@ $(FUZZ_BUILD)/dispatch.dict: fuzz/json.dict fuzz/dispatch_arguments.hpp
 	  grep -o 'argument<[^>]*>("[A-Za-z]*")' fuzz/dispatch_arguments.hpp | sed 's/.*("\(.*\)")/"\\"\1\\""/'; \
 	} | sort -u > $@
 
-fuzz-targets: $(FUZZ_BUILD)/json_fuzz $(FUZZ_BUILD)/dispatch_fuzz $(FUZZ_BUILD)/dispatch.dict
+fuzz-targets: $(FUZZ_BUILD)/json_fuzz $(FUZZ_BUILD)/dispatch_fuzz $(FUZZ_BUILD)/dispatch.dict $(FUZZ_BUILD)/framing_fuzz
 
 # The sources compile side by side even when make was started without -j.
 fuzz-build:
@@ -90,4 +105,27 @@ test-fuzz-dispatch: fuzz-build
 	$(FUZZ_RUN) $(FUZZ_BUILD)/dispatch_fuzz $(FUZZ_LIMITS) -dict=$(FUZZ_BUILD)/dispatch.dict \
 	  -artifact_prefix=$(FUZZ_BUILD)/dispatch- $(FUZZ_BUILD)/dispatch-corpus
 
-test-fuzz: test-fuzz-json test-fuzz-dispatch
+# Seeds: the requests of one connection each; a page, a call with a length, a chunked call
+# with trailers, a ranged page, a call that waits for 100 Continue, and two in one arrival.
+test-fuzz-framing: fuzz-build
+	@rm -rf $(FUZZ_BUILD)/framing-corpus && mkdir -p $(FUZZ_BUILD)/framing-corpus
+	@cd $(FUZZ_BUILD)/framing-corpus && \
+	printf 'GET /?token=ab HTTP/1.1\r\nHost: 127.0.0.1:8\r\nCookie: kestrum_token=ab\r\n\r\n' > page && \
+	printf 'POST /ipc/x HTTP/1.1\r\nHost: h\r\nContent-Type: application/json\r\nContent-Length: 2, 2\r\n\r\n{}' > length && \
+	printf 'POST /ipc/x HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n2;e=1\r\n{}\r\n0\r\nT: v\r\n\r\n' > chunked && \
+	printf 'GET /manual/ HTTP/1.1\r\nHost: h\r\nRange: bytes=0-1,3-4\r\nrange: bytes=9-\r\n\r\n' > range && \
+	printf 'POST /ipc/x HTTP/1.1\r\nHost: h\r\nExpect: 100-continue\r\nContent-Length: 3\r\n\r\n[1]' > continue && \
+	printf 'GET / HTTP/1.1\r\nHost: h\r\n\r\nPOST /ipc/x HTTP/1.1\r\nHost: h\r\nContent-Length: 1\r\n\r\n1GET' > pipelined
+	@$(FUZZ_RUN) $(FUZZ_BUILD)/framing_fuzz $(FUZZ_LIMITS) -runs=$(FRAMING_FUZZ_RUNS) -dict=fuzz/framing.dict \
+	  -artifact_prefix=$(FUZZ_BUILD)/framing- $(FUZZ_BUILD)/framing-corpus > $(FUZZ_BUILD)/framing-fuzz.log 2>&1; \
+	  status=$$?; if [ $$status -ne 0 ]; then tail -n 60 $(FUZZ_BUILD)/framing-fuzz.log; \
+	  else grep -E '^(Done |stat::)' $(FUZZ_BUILD)/framing-fuzz.log; fi; \
+	  awk '/^#[0-9]+/ { for (i = 1; i < NF; ++i) { if ($$i == "cov:") cov = $$(i + 1); if ($$i == "ft:") ft = $$(i + 1); \
+	      if ($$i == "corp:") corp = $$(i + 1) } } \
+	    /number_of_executed_units/ { runs = $$2 } /^stat::average_exec_per_sec/ { rate = $$2 } \
+	    END { printf "framing fuzz: %s inputs fed whole, in pieces and byte by byte (%s a second), reaching %s edges and %s features; corpus %s\n", \
+	      runs, rate, cov, ft, corp }' \
+	    $(FUZZ_BUILD)/framing-fuzz.log; \
+	  exit $$status
+
+test-fuzz: test-fuzz-json test-fuzz-dispatch test-fuzz-framing

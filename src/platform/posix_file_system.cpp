@@ -18,6 +18,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/retry_interrupted.hpp"
+
 namespace kestrum::platform {
 
 namespace {
@@ -49,15 +51,6 @@ std::optional<FileType> listed_type(unsigned char type) {
     case DT_UNKNOWN: return std::nullopt;
     default: return FileType::other;
   }
-}
-
-template <typename Call>
-int retry_interrupted(Call call) {
-  int result;
-  do {
-    result = call();
-  } while (result < 0 && errno == EINTR);
-  return result;
 }
 
 // Closes the descriptor in every case.

@@ -2,9 +2,15 @@
 // connection holds no read buffer); each connection has one timer whose deadline follows its
 // phase. A connection that is done is closed after its answer by shutting down the sending
 // side and reading until the peer closes, so that unread bytes do not reset the answer away.
+// A file body is read on a worker, one piece at a time, and each piece written before the
+// next is read: a connection holds at most one piece, whatever the file's size, and a slow
+// disk holds a worker, never the I/O thread.
 #include "shell/http_front.hpp"
 
 #include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <asio.hpp>
@@ -20,10 +26,11 @@ namespace kestrum::shell {
 using asio::ip::tcp;
 
 struct HttpFront::State {
-  State(FrontLimits front_limits, RequestHandler request_handler, std::string oversized)
+  State(FrontLimits front_limits, RequestHandler request_handler, HeadCheck check, std::string oversized)
       : workers(front_limits.workers),
         limits(front_limits),
         handler(std::move(request_handler)),
+        head_check(std::move(check)),
         oversized_body(std::move(oversized)) {}
 
   asio::io_context io;
@@ -33,6 +40,7 @@ struct HttpFront::State {
   asio::thread_pool workers;
   FrontLimits limits;
   RequestHandler handler;
+  HeadCheck head_check;
   std::string oversized_body;
   std::uint16_t port = 0;
 };
@@ -40,6 +48,8 @@ struct HttpFront::State {
 namespace {
 
 constexpr std::size_t kMaxReadBytes = 1u << 20;
+// One piece of a file body, read and then written before the next.
+constexpr std::size_t kBodyPieceBytes = 64u << 10;
 // What a client that sent "Expect: 100-continue" waits for before its body (httplib writes the
 // same line into its answer; once it has gone out here, that copy is dropped).
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -50,7 +60,9 @@ void close_on_exec(int fd) { ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOE
 const char* reason_phrase(int status) {
   switch (status) {
     case 400: return "Bad Request";
+    case 403: return "Forbidden";
     case 413: return "Payload Too Large";
+    case 415: return "Unsupported Media Type";
     case 431: return "Request Header Fields Too Large";
     case 501: return "Not Implemented";
     default: return "Error";
@@ -68,7 +80,10 @@ std::string closing_answer(int status, std::string_view content_type, std::strin
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
   Connection(HttpFront::State& front, tcp::socket socket)
-      : front_(front), socket_(std::move(socket)), timer_(front.io) {}
+      : front_(front),
+        socket_(std::move(socket)),
+        timer_(front.io),
+        cutter_({front.limits.max_header_bytes, front.limits.max_body_bytes}) {}
 
   void start() {
     std::error_code ignored;
@@ -119,9 +134,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void begin_header() {
     phase_ = Phase::header;
-    scanned_ = 0;
-    head_end_ = 0;
-    chunks_ = {};
     body_armed_ = false;
     continue_sent_ = false;
     arm(limits().header_deadline);
@@ -151,53 +163,32 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void advance() {
-    if (phase_ == Phase::header) {
-      auto end = header_block_end(buffer_, scanned_);
-      if (!end) {
-        scanned_ = buffer_.size();
-        if (buffer_.size() > limits().max_header_bytes) return refuse_headers_too_large();
-        return wait_readable();
+    for (;;) {
+      const RequestCutter::Step step = cutter_.advance(buffer_);
+      switch (step.kind) {
+        case RequestCutter::Step::Kind::more:
+          return phase_ == Phase::header ? wait_readable() : wait_for_body();
+        case RequestCutter::Step::Kind::head:
+          phase_ = Phase::body;
+          if (auto refusal = front_.head_check ? front_.head_check(std::string_view(buffer_).substr(0, cutter_.head_length()))
+                                                : std::nullopt) {
+            return refuse(refusal->status, "text/plain", refusal->text + "\n");
+          }
+          continue;
+        case RequestCutter::Step::Kind::whole:
+          return hand_on();
+        case RequestCutter::Step::Kind::refused:
+          if (step.refusal.status == 413) return refuse(413, "application/json", front_.oversized_body);
+          return refuse(step.refusal.status, "text/plain", step.refusal.text + "\n");
       }
-      if (*end > limits().max_header_bytes) return refuse_headers_too_large();
-      head_end_ = *end;
-      auto framing = frame_request(std::string_view(buffer_).substr(0, head_end_));
-      if (!framing) return refuse(framing.error().status, "text/plain", framing.error().text + "\n");
-      framing_ = *framing;
-      if (framing_.body == RequestFraming::Body::length && framing_.length > limits().max_body_bytes) {
-        return refuse(413, "application/json", front_.oversized_body);
-      }
-      phase_ = Phase::body;
     }
-    std::string_view body = std::string_view(buffer_).substr(head_end_);
-    std::size_t total = head_end_;
-    switch (framing_.body) {
-      case RequestFraming::Body::none:
-        break;
-      case RequestFraming::Body::length:
-        if (body.size() < framing_.length) return wait_for_body();
-        total += static_cast<std::size_t>(framing_.length);
-        break;
-      case RequestFraming::Body::chunked:
-        chunks_ = scan_chunked_body(body, chunks_);
-        // The chunk-size lines are allowed as much again as the data.
-        if (chunks_.data_bytes > limits().max_body_bytes || body.size() > 2 * limits().max_body_bytes) {
-          return refuse(413, "application/json", front_.oversized_body);
-        }
-        if (chunks_.state == ChunkedScan::State::invalid) {
-          return refuse(400, "text/plain", "Bad Request: malformed chunked body.\n");
-        }
-        if (chunks_.state == ChunkedScan::State::incomplete) return wait_for_body();
-        total += chunks_.raw_length;
-        break;
-    }
-    hand_on(total);
   }
 
   void wait_for_body() {
     if (!body_armed_) {
       body_armed_ = true;
       arm(limits().body_deadline);
-      if (framing_.expects_continue) send_continue();
+      if (cutter_.framing().expects_continue) send_continue();
     }
     wait_readable();
   }
@@ -210,16 +201,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
                         self->continue_pending_ = false;
                         if (error || self->closed_) return self->close_now();
                         if (self->deferred_) {
-                          auto [response, then_close] = std::move(*self->deferred_);
+                          Exchange deferred = std::move(*self->deferred_);
                           self->deferred_.reset();
-                          self->write(std::move(response), then_close);
+                          self->write(std::move(deferred));
                         }
                       });
   }
 
-  void hand_on(std::size_t length) {
-    std::string request = buffer_.substr(0, length);
-    buffer_.erase(0, length);
+  void hand_on() {
+    std::string request = cutter_.take(buffer_);
     phase_ = Phase::working;
     disarm();
     bool last = ++served_ >= limits().max_requests_per_connection;
@@ -239,32 +229,61 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (closed_) return;
     if (continue_sent_ && exchange.response.starts_with(kContinue)) exchange.response.erase(0, kContinue.size());
     if (exchange.response.empty()) return close_now();
-    write(std::move(exchange.response), exchange.close);
+    write(std::move(exchange));
   }
 
   void refuse(int status, std::string_view content_type, std::string_view body) {
-    write(closing_answer(status, content_type, body), true);
+    write(Exchange{closing_answer(status, content_type, body), true, std::nullopt});
   }
 
-  void refuse_headers_too_large() {
-    refuse(431, "text/plain", "Request Header Fields Too Large: the header block is over " +
-                                  std::to_string(limits().max_header_bytes / 1024) + " KiB.\n");
-  }
-
-  void write(std::string response, bool then_close) {
+  void write(Exchange exchange) {
     if (continue_pending_) {
-      deferred_.emplace(std::move(response), then_close);
+      deferred_.emplace(std::move(exchange));
       return;
     }
     phase_ = Phase::writing;
-    response_ = std::move(response);
+    response_ = std::move(exchange.response);
+    then_close_ = exchange.close;
+    source_ = std::move(exchange.body);
+    source_sent_ = 0;
     arm(limits().write_deadline);
     asio::async_write(socket_, asio::buffer(response_),
-                      [self = shared_from_this(), then_close](const std::error_code& error, std::size_t) {
+                      [self = shared_from_this()](const std::error_code& error, std::size_t) {
                         self->response_ = std::string();
                         if (error || self->closed_) return self->close_now();
-                        if (then_close) return self->linger();
-                        self->await_request();
+                        self->send_body_piece();
+                      });
+  }
+
+  // The next piece of a file body is read on a worker; the answer ends after the last.
+  void send_body_piece() {
+    if (!source_ || source_sent_ == source_->length) {
+      source_.reset();
+      piece_ = std::string();
+      if (then_close_) return linger();
+      return await_request();
+    }
+    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kBodyPieceBytes, source_->length - source_sent_));
+    piece_.resize(size);
+    asio::post(front_.workers, [self = shared_from_this(), size] {
+      ssize_t got;
+      do {
+        got = ::pread(self->source_->file.get(), self->piece_.data(), size, static_cast<off_t>(self->source_sent_));
+      } while (got < 0 && errno == EINTR);
+      asio::post(self->front_.io, [self, got] { self->write_body_piece(got); });
+    });
+  }
+
+  void write_body_piece(ssize_t got) {
+    if (closed_) return;
+    // The head announced a length this file no longer reaches (or it cannot be read): only
+    // ending the connection tells the client the answer is cut.
+    if (got <= 0) return close_now();
+    asio::async_write(socket_, asio::buffer(piece_.data(), static_cast<std::size_t>(got)),
+                      [self = shared_from_this(), got](const std::error_code& error, std::size_t) {
+                        if (error || self->closed_) return self->close_now();
+                        self->source_sent_ += static_cast<std::uint64_t>(got);
+                        self->send_body_piece();
                       });
   }
 
@@ -284,14 +303,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Phase phase_ = Phase::idle;
   std::string buffer_;    // received, not yet handed on
   std::string response_;  // being written
-  std::size_t scanned_ = 0;   // the header block does not end before this
-  std::size_t head_end_ = 0;  // the header block, once complete
-  RequestFraming framing_;
-  ChunkedScan chunks_;
+  bool then_close_ = false;  // after the answer being written
+  std::optional<BodySource> source_;  // its file body
+  std::uint64_t source_sent_ = 0;
+  std::string piece_;  // the piece of it being read or written
+  RequestCutter cutter_;
   bool body_armed_ = false;
   bool continue_sent_ = false;     // for the request being read or answered
   bool continue_pending_ = false;  // its write has not completed
-  std::optional<std::pair<std::string, bool>> deferred_;  // an answer waiting for that write
+  std::optional<Exchange> deferred_;  // an answer waiting for that write
   std::size_t served_ = 0;
   std::uint64_t generation_ = 0;
   bool closed_ = false;
@@ -326,8 +346,10 @@ void accept_next(const std::shared_ptr<HttpFront::State>& state) {
 
 std::expected<std::unique_ptr<HttpFront>, ListenError> HttpFront::listen(std::uint16_t port, FrontLimits limits,
                                                                           RequestHandler handler,
+                                                                          HeadCheck head_check,
                                                                           std::string oversized_body) {
-  auto state = std::make_shared<State>(limits, std::move(handler), std::move(oversized_body));
+  auto state =
+      std::make_shared<State>(limits, std::move(handler), std::move(head_check), std::move(oversized_body));
   const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
   std::error_code error;
   state->acceptor.open(endpoint.protocol(), error);

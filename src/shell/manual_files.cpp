@@ -1,25 +1,32 @@
-// Walks the request's components from the manual folder: each folder on the way must be a real
-// folder (not a link), and the page is read through the file-system port's no-follow read, which
-// takes only a regular file and opens without blocking. So no name the request brings, and no
-// link planted in the folder, can take the answer outside it.
+// The request's path becomes the names below the manual folder, each refused that could climb
+// out of it or name nothing; the page is then opened beneath the folder's descriptor
+// (platform/open_beneath.hpp), so that no link, and no folder swapped for one while the page is
+// asked for, can take the answer outside. What the open finds is answered as a page only when
+// it is a regular file.
 #include "shell/manual_files.hpp"
 
 #include <cerrno>
 #include <optional>
 #include <vector>
 
+#include "app/commands/command_helpers.hpp"
 #include "base/ascii_case.hpp"
-#include "platform/posix_file_system.hpp"
 
 namespace kestrum::shell {
 namespace {
 
-ManualFile not_found() { return {404, "text/plain", "Not found: no such page in the user manual.\n"}; }
+ManualPage refusal(int status, std::string text) { return {status, "text/plain", std::move(text) + "\n", {}, 0}; }
 
-// The errors of a name that is not there, or not to be opened, as opposed to a failing read.
+ManualPage not_found() { return refusal(404, "Not found: no such page in the user manual."); }
+
+ManualPage unreadable() { return refusal(500, "Unable to read this page of the user manual."); }
+
+// The errors of a name that is not there, or not to be opened, as opposed to a failing open.
+// EXDEV is openat2's answer to a name that would resolve outside the folder, ELOOP to a link on
+// the way, ENXIO to a socket or a device without its hardware.
 bool names_no_page(int code) {
   return code == ENOENT || code == ENOTDIR || code == ELOOP || code == EACCES || code == EPERM ||
-         code == ENAMETOOLONG;
+         code == ENAMETOOLONG || code == EXDEV || code == ENXIO;
 }
 
 std::string content_type_of(std::string_view name) {
@@ -49,28 +56,25 @@ std::optional<std::vector<std::string_view>> components(std::string_view relativ
 
 }  // namespace
 
-ManualFile read_manual_file(const std::filesystem::path& resource_dir, std::string_view request_path) {
+ManualPage open_manual_page(const std::filesystem::path& resource_dir, std::string_view request_path,
+                            platform::BeneathWalk walk) {
   if (!request_path.starts_with(kManualPrefix)) return not_found();
   std::string relative(request_path.substr(kManualPrefix.size()));
   if (relative.empty() || relative.ends_with('/')) relative += "index.html";
   auto parts = components(relative);
   if (!parts) return not_found();
 
-  platform::FileSystem& files = platform::posix_file_system();
-  std::filesystem::path path = resource_dir / "manual";
-  for (std::size_t i = 0; i + 1 < parts->size(); ++i) {
-    path /= (*parts)[i];
-    auto status = files.lstat(path);
-    if (!status || status->type != platform::FileType::directory) return not_found();
+  auto folder = platform::open_folder(resource_dir / "manual");
+  if (!folder) {
+    if (folder.error().code == ENOENT || folder.error().code == ENOTDIR) {
+      return refusal(404, std::string(app::kManualMissingMessage));
+    }
+    return unreadable();
   }
-  path /= parts->back();
-  auto read = files.read_file_no_follow(path);
-  if (!read) {
-    if (names_no_page(read.error().code)) return not_found();
-    return {500, "text/plain", "Unable to read this page of the user manual.\n"};
-  }
-  if (read->type != platform::FileType::regular) return not_found();
-  return {200, content_type_of(parts->back()), std::move(read->bytes)};
+  auto opened = platform::open_beneath(folder->get(), *parts, walk);
+  if (!opened) return names_no_page(opened.error().code) ? not_found() : unreadable();
+  if (opened->type != platform::FileType::regular) return not_found();
+  return {200, content_type_of(parts->back()), {}, std::move(opened->file), opened->size};
 }
 
 }  // namespace kestrum::shell

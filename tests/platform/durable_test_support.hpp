@@ -57,6 +57,19 @@ inline std::optional<std::string> read_file(const std::filesystem::path& path) {
   return content.str();
 }
 
+// Up to `length` bytes of an open file from its start, as a sender of it would read them.
+inline std::string read_from_start(int fd, std::uint64_t length) {
+  std::string bytes(length, '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
 // Entry names of a folder in byte order.
 inline std::vector<std::string> list_names(const std::filesystem::path& directory) {
   std::vector<std::string> names;

@@ -230,15 +230,10 @@ TEST_F(HeadlessTest, TheUserManualBesideTheProgramOpensAndWithoutItAReinstallIsA
   }
   EXPECT_EQ(recorded, (manual / "index.html").string() + "\n");
 
-  // A hard link keeps /proc/self/exe in the other folder (a symbolic one would lead back).
-  const fs::path alone = home_.path() / "alone";
-  fs::create_directories(alone);
-  std::error_code linked;
-  fs::create_hard_link(program, alone / "kestrum-studio", linked);
-  if (linked) fs::copy_file(program, alone / "kestrum-studio");
+  // The program alone in a folder, with no resource folder beside it.
   process_.emplace(std::vector<std::string>{"--headless"}, home_.path(),
                    std::map<std::string, std::string>{{"PATH", bin.string() + ":" + (path ? path : "/usr/bin")}},
-                   alone / "kestrum-studio");
+                   place_program(home_.path() / "alone"));
   EXPECT_EQ(ask(R"({"id":"m","command":"open_user_manual"})"),
             R"({"id":"m","error":{"code":"manual_unavailable","message":"The bundled user manual is missing. Reinstall the official app.","recoverable":true}})");
   finish();

@@ -194,6 +194,16 @@ std::string HostProcess::describe_state() {
   return text;
 }
 
+std::filesystem::path place_program(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path placed = folder / "kestrum-studio";
+  const std::filesystem::path program = std::filesystem::canonical(KESTRUM_STUDIO_PROGRAM);
+  std::error_code linked;
+  std::filesystem::create_hard_link(program, placed, linked);
+  if (linked) std::filesystem::copy_file(program, placed);
+  return placed;
+}
+
 std::string decode_base64(const std::string& text) {
   std::string out(text.size() * 3 / 4 + 3, '\0');
   int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),

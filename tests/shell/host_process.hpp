@@ -63,6 +63,11 @@ class HostProcess {
   std::optional<int> status_;
 };
 
+// The build's program, hard-linked (or else copied) into `folder` as "kestrum-studio": it then
+// looks for its resource folder there, where a test lays out its own (a symbolic link would
+// lead /proc/self/exe back to the build). Answers the new program's path.
+std::filesystem::path place_program(const std::filesystem::path& folder);
+
 // The bytes of a base64 text (the "okBase64" answers of the line protocol).
 std::string decode_base64(const std::string& text);
 

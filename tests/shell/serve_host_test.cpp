@@ -1,10 +1,13 @@
 // kestrum-studio --serve: the printed URL's token becomes an HttpOnly SameSite=Strict cookie;
 // requests without it, with another Host or from another origin are refused before any
 // command runs, and so is a command whose body is not JSON; the page, its style sheet and
-// unknown paths are served as the asset table says, the user manual from the resource folder;
+// unknown paths are served as the asset table says, the user manual from the resource folder
+// (never from outside it, and within bounded memory however large a page);
 // oversized bodies are refused with a clear error and the host keeps serving; slow and
-// idle clients cannot keep the page from being answered, and framing that could be read two
-// ways is refused.
+// idle clients cannot keep the page from being answered, framing that could be read two
+// ways is refused, and so is a request HTTP says to refuse; a refused call is answered from
+// its header block, and no answer is cut to a byte range.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -14,18 +17,24 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <regex>
 #include <thread>
 
 #include "host_process.hpp"
+#include "platform/folder_swapper.hpp"
 
 namespace kestrum::testing {
 namespace {
 
+namespace fs = std::filesystem;
+
 class ServeHostTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    process_.emplace(std::vector<std::string>{"--serve"}, home_.path());
+  void SetUp() override { start(); }
+  // `program`: a placed copy of the program (place_program) instead of the build's.
+  void start(const std::optional<fs::path>& program = std::nullopt) {
+    process_.emplace(std::vector<std::string>{"--serve"}, home_.path(), std::map<std::string, std::string>{}, program);
     auto line = process_->read_line();
     ASSERT_TRUE(line) << process_->error_output();
     std::smatch match;
@@ -37,6 +46,7 @@ class ServeHostTest : public ::testing::Test {
     client_->set_read_timeout(30, 0);
   }
   void TearDown() override {
+    if (!process_) return;
     process_->terminate();
     EXPECT_EQ(process_->wait(), 0);
   }
@@ -77,6 +87,17 @@ bool send_all(int fd, std::string_view text) {
 }
 
 // Everything the server sends until it closes the connection, within `limit`.
+std::string read_until_closed(int fd, std::chrono::milliseconds limit);
+
+// The request's bytes sent on a connection of their own, and all the server answers on it.
+std::string exchange_once(int port, std::string_view request, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  int fd = connect_loopback(port);
+  if (fd < 0) return "<no connection>";
+  std::string answer = send_all(fd, request) ? read_until_closed(fd, limit) : "<not sent>";
+  ::close(fd);
+  return answer;
+}
+
 std::string read_until_closed(int fd, std::chrono::milliseconds limit) {
   std::string text;
   const auto deadline = Clock::now() + limit;
@@ -164,7 +185,7 @@ TEST_F(ServeHostTest, ACommandWhoseBodyIsNotJsonIsRefusedBeforeItRuns) {
                            "\r\nConnection: close\r\n";
   const std::string body = R"({"running":false})";
   struct Case {
-    const char* type_line;  // the Content-Type header line, or none
+    std::string type_line;  // the Content-Type header line, or none
     const char* status_line;
   };
   const Case cases[] = {
@@ -174,13 +195,17 @@ TEST_F(ServeHostTest, ACommandWhoseBodyIsNotJsonIsRefusedBeforeItRuns) {
       {"", "HTTP/1.1 415 "},
       {"Content-Type: application/jsonp\r\n", "HTTP/1.1 415 "},
       {"Content-Type: application/json\r\nContent-Type: text/plain\r\n", "HTTP/1.1 415 "},
+      {"Content-Type: application/json x\r\n", "HTTP/1.1 415 "},
+      {"Content-Type: application/json,text/plain\r\n", "HTTP/1.1 415 "},
+      {"Content-Type: text/plain; x=application/json\r\n", "HTTP/1.1 415 "},
+      // A control character ends nothing: the header is refused whole.
+      {"Content-Type: application/json\v\r\n", "HTTP/1.1 400 "},
+      {"Content-Type: application/json\f\r\n", "HTTP/1.1 400 "},
+      {std::string("Content-Type: application/json\0; charset=utf-8\r\n", 48), "HTTP/1.1 400 "},
   };
   for (const Case& c : cases) {
-    int fd = connect_loopback(port_);
-    ASSERT_GE(fd, 0);
-    ASSERT_TRUE(send_all(fd, head + c.type_line + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
-    std::string answer = read_until_closed(fd, std::chrono::seconds(20));
-    ::close(fd);
+    std::string answer =
+        exchange_once(port_, head + c.type_line + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
     EXPECT_TRUE(answer.starts_with(c.status_line)) << c.type_line << ":\n" << answer;
   }
   httplib::Headers headers = cookie();
@@ -188,8 +213,8 @@ TEST_F(ServeHostTest, ACommandWhoseBodyIsNotJsonIsRefusedBeforeItRuns) {
   auto frame = client_->Post("/ipc/get_preview_frame", headers, "{}", "application/json");
   ASSERT_TRUE(frame);
   EXPECT_EQ(frame->status, 200) << frame->body;
-  // The type's parameters and its letter case do not matter.
-  for (const char* type : {"application/json; charset=utf-8", "Application/JSON"}) {
+  // The type's parameters, its letter case and the blanks around it do not matter.
+  for (const char* type : {"application/json; charset=utf-8", "Application/JSON", " \tapplication/json \t;charset=utf-8"}) {
     auto status = client_->Post("/ipc/get_system_status", headers, "{}", type);
     ASSERT_TRUE(status) << type;
     EXPECT_EQ(status->status, 200) << type;
@@ -390,11 +415,7 @@ TEST_F(ServeHostTest, ConflictingContentLengthsAreRefusedWith400) {
       {"a chunked body", head + "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n", "HTTP/1.1 200 "},
   };
   for (const Case& c : cases) {
-    int fd = connect_loopback(port_);
-    ASSERT_GE(fd, 0);
-    ASSERT_TRUE(send_all(fd, c.request)) << c.what;
-    std::string answer = read_until_closed(fd, std::chrono::seconds(20));
-    ::close(fd);
+    std::string answer = exchange_once(port_, c.request);
     EXPECT_TRUE(answer.starts_with(c.status_line)) << c.what << ":\n" << answer;
     EXPECT_FALSE(answer.ends_with("<still open>")) << c.what;
   }
@@ -422,6 +443,235 @@ TEST_F(ServeHostTest, AClientThatExpectsContinueIsAskedForItsBodyOnce) {
   std::string answer = read_until_closed(fd, std::chrono::seconds(20));
   ::close(fd);
   EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 ")) << answer;
+}
+
+// RFC 9112 section 3.2 and RFC 9110 section 5.5: a request names one Host, and no header value
+// holds a control character but the tab; anything else is refused before any handler.
+TEST_F(ServeHostTest, ARequestWithoutOneHostOrWithAControlCharacterInAValueIsRefusedWith400) {
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+  const std::string rest = "Cookie: kestrum_token=" + token_ + "\r\nConnection: close\r\n";
+  struct Case {
+    const char* what;
+    std::string headers;
+    const char* status_line;
+  };
+  const Case cases[] = {
+      {"no Host", rest, "HTTP/1.1 400 "},
+      {"two Hosts, the right one first", host + "Host: evil.example\r\n" + rest, "HTTP/1.1 400 "},
+      {"two equal Hosts", host + host + rest, "HTTP/1.1 400 "},
+      {"a NUL in a value", host + rest + std::string("X-A: a\0b\r\n", 10), "HTTP/1.1 400 "},
+      {"an escape in a value", host + rest + "X-A: \x1b[2J\r\n", "HTTP/1.1 400 "},
+      {"a vertical tab in the cookie", host + "Cookie: kestrum_token=" + token_ + "\v\r\nConnection: close\r\n",
+       "HTTP/1.1 400 "},
+      {"a tab inside a value", host + rest + "X-A: a\tb\r\n", "HTTP/1.1 200 "},
+  };
+  for (const Case& c : cases) {
+    std::string answer = exchange_once(port_, "GET / HTTP/1.1\r\n" + c.headers + "\r\n");
+    EXPECT_TRUE(answer.starts_with(c.status_line)) << c.what << ":\n" << answer.substr(0, 200);
+    EXPECT_FALSE(answer.ends_with("<still open>")) << c.what;
+  }
+}
+
+// A call refused for its token, Host, Origin or type is answered from its header block: the
+// body it announces (the largest taken) never comes, and the answer does not wait for it, nor
+// for the 30 s the body may take; the connection then ends.
+TEST_F(ServeHostTest, ARefusedCallIsAnsweredBeforeItsBodyIsRead) {
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+  const std::string cookie_line = "Cookie: kestrum_token=" + token_ + "\r\n";
+  const std::string length = "Content-Length: " + std::to_string(64u << 20) + "\r\n";
+  struct Case {
+    const char* what;
+    std::string headers;
+    const char* status_line;
+    const char* text;
+    const char* target = "/ipc/set_preview_running";
+  };
+  const Case cases[] = {
+      {"no cookie", host + "Content-Type: application/json\r\n", "HTTP/1.1 403 ",
+       "Forbidden: open the URL printed at start-up.\n"},
+      {"another origin", host + cookie_line + "Origin: http://evil.example\r\nContent-Type: application/json\r\n",
+       "HTTP/1.1 403 ", "Forbidden: cross-origin request.\n"},
+      {"another host", "Host: evil.example\r\n" + cookie_line + "Content-Type: application/json\r\n",
+       "HTTP/1.1 403 ", "Forbidden: unexpected Host header.\n"},
+      {"a form", host + cookie_line + "Content-Type: application/x-www-form-urlencoded\r\n", "HTTP/1.1 415 ",
+       "Unsupported Media Type: a command's arguments are sent as application/json.\n"},
+      {"a chunked form", host + cookie_line + "Content-Type: text/plain\r\nTransfer-Encoding: chunked\r\n",
+       "HTTP/1.1 415 ", "Unsupported Media Type: a command's arguments are sent as application/json.\n"},
+      // Every POST is a call, whatever spelling its path has.
+      {"an escaped path", host + "Content-Type: application/json\r\n", "HTTP/1.1 403 ",
+       "Forbidden: open the URL printed at start-up.\n", "/ipc%2Fset_preview_running"},
+  };
+  for (const Case& c : cases) {
+    const bool chunked = c.headers.find("chunked") != std::string::npos;
+    const auto asked = Clock::now();
+    std::string answer = exchange_once(port_, std::string("POST ") + c.target + " HTTP/1.1\r\n" + c.headers +
+                                                  (chunked ? "" : length) + "\r\n" + (chunked ? "4000000\r\n{" : "{"),
+                                       std::chrono::seconds(10));
+    const double seconds = std::chrono::duration<double>(Clock::now() - asked).count();
+    EXPECT_TRUE(answer.starts_with(c.status_line)) << c.what << ":\n" << answer;
+    EXPECT_TRUE(answer.ends_with(std::string("\r\n\r\n") + c.text)) << c.what << ":\n" << answer;
+    EXPECT_NE(answer.find("Connection: close\r\n"), std::string::npos) << c.what;
+    EXPECT_LT(seconds, 5.0) << c.what;
+  }
+  auto status = client_->Post("/ipc/get_system_status", cookie(), "{}", "application/json");
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->status, 200);
+}
+
+// No answer is cut to byte ranges, the manual's page nor a refusal: 200 ranges of the page get
+// the page once, whole, and no range is announced.
+TEST_F(ServeHostTest, ARangeHeaderIsIgnoredAndTheWholeAnswerSent) {
+  auto whole = client_->Get("/manual/index.html", cookie());
+  ASSERT_TRUE(whole);
+  ASSERT_EQ(whole->status, 200);
+  std::string ranges = "bytes=0-0";
+  for (int k = 1; k < 200; ++k) ranges += "," + std::to_string(k) + "-" + std::to_string(k);
+  httplib::Headers ranged = cookie();
+  ranged.emplace("Range", ranges);
+  auto page = client_->Get("/manual/index.html", ranged);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(page->body, whole->body);
+  EXPECT_FALSE(page->has_header("Content-Range"));
+  EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_EQ(page->get_header_value("Accept-Ranges"), "none");
+  auto app_page = client_->Get("/", ranged);
+  ASSERT_TRUE(app_page);
+  EXPECT_EQ(app_page->status, 200);
+  EXPECT_EQ(app_page->body, client_->Get("/", cookie())->body);
+
+  auto refused = client_->Get("/manual/index.html", httplib::Headers{{"Range", "bytes=0-3"}});
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 403);
+  EXPECT_EQ(refused->body, "Forbidden: open the URL printed at start-up.\n");
+  auto head = client_->Head("/manual/index.html", cookie());
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->get_header_value("Accept-Ranges"), "none");
+  EXPECT_EQ(head->get_header_value("Content-Length"), std::to_string(whole->body.size()));
+  EXPECT_TRUE(head->body.empty());
+}
+
+TEST_F(ServeHostTest, TheManualWithoutItsSlashLeadsToIt) {
+  auto moved = client_->Get("/manual", cookie());
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->status, 301);
+  EXPECT_EQ(moved->get_header_value("Location"), "/manual/");
+  EXPECT_EQ(client_->Get("/manual")->status, 403);
+}
+
+// The peak of the process's resident memory, in KiB, since it started or was last reset.
+std::uint64_t peak_resident_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::stoull(line.substr(6));
+  }
+  return 0;
+}
+
+void reset_peak_resident(pid_t pid) { std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5"; }
+
+// The program placed in a folder of the test's own, with a manual the test lays out.
+class ServedManualTest : public ServeHostTest {
+ protected:
+  void SetUp() override {
+    manual_ = home_.path() / "app" / "resources" / "manual";
+    fs::create_directories(manual_ / "race");
+    fs::create_directories(home_.path() / "elsewhere");
+    write(manual_ / "index.html", "<h1>index</h1>");
+    write(manual_ / "race" / "page.html", "inside");
+    write(home_.path() / "elsewhere" / "page.html", "OUTSIDE");
+    fs::create_directory_symlink(home_.path() / "elsewhere", manual_ / "swap");
+    start(place_program(home_.path() / "app"));
+  }
+  static void write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+  fs::path manual_;
+};
+
+// A folder of the manual trades places with a link to a folder outside it (renameat2 with
+// RENAME_EXCHANGE) as fast as it can while its page is asked for: every answer is the page
+// inside or not found, none the file outside.
+TEST_F(ServedManualTest, AFolderSwappedForALinkWhileItsPageIsAskedForNeverAnswersOutside) {
+  constexpr int kRequests = 2000;
+  platform::testing::FolderSwapper swapper(manual_ / "race", manual_ / "swap");
+  int inside = 0;
+  int outside = 0;
+  int not_found = 0;
+  int other = 0;
+  for (int k = 0; k < kRequests; ++k) {
+    auto answer = client_->Get("/manual/race/page.html", cookie());
+    if (!answer) {
+      ++other;
+    } else if (answer->body.find("OUTSIDE") != std::string::npos) {
+      ++outside;
+    } else if (answer->status == 200 && answer->body == "inside") {
+      ++inside;
+    } else if (answer->status == 404) {
+      ++not_found;
+    } else {
+      ++other;
+    }
+  }
+  const long swaps = swapper.stop();
+  std::printf("%d requests while the folder was swapped %ld times: %d outside, %d inside, %d not found, %d other\n",
+              kRequests, swaps, outside, inside, not_found, other);
+  EXPECT_EQ(outside, 0);
+  EXPECT_EQ(other, 0);
+  EXPECT_GT(inside, 0);
+  EXPECT_GT(swaps, 0);
+}
+
+// A 1 GiB file (sparse, so it takes no disk) asked for once, then three times at once: each
+// answer is the whole file, and the server's peak memory grows by far less than one of them.
+TEST_F(ServedManualTest, ALargePageIsSentWholeWithinBoundedMemory) {
+  constexpr std::uint64_t kSize = 1ull << 30;
+  constexpr std::uint64_t kBoundKib = 64u << 10;
+  {
+    std::ofstream(manual_ / "large.bin");
+    fs::resize_file(manual_ / "large.bin", kSize);
+  }
+  auto fetch = [&] {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(60, 0);
+    std::uint64_t received = 0;
+    bool zeros = true;
+    auto answer = client.Get("/manual/large.bin", cookie(), [&](const char* data, std::size_t size) {
+      for (std::size_t i = 0; i < size; i += 4096) zeros = zeros && data[i] == 0;
+      received += size;
+      return true;
+    });
+    return answer && answer->status == 200 && zeros ? received : 0;
+  };
+  for (int at_once : {1, 3}) {
+    reset_peak_resident(process_->pid());
+    const std::uint64_t before = peak_resident_kib(process_->pid());
+    std::vector<std::uint64_t> received(static_cast<std::size_t>(at_once));
+    std::vector<std::thread> clients;
+    const auto begin = Clock::now();
+    for (int k = 0; k < at_once; ++k) clients.emplace_back([&, k] { received[static_cast<std::size_t>(k)] = fetch(); });
+    for (auto& client : clients) client.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    const std::uint64_t peak = peak_resident_kib(process_->pid());
+    std::printf("%d at once of a 1 GiB page: the server's peak resident memory %llu KiB -> %llu KiB (+%llu KiB), %.1f s\n",
+                at_once, static_cast<unsigned long long>(before), static_cast<unsigned long long>(peak),
+                static_cast<unsigned long long>(peak - before), seconds);
+    for (std::uint64_t got : received) EXPECT_EQ(got, kSize) << at_once << " at once";
+    EXPECT_LT(peak - before, kBoundKib) << at_once << " at once";
+  }
+}
+
+// The program alone in its folder, with no resource folder: the manual is missing, and the
+// answer says so as the desktop's command does.
+TEST_F(ServeHostTest, NoManualFolderAnswersTheMissingManual) {
+  process_->terminate();
+  ASSERT_EQ(process_->wait(), 0);
+  start(place_program(home_.path() / "alone"));
+  for (const char* path : {"/manual/", "/manual/index.html"}) {
+    auto answer = client_->Get(path, cookie());
+    ASSERT_TRUE(answer) << path;
+    EXPECT_EQ(answer->status, 404) << path;
+    EXPECT_EQ(answer->body, "The bundled user manual is missing. Reinstall the official app.\n") << path;
+  }
 }
 
 }  // namespace

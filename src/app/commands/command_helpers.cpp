@@ -47,12 +47,11 @@ std::expected<void, CommandError> open_bundled_manual(
     const std::expected<std::filesystem::path, FolderUnavailable>& resource_dir) {
   if (!resource_dir) {
     return std::unexpected(CommandError::make_recoverable(
-        "manual_unavailable", "Cannot find the bundled manual: " + resource_dir.error().reason));
+        "manual_unavailable", std::string(kManualUnresolvedPrefix) + resource_dir.error().reason));
   }
   std::filesystem::path page = *resource_dir / "manual" / "index.html";
   if (!is_regular_file_no_follow(page)) {
-    return std::unexpected(CommandError::make_recoverable(
-        "manual_unavailable", "The bundled user manual is missing. Reinstall the official app."));
+    return std::unexpected(CommandError::make_recoverable("manual_unavailable", std::string(kManualMissingMessage)));
   }
   auto started = platform::start_detached(kOpener, {page.string()});
   if (!started) {

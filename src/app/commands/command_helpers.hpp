@@ -18,6 +18,11 @@ namespace kestrum::app {
 // when the opener cannot be started.
 std::expected<void, model::CommandError> open_in_explorer(const std::filesystem::path& folder);
 
+// The texts of "manual_unavailable", which the served host also answers for a manual it cannot
+// find: the resource folder not resolved (followed by the cause), and the manual not there.
+inline constexpr std::string_view kManualUnresolvedPrefix = "Cannot find the bundled manual: ";
+inline constexpr std::string_view kManualMissingMessage = "The bundled user manual is missing. Reinstall the official app.";
+
 // Opens "manual/index.html" of the resource folder; `resource_dir` is the shell's answer
 // (a path, or the description of why it could not be resolved).
 std::expected<void, model::CommandError> open_bundled_manual(

@@ -21,6 +21,7 @@
 #include "camera_backend/hardware_id.hpp"
 #include "camera_backend/v4l2/v4l2_mapping.hpp"
 #include "base/utf8.hpp"
+#include "platform/unique_descriptor.hpp"
 
 namespace kestrum::camera_backend {
 namespace {
@@ -42,28 +43,7 @@ int xioctl(int fd, unsigned long request, void* argument) {
   return result;
 }
 
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  ~Fd() { reset(); }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_ = -1;
-};
+using Fd = platform::UniqueDescriptor;
 
 std::expected<Fd, int> open_device(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
