@@ -89,7 +89,9 @@ export async function unnamedControls(page) {
 // What does not fit the window: a region (top bar, rail, workspace, inspector, status bar) that
 // scrolls sideways, and a control or badge that is cut inside its own box or reaches past its
 // region. Texts cut on purpose carry an ellipsis and are not counted; a field's value, a label,
-// a status chip and a verdict word never are (fieldProblems, labelProblems, chipProblems).
+// a status chip, a verdict word and the texts read at a glance never are (fieldProblems,
+// labelProblems, chipProblems, glanceProblems); nor do a check box or a field leave their line
+// (rowProblems).
 export async function layoutProblems(page) {
   const boxes = await page.evaluate(() => {
     const out = [];
@@ -122,7 +124,8 @@ export async function layoutProblems(page) {
     }
     return out;
   });
-  return [...boxes, ...(await fieldProblems(page)), ...(await labelProblems(page)), ...(await chipProblems(page))];
+  return [...boxes, ...(await fieldProblems(page)), ...(await labelProblems(page)), ...(await chipProblems(page)),
+    ...(await rowProblems(page)), ...(await glanceProblems(page))];
 }
 
 const regionList = ".topbar, .rail, .workspace, .inspector, .statusbar";
@@ -254,6 +257,218 @@ export async function chipProblems(page) {
           const lines = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top)));
           if (lines.size > 1) out.push(`${name} breaks the word "${word[0]}"`);
         }
+      }
+    }
+    return out;
+  }, regionList);
+}
+
+// The texts read at a glance, each with the box it must stay in (its nearest ancestor of that
+// kind) and the neighbours in that box it must stay clear of: the workspace heading, each board's
+// title and big value, the counters of a Batch and of a workflow result, and the rail with its
+// manual button. A text that keeps one line is never wrapped; every other text wraps between
+// words only.
+const glanceTexts = [
+  { name: "heading eyebrow", text: ".workspace-heading .eyebrow", box: ".workspace-heading", clear: ".workspace-actions > *", oneLine: true },
+  // A typed name wider than the whole heading may end in an ellipsis; the heading's tooltip holds it.
+  { name: "heading title", text: ".workspace-heading h1", box: ".workspace-heading", clear: ".workspace-actions > *", oneLine: true, typedName: true },
+  { name: "board title", text: ".inspection-dashboard h2", box: ".dashboard-primary", clear: ".dashboard-value, .dashboard-message", oneLine: true },
+  { name: "board value", text: ".inspection-dashboard .dashboard-value", box: ".inspection-dashboard", clear: ".dashboard-metrics, .dashboard-primary > h2, .dashboard-message", oneLine: true },
+  { name: "counter label", text: ":is(.batch-stat-grid, .workflow-dashboard-grid) dt", box: "dl > div", clear: "dd" },
+  { name: "counter value", text: ".batch-stat-grid dd", box: "dl > div", clear: "dt", oneLine: true },
+  { name: "counter value", text: ".workflow-dashboard-grid dd", box: "dl > div", clear: "dt" },
+  { name: "rail title", text: ".rail-title", box: ".rail-item", clear: ".rail-number, .rail-sub" },
+  { name: "rail sub-label", text: ".rail-sub", box: ".rail-item", clear: ".rail-number, .rail-title" },
+  { name: "rail button", text: ".rail-note button", box: ".rail-note", clear: "" },
+];
+
+// Each of those texts measured by its own line boxes (the ranges of its words), not by its
+// element's scroll width: a word broken over two lines, a one-line text that wraps, a line outside
+// its box or over a neighbour, a line cut by an ancestor that clips (overflow hidden or clip; one
+// that scrolls is scrolled to it first, as the operator would, and the window is the last), and a
+// line on screen that another element covers.
+export async function glanceProblems(page) {
+  return page.evaluate(async (specs) => {
+    // The page fits its texts to their boxes once laid out, after the frame's callbacks.
+    await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+    const out = [];
+    const px = (n) => `${n.toFixed(1)} px`;
+    const union = (rects) => rects.reduce((u, r) => ({ left: Math.min(u.left, r.left), top: Math.min(u.top, r.top), right: Math.max(u.right, r.right), bottom: Math.max(u.bottom, r.bottom) }),
+      { left: Infinity, top: Infinity, right: -Infinity, bottom: -Infinity });
+    // The inside of an element's padding box, where its children are drawn.
+    const inside = (el) => {
+      const b = el.getBoundingClientRect();
+      const left = b.left + el.clientLeft;
+      const top = b.top + el.clientTop;
+      return { left, top, right: left + el.clientWidth, bottom: top + el.clientHeight };
+    };
+    const label = (el) => {
+      const cls = [...el.classList].slice(0, 2).map((c) => `.${c}`).join("");
+      const text = (el.innerText || "").trim().split("\n")[0].slice(0, 24);
+      return `${el.tagName.toLowerCase()}${cls}${text ? ` "${text}"` : ""}`;
+    };
+    for (const spec of specs) {
+      for (const el of document.querySelectorAll(spec.text)) {
+        if (el.offsetParent === null) continue;
+        const shown = el.innerText.trim().replace(/\s+/g, " ");
+        if (!shown) continue;
+        const name = `${spec.name} "${shown.slice(0, 40)}"`;
+        // The words' line boxes: a word is a run of Latin letters and figures, or one Chinese sign.
+        // Upright, a word counts as its em square: the font's ascent and descent reach past it
+        // into the leading, where a tight line height lets them, without ink.
+        const words = [];
+        const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          const em = parseFloat(getComputedStyle(node.parentElement).fontSize);
+          for (const word of node.textContent.matchAll(/[^\s\u3000-\u9fff]+|[\u3000-\u9fff]/g)) {
+            const range = document.createRange();
+            range.setStart(node, word.index);
+            range.setEnd(node, word.index + word[0].length);
+            const rects = [...range.getClientRects()].filter((r) => r.width > 0).map((r) => {
+              const middle = (r.top + r.bottom) / 2;
+              return { left: r.left, right: r.right, top: middle - em / 2, bottom: middle + em / 2 };
+            });
+            if (rects.length > 0) words.push({ text: word[0], rects });
+          }
+        }
+        if (words.length === 0) continue;
+        const box = el.parentElement.closest(spec.box) ?? el;
+        const room = inside(box);
+        const style = getComputedStyle(el);
+        const lines = new Set();
+        let broken = false;
+        for (const word of words) {
+          const tops = new Set(word.rects.map((r) => Math.round(r.top)));
+          if (tops.size > 1) {
+            broken = true;
+            const width = word.rects.reduce((sum, r) => sum + r.right - r.left, 0);
+            out.push(`${name} breaks the word "${word.text}" over ${tops.size} lines: it needs ${px(width)}, its line gives ${px(el.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight))}`);
+          }
+          for (const top of tops) lines.add(top);
+        }
+        // Lines of one text differ by at least a line's height; a baseline shift of a few pixels is one line.
+        const tops = [...lines].sort((a, b) => a - b).filter((t, i, all) => i === 0 || t - all[i - 1] > 4);
+        if (spec.oneLine && !broken && tops.length > 1) out.push(`${name} takes ${tops.length} lines`);
+        const rects = words.flatMap((w) => w.rects);
+        const text = union(rects);
+        // A typed name wider than the whole box of the heading is shortened with an ellipsis on purpose.
+        const longName = spec.typedName && style.textOverflow === "ellipsis" && text.right - text.left > room.right - room.left;
+        const own = longName ? el.getBoundingClientRect() : text;
+        const past = Math.max(room.left - own.left, own.right - room.right, room.top - own.top, own.bottom - room.bottom);
+        if (past > 1) {
+          out.push(`${name} runs ${px(past)} out of its box (${label(box)}): it needs ${px(text.right - text.left)} × ${px(text.bottom - text.top)}, the box gives ${px(room.right - room.left)} × ${px(room.bottom - room.top)}`);
+        }
+        for (const other of spec.clear ? box.querySelectorAll(spec.clear) : []) {
+          if (other === el || other.contains(el) || el.contains(other) || other.offsetParent === null) continue;
+          const o = other.getBoundingClientRect();
+          const hit = (longName ? [own] : rects).find((r) => Math.min(r.right, o.right) - Math.max(r.left, o.left) > 1 && Math.min(r.bottom, o.bottom) - Math.max(r.top, o.top) > 1);
+          if (hit) out.push(`${name} runs into its neighbour ${label(other)} by ${px(Math.min(hit.right, o.right) - Math.max(hit.left, o.left))}`);
+        }
+        // Up the ancestors: one that clips must hold the lines; one that scrolls is scrolled to them.
+        let shift = { x: 0, y: 0 };
+        const clips = [];
+        for (let a = longName ? el.parentElement : el; a; a = a.parentElement) {
+          const s = getComputedStyle(a);
+          const view = inside(a);
+          for (const [axis, overflow, lo, hi] of [["x", s.overflowX, "left", "right"], ["y", s.overflowY, "top", "bottom"]]) {
+            if (overflow === "visible") continue;
+            const from = (axis === "x" ? own.left : own.top) + shift[axis];
+            const to = (axis === "x" ? own.right : own.bottom) + shift[axis];
+            if (overflow === "auto" || overflow === "scroll") {
+              // Scrolled to as the browser would (nearest edge), within the reach of its scroll range.
+              const scrolled = axis === "x" ? a.scrollLeft : a.scrollTop;
+              const range = (axis === "x" ? a.scrollWidth - a.clientWidth : a.scrollHeight - a.clientHeight) - scrolled;
+              let d = 0;
+              if (to > view[hi]) d = view[hi] - to;
+              if (from + d < view[lo]) d = view[lo] - from;
+              d = Math.max(-range, Math.min(scrolled, d));
+              shift[axis] += d;
+            }
+            const f = (axis === "x" ? own.left : own.top) + shift[axis];
+            const t = (axis === "x" ? own.right : own.bottom) + shift[axis];
+            const cut = Math.max(view[lo] - f, t - view[hi]);
+            if (cut > 1) {
+              const [need, give] = axis === "x" ? [own.right - own.left, view.right - view.left] : [own.bottom - own.top, view.bottom - view.top];
+              clips.push(`${name} is cut by ${px(cut)} ${axis === "x" ? "across" : "down"} by ${label(a)}: it needs ${px(need)}, it is shown ${px(give)}`);
+            }
+          }
+        }
+        const w = document.documentElement.clientWidth;
+        const h = document.documentElement.clientHeight;
+        if (own.left + shift.x < -1 || own.right + shift.x > w + 1 || own.top + shift.y < -1 || own.bottom + shift.y > h + 1) clips.push(`${name} lies out of the window's reach`);
+        out.push(...clips.slice(0, 1));
+        // Lines on screen as they stand: the element drawn over each word's ends and middle.
+        if (shift.x === 0 && shift.y === 0 && clips.length === 0) {
+          const covered = new Set();
+          for (const r of longName ? [] : rects) {
+            const y = (r.top + r.bottom) / 2;
+            for (const x of [r.left + 1.5, (r.left + r.right) / 2, r.right - 1.5]) {
+              if (x < 0 || y < 0 || x > w || y > h) continue;
+              const top = document.elementFromPoint(x, y);
+              if (top && !el.contains(top) && !top.contains(el)) covered.add(label(top));
+            }
+          }
+          for (const c of covered) out.push(`${name} is hidden behind ${c}`);
+        }
+      }
+    }
+    return out;
+  }, glanceTexts);
+}
+
+// A check box drawn other than at its own size, or not on a line of its own label's text (its
+// name above it aside); and in a grid of fields, a field lower than the others of its row, as
+// when one label wraps over more lines than its neighbours'.
+export async function rowProblems(page) {
+  return page.evaluate((regions) => {
+    const out = [];
+    const probe = document.createElement("input");
+    probe.type = "checkbox";
+    document.body.append(probe);
+    const natural = probe.getBoundingClientRect();
+    probe.remove();
+    for (const box of document.querySelectorAll('input[type="checkbox"]')) {
+      if (box.offsetParent === null || !box.closest(regions)) continue;
+      const label = box.closest("label");
+      // The box is drawn as the largest square its element holds, in the element's middle.
+      const e = box.getBoundingClientRect();
+      const side = Math.min(e.width, e.height);
+      const b = { left: e.left + (e.width - side) / 2, right: e.right - (e.width - side) / 2, top: e.top + (e.height - side) / 2, bottom: e.bottom - (e.height - side) / 2 };
+      const name = `check box "${(label?.innerText ?? box.getAttribute("aria-label") ?? "").trim().replace(/\s+/g, " ").slice(0, 40)}"`;
+      if (Math.abs(side - Math.min(natural.width, natural.height)) > 1) {
+        out.push(`${name} is drawn ${side.toFixed(0)} × ${side.toFixed(0)} px, not its own ${natural.width.toFixed(0)} × ${natural.height.toFixed(0)} px`);
+      }
+      if (!label) continue;
+      const lines = [];
+      const walker = document.createTreeWalker(label, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        if (!node.textContent.trim() || node.parentElement.closest(".field-label")) continue;
+        const range = document.createRange();
+        range.selectNodeContents(node);
+        lines.push(...[...range.getClientRects()].filter((r) => r.width > 0));
+      }
+      const beside = lines.some((r) => r.left >= b.right - 1 && r.left - b.right < 24 && Math.min(r.bottom, b.bottom) - Math.max(r.top, b.top) > side / 2);
+      if (lines.length > 0 && !beside) out.push(`${name} is not beside its label's text`);
+    }
+    const grids = ".brightness-fields, .auto-tolerance-values, .coordinate-grid, .reference-settings, .alignment-settings, .auto-number-grid, .auto-field-grid";
+    for (const grid of document.querySelectorAll(grids)) {
+      if (grid.offsetParent === null || !grid.closest(regions)) continue;
+      const rows = new Map();
+      for (const cell of grid.children) {
+        const field = cell.querySelector('input:not([type="checkbox"]):not([type="radio"]), select');
+        if (!field || field.offsetParent === null) continue;
+        const top = Math.round(cell.getBoundingClientRect().top);
+        rows.set(top, [...(rows.get(top) ?? []), field]);
+      }
+      for (const fields of rows.values()) {
+        const tops = fields.map((f) => f.getBoundingClientRect().top);
+        const highest = Math.min(...tops);
+        fields.forEach((f, i) => {
+          if (tops[i] - highest > 1) {
+            const text = (f.labels?.[0]?.querySelector(".field-label") ?? f.labels?.[0])?.innerText.trim() ?? f.getAttribute("aria-label") ?? "";
+            out.push(`field "${text}" (${grid.classList[0]}) sits ${(tops[i] - highest).toFixed(1)} px below the others of its row`);
+          }
+        });
       }
     }
     return out;

@@ -1,9 +1,12 @@
 // The layout over an operator's day at the default window and at the smallest one, with the three
 // text sizes and both languages: no region scrolls sideways and no control is cut, with a long
 // recipe name and an active Batch whose id is one long word; every field shows its whole value,
-// no label runs into its neighbour and every status chip and verdict word is whole. And the
-// camera tab after a reload while the camera runs: it shows the running camera and format, with
-// no change pending.
+// no label runs into its neighbour and every status chip and verdict word is whole; the heading,
+// the boards' titles and big values, the Batch's and the run result's counters and the rail are
+// whole in their boxes and clear of their neighbours, every rail item within reach; check boxes
+// keep their size beside their text and the fields of a row their line. The run card is also
+// swept once the setup has changed after its run. And the camera tab after a reload while the
+// camera runs: it shows the running camera and format, with no change pending.
 import { clickFrame, connectFakeCamera, dragFrame, expect, layoutProblems, openPage, openTab, setNumber, waitFor } from "../helpers.mjs";
 import { addWidthTool } from "./auto.mjs";
 import { captureReference, runCommands, saveRecipe, waitForText } from "./documents.mjs";
@@ -20,7 +23,10 @@ const textSizes = ["small", "standard", "large"];
 
 // Every window, language and text size over the given tabs (all when none are named), each
 // finding named by where it was seen; the page is left in English at the default window.
-async function sweep(page, problems, { tabs = null, stage, step = null } = {}) {
+// Each combination ends with a screenshot (step); the smallest window with the largest text also
+// shows each tab, and scrolled into view each card of counters and the forms whose fields and
+// check boxes share a line, to be looked at (look).
+async function sweep(page, problems, { tabs = null, stage, step = null, look = null } = {}) {
   for (const locale of locales) {
     await page.locator(".language-control").selectOption(locale);
     for (const size of windows) {
@@ -35,6 +41,16 @@ async function sweep(page, problems, { tabs = null, stage, step = null } = {}) {
           await page.locator(".inspector .inspector-section").first().waitFor();
           const where = `${stage}: ${locale} ${size.width}×${size.height} ${text} tab ${tab + 1} (${title})`;
           for (const found of await layoutProblems(page)) problems.push(`${where}: ${found}`);
+          if (look && size === windows[1] && text === "large") {
+            await look(`${size.width}-${text}-${locale}-tab${tab + 1}`);
+            const cards = await page.locator(".inspector :is(.batch-card, .workflow-result-card, .auto-tool-editor, .brightness-fields)").all();
+            for (const [n, card] of cards.entries()) {
+              if (!(await card.isVisible())) continue;
+              await card.scrollIntoViewIfNeeded();
+              await look(`${size.width}-${text}-${locale}-tab${tab + 1}-card${n + 1}`);
+            }
+            await page.locator(".inspector").evaluate((el) => (el.scrollTop = 0));
+          }
         }
         if (step) await step(`${size.width}-${text}-${locale}`);
       }
@@ -46,20 +62,25 @@ async function sweep(page, problems, { tabs = null, stage, step = null } = {}) {
 }
 
 const inspectTab = 1;
+const measureTab = 2;
+const runTab = 6;
 
 // The day reaches the fields and chips the narrow inspector has to hold: the connected camera
-// with its controls open, an ROI before its reference ("ROI READY", swept at once since the
-// reference replaces it), the ROI editor's numbers, the calibration form, a saved recipe run in an
+// with its controls open, the Measure board before anything is measured (its widest word, "LIVE
+// PREVIEW"), an ROI before its reference ("ROI READY"; both swept at once, since what follows
+// replaces them), the ROI editor's numbers, the calibration form, a saved recipe run in an
 // active Batch, and on the auto tab a circle tool checked against a tolerance whose values are as
 // wide as the fields get, with the edge preview such a tool answers as not supported.
-async function dayState(page, problems) {
+async function dayState(page, problems, step) {
   await connectFakeCamera(page);
   await page.getByRole("button", { name: "Image post-processing controls" }).waitFor();
   for (const group of await page.locator('.control-group-toggle[aria-expanded="false"]').all()) await group.click();
   await openTab(page, "Inspect");
   await dragFrame(page, fakeFrame, { x: 60, y: 60 }, { x: 260, y: 200 });
   await page.locator(".inspection-dashboard .dashboard-value").getByText("ROI READY", { exact: true }).waitFor();
-  await sweep(page, problems, { tabs: [inspectTab], stage: "ROI before its reference" });
+  await openTab(page, "Measure");
+  await page.locator(".measurement-dashboard .dashboard-value").getByText("LIVE PREVIEW", { exact: true }).waitFor();
+  await sweep(page, problems, { tabs: [inspectTab, measureTab], stage: "ROI before its reference, nothing measured", look: (label) => step(`first-${label}`) });
   await captureReference(page);
   await page.getByRole("button", { name: "Run inspection" }).first().click();
   await page.locator(".inspection-dashboard.ok, .inspection-dashboard.ng").waitFor();
@@ -77,11 +98,12 @@ async function dayState(page, problems) {
   await waitForText("the circle tool", page.getByTestId("auto-message"), (t) => t.startsWith("Auto Measure 2 created with a "));
   await page.getByLabel("EVALUATION", { exact: true }).selectOption("tolerance-check");
   // A field shows a number as typed only until it is left ("24.000" comes back as "24"), so the
-  // widest values a saved band holds are written out.
+  // widest values a saved band holds are written out. The band holds the disc's 16 mm, so that
+  // the Batch's runs pass and its rates read "100.0%", their widest figure.
   const tolerance = page.locator(".auto-tolerance");
-  await setNumber(tolerance, "TARGET", "24.125");
+  await setNumber(tolerance, "TARGET", "16.125");
   await setNumber(tolerance, "PLUS", "0.25");
-  await setNumber(tolerance, "MINUS", "0.125");
+  await setNumber(tolerance, "MINUS", "1.125");
   await page.getByRole("button", { name: "Edge Preview" }).click();
   await page.getByTestId("auto-edge-preview").getByText(/NOT-SUPPORTED/).waitFor({ timeout: 20000 });
   await saveRecipe(page, longName);
@@ -101,14 +123,28 @@ async function dayState(page, problems) {
   for (const details of await page.locator("details").all()) await details.evaluate((d) => (d.open = true));
 }
 
+// The run card once the setup has changed after its run: the Batch ended, then a second ROI.
+async function staleResult(page) {
+  await openTab(page, "Run");
+  await page.getByRole("button", { name: "End batch", exact: true }).click();
+  await waitForText("the completed batch", page.locator(".batch-message"), (t) => / completed with [\d.]+% pass rate\.$/.test(t));
+  await openTab(page, "Inspect");
+  await dragFrame(page, fakeFrame, { x: 300, y: 220 }, { x: 420, y: 320 });
+  await openTab(page, "Run");
+  await page.locator(".workflow-result-card.stale").waitFor();
+  for (const details of await page.locator("details").all()) await details.evaluate((d) => (d.open = true));
+}
+
 export const layoutJourneys = {
   layout: {
     needs: [...runCommands, "start_batch", "run_auto_measurement"],
     async run({ page, url, step }) {
       await openPage(page, url);
       const problems = [];
-      await dayState(page, problems);
-      await sweep(page, problems, { stage: "day", step });
+      await dayState(page, problems, step);
+      await sweep(page, problems, { stage: "day", step, look: step });
+      await staleResult(page);
+      await sweep(page, problems, { tabs: [runTab], stage: "stale result", look: (label) => step(`stale-${label}`) });
       expect(problems.length === 0, `every panel fits its window:\n  ${problems.join("\n  ")}`);
     },
   },

@@ -2,6 +2,7 @@
 // four metrics. The camera, inspection and measurement boards differ only in what they feed it.
 import { useLocale } from "../i18n/LocaleProvider";
 import type { DeferredMessage } from "../i18n/messages";
+import { fitLine } from "./fitText";
 
 export interface BoardMetric {
   label: string;
@@ -36,8 +37,10 @@ export function StatusBoard({
   return (
     <section className={className} aria-labelledby={id} aria-live={live ? "polite" : undefined} aria-busy={busy}>
       <div className="dashboard-primary">
-        <h2 id={id}>{t(title)}</h2>
-        <strong className="dashboard-value" title={show(resultLabel)}>
+        <h2 id={id} ref={fitLine}>
+          {t(title)}
+        </h2>
+        <strong className="dashboard-value" title={show(resultLabel)} ref={fitLine}>
           {show(resultLabel)}
         </strong>
         <p className="dashboard-message" title={show(message)}>

@@ -1,6 +1,7 @@
 // The active or latest Batch: its id, recipe, status and figures.
 import type { BatchSessionInfo } from "../gateway/libraryRecords";
 import { useLocale } from "../i18n/LocaleProvider";
+import { fitLine, fitWords } from "../kit/fitText";
 
 export function BatchCard({ batch }: { batch: BatchSessionInfo }) {
   const { t } = useLocale();
@@ -27,8 +28,8 @@ export function BatchCard({ batch }: { batch: BatchSessionInfo }) {
       <dl className="batch-stat-grid">
         {figures.map(([label, value]) => (
           <div key={label}>
-            <dt>{t(label)}</dt>
-            <dd>{value}</dd>
+            <dt ref={fitWords}>{t(label)}</dt>
+            <dd ref={fitLine}>{value}</dd>
           </div>
         ))}
       </dl>
