@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/posix_file_system.hpp"
+#include "platform/retry_interrupted.hpp"
 
 namespace kestrum::platform {
 
@@ -73,11 +74,9 @@ std::expected<std::unique_ptr<DirectoryWatch>, IoError> PosixFileSystem::watch_d
 
 std::expected<std::uint32_t, IoError> PosixFileSystem::file_system_type(const Path& path) {
   struct ::statfs info {};
-  int answered;
-  do {
-    answered = ::statfs(path.c_str(), &info);
-  } while (answered < 0 && errno == EINTR);
-  if (answered < 0) return std::unexpected(io_error_from_errno(errno));
+  if (retry_interrupted([&] { return ::statfs(path.c_str(), &info); }) < 0) {
+    return std::unexpected(io_error_from_errno(errno));
+  }
   // f_type is a signed word: on a 32-bit system the larger magic numbers come out negative.
   return static_cast<std::uint32_t>(info.f_type);
 }

@@ -7,8 +7,8 @@
 namespace kestrum::platform {
 
 template <typename Call>
-int retry_interrupted(Call call) {
-  int result;
+auto retry_interrupted(Call call) {
+  decltype(call()) result;
   do {
     result = call();
   } while (result < 0 && errno == EINTR);

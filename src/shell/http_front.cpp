@@ -10,8 +10,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <algorithm>
 #include <asio.hpp>
 #include <optional>
@@ -19,6 +17,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/retry_interrupted.hpp"
 #include "shell/request_framing.hpp"
 
 namespace kestrum::shell {
@@ -266,10 +265,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kBodyPieceBytes, source_->length - source_sent_));
     piece_.resize(size);
     asio::post(front_.workers, [self = shared_from_this(), size] {
-      ssize_t got;
-      do {
-        got = ::pread(self->source_->file.get(), self->piece_.data(), size, static_cast<off_t>(self->source_sent_));
-      } while (got < 0 && errno == EINTR);
+      const ssize_t got = platform::retry_interrupted(
+          [&] { return ::pread(self->source_->file.get(), self->piece_.data(), size, static_cast<off_t>(self->source_sent_)); });
       asio::post(self->front_.io, [self, got] { self->write_body_piece(got); });
     });
   }

@@ -90,14 +90,13 @@ echo "debug information apart: $(du -h "$debug" | cut -f1) at lib/debug/.build-i
 # not for the stripped copy strip writes beside it (a tmpfs in a mount namespace of its own,
 # where this user may make one; else strip under a file-size limit, which fails its write the
 # same way). Then a strip that reports success but leaves the debug sections.
-expect_failed_install() {  # CASE DESTDIR_ROOT EXPECTED_TEXT [ENV...]
-  local case=$1 dest=$2 expected=$3
-  shift 3
+install=("$repo/scripts/install.sh" "$build" "$prefix")
+expect_failed_install() {  # CASE EXPECTED_TEXT COMMAND...: the command runs the install
+  local case=$1 expected=$2
+  shift 2
   local status=0
-  env "$@" DESTDIR="$dest" "$repo/scripts/install.sh" "$build" "$prefix" >"$work/failed.log" 2>&1 || status=$?
-  local said
-  said=$(grep -F 'install: FAILED' "$work/failed.log" | head -n 2)
-  echo "install with $case: exit status $status: $said"
+  "$@" >"$work/failed.log" 2>&1 || status=$?
+  echo "install with $case: exit status $status: $(grep -F 'install: FAILED' "$work/failed.log" | head -n 1)"
   [ "$status" -ne 0 ] || { cat "$work/failed.log" >&2; fail "the install with $case reported success"; }
   grep -qF "$expected" "$work/failed.log" || { cat "$work/failed.log" >&2; fail "the install with $case did not say '$expected'"; }
 }
@@ -107,20 +106,18 @@ small="$work/small"
 mkdir -p "$small"
 if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
   # The namespace ends with the command, and the tmpfs with it.
-  status=0
-  unshare -m bash -c 'mount -t tmpfs -o size="$1" tmpfs "$2" && DESTDIR="$2" "$3" "$4" "$5" >"$6" 2>&1' \
-    _ "$room" "$small" "$repo/scripts/install.sh" "$build" "$prefix" "$work/failed.log" || status=$?
-  echo "install into a DESTDIR with $room bytes of room: exit status $status: $(grep -F 'install: FAILED' "$work/failed.log" | head -n 1)"
-  [ "$status" -ne 0 ] || { cat "$work/failed.log" >&2; fail "the install into a DESTDIR without room for the stripped copy reported success"; }
-  grep -qF "could not strip" "$work/failed.log" || { cat "$work/failed.log" >&2; fail "the install without room did not name strip's failure"; }
+  expect_failed_install "a DESTDIR with $room bytes of room" "could not strip" \
+    unshare -m bash -c 'mount -t tmpfs -o size="$1" tmpfs "$2" && DESTDIR="$2" "${@:3}"' _ "$room" "$small" "${install[@]}"
 else
   printf '#!/bin/sh\nulimit -f %s\nexec strip "$@"\n' $(( $(stat -c %s "$program") / 1024 / 2 )) > "$work/bin/limited-strip"
   chmod +x "$work/bin/limited-strip"
-  expect_failed_install "a strip that cannot write its copy" "$small" "could not strip" STRIP="$work/bin/limited-strip"
+  expect_failed_install "a strip that cannot write its copy" "could not strip" \
+    env STRIP="$work/bin/limited-strip" DESTDIR="$small" "${install[@]}"
 fi
 rm -rf "$small"
 printf '#!/bin/sh\nexit 0\n' > "$work/bin/idle-strip"
 chmod +x "$work/bin/idle-strip"
-expect_failed_install "a strip that leaves the debug sections" "$work/idle" "still holds debug sections" STRIP="$work/bin/idle-strip"
+expect_failed_install "a strip that leaves the debug sections" "still holds debug sections" \
+  env STRIP="$work/bin/idle-strip" DESTDIR="$work/idle" "${install[@]}"
 rm -rf "$work/idle"
 echo "install check passed"

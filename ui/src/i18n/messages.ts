@@ -67,9 +67,9 @@ export function asTyped(text: string): DeferredRecord {
 // case, so the word is looked up so; where the language has no word for it (English) the record's
 // own text stays.
 export function statusWord(tag: string, status: string): string {
-  const messages = (localeTable.find((l) => l.tag === tag) ?? localeTable[0]).messages;
   const key = status.toUpperCase();
-  return messages && Object.prototype.hasOwnProperty.call(messages, key) ? messages[key] : status;
+  const shown = translateMessage(tag, key);
+  return shown === key ? status : shown;
 }
 
 export function showMessage(tag: string, message: DeferredMessage): string {
