@@ -108,7 +108,7 @@ TEST_P(OpenBeneathTest, ARegularFileIsOpenedAndAnythingElseNamedOrRefused) {
 TEST_P(OpenBeneathTest, AFolderThatMayBeSearchedButNotReadIsPassedThrough) {
   using enum fs::perms;
   const bool root = kestrum::testing::runs_as_root();
-  // Reachable by nobody: the test's own folder is 0700, the rest as the umask left it.
+  // Reachable by nobody whatever the umask (mkdtemp made the test's own folder 0700).
   fs::permissions(temp_.path(), owner_all | group_exec | others_exec);
   fs::permissions(folder_path_, fs::perms(0755));
   fs::permissions(folder_path_ / "sub" / "deeper", fs::perms(0755));
