@@ -20,7 +20,11 @@ namespace {
 
 // O_NONBLOCK lets a FIFO open without a writer, to be refused by its type.
 constexpr int kFileFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW;
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
+// A folder on the way is only looked in, never listed: O_PATH asks for no right on the folder
+// itself, and each name looked up from it needs the right to search it, as openat2 does, so a
+// folder at 0711 serves a reader that is not its owner either way. With O_DIRECTORY a link is
+// refused (ENOTDIR) rather than opened as a link, which O_PATH | O_NOFOLLOW alone would do.
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
 
 std::atomic<bool> kernel_refuses_openat2{false};
 

@@ -3,7 +3,8 @@
 // swapped for a link mid-way cannot lead outside. The kernel resolves the whole name (openat2
 // with RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS); where it refuses that
 // call (no openat2, or a seccomp filter's EPERM), each folder is opened from the descriptor of
-// the one before (O_NOFOLLOW | O_DIRECTORY) and the file last (O_NOFOLLOW | O_NONBLOCK). The
+// the one before (O_PATH | O_NOFOLLOW | O_DIRECTORY) and the file last (O_NOFOLLOW |
+// O_NONBLOCK); both ways need the same rights: search on each folder, read on the file. The
 // type is judged on the opened file (fstat). A hard link is a regular file like any other.
 #pragma once
 

@@ -15,9 +15,14 @@
 namespace kestrum::shell {
 namespace {
 
+constexpr std::string_view kIndexPage = "index.html";
+
 ManualPage refusal(int status, std::string text) { return {status, "text/plain", std::move(text) + "\n", {}, 0}; }
 
 ManualPage not_found() { return refusal(404, "Not found: no such page in the user manual."); }
+
+// The desktop's command answers the same for the same install.
+ManualPage manual_missing() { return refusal(404, std::string(app::kManualMissingMessage)); }
 
 ManualPage unreadable() { return refusal(500, "Unable to read this page of the user manual."); }
 
@@ -60,20 +65,22 @@ ManualPage open_manual_page(const std::filesystem::path& resource_dir, std::stri
                             platform::BeneathWalk walk) {
   if (!request_path.starts_with(kManualPrefix)) return not_found();
   std::string relative(request_path.substr(kManualPrefix.size()));
-  if (relative.empty() || relative.ends_with('/')) relative += "index.html";
+  if (relative.empty() || relative.ends_with('/')) relative += kIndexPage;
   auto parts = components(relative);
   if (!parts) return not_found();
+  // The folder's own index is the manual, where the desktop opens it: without it the manual is
+  // missing, whatever pages remain. A lower folder's index is one page among others.
+  const bool manual_index = relative == kIndexPage;
+  auto no_page = [manual_index] { return manual_index ? manual_missing() : not_found(); };
 
   auto folder = platform::open_folder(resource_dir / "manual");
   if (!folder) {
-    if (folder.error().code == ENOENT || folder.error().code == ENOTDIR) {
-      return refusal(404, std::string(app::kManualMissingMessage));
-    }
+    if (folder.error().code == ENOENT || folder.error().code == ENOTDIR) return manual_missing();
     return unreadable();
   }
   auto opened = platform::open_beneath(folder->get(), *parts, walk);
-  if (!opened) return names_no_page(opened.error().code) ? not_found() : unreadable();
-  if (opened->type != platform::FileType::regular) return not_found();
+  if (!opened) return names_no_page(opened.error().code) ? no_page() : unreadable();
+  if (opened->type != platform::FileType::regular) return no_page();
   return {200, content_type_of(parts->back()), {}, std::move(opened->file), opened->size};
 }
 

@@ -20,8 +20,8 @@ namespace kestrum::shell {
 inline constexpr std::string_view kManualPrefix = "/manual/";
 
 struct ManualPage {
-  // 200; 404 for anything that is not such a file, or no manual folder at all; 500 when it
-  // cannot be opened
+  // 200; 404 for anything that is not such a file, or no manual folder at all, or none with
+  // its index; 500 when it cannot be opened
   int status = 200;
   std::string content_type;         // by the file's extension; text/plain for a refusal
   std::string body;                 // a refusal's text
@@ -30,7 +30,8 @@ struct ManualPage {
 };
 
 // `request_path` is the decoded path of the request, starting with kManualPrefix; a path
-// ending in "/" names that folder's "index.html".
+// ending in "/" names that folder's "index.html". The manual folder's own index, not there or
+// no regular file, is the missing manual: the reinstall text of the desktop's command.
 // The page is opened beneath the manual folder (platform/open_beneath.hpp); `walk` is how.
 ManualPage open_manual_page(const std::filesystem::path& resource_dir, std::string_view request_path,
                             platform::BeneathWalk walk = platform::BeneathWalk::resolved_by_kernel);

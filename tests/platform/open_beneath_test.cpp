@@ -1,7 +1,8 @@
 // Opening beneath a folder, both ways (the kernel resolving the name, the chain of descriptors):
 // a regular file is opened, hard links included; what is not one is named by its type; a link
-// anywhere on the way is refused; a folder swapped for a link to the outside as fast as a thread
-// can never leads outside; and where a seccomp filter refuses openat2, the chain still opens.
+// anywhere on the way is refused; a folder that may be searched but not read is passed through
+// alike; a folder swapped for a link to the outside as fast as a thread can never leads outside;
+// and where a seccomp filter refuses openat2, the chain still opens.
 #include <gtest/gtest.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -19,6 +20,7 @@
 #include "platform/durable_test_support.hpp"
 #include "platform/folder_swapper.hpp"
 #include "platform/open_beneath.hpp"
+#include "support/without_root.hpp"
 
 namespace kestrum::platform {
 namespace {
@@ -98,6 +100,32 @@ TEST_P(OpenBeneathTest, ARegularFileIsOpenedAndAnythingElseNamedOrRefused) {
     EXPECT_EQ(opened.error().code, c.code) << c.path;
   }
   EXPECT_EQ(open_folder(temp_.path() / "none").error().code, ENOENT);
+}
+
+// The kernel needs only the right to search each folder on the way, so the chain may need no
+// more: a folder at 0711 is passed through by a user that is not its owner, as is one at 0311 by
+// its owner (search without read). Which of the two is tried depends on who runs the tests.
+TEST_P(OpenBeneathTest, AFolderThatMayBeSearchedButNotReadIsPassedThrough) {
+  using enum fs::perms;
+  const bool root = kestrum::testing::runs_as_root();
+  // Reachable by nobody whatever the umask (mkdtemp made the test's own folder 0700).
+  fs::permissions(temp_.path(), owner_all | group_exec | others_exec);
+  fs::permissions(folder_path_, fs::perms(0755));
+  fs::permissions(folder_path_ / "sub" / "deeper", fs::perms(0755));
+  fs::permissions(folder_path_ / "sub" / "deeper" / "page", fs::perms(0644));
+  fs::permissions(folder_path_ / "sub", fs::perms(root ? 0711 : 0311));
+  const int status = kestrum::testing::run_in_child_without_root([&] {
+    auto folder = open_folder(folder_path_);
+    if (!folder) return 1;
+    // Opened here, by the child: the fixture's descriptor was opened with the test's own rights.
+    auto opened = open_beneath(folder->get(), split("sub/deeper/page"), GetParam());
+    if (!opened) return 100 + opened.error().code;
+    return opened->type == FileType::regular && read_all(*opened) == "inside" ? 0 : 2;
+  });
+  fs::permissions(folder_path_ / "sub", fs::perms(0755));  // so that the owner may remove it
+  EXPECT_EQ(status, 0) << (root ? "as nobody, through a folder at 0711" : "as its owner, through a folder at 0311")
+                       << "; 1: the test's folder is out of reach, 2: another file, 100 + errno: the walk's error, "
+                       << kestrum::testing::kCouldNotDropRoot << ": could not become nobody";
 }
 
 // A folder on the way and a link to a folder outside trade places (renameat2 with

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "shell/graphics_acceleration.hpp"
+#include "support/without_root.hpp"
 
 namespace kestrum::shell {
 namespace {
@@ -57,12 +58,17 @@ class GraphicsProbe : public ::testing::Test {
     root_ = pattern;
     std::filesystem::create_directories(root_ / "dev");
     std::filesystem::create_directories(root_ / "sys");
+    // Reachable by nobody, who probes where the modes must bind (mkdtemp made it 0700).
+    std::filesystem::permissions(root_, std::filesystem::perms(0755));
   }
   void TearDown() override { std::filesystem::remove_all(root_); }
 
-  // A render node in /dev/dri and its device in /sys/class/drm, bound to `driver` when one is given.
-  void plant(const std::string& name, const std::string& driver, const std::string& features = "") {
+  // A render node in /dev/dri at `mode` and its device in /sys/class/drm, bound to `driver` when
+  // one is given.
+  void plant(const std::string& name, const std::string& driver, const std::string& features = "",
+             std::filesystem::perms mode = std::filesystem::perms(0666)) {
     std::ofstream(root_ / "dev" / name).put('\0');
+    std::filesystem::permissions(root_ / "dev" / name, mode);
     if (driver.empty()) return;
     std::filesystem::path device = root_ / "sys" / name / "device";
     std::filesystem::create_directories(device);
@@ -86,8 +92,10 @@ TEST_F(GraphicsProbe, ReadsEachRenderNodesDriverAndVirtioThreeD) {
   plant("renderD130", "");
   plant("renderD129", "virtio_gpu", "1000000000000000000000000000000000000000000000000000000000000000");
   plant("renderD128", "virtio_gpu", "0100000000000000000000000000000000000000000000000000000000000000");
+  plant("renderD131", "amdgpu", "", std::filesystem::perms::none);  // no user's but root's
+  plant("renderD132", "i915", "", std::filesystem::perms(0444));     // Mesa opens for writing too
   GraphicsFacts facts = probe({{"GALLIUM_DRIVER", "llvmpipe"}});
-  ASSERT_EQ(facts.render_nodes.size(), 3u);  // the card node is no render node
+  ASSERT_EQ(facts.render_nodes.size(), 5u);  // the card node is no render node
   EXPECT_EQ(facts.render_nodes[0].name, "renderD128");
   EXPECT_EQ(facts.render_nodes[0].driver, "virtio_gpu");
   EXPECT_FALSE(facts.render_nodes[0].virgl);
@@ -95,9 +103,21 @@ TEST_F(GraphicsProbe, ReadsEachRenderNodesDriverAndVirtioThreeD) {
   EXPECT_TRUE(facts.render_nodes[1].virgl);
   EXPECT_EQ(facts.render_nodes[2].name, "renderD130");
   EXPECT_EQ(facts.render_nodes[2].driver, "");
-  for (const RenderNode& found : facts.render_nodes) EXPECT_TRUE(found.openable) << found.name;
+  EXPECT_EQ(facts.render_nodes[3].driver, "amdgpu");  // read whether or not the node may be opened
   EXPECT_EQ(facts.gallium_driver, "llvmpipe");
   EXPECT_FALSE(facts.libgl_always_software);
+
+  // Root passes every mode, so whether a node may be opened is asked as a user they bind (nobody,
+  // when the tests run as root): one bit per node, in name order.
+  const int openable = kestrum::testing::run_in_child_without_root([this] {
+    int bits = 0;
+    const GraphicsFacts seen = probe();
+    for (std::size_t i = 0; i < seen.render_nodes.size(); ++i) bits |= seen.render_nodes[i].openable ? 1 << i : 0;
+    return bits;
+  });
+  EXPECT_EQ(openable, 0b00111) << "bit 3 is renderD131, at mode 0, bit 4 renderD132, at 0444; "
+                               << kestrum::testing::kCouldNotDropRoot
+                               << ": could not become nobody";
 }
 
 TEST_F(GraphicsProbe, NoDriFolderIsNoRenderNode) {

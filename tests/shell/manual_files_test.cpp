@@ -1,6 +1,6 @@
 // The served manual: a regular file beneath the manual folder is opened with the type of its
 // name; every name that would leave the folder, follow a link or block the reader is answered
-// 404; no manual folder is the reinstall answer. Each case runs both ways a page is reached:
+// 404; no manual folder, or none with its own index, is the reinstall answer. Each case runs both ways a page is reached:
 // resolved beneath the folder by the kernel, and the chain of descriptors used where the kernel
 // refuses that (the race against a swapped folder is the platform's test of open_beneath).
 #include <gtest/gtest.h>
@@ -23,6 +23,9 @@ namespace fs = std::filesystem;
 std::string read_page(const ManualPage& page) { return platform::testing::read_from_start(page.file.get(), page.length); }
 
 using platform::BeneathWalk;
+
+constexpr std::string_view kMissingManual = "The bundled user manual is missing. Reinstall the official app.\n";
+constexpr std::string_view kNotFound = "Not found: no such page in the user manual.\n";
 
 class ManualFilesTest : public ::testing::TestWithParam<BeneathWalk> {
  protected:
@@ -93,7 +96,7 @@ TEST_P(ManualFilesTest, NamesThatLeaveTheFolderFollowALinkOrBlockAreNotFound) {
     EXPECT_EQ(page.status, 404) << path;
     EXPECT_FALSE(page.file) << path;
     EXPECT_EQ(page.content_type, "text/plain") << path;
-    EXPECT_EQ(page.body, "Not found: no such page in the user manual.\n") << path;
+    EXPECT_EQ(page.body, kNotFound) << path;
   }
   using namespace std::string_view_literals;
   EXPECT_EQ(open("/manual/en.html\0.css"sv).status, 404);
@@ -103,7 +106,30 @@ TEST_P(ManualFilesTest, NoManualFolderIsAnsweredAsTheMissingManual) {
   for (const fs::path& resources : {root_ / "nowhere", root_ / "outside.html"}) {
     ManualPage page = open_manual_page(resources, "/manual/en.html", GetParam());
     EXPECT_EQ(page.status, 404) << resources;
-    EXPECT_EQ(page.body, "The bundled user manual is missing. Reinstall the official app.\n") << resources;
+    EXPECT_EQ(page.body, kMissingManual) << resources;
+  }
+}
+
+// The manual folder's own index is what the desktop opens: gone, or no regular file (a link, as
+// the desktop's command judges it too), the manual is missing, though its other pages are still
+// served. A lower folder without its index is only a page not found.
+TEST_P(ManualFilesTest, TheManualFoldersOwnIndexMissingIsTheMissingManual) {
+  fs::remove(manual_ / "images" / "index.html");
+  for (const char* index : {"gone", "a link"}) {
+    fs::remove(manual_ / "index.html");
+    if (std::string_view(index) == "a link") fs::create_symlink("en.html", manual_ / "index.html");
+    struct Case {
+      const char* path;
+      int status;
+      std::string_view answer;  // the refusal's text, or the page's bytes
+    };
+    for (const Case& c : {Case{"/manual/", 404, kMissingManual}, Case{"/manual/index.html", 404, kMissingManual},
+                          Case{"/manual/images/", 404, kNotFound}, Case{"/manual/images/index.html", 404, kNotFound},
+                          Case{"/manual/en.html", 200, "<h1>en</h1>"}}) {
+      ManualPage page = open(c.path);
+      EXPECT_EQ(page.status, c.status) << index << ", " << c.path;
+      EXPECT_EQ(page.status == 200 ? read_page(page) : page.body, c.answer) << index << ", " << c.path;
+    }
   }
 }
 
