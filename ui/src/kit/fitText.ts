@@ -72,7 +72,8 @@ function fitLine(el: HTMLElement) {
 function fitGrid(grid: HTMLElement) {
   grid.style.removeProperty("--fit-columns");
   const cells = [...grid.children].filter((c): c is HTMLElement => c instanceof HTMLElement);
-  if (cells.length === 0) return;
+  // A grid not laid out (in a folded card) is fitted when it is shown, which resizes it.
+  if (cells.length === 0 || grid.clientWidth === 0) return;
   const style = getComputedStyle(grid);
   const most = style.gridTemplateColumns.split(" ").filter(Boolean).length;
   const cell = getComputedStyle(cells[0]);
