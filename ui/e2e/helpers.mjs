@@ -91,7 +91,7 @@ export async function unnamedControls(page) {
 // region. Texts cut on purpose carry an ellipsis and are not counted; a field's value, a label,
 // a status chip, a verdict word and the texts read at a glance never are (fieldProblems,
 // labelProblems, chipProblems, glanceProblems); nor do a check box or a field leave their line
-// (rowProblems).
+// (rowProblems); and the sizes the text size sets hold (sizeProblems).
 export async function layoutProblems(page) {
   const boxes = await page.evaluate(() => {
     const out = [];
@@ -125,7 +125,7 @@ export async function layoutProblems(page) {
     return out;
   });
   return [...boxes, ...(await fieldProblems(page)), ...(await labelProblems(page)), ...(await chipProblems(page)),
-    ...(await rowProblems(page)), ...(await glanceProblems(page))];
+    ...(await rowProblems(page)), ...(await glanceProblems(page)), ...(await sizeProblems(page))];
 }
 
 const regionList = ".topbar, .rail, .workspace, .inspector, .statusbar";
@@ -267,14 +267,14 @@ export async function chipProblems(page) {
 // kind) and the neighbours in that box it must stay clear of: the workspace heading, each board's
 // title and big value, the counters of a Batch and of a workflow result, and the rail with its
 // manual button. A text that keeps one line is never wrapped; every other text wraps between
-// words only.
+// words only. A text that gives way with an ellipsis holds its whole text in its tooltip; a
+// counter's label keeps each run of Chinese signs whole, as one word.
 const glanceTexts = [
-  { name: "heading eyebrow", text: ".workspace-heading .eyebrow", box: ".workspace-heading", clear: ".workspace-actions > *", oneLine: true },
-  // A typed name wider than the whole heading may end in an ellipsis; the heading's tooltip holds it.
-  { name: "heading title", text: ".workspace-heading h1", box: ".workspace-heading", clear: ".workspace-actions > *", oneLine: true, typedName: true },
-  { name: "board title", text: ".inspection-dashboard h2", box: ".dashboard-primary", clear: ".dashboard-value, .dashboard-message", oneLine: true },
+  { name: "heading eyebrow", text: ".workspace-heading .eyebrow", box: ".workspace-heading", clear: ".workspace-actions > *", oneLine: true, ellipsis: true },
+  { name: "heading title", text: ".workspace-heading h1", box: ".workspace-heading", clear: ".workspace-actions > *", oneLine: true, ellipsis: true },
+  { name: "board title", text: ".inspection-dashboard h2", box: ".dashboard-primary", clear: ".dashboard-value, .dashboard-message", oneLine: true, ellipsis: true },
   { name: "board value", text: ".inspection-dashboard .dashboard-value", box: ".inspection-dashboard", clear: ".dashboard-metrics, .dashboard-primary > h2, .dashboard-message", oneLine: true },
-  { name: "counter label", text: ":is(.batch-stat-grid, .workflow-dashboard-grid) dt", box: "dl > div", clear: "dd" },
+  { name: "counter label", text: ":is(.batch-stat-grid, .workflow-dashboard-grid) dt", box: "dl > div", clear: "dd", keepAll: true },
   { name: "counter value", text: ".batch-stat-grid dd", box: "dl > div", clear: "dt", oneLine: true },
   { name: "counter value", text: ".workflow-dashboard-grid dd", box: "dl > div", clear: "dt" },
   { name: "rail title", text: ".rail-title", box: ".rail-item", clear: ".rail-number, .rail-sub" },
@@ -320,7 +320,7 @@ export async function glanceProblems(page) {
         const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
         for (let node = walker.nextNode(); node; node = walker.nextNode()) {
           const em = parseFloat(getComputedStyle(node.parentElement).fontSize);
-          for (const word of node.textContent.matchAll(/[^\s\u3000-\u9fff]+|[\u3000-\u9fff]/g)) {
+          for (const word of node.textContent.matchAll(spec.keepAll ? /\S+/g : /[^\s\u3000-\u9fff]+|[\u3000-\u9fff]/g)) {
             const range = document.createRange();
             range.setStart(node, word.index);
             range.setEnd(node, word.index + word[0].length);
@@ -351,8 +351,9 @@ export async function glanceProblems(page) {
         if (spec.oneLine && !broken && tops.length > 1) out.push(`${name} takes ${tops.length} lines`);
         const rects = words.flatMap((w) => w.rects);
         const text = union(rects);
-        // A typed name wider than the whole box of the heading is shortened with an ellipsis on purpose.
-        const longName = spec.typedName && style.textOverflow === "ellipsis" && text.right - text.left > room.right - room.left;
+        // A text that gives way ends in an ellipsis inside its own box, its whole text in its tooltip.
+        const longName = spec.ellipsis && style.textOverflow === "ellipsis" && el.scrollWidth > el.clientWidth;
+        if (longName && (el.getAttribute("title") ?? "").trim().replace(/\s+/g, " ") !== shown) out.push(`${name} ends in an ellipsis without its whole text in its tooltip`);
         const own = longName ? el.getBoundingClientRect() : text;
         const past = Math.max(room.left - own.left, own.right - room.right, room.top - own.top, own.bottom - room.bottom);
         if (past > 1) {
@@ -414,6 +415,116 @@ export async function glanceProblems(page) {
     }
     return out;
   }, glanceTexts);
+}
+
+// The texts of a fixed size that do not follow the text-size setting: the mode line, key caps,
+// the snapshot message, the board's verdict and metric values, and the run station's, history's
+// and diagnostics' chips. Every other text is scaled.
+const fixedSizeTexts = ".workspace-mode-state, kbd, .snapshot-message, .dashboard-value, .dashboard-metrics dd, " +
+  ".workflow-status, .workflow-tree-status, .run-entry-open, .auto-diagnostic-grid span";
+
+// The sizes the text size sets: no scaled text (nor field) below "--ui-font-minimum"; one size for
+// the labels, and one for the figures, of a counter grid; a text drawn smaller (--fit-scale) only
+// while its line does not fit its box at its full size, and a grid of counters with fewer columns
+// (--fit-columns) only while one more would break a label's word or a figure's line; the rows of
+// a card 10px apart, folded ones included; a button's label wrapped over lines inside its padding;
+// the stage's live indicator clear of its frame readout; and the heading's 78px row, its buttons
+// on one line.
+export async function sizeProblems(page) {
+  return page.evaluate(async ({ regions, fixed }) => {
+    await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+    const out = [];
+    const named = (el) => `${el.tagName.toLowerCase()}${[...el.classList].slice(0, 2).map((c) => `.${c}`).join("")} "${(el.innerText || el.value || "").trim().split("\n")[0].slice(0, 30)}"`;
+    const minimum = parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--ui-font-minimum")) || 0;
+    const shown = new Set();
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      if (node.textContent.trim()) shown.add(node.parentElement);
+    }
+    for (const el of document.querySelectorAll("input, select, textarea")) shown.add(el);
+    for (const el of shown) {
+      if (!el.closest(regions) || el.closest(fixed) || el.closest("option") || el.getClientRects().length === 0) continue;
+      const size = parseFloat(getComputedStyle(el).fontSize);
+      if (size < minimum - 0.01) out.push(`${named(el)} is drawn at ${size.toFixed(2)} px, below the minimum ${minimum} px`);
+    }
+    for (const grid of document.querySelectorAll(".batch-stat-grid, .workflow-dashboard-grid")) {
+      if (grid.getClientRects().length === 0) continue;
+      for (const part of ["dt", "dd"]) {
+        const sizes = new Set([...grid.querySelectorAll(part)].map((t) => getComputedStyle(t).fontSize));
+        if (sizes.size > 1) out.push(`the ${part === "dt" ? "labels" : "figures"} of ${named(grid)} have ${sizes.size} sizes: ${[...sizes].join(", ")}`);
+      }
+    }
+    const range = document.createRange();
+    for (const el of document.querySelectorAll("[style*='--fit-scale']")) {
+      if (el.getClientRects().length === 0) continue;
+      const scale = el.style.getPropertyValue("--fit-scale");
+      el.style.removeProperty("--fit-scale");
+      range.selectNodeContents(el);
+      const style = getComputedStyle(el);
+      const room = el.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+      const natural = range.getBoundingClientRect().width;
+      el.style.setProperty("--fit-scale", scale);
+      if (natural <= room) out.push(`${named(el)} is drawn at ${scale} of its size, though its line (${natural.toFixed(1)} px) fits its ${room.toFixed(1)} px at its full size`);
+    }
+    // A word drawn on two lines has boxes on two lines, one kept whole reaches past its cell; a
+    // one-line figure wider than its cell scrolls. A message that may break anywhere breaks no rule.
+    const broken = (grid) =>
+      [...grid.querySelectorAll("dt, dd")].some((text) => {
+        const style = getComputedStyle(text);
+        if (style.overflowWrap === "anywhere") return false;
+        if (style.whiteSpace === "nowrap") return text.scrollWidth > text.clientWidth + 1;
+        const walk = document.createTreeWalker(text, NodeFilter.SHOW_TEXT);
+        for (let node = walk.nextNode(); node; node = walk.nextNode()) {
+          for (const word of node.textContent.matchAll(/\S+/g)) {
+            range.setStart(node, word.index);
+            range.setEnd(node, word.index + word[0].length);
+            const rects = [...range.getClientRects()].filter((r) => r.width > 0);
+            if (new Set(rects.map((r) => Math.round(r.top))).size > 1 || rects.some((r) => r.right > text.getBoundingClientRect().right + 1)) return true;
+          }
+        }
+        return false;
+      });
+    for (const grid of document.querySelectorAll("[style*='--fit-columns']")) {
+      if (grid.getClientRects().length === 0) continue;
+      const columns = Number(grid.style.getPropertyValue("--fit-columns"));
+      grid.style.setProperty("--fit-columns", String(columns + 1));
+      const more = broken(grid);
+      grid.style.setProperty("--fit-columns", String(columns));
+      if (!more) out.push(`${named(grid)} has ${columns} columns, though ${columns + 1} hold every label's words and figure whole`);
+    }
+    for (const card of document.querySelectorAll(".card.compact")) {
+      // A card whose rows keep a gap of their own (a form's fields, a list of options) aside.
+      if (card.getClientRects().length === 0 || !card.closest(regions) || getComputedStyle(card).rowGap !== "10px") continue;
+      const rows = [...card.children].filter((c) => c.getClientRects().length > 0).map((c) => [c, c.getBoundingClientRect()]);
+      for (let i = 1; i < rows.length; i += 1) {
+        const [above, a] = rows[i - 1];
+        const [below, b] = rows[i];
+        if (b.top - a.bottom < 9.5) out.push(`in ${named(card)} ${named(below)} stands ${(b.top - a.bottom).toFixed(1)} px below ${named(above)}, not the card's 10 px`);
+      }
+    }
+    for (const button of document.querySelectorAll(".primary-button, .secondary-button")) {
+      if (button.getClientRects().length === 0 || !button.closest(regions)) continue;
+      range.selectNodeContents(button);
+      const lines = [...range.getClientRects()].filter((r) => r.width > 0);
+      if (new Set(lines.map((r) => Math.round(r.top))).size < 2) continue;
+      const box = button.getBoundingClientRect();
+      const room = Math.min(Math.min(...lines.map((r) => r.top)) - box.top, box.bottom - Math.max(...lines.map((r) => r.bottom)));
+      if (room < 3) out.push(`${named(button)} wraps its label to the edge of its box (${room.toFixed(1)} px)`);
+    }
+    const live = document.querySelector(".live-indicator")?.getBoundingClientRect();
+    const readout = document.querySelector(".frame-readout")?.getBoundingClientRect();
+    if (live && readout && live.width > 0 && readout.width > 0 && Math.min(live.right, readout.right) - Math.max(live.left, readout.left) > 0.5) {
+      out.push(`the stage's live indicator and frame readout overlap by ${(Math.min(live.right, readout.right) - Math.max(live.left, readout.left)).toFixed(1)} px`);
+    }
+    const heading = document.querySelector(".workspace-heading");
+    if (heading && heading.getClientRects().length > 0) {
+      const height = heading.getBoundingClientRect().height;
+      if (Math.abs(height - 78) > 0.5) out.push(`the workspace heading is ${height.toFixed(1)} px high, not 78 px`);
+      const tops = new Set([...heading.querySelectorAll(".workspace-actions > *")].map((b) => Math.round(b.getBoundingClientRect().top)));
+      if (tops.size > 1) out.push(`the heading's buttons take ${tops.size} lines`);
+    }
+    return out;
+  }, { regions: regionList, fixed: fixedSizeTexts });
 }
 
 // A check box drawn other than at its own size, or not on a line of its own label's text (its

@@ -4,9 +4,11 @@
 // no label runs into its neighbour and every status chip and verdict word is whole; the heading,
 // the boards' titles and big values, the Batch's and the run result's counters and the rail are
 // whole in their boxes and clear of their neighbours, every rail item within reach; check boxes
-// keep their size beside their text and the fields of a row their line. The run card is also
-// swept once the setup has changed after its run. And the camera tab after a reload while the
-// camera runs: it shows the running camera and format, with no change pending.
+// keep their size beside their text and the fields of a row their line; no scaled text is drawn
+// below the text size's minimum, and the heading keeps its 78px row. The text size and the
+// language are also changed on an open tab, with no tab click to lay it out afresh. The run card
+// is also swept once the setup has changed after its run. And the camera tab after a reload while
+// the camera runs: it shows the running camera and format, with no change pending.
 import { clickFrame, connectFakeCamera, dragFrame, expect, layoutProblems, openPage, openTab, setNumber, waitFor } from "../helpers.mjs";
 import { addWidthTool } from "./auto.mjs";
 import { captureReference, runCommands, saveRecipe, waitForText } from "./documents.mjs";
@@ -24,8 +26,8 @@ const textSizes = ["small", "standard", "large"];
 // Every window, language and text size over the given tabs (all when none are named), each
 // finding named by where it was seen; the page is left in English at the default window.
 // Each combination ends with a screenshot (step); the smallest window with the largest text also
-// shows each tab, and scrolled into view each card of counters and the forms whose fields and
-// check boxes share a line, to be looked at (look).
+// shows each tab, and scrolled into view each card of counters, the folded cards, the ROI
+// read-outs and the forms whose fields and check boxes share a line, to be looked at (look).
 async function sweep(page, problems, { tabs = null, stage, step = null, look = null } = {}) {
   for (const locale of locales) {
     await page.locator(".language-control").selectOption(locale);
@@ -43,7 +45,7 @@ async function sweep(page, problems, { tabs = null, stage, step = null, look = n
           for (const found of await layoutProblems(page)) problems.push(`${where}: ${found}`);
           if (look && size === windows[1] && text === "large") {
             await look(`${size.width}-${text}-${locale}-tab${tab + 1}`);
-            const cards = await page.locator(".inspector :is(.batch-card, .workflow-result-card, .auto-tool-editor, .brightness-fields)").all();
+            const cards = await page.locator(".inspector :is(.batch-card, .workflow-result-card, .workflow-advanced-section, .roi-readout, .auto-tool-editor, .brightness-fields)").all();
             for (const [n, card] of cards.entries()) {
               if (!(await card.isVisible())) continue;
               await card.scrollIntoViewIfNeeded();
@@ -63,7 +65,44 @@ async function sweep(page, problems, { tabs = null, stage, step = null, look = n
 
 const inspectTab = 1;
 const measureTab = 2;
+const autoTab = 3;
+const recipeTab = 4;
 const runTab = 6;
+
+// From each text size to each other one, on the tab as it stands.
+const textSizeChanges = ["large", "standard", "small", "large", "small", "standard"];
+
+// The text size and the language changed on an open tab: what was fitted to one setting (a board's
+// verdict, the counters' columns) is fitted again to the next, back to its full size or all its
+// columns where they fit again. Each window, language and text size of each tab ends with a
+// screenshot (the small text's aside).
+async function openTabChanges(page, problems, step) {
+  for (const tab of [inspectTab, measureTab, autoTab, recipeTab, runTab]) {
+    await page.locator(".language-control").selectOption("en");
+    const item = page.locator(".rail-item").nth(tab);
+    const title = (await item.locator(".rail-title").innerText()).trim();
+    await item.click();
+    await page.locator(".inspector .inspector-section").first().waitFor();
+    for (const size of windows) {
+      await page.setViewportSize(size);
+      for (const locale of locales) {
+        await page.locator(".language-control").selectOption(locale);
+        const shot = new Set();
+        for (const text of textSizeChanges) {
+          await page.locator(".text-size-control").selectOption(text);
+          const where = `open tab ${tab + 1} (${title}): ${locale} ${size.width}×${size.height} ${text}`;
+          for (const found of await layoutProblems(page)) problems.push(`${where}: ${found}`);
+          if (text !== "small" && !shot.has(text)) {
+            shot.add(text);
+            await step(`open-tab${tab + 1}-${size.width}-${text}-${locale}`);
+          }
+        }
+      }
+    }
+  }
+  await page.locator(".language-control").selectOption("en");
+  await page.setViewportSize(windows[0]);
+}
 
 // The day reaches the fields and chips the narrow inspector has to hold: the connected camera
 // with its controls open, the Measure board before anything is measured (its widest word, "LIVE
@@ -142,6 +181,7 @@ export const layoutJourneys = {
       await openPage(page, url);
       const problems = [];
       await dayState(page, problems, step);
+      await openTabChanges(page, problems, step);
       await sweep(page, problems, { stage: "day", step, look: step });
       await staleResult(page);
       await sweep(page, problems, { tabs: [runTab], stage: "stale result", look: (label) => step(`stale-${label}`) });

@@ -71,7 +71,9 @@ export function RoiSection({
                   onClick={() => actions.selectRoi(roi.id)}
                 >
                   <span className="roi-index">{String(index + 1).padStart(2, "0")}</span>
-                  <span className="roi-name">{roi.name}</span>
+                  <span className="roi-name" title={roi.name}>
+                    {roi.name}
+                  </span>
                   <span className="roi-size">
                     {roi.isAlignmentRoi ? `${t("ALIGN")} · ` : ""}
                     {roi.rect.width} × {roi.rect.height}

@@ -2,7 +2,7 @@
 // four metrics. The camera, inspection and measurement boards differ only in what they feed it.
 import { useLocale } from "../i18n/LocaleProvider";
 import type { DeferredMessage } from "../i18n/messages";
-import { fitLine } from "./fitText";
+import { fitFixedLine } from "./fitText";
 
 export interface BoardMetric {
   label: string;
@@ -37,10 +37,10 @@ export function StatusBoard({
   return (
     <section className={className} aria-labelledby={id} aria-live={live ? "polite" : undefined} aria-busy={busy}>
       <div className="dashboard-primary">
-        <h2 id={id} ref={fitLine}>
+        <h2 id={id} title={t(title)}>
           {t(title)}
         </h2>
-        <strong className="dashboard-value" title={show(resultLabel)} ref={fitLine}>
+        <strong className="dashboard-value" title={show(resultLabel)} ref={fitFixedLine}>
           {show(resultLabel)}
         </strong>
         <p className="dashboard-message" title={show(message)}>

@@ -1,9 +1,12 @@
-// Texts that must be read whole in a box the layout fixes (a board's big verdict, a counter's
-// label or figure): where the style sheet's size leaves a word wider than the box, the text alone
-// is drawn smaller, just enough. The style sheet multiplies its size by "--fit-scale", which these
-// ref callbacks set from the text's own width, again whenever the box or the text changes; a box
-// that reaches into the gap beside it names with "--fit-clearance" the part of it a text drawn
-// smaller leaves free, apart from its neighbour.
+// Texts that must be read whole in a box the layout fixes. Only a text of a fixed size (a board's
+// 42px verdict) is ever drawn smaller, through the style sheet's "--fit-scale", and only where its
+// line is wider than its box. A scaled text already stands at the least size its text-size
+// setting allows (its nominal size raised to the minimum), so it gives way through its layout
+// instead: a grid of counters takes fewer columns ("--fit-columns"), a title ends in an ellipsis
+// with its whole text in its tooltip.
+// Each fitting is done again whenever its box or its text changes, and also when the text size,
+// the language or the fonts change: those change a text's width without touching its box or its
+// nodes, which is all the element's own observers see.
 
 // The scale at which a text as wide as `natural` (at scale 1) is drawn in `room`: 1 where it
 // fits, else the largest at which it fits `room` less `clearance`, and not below `floor`; a
@@ -14,57 +17,111 @@ export function fittedScale(natural: number, room: number, floor = 0, clearance 
   return Math.max(floor, Math.min(1, shrunk));
 }
 
-// The widths of the runs that may not break: the whole text for a one-line text; else each word
-// (a run of letters and figures, or one Chinese sign, which breaks anywhere).
-function runWidths(el: HTMLElement, whole: boolean): number[] {
-  const widths: number[] = [];
-  const range = document.createRange();
-  const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
-  if (whole) {
-    range.selectNodeContents(el);
-    return [range.getBoundingClientRect().width];
+// The most columns, up to `most`, of a grid `width` wide with `gap` between them, in which a cell
+// (less its own `inset`: padding and border) still holds the widest run that may not break; one
+// column where none does. A grid not laid out (width 0) keeps all its columns.
+export function fittedColumns(most: number, width: number, gap: number, inset: number, widest: number): number {
+  if (!(width > 0)) return most;
+  for (let columns = most; columns > 1; columns -= 1) {
+    if ((width - gap * (columns - 1)) / columns - inset >= widest) return columns;
   }
+  return 1;
+}
+
+// The signs that break anywhere unless the style sheet keeps their runs whole (word-break keep-all).
+const chineseSign = "\\u3000-\\u9fff";
+
+// The widths of the runs of a text that may not break, as its own style has it: the whole text of
+// a text kept on one line; none of one that may break inside a word; else each word (a run of
+// letters and figures, a run of Chinese signs where they are kept whole, or else one sign).
+function unbreakableWidths(el: HTMLElement): number[] {
+  const style = getComputedStyle(el);
+  const range = document.createRange();
+  const width = () => [...range.getClientRects()].reduce((sum, r) => sum + r.width, 0);
+  if (style.whiteSpace === "nowrap" || style.whiteSpace === "pre") {
+    range.selectNodeContents(el);
+    return [width()];
+  }
+  if (style.overflowWrap === "anywhere" || style.overflowWrap === "break-word" || style.wordBreak === "break-all") return [];
+  const word = new RegExp(style.wordBreak === "keep-all" ? "\\S+" : `[^\\s${chineseSign}]+`, "g");
+  const widths: number[] = [];
+  const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-    for (const word of (node.textContent ?? "").matchAll(/[^\s\u3000-\u9fff]+/g)) {
-      range.setStart(node, word.index);
-      range.setEnd(node, word.index + word[0].length);
-      widths.push(range.getBoundingClientRect().width);
+    for (const run of (node.textContent ?? "").matchAll(word)) {
+      range.setStart(node, run.index);
+      range.setEnd(node, run.index + run[0].length);
+      widths.push(width());
     }
   }
   return widths;
 }
 
-function fit(el: HTMLElement, whole: boolean, floor: number) {
+const px = (value: string) => parseFloat(value) || 0;
+
+function fitLine(el: HTMLElement) {
+  // Measured at its full size, so that a text that fits again is drawn at its full size again.
+  el.style.removeProperty("--fit-scale");
   const style = getComputedStyle(el);
-  const room = el.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-  const current = parseFloat(el.style.getPropertyValue("--fit-scale")) || 1;
-  const natural = Math.max(0, ...runWidths(el, whole)) / current;
-  const scale = fittedScale(natural, room, floor, parseFloat(style.getPropertyValue("--fit-clearance")) || 0);
-  if (Math.abs(scale - current) < 0.001) return;
-  if (scale >= 1) el.style.removeProperty("--fit-scale");
-  else el.style.setProperty("--fit-scale", String(scale));
+  const room = el.clientWidth - px(style.paddingLeft) - px(style.paddingRight);
+  const range = document.createRange();
+  range.selectNodeContents(el);
+  const scale = fittedScale(range.getBoundingClientRect().width, room, 0, px(style.getPropertyValue("--fit-clearance")));
+  if (scale < 1) el.style.setProperty("--fit-scale", String(scale));
 }
 
-function fitter(whole: boolean, floor = 0) {
+function fitGrid(grid: HTMLElement) {
+  grid.style.removeProperty("--fit-columns");
+  const cells = [...grid.children].filter((c): c is HTMLElement => c instanceof HTMLElement);
+  // A grid not laid out (in a folded card) is fitted when it is shown, which resizes it.
+  if (cells.length === 0 || grid.clientWidth === 0) return;
+  const style = getComputedStyle(grid);
+  const most = style.gridTemplateColumns.split(" ").filter(Boolean).length;
+  const cell = getComputedStyle(cells[0]);
+  const inset = px(cell.paddingLeft) + px(cell.paddingRight) + px(cell.borderLeftWidth) + px(cell.borderRightWidth);
+  const widest = Math.max(0, ...cells.flatMap((c) => [...c.children].flatMap((text) => (text instanceof HTMLElement ? unbreakableWidths(text) : []))));
+  const width = grid.clientWidth - px(style.paddingLeft) - px(style.paddingRight);
+  const columns = fittedColumns(most, width, px(style.columnGap), inset, widest);
+  if (columns < most) grid.style.setProperty("--fit-columns", String(columns));
+}
+
+// The fittings on the page, done again together when the whole page's text changes its width.
+const mounted = new Set<() => void>();
+let watchingPage = false;
+
+function refitAll() {
+  for (const refit of mounted) refit();
+}
+
+function watchPage() {
+  if (watchingPage) return;
+  watchingPage = true;
+  new MutationObserver(refitAll).observe(document.documentElement, { attributes: true, attributeFilter: ["data-ui-text-size", "lang"] });
+  document.fonts?.addEventListener("loadingdone", refitAll);
+  void document.fonts?.ready.then(refitAll);
+}
+
+function fitter(fit: (el: HTMLElement) => void) {
   return (el: HTMLElement | null) => {
     if (!el || typeof ResizeObserver === "undefined") return;
-    // A changed scale changes the box's height, which calls back once more and then finds it fitted.
-    const resized = new ResizeObserver(() => fit(el, whole, floor));
-    const rewritten = new MutationObserver(() => fit(el, whole, floor));
+    const refit = () => fit(el);
+    // A changed scale or column count changes the box, which calls back once more and then finds it fitted.
+    const resized = new ResizeObserver(refit);
+    const rewritten = new MutationObserver(refit);
     resized.observe(el);
     rewritten.observe(el, { characterData: true, childList: true, subtree: true });
-    fit(el, whole, floor);
+    watchPage();
+    mounted.add(refit);
+    refit();
     return () => {
+      mounted.delete(refit);
       resized.disconnect();
       rewritten.disconnect();
     };
   };
 }
 
-// A text kept on one line: the line fits its box.
-export const fitLine = fitter(true);
-// A text that wraps between words: its widest word fits its box.
-export const fitWords = fitter(false);
-// A message that wraps between words: its widest word fits its box, unless that would take it
-// below 60 % of its size (a path or an id), where the style sheet breaks the word instead.
-export const fitMessageWords = fitter(false, 0.6);
+// A text of a fixed size kept on one line: the line fits its box.
+export const fitFixedLine = fitter(fitLine);
+// A grid of counters: as many of the style sheet's columns as keep every label's words and every
+// one-line figure whole in its cell.
+export const fitColumns = fitter(fitGrid);

@@ -1,7 +1,7 @@
 // The active or latest Batch: its id, recipe, status and figures.
 import type { BatchSessionInfo } from "../gateway/libraryRecords";
 import { useLocale } from "../i18n/LocaleProvider";
-import { fitLine, fitWords } from "../kit/fitText";
+import { fitColumns } from "../kit/fitText";
 
 export function BatchCard({ batch }: { batch: BatchSessionInfo }) {
   const { t } = useLocale();
@@ -25,11 +25,11 @@ export function BatchCard({ batch }: { batch: BatchSessionInfo }) {
       <p className="long-text">
         {batch.recipeName} · {t(batch.status.toUpperCase())}
       </p>
-      <dl className="batch-stat-grid">
+      <dl className="batch-stat-grid" ref={fitColumns}>
         {figures.map(([label, value]) => (
           <div key={label}>
-            <dt ref={fitWords}>{t(label)}</dt>
-            <dd ref={fitLine}>{value}</dd>
+            <dt>{t(label)}</dt>
+            <dd>{value}</dd>
           </div>
         ))}
       </dl>

@@ -18,7 +18,7 @@ import {
 import type { RunState } from "./runState";
 import { BatchRunHistory } from "./BatchRunHistory";
 import { translateValidationIssue } from "../kit/recipeFacts";
-import { fitMessageWords, fitWords } from "../kit/fitText";
+import { fitColumns } from "../kit/fitText";
 import { BatchCard } from "./BatchCard";
 import { WorkflowTree } from "./WorkflowTree";
 import { ResultLists } from "./ResultLists";
@@ -235,18 +235,18 @@ export function RunStation({
             </p>
             <p className="hint">{t("DURATION · {duration}", { duration: t(workflowDuration(result)) })}</p>
             <p className="hint">{show(workflowTimingProfile(result))}</p>
-            <dl className="workflow-dashboard-grid">
+            <dl className="workflow-dashboard-grid" ref={fitColumns}>
               <div>
-                <dt ref={fitWords}>{t("INSPECTION")}</dt>
-                <dd ref={fitMessageWords}>
+                <dt>{t("INSPECTION")}</dt>
+                <dd>
                   {result.inspectionResult
                     ? `${t(result.inspectionResult.decision.toUpperCase())} · ${t("{count} ROI", { count: result.inspectionResult.roiCount })} · ${result.inspectionResult.ngCount} NG · ${result.inspectionResult.failedCount} failed`
                     : `${t("NOT INCLUDED")} · -`}
                 </dd>
               </div>
               <div>
-                <dt ref={fitWords}>{t("AUTO MEASURE")}</dt>
-                <dd ref={fitMessageWords}>
+                <dt>{t("AUTO MEASURE")}</dt>
+                <dd>
                   {result.autoMeasurementResult
                     ? `${result.autoMeasurementResult.okCount} OK · ${result.autoMeasurementResult.ngCount} NG · ${t("{measured}/{total} measured", {
                         measured: result.autoMeasurementResult.measuredCount,
@@ -256,12 +256,12 @@ export function RunStation({
                 </dd>
               </div>
               <div>
-                <dt ref={fitWords}>{t("MAIN ISSUE")}</dt>
-                <dd ref={fitMessageWords}>{t(workflowMainIssue(result))}</dd>
+                <dt>{t("MAIN ISSUE")}</dt>
+                <dd>{t(workflowMainIssue(result))}</dd>
               </div>
               <div>
-                <dt ref={fitWords}>{t("NEXT ACTION")}</dt>
-                <dd ref={fitMessageWords}>{t(workflowNextAction(result, stale))}</dd>
+                <dt>{t("NEXT ACTION")}</dt>
+                <dd>{t(workflowNextAction(result, stale))}</dd>
               </div>
             </dl>
             <ResultLists result={result} manualResults={manualResults} />

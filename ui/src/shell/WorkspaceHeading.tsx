@@ -31,10 +31,13 @@ export function WorkspaceHeading({
   const { t, show } = useLocale();
   const i = inspection.state;
   const shownTitle = show(title);
+  const eyebrow = t(tab.eyebrow);
   return (
     <header className="workspace-heading">
       <div>
-        <p className="eyebrow">{t(tab.eyebrow)}</p>
+        <p className="eyebrow" title={eyebrow}>
+          {eyebrow}
+        </p>
         <h1 title={shownTitle}>{shownTitle}</h1>
       </div>
       <div className="workspace-actions">

@@ -232,17 +232,19 @@ export function InspectionCanvas(props: InspectionCanvasProps) {
         onPointerUp={onPointerUp}
         onPointerCancel={onPointerCancel}
       />
-      <div className={live ? "live-indicator is-live" : "live-indicator"}>
-        <span className="live-dot" aria-hidden="true" />
-        {t(liveIndicatorText(props.running, props.frameAvailable))}
-      </div>
-      <div className="frame-readout">
-        {props.frameSize.width} × {props.frameSize.height}{" "}
-        {t("{capture} capture · {render} render · {target} target FPS", {
-          capture: fixed(props.captureFps, 1),
-          render: fixed(loop.renderedFps, 1),
-          target: props.targetFps,
-        })}
+      <div className="stage-overlays">
+        <div className={live ? "live-indicator is-live" : "live-indicator"}>
+          <span className="live-dot" aria-hidden="true" />
+          {t(liveIndicatorText(props.running, props.frameAvailable))}
+        </div>
+        <div className="frame-readout">
+          {props.frameSize.width} × {props.frameSize.height}{" "}
+          {t("{capture} capture · {render} render · {target} target FPS", {
+            capture: fixed(props.captureFps, 1),
+            render: fixed(loop.renderedFps, 1),
+            target: props.targetFps,
+          })}
+        </div>
       </div>
       <div className="canvas-hint">{show(hint)}</div>
     </div>

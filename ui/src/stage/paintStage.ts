@@ -71,20 +71,11 @@ function strokePath(ctx: Ctx, points: { x: number; y: number }[], colour: string
   ctx.restore();
 }
 
-// A label on the frame sits on a dark plate, as the ROI tag does: pale text on a light part and
-// coloured text on a dark one both stay readable. The plate is drawn just before its text, so the
-// paint order of the layers is unchanged.
-const plateColour = "rgba(7, 13, 17, 0.88)";
-function platedText(ctx: Ctx, text: string, x: number, y: number, colour: string) {
-  const width = ctx.measureText(text).width;
-  ctx.fillStyle = plateColour;
-  ctx.fillRect(x - 4, y - 11, width + 8, 15);
-  ctx.fillStyle = colour;
-  ctx.fillText(text, x, y);
-}
-
+// Labels are painted as bare text: a plate under one would hide whatever label was painted
+// before it where the two meet. Only the highlight's tag has its box.
 function labelAt(ctx: Ctx, anchor: { x: number; y: number }, text: string, colour: string) {
-  platedText(ctx, text, anchor.x + 7, Math.max(16, anchor.y - 7), colour);
+  ctx.fillStyle = colour;
+  ctx.fillText(text, anchor.x + 7, Math.max(16, anchor.y - 7));
 }
 
 export function measurementLabel(definition: ManualMeasurementDefinition, result: ManualMeasurementResult | undefined): string {
@@ -188,7 +179,8 @@ function paintAuto(ctx: Ctx, s: StageScene, l: Rect) {
     ctx.setLineDash([6, 4]);
     ctx.strokeRect(r.x + 0.5, r.y + 0.5, Math.max(0, r.width - 1), Math.max(0, r.height - 1));
     ctx.setLineDash([]);
-    platedText(ctx, tool.name, r.x + 5, r.y + 14, selected ? "#ffbe5c" : "rgba(255, 190, 92, 0.8)");
+    ctx.fillStyle = selected ? "#ffbe5c" : "rgba(255, 190, 92, 0.8)";
+    ctx.fillText(tool.name, r.x + 5, r.y + 14);
   }
   ctx.lineWidth = 2;
   for (const result of s.autoMeasurementResults ?? []) {
