@@ -48,6 +48,20 @@ export async function waitForText(what, locator, test, timeoutMs = 20000) {
   }
 }
 
+// The control that began an operation has the focus again: the one given, not the body.
+async function expectFocused(page, what, locator) {
+  let focused = "";
+  try {
+    await waitFor(what, async () => {
+      if (await locator.evaluate((e) => e === document.activeElement)) return true;
+      focused = await page.evaluate(() => (document.activeElement === document.body ? "the body" : (document.activeElement?.outerHTML ?? "nothing").slice(0, 120)));
+      return false;
+    });
+  } catch (error) {
+    throw new Error(`${error.message}; the focus was on ${focused}`);
+  }
+}
+
 export async function drawRoi(page, from = { x: 100, y: 100 }, to = { x: 260, y: 220 }, frame = fakeFrame) {
   await openTab(page, "Inspect");
   await dragFrame(page, frame, from, to);
@@ -119,21 +133,27 @@ export const documentJourneys = {
 
       await drawRoi(page, { x: 40, y: 40 }, { x: 120, y: 120 });
       await openTab(page, "Recipe");
-      await page.locator(".recipe-library").getByRole("button", { name: /Line A/ }).click();
+      const libraryEntry = page.locator(".recipe-library").getByRole("button", { name: /Line A/ });
+      await libraryEntry.click();
       const dialog = page.getByRole("dialog", { name: "Replace the current setup?" });
       await dialog.waitFor();
       await step("replace-question");
       await dialog.getByRole("button", { name: "Cancel" }).click();
+      await expectFocused(page, "the focus back on the library entry after Cancel", libraryEntry);
 
       // Import: the open dialog answers a copy of the stored file, then a damaged one.
       mkdirSync(dirname(importPath(home)), { recursive: true });
       copyFileSync(storedFile(home, "recipe.json"), importPath(home));
-      await page.locator(".recipe-section").getByRole("button", { name: "Load recipe…", exact: true }).click();
+      const loadRecipe = page.locator(".recipe-section").getByRole("button", { name: "Load recipe…", exact: true });
+      await loadRecipe.click();
       await dialog.getByRole("button", { name: "Replace without saving", exact: true }).click();
       await waitForText("the imported file", recipeMessage(page), (t) => t === "Loaded recipe file · Line A.");
       await expectTitle(page, "Line A");
+      // The question's button is gone with the question: the load gives the focus back to the
+      // button that began it.
+      await expectFocused(page, "the focus back on Load recipe… after the replace question", loadRecipe);
       writeFileSync(importPath(home), '{"schemaVersion": 1, "recipeId": ');
-      await page.locator(".recipe-section").getByRole("button", { name: "Load recipe…", exact: true }).click();
+      await loadRecipe.click();
       await waitForText(
         "the damaged file",
         recipeMessage(page),
@@ -141,7 +161,7 @@ export const documentJourneys = {
       );
       expect((await modeLine(page).innerText()).includes("REV 2"), "a damaged file changes nothing");
       // The button is disabled while its dialog and import run, and takes the focus back after.
-      await waitFor("the focus back on Load recipe…", () => page.evaluate(() => document.activeElement?.textContent === "Load recipe…"));
+      await expectFocused(page, "the focus back on Load recipe…", loadRecipe);
       await step("imported");
 
       // Two pages on revision 2: the second save is refused.
@@ -229,10 +249,12 @@ export const documentJourneys = {
       // From a new draft again, so that the title can only come from the imported file.
       await newDraft.click();
       await expectTitle(page, "Project Workspace");
-      await page.locator(".project-section").getByRole("button", { name: "Load project…", exact: true }).click();
+      const loadProject = page.locator(".project-section").getByRole("button", { name: "Load project…", exact: true });
+      await loadProject.click();
       await dialog.getByRole("button", { name: "Replace without saving", exact: true }).click();
       await waitForText("the imported project", projectMessage(page), (t) => t === "Loaded project file · Bench 1 renamed.");
       await expectTitle(page, "Bench 1 renamed");
+      await expectFocused(page, "the focus back on Load project… after the replace question", loadProject);
     },
   },
 
