@@ -1,10 +1,10 @@
 // The recipe and project tabs and the run station on the fake camera: a mixed recipe saved,
 // revised and reloaded; the replace question; import of a stored and of a damaged file; two pages
 // saving one revision; a recipe of another frame size previewed only; a project saved, renamed,
-// reloaded and imported; a workflow run and the stale result after an edit.
+// reloaded and imported; a workflow run with its tools' lines and the stale result after an edit.
 import { copyFileSync, mkdirSync, readdirSync, writeFileSync } from "node:fs";
 import { basename, dirname, join } from "node:path";
-import { canvasCount, connectFakeCamera, dragFrame, expect, openPage, openTab, waitFor, waitForPaintedFrame } from "../helpers.mjs";
+import { canvasCount, connectFakeCamera, dragFrame, expect, openPage, openTab, setNumber, waitFor, waitForPaintedFrame } from "../helpers.mjs";
 import { addWidthTool } from "./auto.mjs";
 import { cameraCommands, fakeFrame } from "./inspect.mjs";
 import { calibrateTwentyMillimetres } from "./measure.mjs";
@@ -265,6 +265,18 @@ export const documentJourneys = {
       await connectFakeCamera(page);
       await drawRoi(page);
       await captureReference(page);
+      // Two automatic tools: the width judged against a pixel band, the disc only measured.
+      await openTab(page, "Auto Measure");
+      await addWidthTool(page);
+      await page.getByLabel("EVALUATION", { exact: true }).selectOption("tolerance-check");
+      await page.getByLabel("UNIT", { exact: true }).selectOption("px");
+      const tolerance = page.locator(".auto-tolerance");
+      await setNumber(tolerance, "TARGET", 200);
+      await setNumber(tolerance, "PLUS", 2);
+      await setNumber(tolerance, "MINUS", 2);
+      await page.getByRole("button", { name: "+ Circle Diameter" }).click();
+      await dragFrame(page, fakeFrame, { x: 390, y: 150 }, { x: 570, y: 330 });
+      await waitForText("the circle tool", page.getByTestId("auto-message"), (t) => t.startsWith("Auto Measure 2 created with a "));
       await saveRecipe(page, "Run line");
       await openTab(page, "Run");
       await expectTitle(page, "Run line");
@@ -273,6 +285,18 @@ export const documentJourneys = {
       await run.click();
       const message = page.locator(".workflow-message");
       await waitForText("the workflow result", message, (t) => t.startsWith("Workflow ") && t.includes(" · Steps: "), 60000);
+      // Each tool's line on the run card: its quality, the band and verdict of the judged value
+      // (or that it only measures), confidence and trust; in Chinese throughout.
+      const toolLines = [
+        [/^QUALITY [A-Z]+ \d\.\d\d · Width 198\.000…202\.000 px OK · CONFIDENCE [A-Z ]+ · TRUST [A-Z ]+$/, /^QUALITY [A-Z]+ \d\.\d\d · MEASURE ONLY · CONFIDENCE [A-Z ]+ · TRUST [A-Z ]+$/],
+        [/^质量 \S+ \d\.\d\d · 宽度 198\.000…202\.000 px 合格 · 置信度 \S+ · 可信度 \S+$/, /^质量 \S+ \d\.\d\d · 仅测量 · 置信度 \S+ · 可信度 \S+$/],
+      ];
+      for (const [locale, [judged, measured]] of [["en", toolLines[0]], ["zh-CN", toolLines[1]]]) {
+        await page.locator(".language-control").selectOption(locale);
+        const lines = await page.locator(".workflow-tool-line").allInnerTexts();
+        expect(lines.length === 2 && judged.test(lines[0]) && measured.test(lines[1]), `the run card's tool lines in ${locale} (got ${JSON.stringify(lines)})`);
+      }
+      await page.locator(".language-control").selectOption("en");
       await step("ran");
       await drawRoi(page, { x: 300, y: 200 }, { x: 420, y: 300 });
       await openTabFromTop(page, "Run");
