@@ -494,7 +494,7 @@ describe("in Simplified Chinese", () => {
   it.each(states)("%s shows no catalogue text in English", (_, panel, lines = []) => {
     const texts = shownTexts(inChinese(panel));
     expect(texts.length).toBeGreaterThan(3);
-    expect(englishLeft(texts).filter((text) => !shownWhole.includes(text.trim()))).toEqual([]);
+    expect(englishLeft(texts)).toEqual([]);
     expect(texts).toEqual(expect.arrayContaining(lines));
   });
 });
