@@ -142,6 +142,9 @@ function dayJourney(size) {
       await page.getByLabel("PROJECT NAME").fill(`Day bench ${size.width}`);
       await page.locator(".project-section").getByRole("button", { name: "Save", exact: true }).click();
       await waitForText("the project save", page.locator(".project-section .panel-message"), (t) => t === "Saved project · revision 1.");
+      // The save's message comes before the library list it then refreshes; the page is looked at
+      // once that has ended too, not at whichever moment of it the message was first read.
+      await page.locator(".project-section").getByRole("button", { name: "Save", exact: true }).waitFor();
       await check("project");
 
       await openTab(page, "Run");
