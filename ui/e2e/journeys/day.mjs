@@ -14,10 +14,13 @@ import { addRoiFromCoordinates, fakeFrame } from "./inspect.mjs";
 import { calibrateTwentyMillimetres, waitForMessage as measureMessage } from "./measure.mjs";
 
 const batchRuns = 20;
+const chinese = /[\u4e00-\u9fff]/;
 const here = dirname(fileURLToPath(import.meta.url));
 
 // The catalogue's keys whose Chinese differs from the English, read from the page's own source:
-// a key shown whole, or a sentence key inside a longer line, is English the reader should not see.
+// a key shown whole, or a sentence key inside a line that is otherwise Chinese, is English the
+// reader should not see. A core line no key holds as a whole stays English whole, sentence keys
+// and all, as the core wrote it.
 function catalogueKeys() {
   const source = readFileSync(join(here, "..", "..", "src", "i18n", "catalogue.ts"), "utf8");
   const body = source.slice(source.indexOf("= {") + 2, source.lastIndexOf("}") + 1);
@@ -139,6 +142,9 @@ function dayJourney(size) {
       await page.getByLabel("PROJECT NAME").fill(`Day bench ${size.width}`);
       await page.locator(".project-section").getByRole("button", { name: "Save", exact: true }).click();
       await waitForText("the project save", page.locator(".project-section .panel-message"), (t) => t === "Saved project · revision 1.");
+      // The save's message comes before the library list it then refreshes; the page is looked at
+      // once that has ended too, not at whichever moment of it the message was first read.
+      await page.locator(".project-section").getByRole("button", { name: "Save", exact: true }).waitFor();
       await check("project");
 
       await openTab(page, "Run");
@@ -169,7 +175,8 @@ function dayJourney(size) {
         for (const details of await page.locator("details").all()) await details.evaluate((d) => (d.open = true));
         await check(`Chinese tab ${tab + 1}`);
         for (const text of await shownTexts(page)) {
-          if (whole.has(text) || sentences.some((key) => text !== key && text.includes(key))) english.add(`tab ${tab + 1}: "${text}"`);
+          const halfTranslated = chinese.test(text) && sentences.some((key) => text !== key && text.includes(key));
+          if (whole.has(text) || halfTranslated) english.add(`tab ${tab + 1}: "${text}"`);
         }
       }
       await step(`${size.width}-chinese`);

@@ -1,10 +1,10 @@
 // The recipe and project tabs and the run station on the fake camera: a mixed recipe saved,
 // revised and reloaded; the replace question; import of a stored and of a damaged file; two pages
 // saving one revision; a recipe of another frame size previewed only; a project saved, renamed,
-// reloaded and imported; a workflow run and the stale result after an edit.
+// reloaded and imported; a workflow run with its tools' lines and the stale result after an edit.
 import { copyFileSync, mkdirSync, readdirSync, writeFileSync } from "node:fs";
 import { basename, dirname, join } from "node:path";
-import { canvasCount, connectFakeCamera, dragFrame, expect, openPage, openTab, waitFor, waitForPaintedFrame } from "../helpers.mjs";
+import { canvasCount, connectFakeCamera, dragFrame, expect, openPage, openTab, setNumber, waitFor, waitForPaintedFrame } from "../helpers.mjs";
 import { addWidthTool } from "./auto.mjs";
 import { cameraCommands, fakeFrame } from "./inspect.mjs";
 import { calibrateTwentyMillimetres } from "./measure.mjs";
@@ -45,6 +45,20 @@ export async function waitForText(what, locator, test, timeoutMs = 20000) {
     }, timeoutMs);
   } catch (error) {
     throw new Error(`${error.message}; the text read "${seen}"`);
+  }
+}
+
+// The control that began an operation has the focus again: the one given, not the body.
+async function expectFocused(page, what, locator) {
+  let focused = "";
+  try {
+    await waitFor(what, async () => {
+      if (await locator.evaluate((e) => e === document.activeElement)) return true;
+      focused = await page.evaluate(() => (document.activeElement === document.body ? "the body" : (document.activeElement?.outerHTML ?? "nothing").slice(0, 120)));
+      return false;
+    });
+  } catch (error) {
+    throw new Error(`${error.message}; the focus was on ${focused}`);
   }
 }
 
@@ -119,21 +133,27 @@ export const documentJourneys = {
 
       await drawRoi(page, { x: 40, y: 40 }, { x: 120, y: 120 });
       await openTab(page, "Recipe");
-      await page.locator(".recipe-library").getByRole("button", { name: /Line A/ }).click();
+      const libraryEntry = page.locator(".recipe-library").getByRole("button", { name: /Line A/ });
+      await libraryEntry.click();
       const dialog = page.getByRole("dialog", { name: "Replace the current setup?" });
       await dialog.waitFor();
       await step("replace-question");
       await dialog.getByRole("button", { name: "Cancel" }).click();
+      await expectFocused(page, "the focus back on the library entry after Cancel", libraryEntry);
 
       // Import: the open dialog answers a copy of the stored file, then a damaged one.
       mkdirSync(dirname(importPath(home)), { recursive: true });
       copyFileSync(storedFile(home, "recipe.json"), importPath(home));
-      await page.locator(".recipe-section").getByRole("button", { name: "Load recipe…", exact: true }).click();
+      const loadRecipe = page.locator(".recipe-section").getByRole("button", { name: "Load recipe…", exact: true });
+      await loadRecipe.click();
       await dialog.getByRole("button", { name: "Replace without saving", exact: true }).click();
       await waitForText("the imported file", recipeMessage(page), (t) => t === "Loaded recipe file · Line A.");
       await expectTitle(page, "Line A");
+      // The question's button is gone with the question: the load gives the focus back to the
+      // button that began it.
+      await expectFocused(page, "the focus back on Load recipe… after the replace question", loadRecipe);
       writeFileSync(importPath(home), '{"schemaVersion": 1, "recipeId": ');
-      await page.locator(".recipe-section").getByRole("button", { name: "Load recipe…", exact: true }).click();
+      await loadRecipe.click();
       await waitForText(
         "the damaged file",
         recipeMessage(page),
@@ -141,7 +161,7 @@ export const documentJourneys = {
       );
       expect((await modeLine(page).innerText()).includes("REV 2"), "a damaged file changes nothing");
       // The button is disabled while its dialog and import run, and takes the focus back after.
-      await waitFor("the focus back on Load recipe…", () => page.evaluate(() => document.activeElement?.textContent === "Load recipe…"));
+      await expectFocused(page, "the focus back on Load recipe…", loadRecipe);
       await step("imported");
 
       // Two pages on revision 2: the second save is refused.
@@ -229,10 +249,12 @@ export const documentJourneys = {
       // From a new draft again, so that the title can only come from the imported file.
       await newDraft.click();
       await expectTitle(page, "Project Workspace");
-      await page.locator(".project-section").getByRole("button", { name: "Load project…", exact: true }).click();
+      const loadProject = page.locator(".project-section").getByRole("button", { name: "Load project…", exact: true });
+      await loadProject.click();
       await dialog.getByRole("button", { name: "Replace without saving", exact: true }).click();
       await waitForText("the imported project", projectMessage(page), (t) => t === "Loaded project file · Bench 1 renamed.");
       await expectTitle(page, "Bench 1 renamed");
+      await expectFocused(page, "the focus back on Load project… after the replace question", loadProject);
     },
   },
 
@@ -243,6 +265,18 @@ export const documentJourneys = {
       await connectFakeCamera(page);
       await drawRoi(page);
       await captureReference(page);
+      // Two automatic tools: the width judged against a pixel band, the disc only measured.
+      await openTab(page, "Auto Measure");
+      await addWidthTool(page);
+      await page.getByLabel("EVALUATION", { exact: true }).selectOption("tolerance-check");
+      await page.getByLabel("UNIT", { exact: true }).selectOption("px");
+      const tolerance = page.locator(".auto-tolerance");
+      await setNumber(tolerance, "TARGET", 200);
+      await setNumber(tolerance, "PLUS", 2);
+      await setNumber(tolerance, "MINUS", 2);
+      await page.getByRole("button", { name: "+ Circle Diameter" }).click();
+      await dragFrame(page, fakeFrame, { x: 390, y: 150 }, { x: 570, y: 330 });
+      await waitForText("the circle tool", page.getByTestId("auto-message"), (t) => t.startsWith("Auto Measure 2 created with a "));
       await saveRecipe(page, "Run line");
       await openTab(page, "Run");
       await expectTitle(page, "Run line");
@@ -251,6 +285,18 @@ export const documentJourneys = {
       await run.click();
       const message = page.locator(".workflow-message");
       await waitForText("the workflow result", message, (t) => t.startsWith("Workflow ") && t.includes(" · Steps: "), 60000);
+      // Each tool's line on the run card: its quality, the band and verdict of the judged value
+      // (or that it only measures), confidence and trust; in Chinese throughout.
+      const toolLines = [
+        [/^QUALITY [A-Z]+ \d\.\d\d · Width 198\.000…202\.000 px OK · CONFIDENCE [A-Z ]+ · TRUST [A-Z ]+$/, /^QUALITY [A-Z]+ \d\.\d\d · MEASURE ONLY · CONFIDENCE [A-Z ]+ · TRUST [A-Z ]+$/],
+        [/^质量 \S+ \d\.\d\d · 宽度 198\.000…202\.000 px 合格 · 置信度 \S+ · 可信度 \S+$/, /^质量 \S+ \d\.\d\d · 仅测量 · 置信度 \S+ · 可信度 \S+$/],
+      ];
+      for (const [locale, [judged, measured]] of [["en", toolLines[0]], ["zh-CN", toolLines[1]]]) {
+        await page.locator(".language-control").selectOption(locale);
+        const lines = await page.locator(".workflow-tool-line").allInnerTexts();
+        expect(lines.length === 2 && judged.test(lines[0]) && measured.test(lines[1]), `the run card's tool lines in ${locale} (got ${JSON.stringify(lines)})`);
+      }
+      await page.locator(".language-control").selectOption("en");
       await step("ran");
       await drawRoi(page, { x: 300, y: 200 }, { x: 420, y: 300 });
       await openTabFromTop(page, "Run");

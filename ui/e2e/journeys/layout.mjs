@@ -144,7 +144,7 @@ async function dayState(page, problems, step) {
   await setNumber(tolerance, "PLUS", "0.25");
   await setNumber(tolerance, "MINUS", "1.125");
   await page.getByRole("button", { name: "Edge Preview" }).click();
-  await page.getByTestId("auto-edge-preview").getByText(/NOT-SUPPORTED/).waitFor({ timeout: 20000 });
+  await page.getByTestId("auto-edge-preview").getByText(/NOT SUPPORTED/).waitFor({ timeout: 20000 });
   await saveRecipe(page, longName);
   await openTab(page, "Run");
   const start = page.getByRole("button", { name: "Start batch", exact: true });
@@ -158,7 +158,7 @@ async function dayState(page, problems, step) {
     await waitForText("the run", page.locator(".workflow-message"), (t) => t.startsWith("Workflow ") && t.includes(" · Steps: "), 60000);
   }
   await openTab(page, "Auto Measure");
-  await page.getByTestId("auto-edge-preview").getByText(/NOT-SUPPORTED/).waitFor();
+  await page.getByTestId("auto-edge-preview").getByText(/NOT SUPPORTED/).waitFor();
   for (const details of await page.locator("details").all()) await details.evaluate((d) => (d.open = true));
 }
 

@@ -1,6 +1,7 @@
 // "LATEST TEST RESULT": the selected tool's entry in the shown result, at a glance.
 import type { AutoMeasurementToolResult } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
+import { statusKey } from "../i18n/messages";
 import { qualityLine, resultValuesMessage } from "../kit/valuesMessage";
 
 export function AutoImmediateResult({ result }: { result: AutoMeasurementToolResult | null }) {
@@ -13,7 +14,7 @@ export function AutoImmediateResult({ result }: { result: AutoMeasurementToolRes
           <strong className="auto-immediate-headline">
             {t("Immediate")} · {result.toolName}
           </strong>
-          <span className="auto-immediate-verdict">{t(result.status.toUpperCase())}</span>
+          <span className="auto-immediate-verdict">{t(statusKey(result.status))}</span>
           <span className="auto-immediate-value mono">{show(resultValuesMessage(result))}</span>
           <span className="auto-immediate-detail">{show(qualityLine(result))}</span>
         </>

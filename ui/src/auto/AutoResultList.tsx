@@ -1,6 +1,7 @@
 // "RESULTS": every tool result with its values, quality, indicator chips and guidance.
 import type { AutoMeasurementBatchResult } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
+import { statusKey } from "../i18n/messages";
 import { repeatabilityLine, resultChips, trustGuidance } from "./autoDisplay";
 import { qualityLine, resultValuesMessage } from "../kit/valuesMessage";
 
@@ -22,7 +23,7 @@ export function AutoResultList({ result }: { result: AutoMeasurementBatchResult 
             return (
               <li key={r.toolId} className={`auto-result ${r.status}`}>
                 <strong>
-                  {r.toolName} · {t(r.status.toUpperCase())}
+                  {r.toolName} · {t(statusKey(r.status))}
                 </strong>
                 <span className="mono">{show(resultValuesMessage(r))}</span>
                 <span>{show(qualityLine(r))}</span>

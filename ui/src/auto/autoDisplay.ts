@@ -1,11 +1,9 @@
 // Texts of automatic results as the auto tab shows them beside the value and quality lines: the
 // edge preview lines, the indicator chips and the trust guidance. Core texts go through the catalogue when shown.
 import type { AutoMeasurementEdgePreview, AutoMeasurementToolResult } from "../gateway/records";
-import { deferred, joinMessages, type DeferredMessage } from "../i18n/messages";
+import { deferred, joinMessages, statusMessage, type DeferredMessage } from "../i18n/messages";
 import { repeatabilityRangeText } from "./autoResults";
 import { translateAutoMeasurementMessage } from "../kit/translateAutoMeasurementMessage";
-
-const upper = (text: string): DeferredMessage => deferred(text.toUpperCase(), {});
 
 export interface ResultChip {
   text: DeferredMessage;
@@ -14,7 +12,7 @@ export interface ResultChip {
 
 export function resultChips(result: AutoMeasurementToolResult): ResultChip[] {
   const d = result.diagnostics;
-  const chip = (source: string, status: string, state = status): ResultChip => ({ text: deferred(source, { status: upper(status) }), state });
+  const chip = (source: string, status: string, state = status): ResultChip => ({ text: deferred(source, { status: statusMessage(status) }), state });
   const chips = [
     chip("ROI {status}", d.roiQuality.status),
     chip("IMAGE {status}", d.imageQuality.status),
@@ -42,15 +40,15 @@ export function trustGuidance(result: AutoMeasurementToolResult): DeferredMessag
 
 export function edgePreviewLines(p: AutoMeasurementEdgePreview): DeferredMessage[] {
   return [
-    joinMessages([deferred("EDGE PREVIEW", {}), upper(p.status)], " · "),
+    joinMessages([deferred("EDGE PREVIEW", {}), statusMessage(p.status)], " · "),
     deferred("{roi} · {direction} · {polarity} · threshold {threshold}", {
       roi: p.roiName,
-      direction: upper(p.direction),
-      polarity: upper(p.polarity.replace(/-/g, " ")),
+      direction: statusMessage(p.direction),
+      polarity: statusMessage(p.polarity),
       threshold: p.threshold,
     }),
     p.usesPairPreview
-      ? deferred("A {a} pts · B {b} pts · quality {quality}", { a: p.edgePointCountA, b: p.edgePointCountB, quality: upper(p.edgeQuality) })
+      ? deferred("A {a} pts · B {b} pts · quality {quality}", { a: p.edgePointCountA, b: p.edgePointCountB, quality: statusMessage(p.edgeQuality) })
       : deferred("{count} candidate pts", { count: p.edgePointCount }),
     translateAutoMeasurementMessage(p.message),
   ];

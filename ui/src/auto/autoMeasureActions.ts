@@ -1,7 +1,7 @@
 // Measuring: a run of the selected tool or of all, the edge preview, the repeatability test, and
 // exporting the result and opening its folder.
 import type { AutoMeasurementExportFormat } from "../gateway/records";
-import { deferred } from "../i18n/messages";
+import { deferred, statusMessage } from "../i18n/messages";
 import { autoExportRecipeName, whileBusy } from "../kit/shellPort";
 import { mergeAutoMeasurementResults, repeatabilityRangeText } from "./autoResults";
 import { selectedTool } from "./autoState";
@@ -82,7 +82,7 @@ export async function testRepeatability(ctx: AutoContext) {
     const summary = answer.summary;
     ctx.say(
       deferred("Repeatability {quality} · {valid}/{requested} valid · {range}. {message}", {
-        quality: deferred(summary.quality.toUpperCase(), {}),
+        quality: statusMessage(summary.quality),
         valid: summary.validRuns,
         requested: summary.runsRequested,
         range: repeatabilityRangeText(summary),

@@ -57,7 +57,12 @@ const coreLines = {
   inspectionNg: "1 of 2 ROI results exceed the difference threshold.",
   autoBranch: "2 enabled tools · 2 measured · 1 OK · 0 NG · 0 warning · 0 error.",
   manualNotReplayed: "Manual measurement definitions are stored, but Run Workflow does not replay manual pointer input.",
+  calibrationSummary: "Calibration quality: Good - Calibration line length is good.",
+  calibrationDetail: "Calibration: Available | quality Good - Calibration line length is good.",
 };
+// Core lines no catalogue text holds as a whole: shown whole as the core wrote them, though parts
+// of them are catalogue texts, never half translated.
+const shownWhole = [coreLines.calibrationSummary, coreLines.calibrationDetail];
 
 const runningCamera: CameraStatus = {
   lifecycle: "running",
@@ -250,7 +255,7 @@ function documentStates(): SweptState[] {
       summaryLines: [
         "Capture source and frame size are ready.",
         "Measurement: 1 manual, 0 enabled / 0 auto tools",
-        "Calibration quality: Good - Calibration line length is good.",
+        coreLines.calibrationSummary,
         coreLines.manualNotReplayed,
         "Setup: Warning",
       ],
@@ -264,7 +269,7 @@ function documentStates(): SweptState[] {
           stepType: "measure",
           title: "Run measurements",
           statusText: "Ready",
-          detailLines: ["Manual items: 1", coreLines.manualNotReplayed, "Calibration: Available | quality Good - Calibration line length is good."],
+          detailLines: ["Manual items: 1", coreLines.manualNotReplayed, coreLines.calibrationDetail],
         },
       ],
       summaryLines: [
@@ -274,7 +279,7 @@ function documentStates(): SweptState[] {
         "2. Run measurements",
         "   Manual items: 1",
         `   ${coreLines.manualNotReplayed}`,
-        "   Calibration: Available | quality Good - Calibration line length is good.",
+        `   ${coreLines.calibrationDetail}`,
         "   Status: Ready",
       ],
     },
@@ -294,7 +299,27 @@ function documentStates(): SweptState[] {
     });
   const project = storedProject({ name: "Line A project" });
   const projectPanel = createElement(ProjectPanel, {
-    state: { ...initialProjectState, loaded: project, name: project.draft.name, message: deferred("Loaded revision {revision}. Workspace settings applied.", { revision: 1 }) },
+    state: {
+      ...initialProjectState,
+      loaded: project,
+      name: project.draft.name,
+      message: deferred("Loaded revision {revision}. Workspace settings applied.", { revision: 1 }),
+      library: [
+        {
+          projectId: project.projectId,
+          name: project.draft.name,
+          mode: "mixed",
+          revision: 3,
+          updatedAtMs: 2,
+          frameSize,
+          roiCount: 2,
+          hasReference: true,
+          hasCalibration: true,
+          manualMeasurementCount: 1,
+          unreadable: false,
+        },
+      ],
+    },
     actions: none<ProjectActions>(),
     frameSize,
     roiCount: 2,
@@ -394,11 +419,21 @@ function documentStates(): SweptState[] {
     createElement(RunStation, { ...(station.props as object), state: { ...run, ...state, result: { ...result, overallStatus } }, stale } as never);
   return [
     ["the recipe tab at start", recipePanel(initialRecipeState)],
-    ["a checked and previewed recipe", recipePanel(checked)],
+    ["a checked and previewed recipe", recipePanel(checked), [...shownWhole, "检测 · 版本 1 · 2 个自动工具"]],
     ["the project tab at start", createElement(ProjectPanel, { ...(projectPanel.props as object), state: initialProjectState } as never)],
-    ["a loaded project", projectPanel],
+    ["a loaded project", projectPanel, ["混合 · 版本 3"]],
     ["the run tab at start", createElement(RunStation, { ...(station.props as object), state: initialRunState, loadedRecipe: null } as never)],
-    ["the run tab during a batch", station],
+    [
+      "the run tab during a batch",
+      station,
+      [
+        "Bearing line · 混合 · 版本 1",
+        "不合格 · 2 个 ROI · 1 个不合格 · 0 个失败",
+        "1 个合格 · 0 个不合格 · 已测量 2/2",
+        "质量 良好 0.90 · 仅测量 · 置信度 良好 · 可信度 良好",
+        "质量 良好 0.90 · 宽度 12.000…13.000 px 合格 · 置信度 良好 · 可信度 警告",
+      ],
+    ],
     ["the run tab with a stale result", earlier({}, true, "passed"), ["先前通过 · 此次运行后设置已更改。"]],
     ["the run tab with a recovered result", earlier({ resultRecovered: true }, false, "failed"), ["已恢复先前的失败结果 · 未运行新的检测。"]],
   ];
@@ -447,7 +482,10 @@ const h = {
   autoResult() {
     const stable = toolResult("auto-tool-1", "measured", 39.9);
     stable.quality = { ...stable.quality, message: "Edge pair is stable." };
-    return batchResult("auto-run-1", [stable, toolResult("auto-tool-2", "measured", 12.5)]);
+    const judged = toolResult("auto-tool-2", "ok", 12.5);
+    judged.values[0].tolerance = { configured: true, status: "ok", mode: "min-max", lowerLimit: 12, upperLimit: 13, unit: "px", message: "Measured value is inside tolerance." };
+    judged.diagnostics.trustworthiness.status = "warning";
+    return batchResult("auto-run-1", [stable, judged]);
   },
 };
 

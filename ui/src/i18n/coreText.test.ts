@@ -6,7 +6,10 @@ describe("a core text in Simplified Chinese", () => {
   it.each([
     ["a catalogue text", "Edge pair is stable.", "边缘对稳定。"],
     ["a sentence written from a key with counts", "1 of 2 ROI results exceed the difference threshold.", "2 个 ROI 结果中有 1 个超出差异阈值。"],
-    ["findings joined by the separator, the known ones translated", "2 enabled tools · 2 measured · OK", "2 个已启用工具 · 2 measured · 合格"],
+    // A line is translated whole or not at all, however many of its parts the catalogue knows.
+    ["findings joined by the separator, no key as a whole", "2 enabled tools · 2 measured · 1 OK · 0 NG · 0 warning · 0 error.", "2 enabled tools · 2 measured · 1 OK · 0 NG · 0 warning · 0 error."],
+    ["catalogue texts joined by the separator", "OK · Edge pair is stable.", "OK · Edge pair is stable."],
+    ["a key whose value holds the separator", "Unified Job Report exported · /tmp/a · b", "统一作业报告已导出 · /tmp/a · b"],
     ["a count that is no whole number", "Candidate points found: 2.5.", "Candidate points found: 2.5."],
     ["a text the catalogue does not hold", "Edge 3 of 4 is weak.", "Edge 3 of 4 is weak."],
     ["a path with separators", "/tmp/a · b/run-1", "/tmp/a · b/run-1"],

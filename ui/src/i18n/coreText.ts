@@ -1,7 +1,9 @@
-// The core writes its texts out in full: counts and names already inside the sentence, several
-// findings joined by " · ". Such a text is read back into the catalogue text it was made from and
-// its values, so the display language applies to it as to the page's own texts. A text the
-// catalogue does not hold, whole or in parts, stays exactly as it came.
+// The core writes its texts out in full, counts and names already inside the sentence. Such a
+// text is read back into the catalogue text it was made from and its values, so the display
+// language applies to it as to the page's own texts. Only a whole text is read: one the catalogue
+// does not hold, whole or as a key with placeholders, stays exactly as it came, because a line
+// translated where its parts happen to be known would read half in one language and half in the
+// other.
 import { MessageCatalogue } from "./catalogue";
 import type { DeferredMessage, DeferredRecord, MessageValue } from "./messages";
 
@@ -49,7 +51,6 @@ function keyPatterns(): KeyPattern[] {
   return patterns;
 }
 
-const separator = " · ";
 const record = (source: string, values: Record<string, MessageValue>): DeferredRecord => ({ source, values });
 const cache = new Map<string, DeferredMessage>();
 const cacheLimit = 4000;
@@ -67,15 +68,6 @@ function readText(text: string, depth: number): DeferredMessage {
     const values: Record<string, MessageValue> = {};
     p.names.forEach((name, i) => (values[name] = valueOf(match[i + 1], depth)));
     return record(p.key, values);
-  }
-  if (text.includes(separator)) {
-    const parts = text.split(separator);
-    const read = parts.map((part) => (has(part) ? record(part, {}) : readText(part, depth)));
-    if (read.some((r) => typeof r !== "string")) {
-      const values: Record<string, MessageValue> = {};
-      read.forEach((r, i) => (values[`part${i}`] = r));
-      return record(read.map((_, i) => `{part${i}}`).join(separator), values);
-    }
   }
   return text;
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { MessageCatalogue } from "./catalogue";
 import { isAlreadyReconciledError, isBatchBindingError, isOutcomeAmbiguousError, mapCommandError } from "./commandErrors";
-import { deferred, fillPlaceholders, placeholderNames, showMessage, statusWord, translateMessage } from "./messages";
+import { deferred, fillPlaceholders, placeholderNames, showMessage, statusKey, statusWord, translateMessage } from "./messages";
 import { negotiateLocale, startupLocale } from "./negotiate";
 import { parseTextSize } from "./textSize";
 
@@ -70,19 +70,70 @@ describe("translation and placeholders", () => {
     ["zh-CN", "passed", "通过"],
     ["zh-CN", "failed", "失败"],
     ["zh-CN", "Warning", "警告"],
+    ["zh-CN", "not-started", "未开始"],
+    ["en", "not-started", "not-started"],
     ["zh-CN", "in-review", "in-review"],
-  ])("a status word in %s: %s is %s (looked up upper-cased, else kept)", (tag, status, shown) => {
+  ])("a status word in %s: %s is %s (looked up as the catalogue keys it, else kept)", (tag, status, shown) => {
     expect(statusWord(tag, status)).toBe(shown);
+  });
+});
+
+describe("the status words of the records", () => {
+  // Every word the core's records can hold, read from the core's own list, so that a status the
+  // core gains without a catalogue text fails here rather than showing in English.
+  const enumTexts = Object.values(
+    import.meta.glob("../../../src/records/enum_texts.hpp", { query: "?raw", import: "default", eager: true }) as Record<string, string>,
+  ).join("");
+  const wordsOf = (record: string) => {
+    const m = new RegExp(`KESTRUM_ENUM_TEXTS\\(${record},([^;]*)\\);`).exec(enumTexts);
+    return m ? [...m[1].matchAll(/"([^"]*)"sv/g)].map((w) => w[1]) : [];
+  };
+  // The records whose words the page shows as status labels.
+  const shownAsStatus = [
+    "AutoMeasurementResultStatus",
+    "AutoMeasurementQualityLevel",
+    "AutoMeasurementDiagnosticStatus",
+    "AutoMeasurementConfidenceLevel",
+    "AutoMeasurementDirection",
+    "AutoMeasurementEdgePolarity",
+    "CalibrationQualityLevel",
+    "ReferenceInspectionDecision",
+    "RecipeMode",
+    "ProjectMode",
+    "RecipeValidationSeverity",
+    "RecipeExecutionPreviewSeverity",
+    "SetupReadinessStatus",
+    "WorkflowRunStatus",
+    "WorkflowStepStatus",
+    "WorkflowNodeStatus",
+    "BatchSessionStatus",
+    "CameraLifecycle",
+    "CameraControlScope",
+  ];
+  const words = shownAsStatus.flatMap((record) => {
+    const found = wordsOf(record);
+    return found.length > 0 ? found.map((word) => [record, word]) : [[record, "(no such record)"]];
+  });
+
+  it.each(words)("%s %s has a catalogue text", (_record, word) => {
+    const key = statusKey(word);
+    expect(Object.prototype.hasOwnProperty.call(MessageCatalogue, key), key).toBe(true);
+  });
+
+  it("reads a hyphen as a blank, as the catalogue keys the words", () => {
+    expect(statusKey("not-started")).toBe("NOT STARTED");
+    expect(translateMessage("zh-CN", statusKey("not-started"))).toBe("未开始");
+    expect(translateMessage("zh-CN", statusKey("dark-to-light"))).toBe("暗 → 亮");
   });
 });
 
 describe("catalogue", () => {
   const entries = Object.entries(MessageCatalogue);
 
-  // 1,104 texts of the interface and the core, 26 of the stage and the measurement panels, and 12
-  // of the recipe tab and the run station.
-  it("holds 1,142 unique keys", () => {
-    expect(entries.length).toBe(1142);
+  // 1,104 texts of the interface and the core, 26 of the stage and the measurement panels, 12 of
+  // the recipe tab and the run station, and 24 status words and run card texts.
+  it("holds 1,166 unique keys", () => {
+    expect(entries.length).toBe(1166);
   });
 
   it("every value keeps its key's placeholders by name", () => {

@@ -63,11 +63,16 @@ export function asTyped(text: string): DeferredRecord {
   return { source: "{text}", values: { text } };
 }
 
-// A record's status word ("passed") inside a sentence. The catalogue keys status words in upper
-// case, so the word is looked up so; where the language has no word for it (English) the record's
-// own text stays.
+// A record's status word ("not-started") as the catalogue keys it: upper case, a blank for each
+// hyphen, the way the page shows it as a label.
+export const statusKey = (status: string) => status.replace(/-/g, " ").toUpperCase();
+
+export const statusMessage = (status: string): DeferredRecord => deferred(statusKey(status), {});
+
+// A record's status word inside a sentence: looked up as the catalogue keys it; where the language
+// has no word for it (English) the record's own text stays.
 export function statusWord(tag: string, status: string): string {
-  const key = status.toUpperCase();
+  const key = statusKey(status);
   const shown = translateMessage(tag, key);
   return shown === key ? status : shown;
 }

@@ -1,11 +1,9 @@
 // The value and quality lines of an automatic result, read on the auto tab, the measurement board
 // and the run station alike.
 import type { AutoMeasurementToolResult, AutoMeasurementValue } from "../gateway/records";
-import { deferred, joinMessages, nested, type DeferredMessage } from "../i18n/messages";
+import { deferred, joinMessages, nested, statusMessage, type DeferredMessage } from "../i18n/messages";
 import { fixed } from "../i18n/format";
 import { translateAutoMeasurementMessage } from "./translateAutoMeasurementMessage";
-
-const upper = (text: string): DeferredMessage => deferred(text.toUpperCase(), {});
 
 export function valuesMessage(values: readonly AutoMeasurementValue[], digits: number): DeferredMessage {
   return joinMessages(
@@ -21,7 +19,7 @@ export function resultValuesMessage(result: AutoMeasurementToolResult): Deferred
 
 export function qualityLine(result: AutoMeasurementToolResult): DeferredMessage {
   return deferred("Quality {quality} · {score}% · {message}", {
-    quality: upper(result.quality.level),
+    quality: statusMessage(result.quality.level),
     score: fixed(result.quality.score * 100, 0),
     message: nested(translateAutoMeasurementMessage(result.quality.message)),
   });

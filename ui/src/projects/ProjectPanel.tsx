@@ -1,5 +1,6 @@
 // The project tab: stored projects and the name and notes of the one being edited.
 import { useLocale } from "../i18n/LocaleProvider";
+import { statusKey } from "../i18n/messages";
 import { ActiveBatchLock } from "../kit/ActiveBatchLock";
 import type { Size } from "../gateway/records";
 import type { ProjectActions } from "./projectActions";
@@ -124,7 +125,7 @@ export function ProjectPanel({
             <strong className="long-text" title={entry.name}>
               {entry.name}
             </strong>
-            <span>{entry.unreadable ? t("UNREADABLE — contact support") : `${t(entry.mode.toUpperCase())} · REV ${entry.revision}`}</span>
+            <span>{entry.unreadable ? t("UNREADABLE — contact support") : `${t(statusKey(entry.mode))} · ${t("REV {revision}", { revision: entry.revision })}`}</span>
             <span>{libraryDate(entry.updatedAtMs, locale)}</span>
           </button>
         ))}

@@ -2,6 +2,7 @@
 // setup check and the execution preview.
 import type { ReportDefinition } from "../gateway/libraryRecords";
 import { useLocale } from "../i18n/LocaleProvider";
+import { statusKey } from "../i18n/messages";
 import { ActiveBatchLock } from "../kit/ActiveBatchLock";
 import type { RecipeActions } from "./recipeActions";
 import { automationRoleLabel } from "./recipeRules";
@@ -102,7 +103,7 @@ export function RecipePanel({
         />
         <p className="recipe-current">
           {loaded
-            ? `${t(loaded.draft.mode.toUpperCase())} · ${t("REV {revision}", { revision: loaded.revision })} · ${autoToolCount} AUTO TOOLS`
+            ? `${t(statusKey(loaded.draft.mode))} · ${t("REV {revision}", { revision: loaded.revision })} · ${t("{count} AUTO TOOLS", { count: autoToolCount })}`
             : `${t("SETUP DRAFT")} · ${t(roiCount === 1 ? "{count} ROI" : "{count} ROIS", { count: roiCount })}`}
         </p>
       </div>
@@ -159,7 +160,7 @@ export function RecipePanel({
       {state.setupCheck ? (
         <div className={`card compact recipe-diagnostics setup-check ${state.setupCheck.severity}`}>
           <p className="field-label">
-            {t("SETUP CHECK")} · {t(state.setupCheck.severity.toUpperCase())}
+            {t("SETUP CHECK")} · {t(statusKey(state.setupCheck.severity))}
           </p>
           {state.setupCheck.issues.length === 0 ? (
             <p>{t("All configured branches are ready.")}</p>
@@ -184,7 +185,7 @@ export function RecipePanel({
       {state.executionPreview ? (
         <div className={`card compact recipe-diagnostics preview execution-preview ${state.executionPreview.severity}`}>
           <p className="field-label">
-            {t("EXECUTION PREVIEW")} · {t(state.executionPreview.severity.toUpperCase())}
+            {t("EXECUTION PREVIEW")} · {t(statusKey(state.executionPreview.severity))}
           </p>
           <ol>
             {state.executionPreview.steps.map((step) => (
@@ -228,7 +229,7 @@ export function RecipePanel({
             <strong className="long-text" title={entry.name}>
               {entry.name}
             </strong>
-            <span>{entry.unreadable ? t("UNREADABLE — contact support") : `${t(entry.mode.toUpperCase())} · ${t(automationRoleLabel(entry))}`}</span>
+            <span>{entry.unreadable ? t("UNREADABLE — contact support") : `${t(statusKey(entry.mode))} · ${t(automationRoleLabel(entry))}`}</span>
             <span>{libraryDate(entry.updatedAtMs, locale)}</span>
           </button>
         ))}

@@ -91,21 +91,21 @@ async function loadedHarness(recipe = storedRecipe()) {
 
 describe("diagnostics lines", () => {
   it.each([
-    // The reason at the end of a core line is a catalogue text of its own.
-    ["Calibration quality: Good - Calibration line length is good.", "Calibration quality: Good - 标定线长度良好。"],
+    // A line the catalogue lacks stays whole as the core wrote it, also where its reason is a
+    // catalogue text of its own.
+    ["Calibration quality: Good - Calibration line length is good.", "Calibration quality: Good - Calibration line length is good."],
     [
       "Auto calibration: Gap 1 | Available | quality Good - Calibration line length is good.",
-      "Auto calibration: Gap 1 | Available | quality Good - 标定线长度良好。",
+      "Auto calibration: Gap 1 | Available | quality Good - Calibration line length is good.",
     ],
-    // A reason the catalogue lacks, and a line without one, stay as the core wrote them.
-    ["ROI quality: Gap 1 | Unknown - run Edge Preview", "ROI quality: Gap 1 | Unknown - run Edge Preview"],
     ["Width tolerance: Gap 1 | Not set", "Width tolerance: Gap 1 | Not set"],
+    ["Capture source and frame size are ready.", "采集来源和画面尺寸已就绪。"],
     // The execution summary indents a step's details; the text after the indent is looked up.
     [
       "   Manual measurement definitions are stored, but Run Workflow does not replay manual pointer input.",
       "   已保存手动测量定义，但运行工作流不会重放手动指针输入。",
     ],
-    ["   Calibration: Available | quality Good - Calibration line length is good.", "   Calibration: Available | quality Good - 标定线长度良好。"],
+    ["   Calibration: Available | quality Good - Calibration line length is good.", "   Calibration: Available | quality Good - Calibration line length is good."],
   ])("%s", (line, chinese) => {
     expect(showMessage("zh-CN", diagnosticLine(line))).toBe(chinese);
     expect(showMessage("en", diagnosticLine(line))).toBe(line);

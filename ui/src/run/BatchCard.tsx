@@ -1,6 +1,7 @@
 // The active or latest Batch: its id, recipe, status and figures.
 import type { BatchSessionInfo } from "../gateway/libraryRecords";
 import { useLocale } from "../i18n/LocaleProvider";
+import { statusKey } from "../i18n/messages";
 import { fitColumns } from "../kit/fitText";
 
 export function BatchCard({ batch }: { batch: BatchSessionInfo }) {
@@ -23,7 +24,7 @@ export function BatchCard({ batch }: { batch: BatchSessionInfo }) {
         {batch.batchId}
       </strong>
       <p className="long-text">
-        {batch.recipeName} · {t(batch.status.toUpperCase())}
+        {batch.recipeName} · {t(statusKey(batch.status))}
       </p>
       <dl className="batch-stat-grid" ref={fitColumns}>
         {figures.map(([label, value]) => (

@@ -1,6 +1,7 @@
 // The runs of one batch, newest first; each opens that run's output folder.
 import type { BatchRunItem } from "../gateway/libraryRecords";
 import { useLocale } from "../i18n/LocaleProvider";
+import { statusKey, statusWord } from "../i18n/messages";
 import { batchRunItemSummary } from "./runRules";
 
 export function BatchRunHistory({ items, itemClass, onOpen }: { items: readonly BatchRunItem[]; itemClass?: string; onOpen: (runId: string) => void }) {
@@ -8,7 +9,7 @@ export function BatchRunHistory({ items, itemClass, onOpen }: { items: readonly 
   return (
     <div className="batch-run-history">
       {[...items].reverse().map((item) => {
-        const summary = batchRunItemSummary(item).map(show).join(" · ");
+        const summary = batchRunItemSummary(item, (status) => statusWord(locale, status)).map(show).join(" · ");
         return (
           <button
             key={item.runId}
@@ -18,7 +19,7 @@ export function BatchRunHistory({ items, itemClass, onOpen }: { items: readonly 
             onClick={() => onOpen(item.runId)}
           >
             <strong>
-              {new Date(item.startedAtMs).toLocaleDateString(locale)} · {t(item.workflowStatus.toUpperCase())}
+              {new Date(item.startedAtMs).toLocaleDateString(locale)} · {t(statusKey(item.workflowStatus))}
             </strong>
             <span className="long-text">{summary}</span>
             <span className="run-entry-open">{t("OPEN")}</span>

@@ -3,8 +3,9 @@
 import type { WorkflowRunResult } from "../gateway/libraryRecords";
 import type { ManualMeasurementResult } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
-import { roiPercentText } from "./runRules";
-import { qualityLine, resultValuesMessage } from "../kit/valuesMessage";
+import { statusKey } from "../i18n/messages";
+import { roiPercentText, workflowToolLine } from "./runRules";
+import { resultValuesMessage } from "../kit/valuesMessage";
 import { manualMetricsText } from "../kit/manualMetricsText";
 
 export function ResultLists({ result, manualResults }: { result: WorkflowRunResult; manualResults: ManualMeasurementResult[] }) {
@@ -22,7 +23,7 @@ export function ResultLists({ result, manualResults }: { result: WorkflowRunResu
                   {r.failureReason ? ` · ${t(r.failureReason)}` : ""}
                 </span>
               </span>
-              <span className="roi-verdict">{t(r.decision.toUpperCase())}</span>
+              <span className="roi-verdict">{t(statusKey(r.decision))}</span>
             </li>
           ))}
         </ul>
@@ -33,8 +34,8 @@ export function ResultLists({ result, manualResults }: { result: WorkflowRunResu
             <li key={r.toolId} className={r.status}>
               <strong>{r.toolName}</strong>
               <span className="mono">{show(resultValuesMessage(r))}</span>
-              <span>{show(qualityLine(r))}</span>
-              <span>{t(r.status.toUpperCase())}</span>
+              <span className="workflow-tool-line">{show(workflowToolLine(r))}</span>
+              <span>{t(statusKey(r.status))}</span>
             </li>
           ))}
         </ul>

@@ -3,7 +3,7 @@
 import type { RecipeDocument } from "../gateway/libraryRecords";
 import type { ManualMeasurementResult } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
-import { statusWord } from "../i18n/messages";
+import { statusKey, statusWord } from "../i18n/messages";
 import type { RunActions } from "./runActions";
 import {
   lastBatchOfRecipe,
@@ -212,9 +212,9 @@ export function RunStation({
         </p>
         {result ? (
           <>
-            <strong className="workflow-result-status">{t(stale ? "STALE" : state.resultRecovered ? "RECOVERED" : result.overallStatus.toUpperCase())}</strong>
+            <strong className="workflow-result-status">{t(stale ? "STALE" : state.resultRecovered ? "RECOVERED" : statusKey(result.overallStatus))}</strong>
             <p className="long-text">
-              {result.recipeName} · {t(result.recipeMode.toUpperCase())} · {t("REV {revision}", { revision: result.recipeRevision })}
+              {result.recipeName} · {t(statusKey(result.recipeMode))} · {t("REV {revision}", { revision: result.recipeRevision })}
             </p>
             <p>
               {stale
@@ -240,7 +240,7 @@ export function RunStation({
                 <dt>{t("INSPECTION")}</dt>
                 <dd>
                   {result.inspectionResult
-                    ? `${t(result.inspectionResult.decision.toUpperCase())} · ${t("{count} ROI", { count: result.inspectionResult.roiCount })} · ${result.inspectionResult.ngCount} NG · ${result.inspectionResult.failedCount} failed`
+                    ? `${t(statusKey(result.inspectionResult.decision))} · ${t("{count} ROI", { count: result.inspectionResult.roiCount })} · ${t("{count} NG", { count: result.inspectionResult.ngCount })} · ${t("{count} failed", { count: result.inspectionResult.failedCount })}`
                     : `${t("NOT INCLUDED")} · -`}
                 </dd>
               </div>
@@ -248,7 +248,7 @@ export function RunStation({
                 <dt>{t("AUTO MEASURE")}</dt>
                 <dd>
                   {result.autoMeasurementResult
-                    ? `${result.autoMeasurementResult.okCount} OK · ${result.autoMeasurementResult.ngCount} NG · ${t("{measured}/{total} measured", {
+                    ? `${t("{count} OK", { count: result.autoMeasurementResult.okCount })} · ${t("{count} NG", { count: result.autoMeasurementResult.ngCount })} · ${t("{measured}/{total} measured", {
                         measured: result.autoMeasurementResult.measuredCount,
                         total: result.autoMeasurementResult.toolCount,
                       })}`
@@ -282,7 +282,7 @@ export function RunStation({
               <li key={step.stepIndex} className={step.status}>
                 <span className="workflow-step-index">{String(step.stepIndex).padStart(2, "0")}</span>
                 <span>
-                  {t(step.stepName)} · {t(step.status.toUpperCase())}
+                  {t(step.stepName)} · {t(statusKey(step.status))}
                   {step.message ? ` · ${t(step.message)}` : ""} · {t("DURATION · {duration} ms", { duration: step.durationMs })}
                 </span>
               </li>
@@ -299,7 +299,7 @@ export function RunStation({
             {state.history.map((item) => (
               <button key={item.runId} type="button" className={`run-entry ${item.workflowStatus}`} onClick={() => void actions.openWorkflowRunOutput(item.runId)}>
                 <strong className="long-text">
-                  {item.recipeName} · {t(item.workflowStatus.toUpperCase())}
+                  {item.recipeName} · {t(statusKey(item.workflowStatus))}
                   {item.recipeRevision > 0 ? ` · ${t("REV {revision}", { revision: item.recipeRevision })}` : ""}
                 </strong>
                 <span>{t("{date} · ROI {roiCount} · NG {ngCount}", { date: date(item.startedAtMs), roiCount: item.roiCount, ngCount: item.ngCount })}</span>
@@ -316,8 +316,8 @@ export function RunStation({
           <div className="batch-history">
             {state.batchWorkspace?.recentBatches.map((b) => (
               <button key={b.batchId} type="button" className={`run-entry ${b.status}`} onClick={() => void actions.openBatchOutput(b.batchId)}>
-                <strong className="long-text" title={`${b.recipeName} · ${t(b.status.toUpperCase())}`}>
-                  {b.recipeName} · {t(b.status.toUpperCase())}
+                <strong className="long-text" title={`${b.recipeName} · ${t(statusKey(b.status))}`}>
+                  {b.recipeName} · {t(statusKey(b.status))}
                 </strong>
                 <span>{t("{date} · {count} runs · {passRate}% pass", { date: date(b.startedAtMs), count: b.totalCount, passRate: b.passRate.toFixed(1) })}</span>
                 <span className="long-id" title={b.batchId}>

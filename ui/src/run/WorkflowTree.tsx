@@ -1,7 +1,8 @@
 // The recipe's workflow as a tree of steps, each with its state.
 import type { WorkflowOverviewNode } from "../gateway/libraryRecords";
 import { useLocale } from "../i18n/LocaleProvider";
-import { nodeStatusText, nodeTooltip, workflowTreeRows } from "./runRules";
+import { statusKey } from "../i18n/messages";
+import { nodeTooltip, workflowTreeRows } from "./runRules";
 
 export function WorkflowTree({ roots }: { roots: WorkflowOverviewNode[] }) {
   const { t } = useLocale();
@@ -25,7 +26,7 @@ export function WorkflowTree({ roots }: { roots: WorkflowOverviewNode[] }) {
                 <strong>{t(node.title)}</strong>
                 {node.message ? <span>{t(node.message)}</span> : null}
               </span>
-              <span className="workflow-tree-status">{t(nodeStatusText(node.status))}</span>
+              <span className="workflow-tree-status">{t(statusKey(node.status))}</span>
             </li>
           ))}
         </ul>

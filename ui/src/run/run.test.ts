@@ -1,11 +1,12 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { BatchSessionInfo, BatchWorkspaceSnapshot, RecipeDocument, WorkflowOverviewNode, WorkflowRunResult } from "../gateway/libraryRecords";
-import type { ReferenceRoiInspectionResult } from "../gateway/records";
-import { showMessage, type DeferredMessage } from "../i18n/messages";
+import type { AutoMeasurementToleranceResult, AutoMeasurementValue, ReferenceRoiInspectionResult } from "../gateway/records";
+import { showMessage, statusWord, type DeferredMessage } from "../i18n/messages";
 import { createWorkflowOperationStore, pendingOperationsKey } from "../kit/workflowOperationStore";
 import { createGatewayDouble, settle } from "../testing/gatewayDouble";
 import { createPanelStore } from "../kit/panelStore";
 import { storedRecipe } from "../testing/libraryRecords";
+import { toolResult } from "../testing/records";
 import { createOverviewTimer, createRunActions, type RunPort } from "./runActions";
 import {
   batchRunItemSummary,
@@ -20,6 +21,7 @@ import {
   workflowMainIssue,
   workflowNextAction,
   workflowTimingProfile,
+  workflowToolLine,
   workflowTreeRows,
 } from "./runRules";
 import { initialRunState, runReducer } from "./runState";
@@ -377,6 +379,12 @@ describe("derived run texts", () => {
     const base = { runId: "r", startedAtMs: 0, workflowStatus: "passed", autoMeasurementOkCount: 0, autoMeasurementNgCount: 0, autoMeasurementWarningCount: 0, autoMeasurementErrorCount: 0, firstToolName: "", firstMeasurementUnit: "", firstMeasurementStatus: "", firstMeasurementQuality: "", message: "" };
     expect(batchRunItemSummary({ ...base, ...item } as never).map(en).join(" · ")).toBe(text);
   });
+
+  it("a batch run item in Chinese names the record's status and quality words in Chinese too", () => {
+    const item = { runId: "r", startedAtMs: 0, workflowStatus: "passed", inspectionResult: "NG", autoMeasurementToolCount: 1, autoMeasurementOkCount: 0, autoMeasurementNgCount: 1, autoMeasurementWarningCount: 0, autoMeasurementErrorCount: 0, firstToolName: "Gap 1", firstMeasurementValue: 2, firstMeasurementUnit: "mm", firstMeasurementStatus: "not-evaluated", firstMeasurementQuality: "fair", message: "" };
+    const parts = batchRunItemSummary(item, (status) => statusWord("zh-CN", status)).map((m) => showMessage("zh-CN", m));
+    expect(parts.join(" · ")).toBe("不合格 · 自动 0 个合格 · 1 个不合格 · 0 个警告 · 0 个错误 · Gap 1 2.000 mm · 未评估 · 一般");
+  });
 });
 
 describe("the workflow tree and result lines", () => {
@@ -415,6 +423,63 @@ describe("the workflow tree and result lines", () => {
   it("shows an ROI's difference and threshold with three decimals", () => {
     const r = { differencePercent: 0.12345, thresholdPercent: 5 } as ReferenceRoiInspectionResult;
     expect(roiPercentText(r)).toBe("0.123% / 5.000%");
+  });
+});
+
+describe("the run card's tool line", () => {
+  const value = (label: string, tolerance: Partial<AutoMeasurementToleranceResult> = {}): AutoMeasurementValue => ({
+    label,
+    pixels: 400,
+    millimeters: 40,
+    value: 40,
+    unit: "mm",
+    tolerance: { configured: false, status: "not-evaluated", mode: null, lowerLimit: null, upperLimit: null, unit: "mm", message: "", ...tolerance },
+  });
+  const judged = (label: string, status: string, lowerLimit: number | null, upperLimit: number | null, unit = "mm") =>
+    value(label, { configured: true, status, mode: "min-max", lowerLimit, upperLimit, unit });
+  const tool = (values: AutoMeasurementValue[], quality: [string, number] = ["good", 0.9], confidence = "good", trust = "good") => {
+    const r = toolResult("auto-tool-1", "ok");
+    r.values = values;
+    r.quality = { ...r.quality, level: quality[0], score: quality[1] };
+    r.diagnostics.confidence.level = confidence;
+    r.diagnostics.trustworthiness.status = trust;
+    return r;
+  };
+
+  it.each([
+    [
+      "one value judged, one only measured",
+      tool([judged("Width", "ok", 39.5, 40.5), value("Height")]),
+      "QUALITY GOOD 0.90 · Width 39.500…40.500 mm OK · CONFIDENCE GOOD · TRUST GOOD",
+      "质量 良好 0.90 · 宽度 39.500…40.500 mm 合格 · 置信度 良好 · 可信度 良好",
+    ],
+    [
+      "no value judged",
+      tool([value("Distance")], ["poor", 0.125], "check", "warning"),
+      "QUALITY POOR 0.13 · MEASURE ONLY · CONFIDENCE CHECK · TRUST WARNING",
+      "质量 较差 0.13 · 仅测量 · 置信度 需检查 · 可信度 警告",
+    ],
+    [
+      "no values at all",
+      tool([], ["invalid", 0], "unknown", "not-evaluated"),
+      "QUALITY INVALID 0.00 · MEASURE ONLY · CONFIDENCE UNKNOWN · TRUST NOT EVALUATED",
+      "质量 无效 0.00 · 仅测量 · 置信度 未知 · 可信度 未评估",
+    ],
+    [
+      "a millimetre tolerance without calibration, its limits unknown",
+      tool([judged("Diameter", "not-evaluated", null, null)], ["fair", 0.5]),
+      "QUALITY FAIR 0.50 · Diameter -…- mm NOT EVALUATED · CONFIDENCE GOOD · TRUST GOOD",
+      "质量 一般 0.50 · 直径 -…- mm 未评估 · 置信度 良好 · 可信度 良好",
+    ],
+    [
+      "two values judged, in pixels",
+      tool([judged("Width", "ng", 10.12345, 12.5, "px"), judged("Height", "ok", 0, 8.0004, "px")]),
+      "QUALITY GOOD 0.90 · Width 10.123…12.500 px NG · Height 0.000…8.000 px OK · CONFIDENCE GOOD · TRUST GOOD",
+      "质量 良好 0.90 · 宽度 10.123…12.500 px 不合格 · 高度 0.000…8.000 px 合格 · 置信度 良好 · 可信度 良好",
+    ],
+  ])("%s", (_case, result, english, chinese) => {
+    expect(showMessage("en", workflowToolLine(result))).toBe(english);
+    expect(showMessage("zh-CN", workflowToolLine(result))).toBe(chinese);
   });
 });
 

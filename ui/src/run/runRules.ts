@@ -9,7 +9,7 @@ import type {
   WorkflowOverviewNode,
   WorkflowRunResult,
 } from "../gateway/libraryRecords";
-import { deferred, type DeferredMessage } from "../i18n/messages";
+import { deferred, joinMessages, nested, statusKey, statusMessage, type DeferredMessage } from "../i18n/messages";
 
 export function resultIsStale(
   result: WorkflowRunResult | null,
@@ -73,7 +73,38 @@ export function workflowTimingProfile(result: WorkflowRunResult): DeferredMessag
   return deferred("TIMING PROFILE · steps {profiled} ms · native overhead {overhead} ms", { profiled, overhead });
 }
 
-export function batchRunItemSummary(item: BatchRunItem): DeferredMessage[] {
+const limitText = (limit: number | null) => (limit === null ? "-" : fixed(limit, 3));
+
+// The run card's line for an automatic tool: its quality, the limits and verdict of every value
+// judged against a tolerance, and how far the result can be trusted. Each part is a catalogue
+// text of its own, so the line reads in one language throughout.
+export function workflowToolLine(result: AutoMeasurementToolResult): DeferredMessage {
+  const judged = result.values
+    .filter((v) => v.tolerance.configured)
+    .map((v) =>
+      deferred("{label} {lower}…{upper} {unit} {status}", {
+        label: nested(v.label),
+        lower: limitText(v.tolerance.lowerLimit),
+        upper: limitText(v.tolerance.upperLimit),
+        unit: v.tolerance.unit,
+        status: statusMessage(v.tolerance.status),
+      }),
+    );
+  const d = result.diagnostics;
+  return joinMessages(
+    [
+      deferred("QUALITY {quality} {score}", { quality: statusMessage(result.quality.level), score: fixed(result.quality.score, 2) }),
+      ...(judged.length > 0 ? judged : ["MEASURE ONLY"]),
+      deferred("CONFIDENCE {status}", { status: statusMessage(d.confidence.level) }),
+      deferred("TRUST {status}", { status: statusMessage(d.trustworthiness.status) }),
+    ],
+    " · ",
+  );
+}
+
+// The record's status and quality words are given as the display language names them (`word`),
+// so that the line reads in one language.
+export function batchRunItemSummary(item: BatchRunItem, word: (status: string) => string = (status) => status): DeferredMessage[] {
   const parts: DeferredMessage[] = [item.inspectionResult || "No inspection"];
   parts.push(
     item.autoMeasurementToolCount > 0
@@ -92,8 +123,8 @@ export function batchRunItemSummary(item: BatchRunItem): DeferredMessage[] {
         tool: item.firstToolName || "Measurement",
         value: item.firstMeasurementValue.toFixed(3),
         unit: item.firstMeasurementUnit,
-        status: deferred(item.firstMeasurementStatus || "Not evaluated", {}),
-        quality: deferred(item.firstMeasurementQuality || "No quality", {}),
+        status: item.firstMeasurementStatus ? word(item.firstMeasurementStatus) : deferred("Not evaluated", {}),
+        quality: item.firstMeasurementQuality ? word(item.firstMeasurementQuality) : deferred("No quality", {}),
       }),
     );
   }
@@ -109,9 +140,8 @@ export function lastBatchOfRecipe(workspace: BatchWorkspaceSnapshot | null, load
   return last.batchId === workspace?.activeBatch?.batchId ? null : last;
 }
 
-export const readinessStatusText = (status: string | undefined) => (status ? nodeStatusText(status) : "NO RECIPE");
+export const readinessStatusText = (status: string | undefined) => (status ? statusKey(status) : "NO RECIPE");
 
-export const nodeStatusText = (status: string) => status.replace(/-/g, " ").toUpperCase();
 
 // A workflow tree node's tooltip: what the step does (in the display language), then one
 // parameter a line as the core wrote it.

@@ -11,7 +11,7 @@ import type {
   WorkflowRunResult,
 } from "../gateway/libraryRecords";
 import { commandErrorCode, isAlreadyReconciledError, isBatchBindingError, isOutcomeAmbiguousError, mapCommandError } from "../i18n/commandErrors";
-import { deferred, nested, type DeferredMessage } from "../i18n/messages";
+import { deferred, nested, statusMessage, type DeferredMessage } from "../i18n/messages";
 import { holding, staleResult, storeText, workflowError, type RunContext } from "./runContext";
 
 const notCommitted = (error: unknown) => commandErrorCode(error) === "workflow_result_not_committed";
@@ -40,7 +40,7 @@ export async function refreshReadiness(ctx: RunContext) {
         overview,
         history,
         workflowMessage: deferred("{status} · {summary}", {
-          status: deferred(overview.readiness.status.toUpperCase(), {}),
+          status: statusMessage(overview.readiness.status),
           summary: deferred(overview.readiness.summary, {}),
         }),
       });
@@ -197,7 +197,7 @@ async function runOnce(ctx: RunContext, recovery: boolean) {
                 { path },
               )
             : deferred("Workflow {status} · Steps: {count} · {path}", {
-                status: deferred(result.overallStatus.toUpperCase(), {}),
+                status: statusMessage(result.overallStatus),
                 count: result.stepResults.length,
                 path,
               }),

@@ -1,6 +1,7 @@
 // The bar above the workspace: the brand, the recipe or project in use, the camera source, text size and language.
 import type { CameraStatus, SystemStatus } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
+import { statusKey } from "../i18n/messages";
 import { textSizes, type TextSize } from "../i18n/textSize";
 import type { TabId } from "../kit/defaults";
 
@@ -55,7 +56,7 @@ export function TopBar({
             {workspaceName}
           </span>
           <span className="workspace-mode-state">
-            {t(mode.toUpperCase())} {t("MODE")}
+            {t(statusKey(mode))} {t("MODE")}
             {modeState.kind === "stale" ? (
               <>
                 {" · "}

@@ -1,6 +1,6 @@
 // The guard before a document replaces the setup: with nothing unsaved the replacement runs at
 // once, otherwise the dialog holds it until the operator replaces anyway or goes to save.
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import type { TabId } from "../kit/defaults";
 import { goToSaveTarget, replaceGuardStep } from "../kit/unsavedChanges";
 import type { ProjectsHook } from "../projects/useProjects";
@@ -19,6 +19,15 @@ export function useReplaceGuard(
   projects: ProjectsHook,
 ) {
   const [replaceAction, setReplaceAction] = useState<(() => void) | null>(null);
+  const [chosenAction, setChosenAction] = useState<(() => void) | null>(null);
+  // A replacement the operator chose runs once the dialog has gone and the focus is back on the
+  // control that began it (the dialog's own effect gives it back first), so that the load
+  // returns the focus there when it ends rather than to the dialog's vanished button.
+  useEffect(() => {
+    if (!chosenAction) return;
+    setChosenAction(null);
+    chosenAction();
+  }, [chosenAction]);
   const guard = (action: () => void) => {
     if (replaceGuardStep(unsaved).kind === "run") action();
     else setReplaceAction(() => action);
@@ -29,7 +38,7 @@ export function useReplaceGuard(
         onReplace: () => {
           const action = replaceAction;
           setReplaceAction(null);
-          action();
+          setChosenAction(() => action);
         },
         onGoToSave: () => {
           setReplaceAction(null);
