@@ -9,7 +9,6 @@
 // its header block, and no answer is cut to a byte range.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -22,6 +21,7 @@
 #include <thread>
 
 #include "host_process.hpp"
+#include "http_client.hpp"
 #include "platform/folder_swapper.hpp"
 
 namespace kestrum::testing {
@@ -42,84 +42,33 @@ class ServeHostTest : public ::testing::Test {
         << *line;
     port_ = std::stoi(match[1]);
     token_ = match[2];
-    client_.emplace("127.0.0.1", port_);
-    client_->set_read_timeout(30, 0);
+    client_.emplace(port_);
   }
   void TearDown() override {
     if (!process_) return;
     process_->terminate();
     EXPECT_EQ(process_->wait(), 0);
   }
-  httplib::Headers cookie() const { return {{"Cookie", "kestrum_token=" + token_}}; }
+  Headers cookie() const { return {{"Cookie", "kestrum_token=" + token_}}; }
   std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
   TempHome home_;
   std::optional<HostProcess> process_;
-  std::optional<httplib::Client> client_;
+  std::optional<HttpClient> client_;
   int port_ = 0;
   std::string token_;
 };
 
 using Clock = std::chrono::steady_clock;
 
-// A connected loopback socket, or -1.
-int connect_loopback(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-bool send_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t put = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
-    if (put <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
-}
-
-// Everything the server sends until it closes the connection, within `limit`.
-std::string read_until_closed(int fd, std::chrono::milliseconds limit);
-
-// The request's bytes sent on a connection of their own, and all the server answers on it.
-std::string exchange_once(int port, std::string_view request, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-  int fd = connect_loopback(port);
-  if (fd < 0) return "<no connection>";
-  std::string answer = send_all(fd, request) ? read_until_closed(fd, limit) : "<not sent>";
-  ::close(fd);
-  return answer;
-}
-
-std::string read_until_closed(int fd, std::chrono::milliseconds limit) {
-  std::string text;
-  const auto deadline = Clock::now() + limit;
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    pollfd waiting{fd, POLLIN, 0};
-    if (left <= 0 || ::poll(&waiting, 1, static_cast<int>(left)) <= 0) return text + "<still open>";
-    char chunk[4096];
-    ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
-    if (got <= 0) return text;
-    text.append(chunk, static_cast<std::size_t>(got));
-  }
-}
-
 TEST_F(ServeHostTest, ThePageRequestWithTheTokenSetsAStrictHttpOnlyCookie) {
-  auto page = client_->Get("/?token=" + token_);
+  auto page = client_->get("/?token=" + token_);
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
-  EXPECT_EQ(page->get_header_value("Content-Type"), "text/html");
-  EXPECT_EQ(page->get_header_value("Set-Cookie"),
+  EXPECT_EQ(page->header("Content-Type"), "text/html");
+  EXPECT_EQ(page->header("Set-Cookie"),
             "kestrum_token=" + token_ + "; HttpOnly; SameSite=Strict; Path=/");
-  std::string policy = page->get_header_value("Content-Security-Policy");
+  std::string policy = page->header("Content-Security-Policy");
   EXPECT_NE(policy.find("connect-src 'self'"), std::string::npos) << policy;
   EXPECT_NE(policy.find("script-src 'self' 'sha256-"), std::string::npos) << policy;
   EXPECT_EQ(policy.find("nonce-"), std::string::npos) << policy;
@@ -128,7 +77,7 @@ TEST_F(ServeHostTest, ThePageRequestWithTheTokenSetsAStrictHttpOnlyCookie) {
 TEST_F(ServeHostTest, RequestsWithoutTheTokenAnotherHostOrAnotherOriginAreRefused) {
   struct Case {
     const char* what;
-    httplib::Headers headers;
+    Headers headers;
   };
   const Case cases[] = {
       {"no cookie", {}},
@@ -138,40 +87,40 @@ TEST_F(ServeHostTest, RequestsWithoutTheTokenAnotherHostOrAnotherOriginAreRefuse
       {"other port origin", {{"Cookie", "kestrum_token=" + token_}, {"Origin", "http://127.0.0.1:1"}}},
   };
   for (const Case& c : cases) {
-    auto command = client_->Post("/ipc/get_system_status", c.headers, "{}", "application/json");
+    auto command = client_->post("/ipc/get_system_status", c.headers, "{}", "application/json");
     ASSERT_TRUE(command) << c.what;
     EXPECT_EQ(command->status, 403) << c.what;
-    auto page = client_->Get("/", c.headers);
+    auto page = client_->get("/", c.headers);
     ASSERT_TRUE(page) << c.what;
     EXPECT_EQ(page->status, 403) << c.what;
   }
-  auto wrong_token = client_->Get("/?token=" + std::string(32, 'f'));
+  auto wrong_token = client_->get("/?token=" + std::string(32, 'f'));
   EXPECT_EQ(wrong_token->status, 403);
   // The token of the printed URL opens the page; commands need the cookie.
-  auto query_token = client_->Post("/ipc/get_system_status?token=" + token_, "{}", "application/json");
+  auto query_token = client_->post("/ipc/get_system_status?token=" + token_, {}, "{}", "application/json");
   EXPECT_EQ(query_token->status, 403);
 }
 
 TEST_F(ServeHostTest, TheCookieAndOwnOriginReachTheDispatcher) {
-  httplib::Headers headers = cookie();
-  headers.emplace("Origin", origin());
-  auto answer = client_->Post("/ipc/no_such_command", headers, "{}", "application/json");
+  Headers headers = cookie();
+  headers.emplace_back("Origin", origin());
+  auto answer = client_->post("/ipc/no_such_command", headers, "{}", "application/json");
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 400);
-  EXPECT_EQ(answer->get_header_value("Content-Type"), "application/json");
+  EXPECT_EQ(answer->header("Content-Type"), "application/json");
   EXPECT_EQ(answer->body, "\"Command no_such_command not found\"");
 
-  auto status = client_->Post("/ipc/get_system_status", headers, "{}", "application/json");
+  auto status = client_->post("/ipc/get_system_status", headers, "{}", "application/json");
   EXPECT_EQ(status->status, 200);
-  EXPECT_EQ(status->get_header_value("Content-Type"), "application/json");
+  EXPECT_EQ(status->header("Content-Type"), "application/json");
   EXPECT_EQ(status->body.substr(0, 22), R"({"appVersion":"1.0.4",)");
-  auto frame = client_->Post("/ipc/get_preview_frame", headers, "", "application/json");
+  auto frame = client_->post("/ipc/get_preview_frame", headers, "", "application/json");
   EXPECT_EQ(frame->status, 200);
-  EXPECT_EQ(frame->get_header_value("Content-Type"), "application/octet-stream");
+  EXPECT_EQ(frame->header("Content-Type"), "application/octet-stream");
   EXPECT_EQ(frame->body.substr(0, 8), "KSTRPF01");
-  auto refused = client_->Post("/ipc/set_preview_running", headers, R"({"running":"true"})", "application/json");
+  auto refused = client_->post("/ipc/set_preview_running", headers, R"({"running":"true"})", "application/json");
   EXPECT_EQ(refused->status, 400);
-  auto dialog = client_->Post("/ipc/plugin:dialog%7Copen", headers, R"({"options":{}})", "application/json");
+  auto dialog = client_->post("/ipc/plugin:dialog%7Copen", headers, R"({"options":{}})", "application/json");
   EXPECT_EQ(dialog->status, 200);
   EXPECT_EQ(dialog->body, "null");
 }
@@ -208,14 +157,14 @@ TEST_F(ServeHostTest, ACommandWhoseBodyIsNotJsonIsRefusedBeforeItRuns) {
         exchange_once(port_, head + c.type_line + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
     EXPECT_TRUE(answer.starts_with(c.status_line)) << c.type_line << ":\n" << answer;
   }
-  httplib::Headers headers = cookie();
-  headers.emplace("Origin", origin());
-  auto frame = client_->Post("/ipc/get_preview_frame", headers, "{}", "application/json");
+  Headers headers = cookie();
+  headers.emplace_back("Origin", origin());
+  auto frame = client_->post("/ipc/get_preview_frame", headers, "{}", "application/json");
   ASSERT_TRUE(frame);
   EXPECT_EQ(frame->status, 200) << frame->body;
   // The type's parameters, its letter case and the blanks around it do not matter.
   for (const char* type : {"application/json; charset=utf-8", "Application/JSON", " \tapplication/json \t;charset=utf-8"}) {
-    auto status = client_->Post("/ipc/get_system_status", headers, "{}", type);
+    auto status = client_->post("/ipc/get_system_status", headers, "{}", type);
     ASSERT_TRUE(status) << type;
     EXPECT_EQ(status->status, 200) << type;
   }
@@ -224,25 +173,24 @@ TEST_F(ServeHostTest, ACommandWhoseBodyIsNotJsonIsRefusedBeforeItRuns) {
 // The manual's files come from the resource folder beside the program, with the page's cookie;
 // a name outside the folder is not found, and is never answered with the page.
 TEST_F(ServeHostTest, TheUserManualIsServedFromTheResourceFolder) {
-  auto index = client_->Get("/manual/index.html", cookie());
+  auto index = client_->get("/manual/index.html", cookie());
   ASSERT_TRUE(index);
   EXPECT_EQ(index->status, 200);
-  EXPECT_EQ(index->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_EQ(index->header("Content-Type"), "text/html; charset=utf-8");
   EXPECT_NE(index->body.find("<h1>User manual"), std::string::npos) << index->body;
-  EXPECT_EQ(index->get_header_value("X-Content-Type-Options"), "nosniff");
-  auto sheet = client_->Get("/manual/manual.css", cookie());
+  EXPECT_EQ(index->header("X-Content-Type-Options"), "nosniff");
+  auto sheet = client_->get("/manual/manual.css", cookie());
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->status, 200);
-  EXPECT_EQ(sheet->get_header_value("Content-Type"), "text/css; charset=utf-8");
-  auto chinese = client_->Get("/manual/zh-CN.html", cookie());
+  EXPECT_EQ(sheet->header("Content-Type"), "text/css; charset=utf-8");
+  auto chinese = client_->get("/manual/zh-CN.html", cookie());
   ASSERT_TRUE(chinese);
   EXPECT_NE(chinese->body.find("<h1>\u7528\u6237\u624b\u518c</h1>"), std::string::npos);
 
-  EXPECT_EQ(client_->Get("/manual/index.html")->status, 403);
-  EXPECT_EQ(client_->Get("/manual/index.html?token=" + token_)->status, 403);
-  client_->set_url_encode(false);
+  EXPECT_EQ(client_->get("/manual/index.html")->status, 403);
+  EXPECT_EQ(client_->get("/manual/index.html?token=" + token_)->status, 403);
   for (const char* path : {"/manual/nowhere.html", "/manual/%2e%2e/manual/index.html", "/manual/..%2Fmanual%2Findex.html"}) {
-    auto refused = client_->Get(path, cookie());
+    auto refused = client_->get(path, cookie());
     ASSERT_TRUE(refused) << path;
     EXPECT_EQ(refused->status, 404) << path;
     EXPECT_EQ(refused->body.find("<html"), std::string::npos) << path;
@@ -250,26 +198,25 @@ TEST_F(ServeHostTest, TheUserManualIsServedFromTheResourceFolder) {
 }
 
 TEST_F(ServeHostTest, AMalformedCommandNameIsNotFoundUnderItsRepairedText) {
-  httplib::Headers headers = cookie();
-  headers.emplace("Origin", origin());
-  client_->set_url_encode(false);
-  auto answer = client_->Post("/ipc/get%E2%82_status%FF", headers, "{}", "application/json");
+  Headers headers = cookie();
+  headers.emplace_back("Origin", origin());
+  auto answer = client_->post("/ipc/get%E2%82_status%FF", headers, "{}", "application/json");
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 400);
   EXPECT_EQ(answer->body, "\"Command get\xEF\xBF\xBD_status\xEF\xBF\xBD not found\"");
 }
 
 TEST_F(ServeHostTest, AssetsAreServedAsTheTableSays) {
-  auto page = client_->Get("/", cookie());
+  auto page = client_->get("/", cookie());
   ASSERT_TRUE(page);
   std::smatch sheet;
   ASSERT_TRUE(std::regex_search(page->body, sheet, std::regex(R"(href="(/assets/[^"]+\.css)\")")));
-  auto style = client_->Get(sheet[1].str(), cookie());
+  auto style = client_->get(sheet[1].str(), cookie());
   EXPECT_EQ(style->status, 200);
-  EXPECT_EQ(style->get_header_value("Content-Type"), "text/css");
+  EXPECT_EQ(style->header("Content-Type"), "text/css");
   EXPECT_FALSE(style->has_header("Content-Security-Policy"));
   for (const char* path : {"/nowhere", "/index.html?x=1", "/index%2Ehtml", "/assets/"}) {
-    auto other = client_->Get(path, cookie());
+    auto other = client_->get(path, cookie());
     ASSERT_TRUE(other) << path;
     EXPECT_EQ(other->status, 200) << path;
     EXPECT_EQ(other->body, page->body) << path;
@@ -279,11 +226,11 @@ TEST_F(ServeHostTest, AssetsAreServedAsTheTableSays) {
 
 TEST_F(ServeHostTest, AnOversizedBodyIsRefusedAndTheHostKeepsServing) {
   std::string huge((64u << 20) + 1, ' ');
-  auto refused = client_->Post("/ipc/get_system_status", cookie(), huge, "application/json");
+  auto refused = client_->post("/ipc/get_system_status", cookie(), huge, "application/json");
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 413);
   EXPECT_NE(refused->body.find("larger than"), std::string::npos);
-  auto page = client_->Get("/", cookie());
+  auto page = client_->get("/", cookie());
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
 }
@@ -328,18 +275,16 @@ TEST_F(ServeHostTest, ThePageIsAnsweredWhileSlowAndIdleClientsHoldTheirConnectio
   std::atomic<bool> asking{true};
   std::vector<std::pair<std::string, double>> answers;  // what, seconds
   std::thread page([&] {
-    httplib::Client client("127.0.0.1", port_);
-    client.set_connection_timeout(20, 0);
-    client.set_read_timeout(20, 0);
-    httplib::Headers headers = cookie();
-    headers.emplace("Origin", origin());
+    HttpClient client(port_, std::chrono::seconds(20));
+    Headers headers = cookie();
+    headers.emplace_back("Origin", origin());
     while (asking) {
       auto asked = Clock::now();
-      auto got = client.Get("/?token=" + token_);
+      auto got = client.get("/?token=" + token_);
       answers.emplace_back(got ? "page " + std::to_string(got->status) : "page: no answer",
                            std::chrono::duration<double>(Clock::now() - asked).count());
       asked = Clock::now();
-      got = client.Post("/ipc/get_system_status", headers, "{}", "application/json");
+      got = client.post("/ipc/get_system_status", headers, "{}", "application/json");
       answers.emplace_back(got ? "command " + std::to_string(got->status) : "command: no answer",
                            std::chrono::duration<double>(Clock::now() - asked).count());
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -513,7 +458,7 @@ TEST_F(ServeHostTest, ARefusedCallIsAnsweredBeforeItsBodyIsRead) {
     EXPECT_NE(answer.find("Connection: close\r\n"), std::string::npos) << c.what;
     EXPECT_LT(seconds, 5.0) << c.what;
   }
-  auto status = client_->Post("/ipc/get_system_status", cookie(), "{}", "application/json");
+  auto status = client_->post("/ipc/get_system_status", cookie(), "{}", "application/json");
   ASSERT_TRUE(status);
   EXPECT_EQ(status->status, 200);
 }
@@ -521,42 +466,42 @@ TEST_F(ServeHostTest, ARefusedCallIsAnsweredBeforeItsBodyIsRead) {
 // No answer is cut to byte ranges, the manual's page nor a refusal: 200 ranges of the page get
 // the page once, whole, and no range is announced.
 TEST_F(ServeHostTest, ARangeHeaderIsIgnoredAndTheWholeAnswerSent) {
-  auto whole = client_->Get("/manual/index.html", cookie());
+  auto whole = client_->get("/manual/index.html", cookie());
   ASSERT_TRUE(whole);
   ASSERT_EQ(whole->status, 200);
   std::string ranges = "bytes=0-0";
   for (int k = 1; k < 200; ++k) ranges += "," + std::to_string(k) + "-" + std::to_string(k);
-  httplib::Headers ranged = cookie();
-  ranged.emplace("Range", ranges);
-  auto page = client_->Get("/manual/index.html", ranged);
+  Headers ranged = cookie();
+  ranged.emplace_back("Range", ranges);
+  auto page = client_->get("/manual/index.html", ranged);
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
   EXPECT_EQ(page->body, whole->body);
   EXPECT_FALSE(page->has_header("Content-Range"));
-  EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
-  EXPECT_EQ(page->get_header_value("Accept-Ranges"), "none");
-  auto app_page = client_->Get("/", ranged);
+  EXPECT_EQ(page->header("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_EQ(page->header("Accept-Ranges"), "none");
+  auto app_page = client_->get("/", ranged);
   ASSERT_TRUE(app_page);
   EXPECT_EQ(app_page->status, 200);
-  EXPECT_EQ(app_page->body, client_->Get("/", cookie())->body);
+  EXPECT_EQ(app_page->body, client_->get("/", cookie())->body);
 
-  auto refused = client_->Get("/manual/index.html", httplib::Headers{{"Range", "bytes=0-3"}});
+  auto refused = client_->get("/manual/index.html", Headers{{"Range", "bytes=0-3"}});
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 403);
   EXPECT_EQ(refused->body, "Forbidden: open the URL printed at start-up.\n");
-  auto head = client_->Head("/manual/index.html", cookie());
+  auto head = client_->head("/manual/index.html", cookie());
   ASSERT_TRUE(head);
-  EXPECT_EQ(head->get_header_value("Accept-Ranges"), "none");
-  EXPECT_EQ(head->get_header_value("Content-Length"), std::to_string(whole->body.size()));
+  EXPECT_EQ(head->header("Accept-Ranges"), "none");
+  EXPECT_EQ(head->header("Content-Length"), std::to_string(whole->body.size()));
   EXPECT_TRUE(head->body.empty());
 }
 
 TEST_F(ServeHostTest, TheManualWithoutItsSlashLeadsToIt) {
-  auto moved = client_->Get("/manual", cookie());
+  auto moved = client_->get("/manual", cookie());
   ASSERT_TRUE(moved);
   EXPECT_EQ(moved->status, 301);
-  EXPECT_EQ(moved->get_header_value("Location"), "/manual/");
-  EXPECT_EQ(client_->Get("/manual")->status, 403);
+  EXPECT_EQ(moved->header("Location"), "/manual/");
+  EXPECT_EQ(client_->get("/manual")->status, 403);
 }
 
 // The peak of the process's resident memory, in KiB, since it started or was last reset.
@@ -599,7 +544,7 @@ TEST_F(ServedManualTest, AFolderSwappedForALinkWhileItsPageIsAskedForNeverAnswer
   int not_found = 0;
   int other = 0;
   for (int k = 0; k < kRequests; ++k) {
-    auto answer = client_->Get("/manual/race/page.html", cookie());
+    auto answer = client_->get("/manual/race/page.html", cookie());
     if (!answer) {
       ++other;
     } else if (answer->body.find("OUTSIDE") != std::string::npos) {
@@ -631,14 +576,12 @@ TEST_F(ServedManualTest, ALargePageIsSentWholeWithinBoundedMemory) {
     fs::resize_file(manual_ / "large.bin", kSize);
   }
   auto fetch = [&] {
-    httplib::Client client("127.0.0.1", port_);
-    client.set_read_timeout(60, 0);
+    HttpClient client(port_, std::chrono::seconds(60));
     std::uint64_t received = 0;
     bool zeros = true;
-    auto answer = client.Get("/manual/large.bin", cookie(), [&](const char* data, std::size_t size) {
-      for (std::size_t i = 0; i < size; i += 4096) zeros = zeros && data[i] == 0;
-      received += size;
-      return true;
+    auto answer = client.get_streamed("/manual/large.bin", cookie(), [&](std::string_view piece) {
+      for (std::size_t i = 0; i < piece.size(); i += 4096) zeros = zeros && piece[i] == 0;
+      received += piece.size();
     });
     return answer && answer->status == 200 && zeros ? received : 0;
   };
@@ -667,7 +610,7 @@ TEST_F(ServeHostTest, NoManualFolderAnswersTheMissingManual) {
   ASSERT_EQ(process_->wait(), 0);
   start(place_program(home_.path() / "alone"));
   for (const char* path : {"/manual/", "/manual/index.html"}) {
-    auto answer = client_->Get(path, cookie());
+    auto answer = client_->get(path, cookie());
     ASSERT_TRUE(answer) << path;
     EXPECT_EQ(answer->status, 404) << path;
     EXPECT_EQ(answer->body, "The bundled user manual is missing. Reinstall the official app.\n") << path;
