@@ -10,11 +10,14 @@
 #include "shell/http_front.hpp"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <boost/beast/http/write.hpp>
 #include <filesystem>
+#include <limits>
 #include <list>
 #include <sstream>
 #include <string_view>
@@ -103,13 +106,32 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   const FrontLimits& limits() const { return front_.limits; }
 
-  void arm(std::chrono::milliseconds limit) {
+  // `watching_write`: the deadline of an answer's write, which is met again as long as the
+  // peer takes bytes of what the socket holds, whether or not the socket has taken more.
+  void arm(std::chrono::milliseconds limit, bool watching_write = false) {
     std::uint64_t armed = ++generation_;
+    watching_write_ = watching_write;
+    if (watching_write) unacknowledged_at_arm_ = unacknowledged_bytes();
     timer_.expires_after(limit);
-    timer_.async_wait([self = shared_from_this(), armed](const error_code& error) {
+    timer_.async_wait([self = shared_from_this(), armed, limit](const error_code& error) {
       // A wait that had already run out when the timer was set again is not this deadline.
-      if (!error && armed == self->generation_) self->close_now();
+      if (error || armed != self->generation_) return;
+      if (self->watching_write_ && self->unacknowledged_bytes() < self->unacknowledged_at_arm_) {
+        return self->arm(limit, true);
+      }
+      self->close_now();
     });
+  }
+
+  // The bytes the socket holds that the peer has not acknowledged. The socket tells its writer
+  // it has room again only once a good part of its buffer is free, which a slow reader that
+  // keeps reading may take longer than the deadline to free.
+  std::size_t unacknowledged_bytes() {
+    int bytes = 0;
+    if (::ioctl(socket_.native_handle(), SIOCOUTQ, &bytes) != 0) {
+      return std::numeric_limits<std::size_t>::max();
+    }
+    return static_cast<std::size_t>(bytes);
   }
 
   void disarm() {
@@ -271,10 +293,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   // Writes `bytes` (held by the connection until `then`) as fast as the peer takes them: the
-  // deadline is set again after every piece it took, so that a slow reader that keeps reading
-  // is never cut off.
+  // deadline is set again after every piece the socket took, and met while the peer takes
+  // bytes, so that a slow reader that keeps reading is never cut off.
   void send(std::string_view bytes, std::function<void()> then) {
-    arm(limits().write_stall);
+    arm(limits().write_stall, true);
     socket_.async_write_some(asio::buffer(bytes.data(), bytes.size()),
                              [self = shared_from_this(), bytes, then = std::move(then)](const error_code& error,
                                                                                         std::size_t taken) mutable {
@@ -341,6 +363,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::string piece_;  // the piece of it being read or written
   std::size_t served_ = 0;
   std::uint64_t generation_ = 0;
+  bool watching_write_ = false;
+  std::size_t unacknowledged_at_arm_ = 0;
   bool spare_ = false;
   std::list<Connection*>::iterator spare_at_;
   bool closed_ = false;
