@@ -167,6 +167,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void begin_request() {
     phase_ = Phase::head;
+    // A refusal before this request's head is read answers as to HTTP/1.1, body and all.
+    keep_alive_ = false;
+    head_only_ = false;
+    version_ = 11;
     continue_sent_ = false;
     arm(limits().header_deadline);
   }

@@ -792,6 +792,11 @@ TEST_F(ServeHostTest, ARefusalClosesAndNothingPipelinedAfterItIsAnswered) {
     EXPECT_FALSE(answer.ends_with("<still open>")) << c.what;
   }
   EXPECT_TRUE(call("get_preview_frame").starts_with("KSTRPF01")) << "a call pipelined after a refusal ran";
+  // A refusal after the answer to a HEAD on the same connection is a whole answer, text and all.
+  const std::string after_head =
+      exchange_once(port_, "HEAD / HTTP/1.1\r\n" + admitted + "\r\n GET / HTTP/1.1\r\n" + admitted + "\r\n");
+  EXPECT_EQ(count_answers(after_head), 2u) << after_head;
+  EXPECT_TRUE(after_head.ends_with("\r\n\r\nBad Request: a malformed request line.\n")) << after_head;
 
   // The client's word on the connection, with a second request after it that only a kept
   // connection answers.
