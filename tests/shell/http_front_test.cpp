@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "http_client.hpp"
 #include "shell/http_front.hpp"
@@ -38,9 +39,10 @@ std::uint16_t start_front() {
       {}, "\"too large\"");
   if (!front) return 0;
   (*front)->start();
-  const std::uint16_t port = (*front)->port();
-  (*front).release();  // runs until the tests end, as in the program
-  return port;
+  // Runs until the tests end, as the program's runs until it ends.
+  static std::vector<std::unique_ptr<HttpFront>> fronts;
+  fronts.push_back(std::move(*front));
+  return fronts.back()->port();
 }
 
 // A connection whose receive window is small, so that the server's writes wait for its reads.
