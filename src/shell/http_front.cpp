@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <array>
 #include <boost/beast/http/write.hpp>
 #include <filesystem>
 #include <limits>
@@ -57,6 +58,7 @@ struct HttpFront::State {
   std::size_t open = 0;  // I/O thread only, as is the list
   // The connections that may be closed for a new one, the first to go first.
   std::list<Connection*> spare;
+  std::array<char, 64u << 10> discarded;
 };
 
 Exchange refusal_exchange(const Refusal& refusal) {
@@ -183,19 +185,20 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void on_readable(const error_code& error) {
     if (error || closed_) return close_now();
     error_code status;
+    if (phase_ == Phase::lingering) {
+      // What a peer sends after the end is dropped, through one buffer all such peers share.
+      socket_.read_some(asio::buffer(front_.discarded), status);
+      if (status && status != asio::error::would_block && status != asio::error::try_again) return close_now();
+      return wait_readable();
+    }
     const std::size_t most = phase_ == Phase::body ? kBodyReadBytes : kReadBytes;
     const std::size_t available = std::clamp<std::size_t>(socket_.available(status), 1, most);
-    if (phase_ == Phase::lingering) buffer_.clear();
     const std::size_t before = buffer_.size();
     buffer_.resize(before + available);
     const std::size_t got = socket_.read_some(asio::buffer(buffer_.data() + before, available), status);
     buffer_.resize(before + got);
     if (status == asio::error::would_block || status == asio::error::try_again) return wait_readable();
     if (status) return close_now();  // the peer closed or reset: nothing is left to answer
-    if (phase_ == Phase::lingering) {
-      buffer_.clear();
-      return wait_readable();
-    }
     if (phase_ == Phase::idle) begin_request();
     advance();
   }

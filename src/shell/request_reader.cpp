@@ -1,9 +1,9 @@
 // Beast's parser is fed one step at a time (not eagerly), so that a head is judged before any
-// body byte is parsed, and so that the two limits it does not hold the same way however the
-// bytes arrive are held here before it parses: the head is handed to it only once its blank
-// line has come (within the header limit), and a chunk line only once it has ended (within
-// the chunk line limit). Trailer fields, which Beast would add to the head's fields after the
-// head was judged, are refused; so is every other fault of a chunked body, with one text,
+// body byte is parsed, and so that what it does not hold alike however the bytes arrive is held
+// here before it parses: the head is handed to it only once its blank line has come (within
+// the header limit), and a chunk line only once it has ended (within the chunk line limit),
+// its extensions judged first. Trailer fields, which Beast would add to the head's fields after
+// the head was judged, are refused; so is every other fault of a chunked body, with one text,
 // since which of them is met first depends on where the bytes were cut.
 #include "shell/request_reader.hpp"
 
