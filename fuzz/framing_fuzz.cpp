@@ -1,10 +1,11 @@
-// libFuzzer target for the request framing of the served host: the input is the bytes one
-// connection receives. They are cut as the front cuts them, once arriving whole and once in
-// pieces whose sizes come from the input's own hash, and both feeds must end alike: the same
-// header blocks judged, the same requests handed on (head and body, byte for byte), the same
-// refusal, the same bytes still waiting. Every request handed on must frame again as itself,
-// with no Range header left. Any input ends so, never with a crash, a hang or a sanitizer
-// report. Small limits let short inputs reach the refusals of oversized heads and bodies.
+// libFuzzer target for the one reading of the served host's requests: the input is the bytes
+// one connection receives. They are read as the front reads them, once arriving whole, once in
+// pieces whose sizes come from the input's own hash and once byte by byte, and every feed must
+// end alike: the same heads judged, the same requests handed on (line, fields and body), the
+// same refusal, the same bytes still waiting. Every request handed on is the head that was
+// judged with its body added. Any input ends so, never with a crash, a hang or a sanitizer
+// report. Small limits let short inputs reach the refusals of oversized heads, bodies and
+// chunk lines.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,46 +15,57 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/request_framing.hpp"
+#include "shell/request_reader.hpp"
 
 namespace {
 
-using kestrum::shell::FramingRefusal;
-using kestrum::shell::RequestCutter;
-using kestrum::shell::RequestFraming;
+using kestrum::shell::Refusal;
+using kestrum::shell::RequestReader;
+using kestrum::shell::ServedRequest;
+using Kind = RequestReader::Step::Kind;
 
-constexpr RequestCutter::Limits kLimits{1024, 512};
-
-struct Judged {
-  std::string head;
-  RequestFraming::Body body;
-  std::uint64_t length;
-  bool expects_continue;
-  bool operator==(const Judged& other) const {
-    return head == other.head && body == other.body && length == other.length &&
-           expects_continue == other.expects_continue;
-  }
-};
-
-struct Outcome {
-  std::vector<Judged> heads;
-  std::vector<std::string> requests;
-  std::optional<FramingRefusal> refusal;
-  std::string waiting;
-  bool operator==(const Outcome& other) const {
-    return heads == other.heads && requests == other.requests && refusal == other.refusal &&
-           waiting == other.waiting;
-  }
-};
+constexpr RequestReader::Limits kLimits{1024, 512};
 
 void require(bool holds) {
   if (!holds) std::abort();
 }
 
+// A request's line and fields, each byte as it was parsed.
+std::string head_text(const ServedRequest& request) {
+  std::string text = std::string(request.method_string()) + ' ' + std::string(request.target()) + ' ' +
+                     std::to_string(request.version()) + '\n';
+  for (const auto& field : request) {
+    text += std::string(field.name_string()) + ':' + std::string(field.value()) + '\n';
+  }
+  return text;
+}
+
+struct Judged {
+  std::string head;
+  bool carries_body;
+  bool keep_alive;
+  bool expects_continue;
+  bool operator==(const Judged&) const = default;
+};
+
+struct HandedOn {
+  std::string head;
+  std::string body;
+  bool operator==(const HandedOn&) const = default;
+};
+
+struct Outcome {
+  std::vector<Judged> heads;
+  std::vector<HandedOn> requests;
+  std::optional<Refusal> refusal;
+  std::string waiting;
+  bool operator==(const Outcome&) const = default;
+};
+
 // What the front makes of the bytes arriving in pieces of these sizes (the last piece takes
 // the rest).
 Outcome feed(std::string_view bytes, const std::vector<std::size_t>& pieces) {
-  RequestCutter cutter(kLimits);
+  RequestReader reader(kLimits);
   Outcome outcome;
   std::string buffer;
   std::size_t next = 0;
@@ -62,19 +74,22 @@ Outcome feed(std::string_view bytes, const std::vector<std::size_t>& pieces) {
     buffer.append(bytes.substr(next, size));
     next += size;
     for (bool more = false; !more;) {
-      const RequestCutter::Step step = cutter.advance(buffer);
+      const RequestReader::Step step = reader.advance(buffer);
       switch (step.kind) {
-        case RequestCutter::Step::Kind::more:
+        case Kind::more:
           more = true;
           break;
-        case RequestCutter::Step::Kind::head:
-          outcome.heads.push_back(Judged{buffer.substr(0, cutter.head_length()), cutter.framing().body,
-                                         cutter.framing().length, cutter.framing().expects_continue});
+        case Kind::head:
+          require(reader.request().body().empty());
+          outcome.heads.push_back(Judged{head_text(reader.request()), reader.carries_body(), reader.keep_alive(),
+                                         reader.expects_continue()});
           break;
-        case RequestCutter::Step::Kind::whole:
-          outcome.requests.push_back(cutter.take(buffer));
+        case Kind::whole: {
+          ServedRequest request = reader.take();
+          outcome.requests.push_back(HandedOn{head_text(request), request.body()});
           break;
-        case RequestCutter::Step::Kind::refused:
+        }
+        case Kind::refused:
           outcome.refusal = step.refusal;
           return outcome;
       }
@@ -82,19 +97,6 @@ Outcome feed(std::string_view bytes, const std::vector<std::size_t>& pieces) {
   }
   outcome.waiting = buffer;
   return outcome;
-}
-
-// A request handed on is one whole request to a cutter of its own: the same head, framed the
-// same way, the same body, and nothing after it.
-void check_handed_on(const std::string& request, const Judged& judged) {
-  RequestCutter again(kLimits);
-  require(again.advance(request).kind == RequestCutter::Step::Kind::head);
-  const std::string_view head = std::string_view(request).substr(0, again.head_length());
-  require(kestrum::shell::header_values(head, "Range").empty());
-  require(again.framing().body == judged.body && again.framing().length == judged.length);
-  require(again.advance(request).kind == RequestCutter::Step::Kind::whole);
-  std::string copy = request;
-  require(again.take(copy) == request && copy.empty());
 }
 
 }  // namespace
@@ -114,14 +116,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pieces.push_back(piece);
     total += piece;
   }
-  const Outcome cut = feed(bytes, pieces);
-  const Outcome by_byte = feed(bytes, std::vector<std::size_t>(bytes.size(), 1));
-  require(cut == whole);
-  require(by_byte == whole);
+  require(feed(bytes, pieces) == whole);
+  require(feed(bytes, std::vector<std::size_t>(bytes.size(), 1)) == whole);
 
-  // Each request handed on was judged first; one more head may have been judged whose body
-  // never came whole.
+  // Each request handed on was judged first, as the very head it carries; one more head may
+  // have been judged whose body never came whole.
   require(whole.heads.size() >= whole.requests.size() && whole.heads.size() <= whole.requests.size() + 1);
-  for (std::size_t k = 0; k < whole.requests.size(); ++k) check_handed_on(whole.requests[k], whole.heads[k]);
+  for (std::size_t k = 0; k < whole.requests.size(); ++k) {
+    require(whole.requests[k].head == whole.heads[k].head);
+    require(whole.requests[k].body.empty() || whole.heads[k].carries_body);
+  }
   return 0;
 }

@@ -1,8 +1,9 @@
 # The libFuzzer targets, built with Debian's clang (the rest of the build uses g++) and run
 # for a bounded time each by `make test`: the JSON parser and record readers, the argument
-# decoding of the command dispatcher, and the request framing of the served host. Each runs
-# FUZZ_SECONDS; the framing target also stops after FRAMING_FUZZ_RUNS inputs, and says how
-# far it got.
+# decoding of the command dispatcher, the served host's reading of a connection's requests
+# (whole against pieces) and its judgement against what runs each request and against Beast's
+# own parse. Each runs FUZZ_SECONDS; the two served-host targets also stop after
+# FRAMING_FUZZ_RUNS and JUDGEMENT_FUZZ_RUNS inputs, and say how far they got.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
 FUZZ_CXX ?= $(shell command -v clang++-14 || command -v clang++)
@@ -16,20 +17,27 @@ DISPATCH_FUZZ_SOURCES := src/records/command_args.cpp \
   $(filter-out $(FUZZ_SOURCES),$(wildcard src/records/instantiate/*.cpp))
 DISPATCH_FUZZ_OBJECTS := $(FUZZ_OBJECTS) $(patsubst src/%.cpp,$(FUZZ_BUILD)/objects-O0/%.o,$(DISPATCH_FUZZ_SOURCES))
 DISPATCH_FUZZ_HEADERS := $(FUZZ_HEADERS) src/app/dispatch/command_arguments.hpp fuzz/dispatch_arguments.hpp
-FRAMING_FUZZ_SOURCES := src/shell/request_framing.cpp src/base/ascii_case.cpp
+FRAMING_FUZZ_SOURCES := src/shell/request_reader.cpp src/base/ascii_case.cpp
 FRAMING_FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_BUILD)/objects/%.o,$(FRAMING_FUZZ_SOURCES))
-FRAMING_FUZZ_HEADERS := src/shell/request_framing.hpp src/base/ascii_case.hpp
+FRAMING_FUZZ_HEADERS := src/shell/request_reader.hpp src/base/ascii_case.hpp
 FRAMING_FUZZ_RUNS ?= 3000000
+JUDGEMENT_FUZZ_SOURCES := $(FRAMING_FUZZ_SOURCES) src/shell/served_admission.cpp src/shell/percent_decode.cpp \
+  src/base/hex.cpp src/base/utf8.cpp
+JUDGEMENT_FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_BUILD)/objects/%.o,$(JUDGEMENT_FUZZ_SOURCES))
+JUDGEMENT_FUZZ_HEADERS := $(FRAMING_FUZZ_HEADERS) src/shell/served_admission.hpp src/shell/percent_decode.hpp \
+  src/base/hex.hpp src/base/utf8.hpp
+JUDGEMENT_FUZZ_RUNS ?= 2000000
 # clang 14 with libstdc++ 12 cannot reach std::expected; fuzz/compat supplies the part the
 # JSON core uses.
+# Beast is read on std::string_view, as in the program.
 FUZZ_FLAGS := -std=c++2b -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -fno-omit-frame-pointer -Ifuzz/compat -Isrc -I.
+  -fno-omit-frame-pointer -DBOOST_BEAST_USE_STD_STRING_VIEW -Ifuzz/compat -Isrc -I.
 FUZZ_RUN := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 FUZZ_LIMITS := -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=8192 -rss_limit_mb=2048 -print_final_stats=1
 
 TEST_STEPS += test-fuzz
 
-.PHONY: fuzz-build fuzz-targets test-fuzz test-fuzz-json test-fuzz-dispatch test-fuzz-framing
+.PHONY: fuzz-build fuzz-targets test-fuzz test-fuzz-json test-fuzz-dispatch test-fuzz-framing test-fuzz-judgement
 
 $(FUZZ_BUILD)/objects/%.o: src/%.cpp $(FUZZ_HEADERS)
 	@mkdir -p $(@D)
@@ -47,13 +55,20 @@ $(FUZZ_BUILD)/dispatch_fuzz.o: fuzz/dispatch_fuzz.cpp $(DISPATCH_FUZZ_HEADERS)
 	@mkdir -p $(@D)
 	$(FUZZ_CXX) $(FUZZ_FLAGS) -c -o $@ fuzz/dispatch_fuzz.cpp
 
-$(FRAMING_FUZZ_OBJECTS): $(FRAMING_FUZZ_HEADERS)
+$(JUDGEMENT_FUZZ_OBJECTS): $(JUDGEMENT_FUZZ_HEADERS)
 
 $(FUZZ_BUILD)/framing_fuzz.o: fuzz/framing_fuzz.cpp $(FRAMING_FUZZ_HEADERS)
 	@mkdir -p $(@D)
 	$(FUZZ_CXX) $(FUZZ_FLAGS) -c -o $@ fuzz/framing_fuzz.cpp
 
 $(FUZZ_BUILD)/framing_fuzz: $(FUZZ_BUILD)/framing_fuzz.o $(FRAMING_FUZZ_OBJECTS)
+	$(FUZZ_CXX) $(FUZZ_FLAGS) -o $@ $^
+
+$(FUZZ_BUILD)/judgement_fuzz.o: fuzz/judgement_fuzz.cpp $(JUDGEMENT_FUZZ_HEADERS)
+	@mkdir -p $(@D)
+	$(FUZZ_CXX) $(FUZZ_FLAGS) -c -o $@ fuzz/judgement_fuzz.cpp
+
+$(FUZZ_BUILD)/judgement_fuzz: $(FUZZ_BUILD)/judgement_fuzz.o $(JUDGEMENT_FUZZ_OBJECTS)
 	$(FUZZ_CXX) $(FUZZ_FLAGS) -o $@ $^
 
 $(FUZZ_BUILD)/json_fuzz: $(FUZZ_BUILD)/json_fuzz.o $(FUZZ_OBJECTS)
@@ -71,7 +86,8 @@ $(FUZZ_BUILD)/dispatch.dict: fuzz/json.dict fuzz/dispatch_arguments.hpp
 	  grep -o 'argument<[^>]*>("[A-Za-z]*")' fuzz/dispatch_arguments.hpp | sed 's/.*("\(.*\)")/"\\"\1\\""/'; \
 	} | sort -u > $@
 
-fuzz-targets: $(FUZZ_BUILD)/json_fuzz $(FUZZ_BUILD)/dispatch_fuzz $(FUZZ_BUILD)/dispatch.dict $(FUZZ_BUILD)/framing_fuzz
+fuzz-targets: $(FUZZ_BUILD)/json_fuzz $(FUZZ_BUILD)/dispatch_fuzz $(FUZZ_BUILD)/dispatch.dict $(FUZZ_BUILD)/framing_fuzz \
+  $(FUZZ_BUILD)/judgement_fuzz
 
 # The sources compile side by side even when make was started without -j.
 fuzz-build:
@@ -105,27 +121,48 @@ test-fuzz-dispatch: fuzz-build
 	$(FUZZ_RUN) $(FUZZ_BUILD)/dispatch_fuzz $(FUZZ_LIMITS) -dict=$(FUZZ_BUILD)/dispatch.dict \
 	  -artifact_prefix=$(FUZZ_BUILD)/dispatch- $(FUZZ_BUILD)/dispatch-corpus
 
+comma := ,
+# Runs a served-host target for FUZZ_SECONDS or $(3) inputs, whichever comes first, on the
+# seeds its rule wrote to $(FUZZ_BUILD)/$(1)-corpus; prints its figures (the log's tail if it
+# failed). $(1): the target's name, $(2): what one input is put through, $(3): the input count.
+define run_counted_fuzz
+$(FUZZ_RUN) $(FUZZ_BUILD)/$(1)_fuzz $(FUZZ_LIMITS) -runs=$(3) -dict=fuzz/framing.dict \
+  -artifact_prefix=$(FUZZ_BUILD)/$(1)- $(FUZZ_BUILD)/$(1)-corpus > $(FUZZ_BUILD)/$(1)-fuzz.log 2>&1; \
+  status=$$?; if [ $$status -ne 0 ]; then tail -n 60 $(FUZZ_BUILD)/$(1)-fuzz.log; \
+  else grep -E '^(Done |stat::)' $(FUZZ_BUILD)/$(1)-fuzz.log; fi; \
+  awk '/^#[0-9]+/ { for (i = 1; i < NF; ++i) { if ($$i == "cov:") cov = $$(i + 1); if ($$i == "ft:") ft = $$(i + 1); \
+      if ($$i == "corp:") corp = $$(i + 1) } } \
+    /number_of_executed_units/ { runs = $$2 } /^stat::average_exec_per_sec/ { rate = $$2 } \
+    END { printf "$(1) fuzz: %s inputs $(2) (%s a second), reaching %s edges and %s features; corpus %s\n", \
+      runs, rate, cov, ft, corp }' \
+    $(FUZZ_BUILD)/$(1)-fuzz.log; \
+  exit $$status
+endef
+
 # Seeds: the requests of one connection each; a page, a call with a length, a chunked call
-# with trailers, a ranged page, a call that waits for 100 Continue, and two in one arrival.
+# with extensions, a ranged page, a call that waits for 100 Continue, and two in one arrival.
 test-fuzz-framing: fuzz-build
 	@rm -rf $(FUZZ_BUILD)/framing-corpus && mkdir -p $(FUZZ_BUILD)/framing-corpus
 	@cd $(FUZZ_BUILD)/framing-corpus && \
 	printf 'GET /?token=ab HTTP/1.1\r\nHost: 127.0.0.1:8\r\nCookie: kestrum_token=ab\r\n\r\n' > page && \
 	printf 'POST /ipc/x HTTP/1.1\r\nHost: h\r\nContent-Type: application/json\r\nContent-Length: 2, 2\r\n\r\n{}' > length && \
-	printf 'POST /ipc/x HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n2;e=1\r\n{}\r\n0\r\nT: v\r\n\r\n' > chunked && \
+	printf 'POST /ipc/x HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n2;e=1;q="a\\"b"\r\n{}\r\n0\r\n\r\n' > chunked && \
 	printf 'GET /manual/ HTTP/1.1\r\nHost: h\r\nRange: bytes=0-1,3-4\r\nrange: bytes=9-\r\n\r\n' > range && \
 	printf 'POST /ipc/x HTTP/1.1\r\nHost: h\r\nExpect: 100-continue\r\nContent-Length: 3\r\n\r\n[1]' > continue && \
 	printf 'GET / HTTP/1.1\r\nHost: h\r\n\r\nPOST /ipc/x HTTP/1.1\r\nHost: h\r\nContent-Length: 1\r\n\r\n1GET' > pipelined
-	@$(FUZZ_RUN) $(FUZZ_BUILD)/framing_fuzz $(FUZZ_LIMITS) -runs=$(FRAMING_FUZZ_RUNS) -dict=fuzz/framing.dict \
-	  -artifact_prefix=$(FUZZ_BUILD)/framing- $(FUZZ_BUILD)/framing-corpus > $(FUZZ_BUILD)/framing-fuzz.log 2>&1; \
-	  status=$$?; if [ $$status -ne 0 ]; then tail -n 60 $(FUZZ_BUILD)/framing-fuzz.log; \
-	  else grep -E '^(Done |stat::)' $(FUZZ_BUILD)/framing-fuzz.log; fi; \
-	  awk '/^#[0-9]+/ { for (i = 1; i < NF; ++i) { if ($$i == "cov:") cov = $$(i + 1); if ($$i == "ft:") ft = $$(i + 1); \
-	      if ($$i == "corp:") corp = $$(i + 1) } } \
-	    /number_of_executed_units/ { runs = $$2 } /^stat::average_exec_per_sec/ { rate = $$2 } \
-	    END { printf "framing fuzz: %s inputs fed whole, in pieces and byte by byte (%s a second), reaching %s edges and %s features; corpus %s\n", \
-	      runs, rate, cov, ft, corp }' \
-	    $(FUZZ_BUILD)/framing-fuzz.log; \
-	  exit $$status
+	@$(call run_counted_fuzz,framing,fed whole$(comma) in pieces and byte by byte,$(FRAMING_FUZZ_RUNS))
 
-test-fuzz: test-fuzz-json test-fuzz-dispatch test-fuzz-framing
+# Seeds: requests the host admits (its fixed token and address), a chunked call, a page with
+# the token in its query, and an admitted call before another request.
+JUDGED_HEAD := Host: 127.0.0.1:8\r\nCookie: kestrum_token=0123456789abcdef\r\nOrigin: http://127.0.0.1:8\r\n
+test-fuzz-judgement: fuzz-build
+	@rm -rf $(FUZZ_BUILD)/judgement-corpus && mkdir -p $(FUZZ_BUILD)/judgement-corpus
+	@cd $(FUZZ_BUILD)/judgement-corpus && \
+	printf 'POST /ipc/x HTTP/1.1\r\n$(JUDGED_HEAD)Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}' > call && \
+	printf 'POST /ipc/x HTTP/1.1\r\n$(JUDGED_HEAD)Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n2;a=b\r\n{}\r\n0\r\n\r\n' > chunked && \
+	printf 'GET /?token=0123456789abcdef HTTP/1.1\r\nHost: 127.0.0.1:8\r\n\r\n' > page && \
+	printf 'HEAD /manual/ HTTP/1.1\r\n$(JUDGED_HEAD)\r\n' > manual && \
+	printf 'POST /ipc%%2Fx HTTP/1.1\r\n$(JUDGED_HEAD)Content-Type: Application/JSON; charset=utf-8\r\nContent-Length: 1\r\n\r\n1GET / HTTP/1.1\r\nHost: h\r\n\r\n' > pipelined
+	@$(call run_counted_fuzz,judgement,judged and read by the handler and by Beast alone,$(JUDGEMENT_FUZZ_RUNS))
+
+test-fuzz: test-fuzz-json test-fuzz-dispatch test-fuzz-framing test-fuzz-judgement

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 build_pkgs=(g++ binutils cmake ninja-build pkg-config make libgtest-dev libgmock-dev
   libjpeg62-turbo-dev libssl-dev libbrotli-dev zlib1g-dev libharfbuzz-dev libfreetype-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev libasio-dev libcpp-httplib-dev fonts-wqy-microhei nodejs npm)
+  libgtk-3-dev libwebkit2gtk-4.1-dev libboost-dev fonts-wqy-microhei nodejs npm)
 test_pkgs=(clang libfuzzer-14-dev chromium xvfb xauth dbus dbus-x11 fonts-dejavu-core xdotool x11-utils qpdf poppler-utils desktop-file-utils appstream)
 bench_pkgs=(libbenchmark-dev libopencv-dev nlohmann-json3-dev)
 

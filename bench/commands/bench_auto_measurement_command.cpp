@@ -4,7 +4,6 @@
 // command (target: the rest under 10 % of the engine's time); and the same call through
 // kestrum-studio --serve on loopback.
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <optional>
@@ -191,7 +190,7 @@ void BM_AutoMeasurementServed(benchmark::State& bench) {
     auto answer = served.post("run_auto_measurement", args);
     if (!answer || answer->status != 200) {
       bench.SkipWithError(answer ? ("status " + std::to_string(answer->status) + ": " + answer->body).c_str()
-                                 : httplib::to_string(answer.error()).c_str());
+                                 : "no answer");
       return;
     }
     benchmark::DoNotOptimize(answer->body.data());

@@ -3,7 +3,6 @@
 // target is at least 60 preview packets per second there); and the start-up time from
 // process start to the first answered command.
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <filesystem>

@@ -2,8 +2,6 @@
 // loopback port and session token read from its first line, one keep-alive client.
 #pragma once
 
-#include <httplib.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -12,14 +10,15 @@
 #include <string>
 
 #include "host_process.hpp"
+#include "http_client.hpp"
 
 namespace kestrum::testing {
 
 struct ServedHost {
   TempHome home;
   std::unique_ptr<HostProcess> process;
-  std::unique_ptr<httplib::Client> client;
-  httplib::Headers cookie;
+  std::unique_ptr<HttpClient> client;
+  Headers cookie;
 
   explicit ServedHost(const std::map<std::string, std::string>& environment = {}) {
     process = std::make_unique<HostProcess>(std::vector<std::string>{"--serve"}, home.path(), environment);
@@ -29,9 +28,7 @@ struct ServedHost {
       std::fprintf(stderr, "kestrum-studio --serve did not start\n");
       std::exit(1);
     }
-    client = std::make_unique<httplib::Client>("127.0.0.1", std::stoi(match[1]));
-    client->set_keep_alive(true);
-    client->set_tcp_nodelay(true);
+    client = std::make_unique<HttpClient>(std::stoi(match[1]));
     cookie = {{"Cookie", "kestrum_token=" + match[2].str()}};
   }
   ~ServedHost() {
@@ -41,8 +38,8 @@ struct ServedHost {
   ServedHost(const ServedHost&) = delete;
   ServedHost& operator=(const ServedHost&) = delete;
 
-  httplib::Result post(const std::string& command, const std::string& body) {
-    return client->Post("/ipc/" + command, cookie, body, "application/json");
+  std::optional<Answer> post(const std::string& command, const std::string& body) {
+    return client->post("/ipc/" + command, cookie, body, "application/json");
   }
 };
 

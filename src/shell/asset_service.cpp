@@ -3,8 +3,6 @@
 // hostile URI (any byte sequence is a path that is merely looked up).
 #include "shell/asset_service.hpp"
 
-#include "base/hex.hpp"
-#include "base/utf8.hpp"
 
 namespace kestrum::shell {
 namespace {
@@ -41,24 +39,6 @@ std::string key_of(std::string_view path) {
 }
 
 }  // namespace
-
-std::string percent_decode(std::string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      int high = base::hex_digit_value(text[i + 1]);
-      int low = base::hex_digit_value(text[i + 2]);
-      if (high >= 0 && low >= 0) {
-        bytes += static_cast<char>(high * 16 + low);
-        i += 2;
-        continue;
-      }
-    }
-    bytes += text[i];
-  }
-  return base::to_utf8_lossy(bytes);
-}
 
 AssetResponse serve_asset(const AssetTable& table, const ContentSecurityPolicy& policy,
                           std::string_view origin, std::string_view uri) {

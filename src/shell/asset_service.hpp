@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "shell/asset_table.hpp"
+#include "shell/percent_decode.hpp"
 #include "shell/security_policy.hpp"
 
 namespace kestrum::shell {
@@ -23,8 +24,5 @@ struct AssetResponse {
 // ("kestrum://localhost" in the window, "" when the host hands over the path alone).
 AssetResponse serve_asset(const AssetTable& table, const ContentSecurityPolicy& policy,
                           std::string_view origin, std::string_view uri);
-
-// Percent-decoding; each maximal invalid UTF-8 subsequence of the result becomes one U+FFFD.
-std::string percent_decode(std::string_view text);
 
 }  // namespace kestrum::shell

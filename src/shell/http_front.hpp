@@ -1,12 +1,16 @@
-// The loopback server's connections, read and written asynchronously on one I/O thread so that
-// a slow or idle client holds a socket and nothing more: a request must complete its header
-// block within a total deadline (not a deadline per read), its body within another, an idle
-// keep-alive connection is closed soon, and only a whole request, cut out by its framing, goes
-// to a worker, which answers it from memory, or with a file the front then sends in bounded
-// pieces. Framing that could be read two ways is refused before any worker sees it, and the
-// host judges each header block before any of its body is waited for.
+// The loopback server's connections, on Boost.Asio: read and written asynchronously on one I/O
+// thread so that a slow or idle client holds a socket and nothing more. Each request is read
+// once, by its connection's RequestReader (Beast's parser): its head is judged by the host
+// before any of its body is waited for, and only the whole request that was judged goes to a
+// worker, which answers it from memory, or with a file the front then sends in bounded pieces.
+// Deadlines: a request must complete its head within a total time (not a time per read), its
+// body within another, an idle keep-alive connection is closed soon, and an answer's write
+// ends when the peer takes no byte of it for a while. Every refusal closes its connection. The
+// connections are kept below the open-file limit, with descriptors left over for the
+// program's own files: at the cap the oldest one that waits for a request goes first.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -15,32 +19,30 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <thread>
 
 #include "platform/unique_descriptor.hpp"
+#include "shell/request_reader.hpp"
 
 namespace kestrum::shell {
 
 struct FrontLimits {
-  // From the first byte of a request to the end of its header block.
+  // From the first byte of a request to the end of its head.
   std::chrono::milliseconds header_deadline{std::chrono::seconds(5)};
   // From an accepted connection or the end of the last answer to the first byte of a request.
   std::chrono::milliseconds idle_timeout{std::chrono::seconds(5)};
-  // From the end of the header block to the end of the body.
+  // From the end of the head to the end of the body.
   std::chrono::milliseconds body_deadline{std::chrono::seconds(30)};
-  // For writing one whole answer.
-  std::chrono::milliseconds write_deadline{std::chrono::seconds(30)};
+  // The longest an answer's write waits for the peer to take a byte of it.
+  std::chrono::milliseconds write_stall{std::chrono::seconds(30)};
   std::size_t max_header_bytes = 64u << 10;
   std::size_t max_body_bytes = 64u << 20;
   std::size_t max_requests_per_connection = 1000;
-  std::size_t workers = 8;
-};
-
-struct Peer {
-  std::string remote_ip;
-  int remote_port = 0;
-  std::string local_ip;
-  int local_port = 0;
+  // Each waits for its call's answer: as many calls are under way at once.
+  std::size_t workers = std::max(8u, std::thread::hardware_concurrency());
+  // Descriptors under the open-file limit that connections never take: the files a command
+  // opens, a page being sent, the descriptors the program opens later.
+  std::size_t reserved_descriptors = 128;
 };
 
 // An answer's body that is a file: the front reads `length` bytes of it from the start, one
@@ -51,26 +53,26 @@ struct BodySource {
   std::uint64_t length = 0;
 };
 
-// What a worker makes of one whole request: the answer's bytes (its head only, when `body`
-// follows them), and whether the connection ends after them.
+using ServedAnswer = http::response<http::string_body>;
+
+// What a worker makes of one whole request. The front sets the answer's Content-Length (of its
+// body, or of `file`), says "Accept-Ranges: none" (no answer is cut to a range) and the
+// connection's fate.
 struct Exchange {
-  std::string response;
-  bool close = false;
-  std::optional<BodySource> body;
+  ServedAnswer answer;             // its body is sent from memory, unless `file` is given
+  std::optional<BodySource> file;  // the body instead
+  bool close = false;              // a refusal: the connection ends after it
 };
 
-// Runs on a worker thread. `last` says the connection ends after this answer.
-using RequestHandler = std::function<Exchange(std::string request, bool last, const Peer& peer)>;
+// A refusal's answer: its text in text/plain, and the connection closed after it.
+Exchange refusal_exchange(const Refusal& refusal);
 
-// A request the host refuses from its header block alone: answered with this status and text
-// (text/plain) at once, and its connection closed, its body never waited for.
-struct HeadRefusal {
-  int status = 403;
-  std::string text;
-};
+// Runs on a worker thread.
+using RequestHandler = std::function<Exchange(ServedRequest request)>;
 
-// Runs on the I/O thread, once per request, with its framed header block; so it must be quick.
-using HeadCheck = std::function<std::optional<HeadRefusal>(std::string_view head)>;
+// Runs on the I/O thread, once per request, with its head (and whether a body follows it);
+// so it must be quick. A refusal is answered at once, its body never read.
+using HeadCheck = std::function<std::optional<Refusal>(const ServedRequest& head, bool carries_body)>;
 
 // Why the front could not bind or listen: the operating system's text.
 struct ListenError {
@@ -82,6 +84,7 @@ class HttpFront {
  public:
   // Binds 127.0.0.1:`port` (a free port when 0) and listens; answers the error when it
   // cannot. `oversized_body` is the JSON text answered with 413 to a body over the limit.
+  // The open-file limit is read here: raise it first.
   static std::expected<std::unique_ptr<HttpFront>, ListenError> listen(std::uint16_t port, FrontLimits limits,
                                                                        RequestHandler handler, HeadCheck head_check,
                                                                        std::string oversized_body);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,7 +37,8 @@ TempHome::~TempHome() {
 
 HostProcess::HostProcess(const std::vector<std::string>& arguments, const std::filesystem::path& home,
                          const std::map<std::string, std::string>& extra_environment,
-                         const std::optional<std::filesystem::path>& program) {
+                         const std::optional<std::filesystem::path>& program,
+                         std::optional<std::uint64_t> open_file_limit) {
   const std::string program_path = program ? program->string() : std::string(KESTRUM_STUDIO_PROGRAM);
   // A child that died must not take the test with it: a write to its input then fails.
   static const bool pipe_signal_ignored = [] { return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
@@ -59,6 +61,10 @@ HostProcess::HostProcess(const std::vector<std::string>& arguments, const std::f
     dup2(out_pipe[1], 1);
     int err = open(error_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (err >= 0) dup2(err, 2);
+    if (open_file_limit) {
+      const rlimit limit{*open_file_limit, *open_file_limit};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+    }
     std::vector<char*> argv{const_cast<char*>(program_path.c_str())};
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

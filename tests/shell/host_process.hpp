@@ -27,10 +27,13 @@ class TempHome {
 
 class HostProcess {
  public:
-  // `program` replaces the build's kestrum-studio (a copy of it placed elsewhere).
+  // `program` replaces the build's kestrum-studio (a copy of it placed elsewhere);
+  // `open_file_limit` is the child's limit of open files, soft and hard (so that it cannot
+  // raise it).
   HostProcess(const std::vector<std::string>& arguments, const std::filesystem::path& home,
               const std::map<std::string, std::string>& extra_environment = {},
-              const std::optional<std::filesystem::path>& program = std::nullopt);
+              const std::optional<std::filesystem::path>& program = std::nullopt,
+              std::optional<std::uint64_t> open_file_limit = std::nullopt);
   ~HostProcess();
   HostProcess(const HostProcess&) = delete;
   HostProcess& operator=(const HostProcess&) = delete;

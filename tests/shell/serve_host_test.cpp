@@ -5,11 +5,14 @@
 // (never from outside it, and within bounded memory however large a page);
 // oversized bodies are refused with a clear error and the host keeps serving; slow and
 // idle clients cannot keep the page from being answered, framing that could be read two
-// ways is refused, and so is a request HTTP says to refuse; a refused call is answered from
-// its header block, and no answer is cut to a byte range.
+// ways is refused, and so is a request HTTP says to refuse; every request is judged at its
+// head, whatever its method, by one reading of it (a request line or chunk that another reader
+// might take otherwise is refused, Host, Origin and cookie are compared as sent), its body
+// never read when refused; a refusal closes its connection, and what was pipelined after it
+// is not answered; idle sockets never take the descriptors the program needs; and no answer is
+// cut to a byte range.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -21,8 +24,12 @@
 #include <regex>
 #include <thread>
 
+#include "domain/support/valid_documents.hpp"
 #include "host_process.hpp"
+#include "http_client.hpp"
 #include "platform/folder_swapper.hpp"
+#include "records/project.hpp"
+#include "records/recipe.hpp"
 
 namespace kestrum::testing {
 namespace {
@@ -33,8 +40,10 @@ class ServeHostTest : public ::testing::Test {
  protected:
   void SetUp() override { start(); }
   // `program`: a placed copy of the program (place_program) instead of the build's.
-  void start(const std::optional<fs::path>& program = std::nullopt) {
-    process_.emplace(std::vector<std::string>{"--serve"}, home_.path(), std::map<std::string, std::string>{}, program);
+  void start(const std::optional<fs::path>& program = std::nullopt,
+             std::optional<std::uint64_t> open_file_limit = std::nullopt) {
+    process_.emplace(std::vector<std::string>{"--serve"}, home_.path(), std::map<std::string, std::string>{}, program,
+                     open_file_limit);
     auto line = process_->read_line();
     ASSERT_TRUE(line) << process_->error_output();
     std::smatch match;
@@ -42,84 +51,51 @@ class ServeHostTest : public ::testing::Test {
         << *line;
     port_ = std::stoi(match[1]);
     token_ = match[2];
-    client_.emplace("127.0.0.1", port_);
-    client_->set_read_timeout(30, 0);
+    client_.emplace(port_);
   }
   void TearDown() override {
     if (!process_) return;
     process_->terminate();
     EXPECT_EQ(process_->wait(), 0);
   }
-  httplib::Headers cookie() const { return {{"Cookie", "kestrum_token=" + token_}}; }
+  Headers cookie() const { return {{"Cookie", "kestrum_token=" + token_}}; }
   std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // The header lines of an admitted call.
+  std::string admitted_lines() const {
+    return "Host: 127.0.0.1:" + std::to_string(port_) + "\r\nCookie: kestrum_token=" + token_ + "\r\nOrigin: " +
+           origin() + "\r\n";
+  }
+  // A whole admitted call of `command` with these arguments.
+  std::string admitted_call(const std::string& command, const std::string& args = "{}") const {
+    return "POST /ipc/" + command + " HTTP/1.1\r\n" + admitted_lines() +
+           "Content-Type: application/json\r\nContent-Length: " + std::to_string(args.size()) + "\r\n\r\n" + args;
+  }
+  // The ok value of a command called through the client, or its status and body.
+  std::string call(const std::string& command, const std::string& args = "{}") {
+    Headers headers = cookie();
+    headers.emplace_back("Origin", origin());
+    auto answer = client_->post("/ipc/" + command, headers, args, "application/json");
+    if (!answer) return "<no answer>";
+    return answer->status == 200 ? answer->body : std::to_string(answer->status) + " " + answer->body;
+  }
 
   TempHome home_;
   std::optional<HostProcess> process_;
-  std::optional<httplib::Client> client_;
+  std::optional<HttpClient> client_;
   int port_ = 0;
   std::string token_;
 };
 
 using Clock = std::chrono::steady_clock;
 
-// A connected loopback socket, or -1.
-int connect_loopback(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-bool send_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t put = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
-    if (put <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
-}
-
-// Everything the server sends until it closes the connection, within `limit`.
-std::string read_until_closed(int fd, std::chrono::milliseconds limit);
-
-// The request's bytes sent on a connection of their own, and all the server answers on it.
-std::string exchange_once(int port, std::string_view request, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-  int fd = connect_loopback(port);
-  if (fd < 0) return "<no connection>";
-  std::string answer = send_all(fd, request) ? read_until_closed(fd, limit) : "<not sent>";
-  ::close(fd);
-  return answer;
-}
-
-std::string read_until_closed(int fd, std::chrono::milliseconds limit) {
-  std::string text;
-  const auto deadline = Clock::now() + limit;
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    pollfd waiting{fd, POLLIN, 0};
-    if (left <= 0 || ::poll(&waiting, 1, static_cast<int>(left)) <= 0) return text + "<still open>";
-    char chunk[4096];
-    ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
-    if (got <= 0) return text;
-    text.append(chunk, static_cast<std::size_t>(got));
-  }
-}
-
 TEST_F(ServeHostTest, ThePageRequestWithTheTokenSetsAStrictHttpOnlyCookie) {
-  auto page = client_->Get("/?token=" + token_);
+  auto page = client_->get("/?token=" + token_);
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
-  EXPECT_EQ(page->get_header_value("Content-Type"), "text/html");
-  EXPECT_EQ(page->get_header_value("Set-Cookie"),
+  EXPECT_EQ(page->header("Content-Type"), "text/html");
+  EXPECT_EQ(page->header("Set-Cookie"),
             "kestrum_token=" + token_ + "; HttpOnly; SameSite=Strict; Path=/");
-  std::string policy = page->get_header_value("Content-Security-Policy");
+  std::string policy = page->header("Content-Security-Policy");
   EXPECT_NE(policy.find("connect-src 'self'"), std::string::npos) << policy;
   EXPECT_NE(policy.find("script-src 'self' 'sha256-"), std::string::npos) << policy;
   EXPECT_EQ(policy.find("nonce-"), std::string::npos) << policy;
@@ -128,7 +104,7 @@ TEST_F(ServeHostTest, ThePageRequestWithTheTokenSetsAStrictHttpOnlyCookie) {
 TEST_F(ServeHostTest, RequestsWithoutTheTokenAnotherHostOrAnotherOriginAreRefused) {
   struct Case {
     const char* what;
-    httplib::Headers headers;
+    Headers headers;
   };
   const Case cases[] = {
       {"no cookie", {}},
@@ -138,40 +114,40 @@ TEST_F(ServeHostTest, RequestsWithoutTheTokenAnotherHostOrAnotherOriginAreRefuse
       {"other port origin", {{"Cookie", "kestrum_token=" + token_}, {"Origin", "http://127.0.0.1:1"}}},
   };
   for (const Case& c : cases) {
-    auto command = client_->Post("/ipc/get_system_status", c.headers, "{}", "application/json");
+    auto command = client_->post("/ipc/get_system_status", c.headers, "{}", "application/json");
     ASSERT_TRUE(command) << c.what;
     EXPECT_EQ(command->status, 403) << c.what;
-    auto page = client_->Get("/", c.headers);
+    auto page = client_->get("/", c.headers);
     ASSERT_TRUE(page) << c.what;
     EXPECT_EQ(page->status, 403) << c.what;
   }
-  auto wrong_token = client_->Get("/?token=" + std::string(32, 'f'));
+  auto wrong_token = client_->get("/?token=" + std::string(32, 'f'));
   EXPECT_EQ(wrong_token->status, 403);
   // The token of the printed URL opens the page; commands need the cookie.
-  auto query_token = client_->Post("/ipc/get_system_status?token=" + token_, "{}", "application/json");
+  auto query_token = client_->post("/ipc/get_system_status?token=" + token_, {}, "{}", "application/json");
   EXPECT_EQ(query_token->status, 403);
 }
 
 TEST_F(ServeHostTest, TheCookieAndOwnOriginReachTheDispatcher) {
-  httplib::Headers headers = cookie();
-  headers.emplace("Origin", origin());
-  auto answer = client_->Post("/ipc/no_such_command", headers, "{}", "application/json");
+  Headers headers = cookie();
+  headers.emplace_back("Origin", origin());
+  auto answer = client_->post("/ipc/no_such_command", headers, "{}", "application/json");
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 400);
-  EXPECT_EQ(answer->get_header_value("Content-Type"), "application/json");
+  EXPECT_EQ(answer->header("Content-Type"), "application/json");
   EXPECT_EQ(answer->body, "\"Command no_such_command not found\"");
 
-  auto status = client_->Post("/ipc/get_system_status", headers, "{}", "application/json");
+  auto status = client_->post("/ipc/get_system_status", headers, "{}", "application/json");
   EXPECT_EQ(status->status, 200);
-  EXPECT_EQ(status->get_header_value("Content-Type"), "application/json");
+  EXPECT_EQ(status->header("Content-Type"), "application/json");
   EXPECT_EQ(status->body.substr(0, 22), R"({"appVersion":"1.0.4",)");
-  auto frame = client_->Post("/ipc/get_preview_frame", headers, "", "application/json");
+  auto frame = client_->post("/ipc/get_preview_frame", headers, "", "application/json");
   EXPECT_EQ(frame->status, 200);
-  EXPECT_EQ(frame->get_header_value("Content-Type"), "application/octet-stream");
+  EXPECT_EQ(frame->header("Content-Type"), "application/octet-stream");
   EXPECT_EQ(frame->body.substr(0, 8), "KSTRPF01");
-  auto refused = client_->Post("/ipc/set_preview_running", headers, R"({"running":"true"})", "application/json");
+  auto refused = client_->post("/ipc/set_preview_running", headers, R"({"running":"true"})", "application/json");
   EXPECT_EQ(refused->status, 400);
-  auto dialog = client_->Post("/ipc/plugin:dialog%7Copen", headers, R"({"options":{}})", "application/json");
+  auto dialog = client_->post("/ipc/plugin:dialog%7Copen", headers, R"({"options":{}})", "application/json");
   EXPECT_EQ(dialog->status, 200);
   EXPECT_EQ(dialog->body, "null");
 }
@@ -208,14 +184,14 @@ TEST_F(ServeHostTest, ACommandWhoseBodyIsNotJsonIsRefusedBeforeItRuns) {
         exchange_once(port_, head + c.type_line + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
     EXPECT_TRUE(answer.starts_with(c.status_line)) << c.type_line << ":\n" << answer;
   }
-  httplib::Headers headers = cookie();
-  headers.emplace("Origin", origin());
-  auto frame = client_->Post("/ipc/get_preview_frame", headers, "{}", "application/json");
+  Headers headers = cookie();
+  headers.emplace_back("Origin", origin());
+  auto frame = client_->post("/ipc/get_preview_frame", headers, "{}", "application/json");
   ASSERT_TRUE(frame);
   EXPECT_EQ(frame->status, 200) << frame->body;
   // The type's parameters, its letter case and the blanks around it do not matter.
   for (const char* type : {"application/json; charset=utf-8", "Application/JSON", " \tapplication/json \t;charset=utf-8"}) {
-    auto status = client_->Post("/ipc/get_system_status", headers, "{}", type);
+    auto status = client_->post("/ipc/get_system_status", headers, "{}", type);
     ASSERT_TRUE(status) << type;
     EXPECT_EQ(status->status, 200) << type;
   }
@@ -224,25 +200,24 @@ TEST_F(ServeHostTest, ACommandWhoseBodyIsNotJsonIsRefusedBeforeItRuns) {
 // The manual's files come from the resource folder beside the program, with the page's cookie;
 // a name outside the folder is not found, and is never answered with the page.
 TEST_F(ServeHostTest, TheUserManualIsServedFromTheResourceFolder) {
-  auto index = client_->Get("/manual/index.html", cookie());
+  auto index = client_->get("/manual/index.html", cookie());
   ASSERT_TRUE(index);
   EXPECT_EQ(index->status, 200);
-  EXPECT_EQ(index->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_EQ(index->header("Content-Type"), "text/html; charset=utf-8");
   EXPECT_NE(index->body.find("<h1>User manual"), std::string::npos) << index->body;
-  EXPECT_EQ(index->get_header_value("X-Content-Type-Options"), "nosniff");
-  auto sheet = client_->Get("/manual/manual.css", cookie());
+  EXPECT_EQ(index->header("X-Content-Type-Options"), "nosniff");
+  auto sheet = client_->get("/manual/manual.css", cookie());
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->status, 200);
-  EXPECT_EQ(sheet->get_header_value("Content-Type"), "text/css; charset=utf-8");
-  auto chinese = client_->Get("/manual/zh-CN.html", cookie());
+  EXPECT_EQ(sheet->header("Content-Type"), "text/css; charset=utf-8");
+  auto chinese = client_->get("/manual/zh-CN.html", cookie());
   ASSERT_TRUE(chinese);
   EXPECT_NE(chinese->body.find("<h1>\u7528\u6237\u624b\u518c</h1>"), std::string::npos);
 
-  EXPECT_EQ(client_->Get("/manual/index.html")->status, 403);
-  EXPECT_EQ(client_->Get("/manual/index.html?token=" + token_)->status, 403);
-  client_->set_url_encode(false);
+  EXPECT_EQ(client_->get("/manual/index.html")->status, 403);
+  EXPECT_EQ(client_->get("/manual/index.html?token=" + token_)->status, 403);
   for (const char* path : {"/manual/nowhere.html", "/manual/%2e%2e/manual/index.html", "/manual/..%2Fmanual%2Findex.html"}) {
-    auto refused = client_->Get(path, cookie());
+    auto refused = client_->get(path, cookie());
     ASSERT_TRUE(refused) << path;
     EXPECT_EQ(refused->status, 404) << path;
     EXPECT_EQ(refused->body.find("<html"), std::string::npos) << path;
@@ -250,26 +225,25 @@ TEST_F(ServeHostTest, TheUserManualIsServedFromTheResourceFolder) {
 }
 
 TEST_F(ServeHostTest, AMalformedCommandNameIsNotFoundUnderItsRepairedText) {
-  httplib::Headers headers = cookie();
-  headers.emplace("Origin", origin());
-  client_->set_url_encode(false);
-  auto answer = client_->Post("/ipc/get%E2%82_status%FF", headers, "{}", "application/json");
+  Headers headers = cookie();
+  headers.emplace_back("Origin", origin());
+  auto answer = client_->post("/ipc/get%E2%82_status%FF", headers, "{}", "application/json");
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 400);
   EXPECT_EQ(answer->body, "\"Command get\xEF\xBF\xBD_status\xEF\xBF\xBD not found\"");
 }
 
 TEST_F(ServeHostTest, AssetsAreServedAsTheTableSays) {
-  auto page = client_->Get("/", cookie());
+  auto page = client_->get("/", cookie());
   ASSERT_TRUE(page);
   std::smatch sheet;
   ASSERT_TRUE(std::regex_search(page->body, sheet, std::regex(R"(href="(/assets/[^"]+\.css)\")")));
-  auto style = client_->Get(sheet[1].str(), cookie());
+  auto style = client_->get(sheet[1].str(), cookie());
   EXPECT_EQ(style->status, 200);
-  EXPECT_EQ(style->get_header_value("Content-Type"), "text/css");
+  EXPECT_EQ(style->header("Content-Type"), "text/css");
   EXPECT_FALSE(style->has_header("Content-Security-Policy"));
   for (const char* path : {"/nowhere", "/index.html?x=1", "/index%2Ehtml", "/assets/"}) {
-    auto other = client_->Get(path, cookie());
+    auto other = client_->get(path, cookie());
     ASSERT_TRUE(other) << path;
     EXPECT_EQ(other->status, 200) << path;
     EXPECT_EQ(other->body, page->body) << path;
@@ -279,11 +253,11 @@ TEST_F(ServeHostTest, AssetsAreServedAsTheTableSays) {
 
 TEST_F(ServeHostTest, AnOversizedBodyIsRefusedAndTheHostKeepsServing) {
   std::string huge((64u << 20) + 1, ' ');
-  auto refused = client_->Post("/ipc/get_system_status", cookie(), huge, "application/json");
+  auto refused = client_->post("/ipc/get_system_status", cookie(), huge, "application/json");
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 413);
   EXPECT_NE(refused->body.find("larger than"), std::string::npos);
-  auto page = client_->Get("/", cookie());
+  auto page = client_->get("/", cookie());
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
 }
@@ -328,18 +302,16 @@ TEST_F(ServeHostTest, ThePageIsAnsweredWhileSlowAndIdleClientsHoldTheirConnectio
   std::atomic<bool> asking{true};
   std::vector<std::pair<std::string, double>> answers;  // what, seconds
   std::thread page([&] {
-    httplib::Client client("127.0.0.1", port_);
-    client.set_connection_timeout(20, 0);
-    client.set_read_timeout(20, 0);
-    httplib::Headers headers = cookie();
-    headers.emplace("Origin", origin());
+    HttpClient client(port_, std::chrono::seconds(20));
+    Headers headers = cookie();
+    headers.emplace_back("Origin", origin());
     while (asking) {
       auto asked = Clock::now();
-      auto got = client.Get("/?token=" + token_);
+      auto got = client.get("/?token=" + token_);
       answers.emplace_back(got ? "page " + std::to_string(got->status) : "page: no answer",
                            std::chrono::duration<double>(Clock::now() - asked).count());
       asked = Clock::now();
-      got = client.Post("/ipc/get_system_status", headers, "{}", "application/json");
+      got = client.post("/ipc/get_system_status", headers, "{}", "application/json");
       answers.emplace_back(got ? "command " + std::to_string(got->status) : "command: no answer",
                            std::chrono::duration<double>(Clock::now() - asked).count());
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -513,7 +485,7 @@ TEST_F(ServeHostTest, ARefusedCallIsAnsweredBeforeItsBodyIsRead) {
     EXPECT_NE(answer.find("Connection: close\r\n"), std::string::npos) << c.what;
     EXPECT_LT(seconds, 5.0) << c.what;
   }
-  auto status = client_->Post("/ipc/get_system_status", cookie(), "{}", "application/json");
+  auto status = client_->post("/ipc/get_system_status", cookie(), "{}", "application/json");
   ASSERT_TRUE(status);
   EXPECT_EQ(status->status, 200);
 }
@@ -521,42 +493,42 @@ TEST_F(ServeHostTest, ARefusedCallIsAnsweredBeforeItsBodyIsRead) {
 // No answer is cut to byte ranges, the manual's page nor a refusal: 200 ranges of the page get
 // the page once, whole, and no range is announced.
 TEST_F(ServeHostTest, ARangeHeaderIsIgnoredAndTheWholeAnswerSent) {
-  auto whole = client_->Get("/manual/index.html", cookie());
+  auto whole = client_->get("/manual/index.html", cookie());
   ASSERT_TRUE(whole);
   ASSERT_EQ(whole->status, 200);
   std::string ranges = "bytes=0-0";
   for (int k = 1; k < 200; ++k) ranges += "," + std::to_string(k) + "-" + std::to_string(k);
-  httplib::Headers ranged = cookie();
-  ranged.emplace("Range", ranges);
-  auto page = client_->Get("/manual/index.html", ranged);
+  Headers ranged = cookie();
+  ranged.emplace_back("Range", ranges);
+  auto page = client_->get("/manual/index.html", ranged);
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
   EXPECT_EQ(page->body, whole->body);
   EXPECT_FALSE(page->has_header("Content-Range"));
-  EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
-  EXPECT_EQ(page->get_header_value("Accept-Ranges"), "none");
-  auto app_page = client_->Get("/", ranged);
+  EXPECT_EQ(page->header("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_EQ(page->header("Accept-Ranges"), "none");
+  auto app_page = client_->get("/", ranged);
   ASSERT_TRUE(app_page);
   EXPECT_EQ(app_page->status, 200);
-  EXPECT_EQ(app_page->body, client_->Get("/", cookie())->body);
+  EXPECT_EQ(app_page->body, client_->get("/", cookie())->body);
 
-  auto refused = client_->Get("/manual/index.html", httplib::Headers{{"Range", "bytes=0-3"}});
+  auto refused = client_->get("/manual/index.html", Headers{{"Range", "bytes=0-3"}});
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 403);
   EXPECT_EQ(refused->body, "Forbidden: open the URL printed at start-up.\n");
-  auto head = client_->Head("/manual/index.html", cookie());
+  auto head = client_->head("/manual/index.html", cookie());
   ASSERT_TRUE(head);
-  EXPECT_EQ(head->get_header_value("Accept-Ranges"), "none");
-  EXPECT_EQ(head->get_header_value("Content-Length"), std::to_string(whole->body.size()));
+  EXPECT_EQ(head->header("Accept-Ranges"), "none");
+  EXPECT_EQ(head->header("Content-Length"), std::to_string(whole->body.size()));
   EXPECT_TRUE(head->body.empty());
 }
 
 TEST_F(ServeHostTest, TheManualWithoutItsSlashLeadsToIt) {
-  auto moved = client_->Get("/manual", cookie());
+  auto moved = client_->get("/manual", cookie());
   ASSERT_TRUE(moved);
   EXPECT_EQ(moved->status, 301);
-  EXPECT_EQ(moved->get_header_value("Location"), "/manual/");
-  EXPECT_EQ(client_->Get("/manual")->status, 403);
+  EXPECT_EQ(moved->header("Location"), "/manual/");
+  EXPECT_EQ(client_->get("/manual")->status, 403);
 }
 
 // The peak of the process's resident memory, in KiB, since it started or was last reset.
@@ -569,6 +541,351 @@ std::uint64_t peak_resident_kib(pid_t pid) {
 }
 
 void reset_peak_resident(pid_t pid) { std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5"; }
+
+// The answers in what a connection received: each opens with its status line.
+std::size_t count_answers(std::string_view received) {
+  std::size_t count = 0;
+  for (std::size_t at = received.find("HTTP/1.1 "); at != std::string_view::npos; at = received.find("HTTP/1.1 ", at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// RFC 9112 section 3: anything but a token method, one space, a target without blanks, one
+// space and HTTP/1.1 or HTTP/1.0 is refused and runs nothing, from a stranger or with every
+// credential. A reader that trimmed the blanks around the method would take each of these for
+// a call: the projects listed to any local process, a stranger's project stored.
+TEST_F(ServeHostTest, ARequestLineOtherThanMethodTargetVersionRunsNothing) {
+  model::ProjectSaveRequest request{std::nullopt, std::nullopt, valid_project_draft()};
+  request.draft.reference.reset();
+  const std::string save_args = R"({"request":)" + records::to_json(request) + "}";
+  const std::string stranger = "Host: evil.example\r\nOrigin: http://evil.example\r\nContent-Type: text/plain\r\n";
+  const std::string admitted = admitted_lines() + "Content-Type: application/json\r\n";
+  struct Line {
+    const char* before;  // the command's name
+    const char* after;
+  };
+  const Line lines[] = {
+      {" POST /ipc/", " HTTP/1.1"},  {"\tPOST /ipc/", " HTTP/1.1"}, {"POST\t/ipc/", " HTTP/1.1"},
+      {"POST\t /ipc/", " HTTP/1.1"}, {" \tPOST /ipc/", " HTTP/1.1"}, {"POST  /ipc/", " HTTP/1.1"},
+      {"POST /ipc/", " HTTP/1.2"},   {"POST /ipc/", "  HTTP/1.1"},  {"POST /ipc/", " HTTP/1.1 "},
+      {"POST /ipc/", "\tHTTP/1.1"},  {"POST /ipc/", " http/1.1"},
+  };
+  for (const Line& line : lines) {
+    for (const std::string& headers : {stranger, admitted}) {
+      for (const auto& [command, args] : {std::pair<std::string, std::string>{"list_projects", "{}"},
+                                          std::pair<std::string, std::string>{"save_project", save_args}}) {
+        const std::string first_line = line.before + command + line.after;
+        const std::string answer =
+            exchange_once(port_, first_line + "\r\n" + headers + "Content-Length: " + std::to_string(args.size()) +
+                                     "\r\nConnection: close\r\n\r\n" + args);
+        const std::string what = "'" + first_line + "' " + (headers == stranger ? "from a stranger" : "admitted");
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 400 Bad Request\r\n")) << what << ":\n" << answer;
+        EXPECT_NE(answer.find("\r\nConnection: close\r\n"), std::string::npos) << what;
+        EXPECT_FALSE(answer.ends_with("<still open>")) << what;
+      }
+    }
+  }
+  // A lower-case method is a method the host does not serve, never a POST.
+  for (const auto& [headers, status_line] : {std::pair{stranger, "HTTP/1.1 403 "}, std::pair{admitted, "HTTP/1.1 501 "}}) {
+    const std::string answer = exchange_once(port_, "post /ipc/save_project HTTP/1.1\r\n" + headers + "Content-Length: " +
+                                                        std::to_string(save_args.size()) + "\r\n\r\n" + save_args);
+    EXPECT_TRUE(answer.starts_with(status_line)) << answer;
+  }
+  EXPECT_EQ(call("list_projects"), "[]");
+}
+
+// One reading of a chunked body: an extension outside its grammar (a bare LF, even quoted) or
+// a trailer (which would join the head after it was judged) refuses the call before it runs,
+// each time alike; a body of the grammar runs.
+TEST_F(ServeHostTest, AChunkedCallIsReadOneWayOrRefused) {
+  const std::string head = "POST /ipc/set_preview_running HTTP/1.1\r\n" + admitted_lines() +
+                           "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+  const std::string pause = R"({"running":false})";
+  ASSERT_EQ(pause.size(), 0x11u);
+  struct Case {
+    const char* what;
+    std::string body;
+  };
+  const Case refused[] = {
+      {"a bare LF in an extension", "11;a\nb\r\n" + pause + "\r\n0\r\n\r\n"},
+      {"a bare LF in a quoted extension", "11;a=\"x\ny\"\r\n" + pause + "\r\n0\r\n\r\n"},
+      {"a bare LF in the last chunk's extension", "11\r\n" + pause + "\r\n0;a\nb\r\n\r\n"},
+      {"an extension without a name", "11;=b\r\n" + pause + "\r\n0\r\n\r\n"},
+      {"a trailer", "11\r\n" + pause + "\r\n0\r\nX-T: v\r\n\r\n"},
+      {"a type trailer", "11\r\n" + pause + "\r\n0\r\nContent-Type: application/json\r\n\r\n"},
+  };
+  for (const Case& c : refused) {
+    for (int time = 0; time < 2; ++time) {
+      const std::string answer = exchange_once(port_, head + c.body);
+      EXPECT_TRUE(answer.starts_with("HTTP/1.1 400 Bad Request\r\n")) << c.what << ":\n" << answer;
+      EXPECT_NE(answer.find("\r\nConnection: close\r\n"), std::string::npos) << c.what;
+      EXPECT_FALSE(answer.ends_with("<still open>")) << c.what;
+    }
+  }
+  EXPECT_TRUE(call("get_preview_frame").starts_with("KSTRPF01")) << "a refused call paused the preview";
+
+  const std::string answer = exchange_once(port_, head + "11;a=b;c=\"d \\\"e\\\"\"\r\n" + pause + "\r\n0\r\n\r\n");
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
+  EXPECT_FALSE(call("get_preview_frame").starts_with("KSTRPF01")) << "the call of the grammar did not run";
+  EXPECT_TRUE(call("set_preview_running", R"({"running":true})").starts_with(R"({"running":true)"));
+}
+
+// Host, Origin and the token are compared as they were sent, on every method: an escaped
+// spelling of the served address, origin or token is another one.
+TEST_F(ServeHostTest, HostOriginAndTokenAreComparedAsSentOnEveryMethod) {
+  const std::string port = std::to_string(port_);
+  const std::string host = "Host: 127.0.0.1:" + port + "\r\n";
+  const std::string cookie_line = "Cookie: kestrum_token=" + token_ + "\r\n";
+  char escape[4];
+  std::snprintf(escape, sizeof escape, "%%%02X", static_cast<unsigned char>(token_[0]));
+  const std::string escaped_token = escape + token_.substr(1);
+  struct Case {
+    const char* what;
+    std::string headers;
+    const char* text;  // none: admitted
+  };
+  const Case cases[] = {
+      {"an escaped Host", "Host: 127.0.0.1%3A" + port + "\r\n" + cookie_line, "Forbidden: unexpected Host header.\n"},
+      {"an escaped Host in lower case", "Host: 127.0.0.1%3a" + port + "\r\n" + cookie_line,
+       "Forbidden: unexpected Host header.\n"},
+      {"an escaped Origin", host + cookie_line + "Origin: http://127.0.0.1%3A" + port + "\r\n",
+       "Forbidden: cross-origin request.\n"},
+      {"an escaped token", host + "Cookie: kestrum_token=" + escaped_token + "\r\n",
+       "Forbidden: open the URL printed at start-up.\n"},
+      {"as sent", host + cookie_line + "Origin: " + origin() + "\r\n", nullptr},
+  };
+  struct Method {
+    const char* line;
+    const char* admitted;  // the status line when admitted
+    bool call = false;
+  };
+  const Method methods[] = {
+      {"GET / HTTP/1.1", "HTTP/1.1 200 "},
+      {"GET /manual/index.html HTTP/1.1", "HTTP/1.1 200 "},
+      {"HEAD / HTTP/1.1", "HTTP/1.1 200 "},
+      {"POST /ipc/get_system_status HTTP/1.1", "HTTP/1.1 200 ", true},
+      {"PUT /ipc/get_system_status HTTP/1.1", "HTTP/1.1 501 ", true},
+      {"DELETE / HTTP/1.1", "HTTP/1.1 501 "},
+  };
+  for (const Method& method : methods) {
+    for (const Case& c : cases) {
+      const std::string body = method.call ? "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}" : "\r\n";
+      const std::string answer =
+          exchange_once(port_, std::string(method.line) + "\r\n" + c.headers + "Connection: close\r\n" + body);
+      const std::string what = std::string(method.line) + ", " + c.what;
+      if (!c.text) {
+        EXPECT_TRUE(answer.starts_with(method.admitted)) << what << ":\n" << answer.substr(0, 300);
+        continue;
+      }
+      EXPECT_TRUE(answer.starts_with("HTTP/1.1 403 Forbidden\r\n")) << what << ":\n" << answer;
+      if (!std::string_view(method.line).starts_with("HEAD")) EXPECT_TRUE(answer.ends_with(c.text)) << what;
+    }
+  }
+  // The page's own token, escaped in its URL, is another token too.
+  EXPECT_EQ(client_->get("/?token=" + escaped_token)->status, 403);
+  auto page = client_->get("/?token=" + token_);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_TRUE(page->has_header("Set-Cookie"));
+}
+
+// A request refused at its head has its body never read nor held, whatever its method: eight at
+// once, each announcing and sending a body of 64 MiB (the largest taken), grow the server's peak
+// memory by less than one such body, and each is answered from its head and closed.
+TEST_F(ServeHostTest, TheBodiesOfRefusedRequestsAreNeverHeld) {
+  constexpr std::size_t kBody = 64u << 20;
+  constexpr std::uint64_t kBoundKib = kBody / 1024;
+  const std::string length = "Content-Length: " + std::to_string(kBody) + "\r\n";
+  const std::string stranger = "Host: evil.example\r\n";
+  struct Case {
+    const char* what;
+    std::string head;
+    const char* status_line;
+  };
+  const Case cases[] = {
+      {"a stranger's GET", "GET / HTTP/1.1\r\n" + stranger + length, "HTTP/1.1 403 "},
+      {"a stranger's PUT", "PUT /ipc/save_project HTTP/1.1\r\n" + stranger + length, "HTTP/1.1 403 "},
+      {"a stranger's HEAD", "HEAD /manual/ HTTP/1.1\r\n" + stranger + length, "HTTP/1.1 403 "},
+      {"a stranger's call", "POST /ipc/save_project HTTP/1.1\r\n" + stranger + length, "HTTP/1.1 403 "},
+      {"a GET with a body", "GET / HTTP/1.1\r\n" + admitted_lines() + length, "HTTP/1.1 400 "},
+      {"an admitted PUT", "PUT /ipc/save_project HTTP/1.1\r\n" + admitted_lines() + length, "HTTP/1.1 501 "},
+      {"a stranger's chunked GET", "GET / HTTP/1.1\r\n" + stranger + "Transfer-Encoding: chunked\r\n", "HTTP/1.1 403 "},
+      {"a call of a form", "POST /ipc/save_project HTTP/1.1\r\n" + admitted_lines() +
+                               "Content-Type: application/x-www-form-urlencoded\r\n" + length, "HTTP/1.1 415 "},
+  };
+  reset_peak_resident(process_->pid());
+  const std::uint64_t before = peak_resident_kib(process_->pid());
+  std::vector<std::string> answers(std::size(cases));
+  std::vector<std::thread> senders;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    senders.emplace_back([&, k] {
+      const int fd = connect_loopback(port_);
+      if (fd < 0) return;
+      const bool chunked = cases[k].head.find("chunked") != std::string::npos;
+      send_all(fd, cases[k].head + "\r\n" + (chunked ? "4000000\r\n" : ""));
+      const std::string piece(1u << 20, 'x');
+      for (std::size_t sent = 0; sent < kBody && send_all(fd, piece); sent += piece.size()) {
+      }
+      ::shutdown(fd, SHUT_WR);
+      answers[k] = read_until_closed(fd, std::chrono::seconds(60));
+      ::close(fd);
+    });
+  }
+  for (auto& sender : senders) sender.join();
+  const std::uint64_t peak = peak_resident_kib(process_->pid());
+  std::printf("%zu refused requests of 64 MiB bodies at once: the server's peak resident memory %llu KiB -> %llu KiB "
+              "(+%llu KiB)\n",
+              std::size(cases), static_cast<unsigned long long>(before), static_cast<unsigned long long>(peak),
+              static_cast<unsigned long long>(peak - before));
+  EXPECT_LT(peak - before, kBoundKib);
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    EXPECT_TRUE(answers[k].starts_with(cases[k].status_line)) << cases[k].what << ":\n" << answers[k].substr(0, 300);
+    EXPECT_NE(answers[k].find("\r\nConnection: close\r\n"), std::string::npos) << cases[k].what;
+    EXPECT_EQ(count_answers(answers[k]), 1u) << cases[k].what;
+  }
+  EXPECT_EQ(call("list_projects"), "[]");
+}
+
+// Every refusal, of the reader or of the judge, says Connection: close and ends the connection:
+// a call pipelined after it in the same bytes is neither answered nor run. A client's
+// Connection: close, or HTTP/1.0 without keep-alive, ends it after its answer alike.
+TEST_F(ServeHostTest, ARefusalClosesAndNothingPipelinedAfterItIsAnswered) {
+  const std::string admitted = admitted_lines();
+  const std::string json = "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}";
+  const std::string chunked = "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+  struct Case {
+    const char* what;
+    std::string request;
+    const char* status_line;
+  };
+  const Case cases[] = {
+      {"a blank before the method", " GET / HTTP/1.1\r\n" + admitted + "\r\n", "HTTP/1.1 400 "},
+      {"HTTP/1.2", "GET / HTTP/1.2\r\n" + admitted + "\r\n", "HTTP/1.1 400 "},
+      {"a lower-case method", "post /ipc/get_system_status HTTP/1.1\r\n" + admitted + json, "HTTP/1.1 501 "},
+      {"a bare LF in a chunk extension", "POST /ipc/get_system_status HTTP/1.1\r\n" + admitted + chunked +
+                                             "2;a\nb\r\n{}\r\n0\r\n\r\n", "HTTP/1.1 400 "},
+      {"a trailer", "POST /ipc/get_system_status HTTP/1.1\r\n" + admitted + chunked + "2\r\n{}\r\n0\r\nT: v\r\n\r\n",
+       "HTTP/1.1 400 "},
+      {"a head over 64 KiB", "GET / HTTP/1.1\r\n" + admitted + "X-Big: " + std::string(70000, 'x') + "\r\n\r\n",
+       "HTTP/1.1 431 "},
+      {"a body over 64 MiB", "POST /ipc/get_system_status HTTP/1.1\r\n" + admitted +
+                                 "Content-Type: application/json\r\nContent-Length: 67108865\r\n\r\n", "HTTP/1.1 413 "},
+      {"another transfer coding", "POST /ipc/get_system_status HTTP/1.1\r\n" + admitted +
+                                      "Content-Type: application/json\r\nTransfer-Encoding: gzip\r\n\r\n", "HTTP/1.1 501 "},
+      {"no Host", "GET / HTTP/1.1\r\nCookie: kestrum_token=" + token_ + "\r\n\r\n", "HTTP/1.1 400 "},
+      {"another Host", "GET / HTTP/1.1\r\nHost: evil.example\r\nCookie: kestrum_token=" + token_ + "\r\n\r\n",
+       "HTTP/1.1 403 "},
+      {"no cookie", "POST /ipc/get_system_status HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n" + json,
+       "HTTP/1.1 403 "},
+      {"a form", "POST /ipc/get_system_status HTTP/1.1\r\n" + admitted +
+                     "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 2\r\n\r\n{}", "HTTP/1.1 415 "},
+      {"PUT", "PUT /ipc/get_system_status HTTP/1.1\r\n" + admitted + json, "HTTP/1.1 501 "},
+      {"a GET with a body", "GET / HTTP/1.1\r\n" + admitted + "Content-Length: 2\r\n\r\n{}", "HTTP/1.1 400 "},
+  };
+  const std::string pipelined = admitted_call("set_preview_running", R"({"running":false})");
+  for (const Case& c : cases) {
+    const std::string answer = exchange_once(port_, c.request + pipelined);
+    EXPECT_TRUE(answer.starts_with(c.status_line)) << c.what << ":\n" << answer.substr(0, 300);
+    EXPECT_NE(answer.find("\r\nConnection: close\r\n"), std::string::npos) << c.what;
+    EXPECT_EQ(count_answers(answer), 1u) << c.what << ":\n" << answer.substr(0, 600);
+    EXPECT_FALSE(answer.ends_with("<still open>")) << c.what;
+  }
+  EXPECT_TRUE(call("get_preview_frame").starts_with("KSTRPF01")) << "a call pipelined after a refusal ran";
+  // A refusal after the answer to a HEAD on the same connection is a whole answer, text and all.
+  const std::string after_head =
+      exchange_once(port_, "HEAD / HTTP/1.1\r\n" + admitted + "\r\n GET / HTTP/1.1\r\n" + admitted + "\r\n");
+  EXPECT_EQ(count_answers(after_head), 2u) << after_head;
+  EXPECT_TRUE(after_head.ends_with("\r\n\r\nBad Request: a malformed request line.\n")) << after_head;
+
+  // The client's word on the connection, with a second request after it that only a kept
+  // connection answers.
+  const std::string second = "GET / HTTP/1.1\r\n" + admitted + "Connection: close\r\n\r\n";
+  struct Kept {
+    const char* what;
+    std::string request;
+    std::size_t answers;
+    const char* connection;  // the first answer's Connection header
+  };
+  const Kept kept[] = {
+      {"Connection: close", "GET / HTTP/1.1\r\n" + admitted + "Connection: close\r\n\r\n", 1, "close"},
+      {"a call with Connection: close", "POST /ipc/get_system_status HTTP/1.1\r\n" + admitted +
+                                            "Connection: close\r\n" + json, 1, "close"},
+      {"HTTP/1.0", "GET / HTTP/1.0\r\n" + admitted + "\r\n", 1, "close"},
+      {"HTTP/1.0 with keep-alive", "GET / HTTP/1.0\r\n" + admitted + "Connection: keep-alive\r\n\r\n", 2, "keep-alive"},
+      {"HTTP/1.1", "GET / HTTP/1.1\r\n" + admitted + "\r\n", 2, nullptr},
+  };
+  for (const Kept& k : kept) {
+    const std::string answer = exchange_once(port_, k.request + second);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << k.what << ":\n" << answer.substr(0, 300);
+    EXPECT_EQ(count_answers(answer), k.answers) << k.what;
+    const std::string first = answer.substr(0, answer.find("\r\n\r\n") + 2);
+    if (k.connection) {
+      EXPECT_NE(first.find(std::string("\r\nConnection: ") + k.connection + "\r\n"), std::string::npos) << k.what << first;
+    } else {
+      EXPECT_EQ(first.find("\r\nConnection:"), std::string::npos) << k.what << first;
+    }
+    EXPECT_FALSE(answer.ends_with("<still open>")) << k.what;
+  }
+}
+
+// At an open-file limit of 1,500, 2,000 connections that never send a byte leave the program
+// the descriptors it needs: calls are answered at once (the oldest idle connections are closed
+// for new ones, not waited out), and recipes are saved and listed.
+TEST_F(ServeHostTest, IdleSocketsLeaveTheProgramItsDescriptors) {
+  constexpr int kLimit = 1500;
+  constexpr int kIdle = 2000;
+  constexpr auto kPromptly = std::chrono::seconds(2);  // well under the 5 s an idle connection is kept
+  rlimit files{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+  files.rlim_cur = files.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &files);
+  if (files.rlim_cur < kIdle + 200) GTEST_SKIP() << "too few file descriptors: " << files.rlim_cur;
+  process_->terminate();
+  ASSERT_EQ(process_->wait(), 0);
+  start(std::nullopt, kLimit);
+
+  std::vector<int> idle;
+  for (int k = 0; k < kIdle; ++k) {
+    idle.push_back(connect_loopback(port_));
+    ASSERT_GE(idle.back(), 0) << "connection " << k;
+  }
+  Headers headers = cookie();
+  headers.emplace_back("Origin", origin());
+  double slowest = 0;
+  for (int k = 0; k < 3; ++k) {
+    HttpClient fresh(port_, std::chrono::seconds(20));
+    const auto asked = Clock::now();
+    auto status = fresh.post("/ipc/get_system_status", headers, "{}", "application/json");
+    const double seconds = std::chrono::duration<double>(Clock::now() - asked).count();
+    slowest = std::max(slowest, seconds);
+    ASSERT_TRUE(status) << "call " << k;
+    EXPECT_EQ(status->status, 200) << "call " << k;
+    EXPECT_LT(seconds, std::chrono::duration<double>(kPromptly).count()) << "call " << k;
+  }
+  for (int k = 0; k < 3; ++k) {
+    model::RecipeDraft draft = valid_recipe_draft();
+    draft.inspection.reference.reset();
+    draft.name = "Flood " + std::to_string(k);
+    const std::string saved =
+        call("save_recipe", R"({"request":)" + records::to_json(model::RecipeSaveRequest{std::nullopt, std::nullopt, draft}) + "}");
+    EXPECT_TRUE(saved.starts_with("{")) << saved;
+  }
+  const std::string listed = call("list_recipes");
+  for (int k = 0; k < 3; ++k) EXPECT_NE(listed.find("\"Flood " + std::to_string(k) + "\""), std::string::npos) << listed;
+
+  int closed = 0;
+  for (int fd : idle) {
+    char byte;
+    pollfd waiting{fd, POLLIN, 0};
+    if (::poll(&waiting, 1, 0) == 1 && ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0) ++closed;
+    ::close(fd);
+  }
+  std::printf("%d idle connections at an open-file limit of %d: calls answered in %.3f s at most; %d idle connections "
+              "closed by the server\n",
+              kIdle, kLimit, slowest, closed);
+  EXPECT_GE(closed, kIdle - kLimit);
+}
 
 // The program placed in a folder of the test's own, with a manual the test lays out.
 class ServedManualTest : public ServeHostTest {
@@ -599,7 +916,7 @@ TEST_F(ServedManualTest, AFolderSwappedForALinkWhileItsPageIsAskedForNeverAnswer
   int not_found = 0;
   int other = 0;
   for (int k = 0; k < kRequests; ++k) {
-    auto answer = client_->Get("/manual/race/page.html", cookie());
+    auto answer = client_->get("/manual/race/page.html", cookie());
     if (!answer) {
       ++other;
     } else if (answer->body.find("OUTSIDE") != std::string::npos) {
@@ -631,14 +948,12 @@ TEST_F(ServedManualTest, ALargePageIsSentWholeWithinBoundedMemory) {
     fs::resize_file(manual_ / "large.bin", kSize);
   }
   auto fetch = [&] {
-    httplib::Client client("127.0.0.1", port_);
-    client.set_read_timeout(60, 0);
+    HttpClient client(port_, std::chrono::seconds(60));
     std::uint64_t received = 0;
     bool zeros = true;
-    auto answer = client.Get("/manual/large.bin", cookie(), [&](const char* data, std::size_t size) {
-      for (std::size_t i = 0; i < size; i += 4096) zeros = zeros && data[i] == 0;
-      received += size;
-      return true;
+    auto answer = client.get_streamed("/manual/large.bin", cookie(), [&](std::string_view piece) {
+      for (std::size_t i = 0; i < piece.size(); i += 4096) zeros = zeros && piece[i] == 0;
+      received += piece.size();
     });
     return answer && answer->status == 200 && zeros ? received : 0;
   };
@@ -667,7 +982,7 @@ TEST_F(ServeHostTest, NoManualFolderAnswersTheMissingManual) {
   ASSERT_EQ(process_->wait(), 0);
   start(place_program(home_.path() / "alone"));
   for (const char* path : {"/manual/", "/manual/index.html"}) {
-    auto answer = client_->Get(path, cookie());
+    auto answer = client_->get(path, cookie());
     ASSERT_TRUE(answer) << path;
     EXPECT_EQ(answer->status, 404) << path;
     EXPECT_EQ(answer->body, "The bundled user manual is missing. Reinstall the official app.\n") << path;

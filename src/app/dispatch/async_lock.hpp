@@ -12,8 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-
-#include <asio.hpp>
+#include "app/dispatch/asio.hpp"
 
 namespace kestrum::app {
 

@@ -18,8 +18,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-
-#include <asio.hpp>
+#include "app/dispatch/asio.hpp"
 
 #include "app/dispatch/job_pool.hpp"
 

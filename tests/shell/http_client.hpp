@@ -1,0 +1,64 @@
+// A small HTTP/1.1 client for the served host's tests and benchmarks: one keep-alive
+// connection on plain sockets, opened again when the server has closed it, every wait bounded;
+// answers read by Boost.Beast's parser.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kestrum::testing {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+struct Answer {
+  int status = 0;
+  Headers headers;
+  std::string body;
+  // The first value of that header (in any letter case), or "".
+  std::string header(std::string_view name) const;
+  bool has_header(std::string_view name) const;
+};
+
+// A connected loopback socket, or -1.
+int connect_loopback(int port);
+bool send_all(int fd, std::string_view text);
+// Everything the server sends until it closes the connection, within `limit` (then the text
+// ends in "<still open>").
+std::string read_until_closed(int fd, std::chrono::milliseconds limit);
+// The request's bytes sent on a connection of their own, and all the server answers on it.
+std::string exchange_once(int port, std::string_view request, std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+class HttpClient {
+ public:
+  explicit HttpClient(int port, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Host is the served address unless `headers` name one; none when the server did not
+  // answer within the timeout or closed without a whole answer.
+  std::optional<Answer> get(const std::string& target, const Headers& headers = {});
+  std::optional<Answer> head(const std::string& target, const Headers& headers = {});
+  std::optional<Answer> post(const std::string& target, const Headers& headers, const std::string& body,
+                             const std::string& content_type);
+  // A GET whose body is handed to `take` piece by piece as it arrives; the answer holds none.
+  std::optional<Answer> get_streamed(const std::string& target, const Headers& headers,
+                                     const std::function<void(std::string_view)>& take);
+
+ private:
+  struct Request;
+  std::optional<Answer> exchange(const Request& request, const std::function<void(std::string_view)>* take);
+  bool connected();
+
+  int port_;
+  std::chrono::milliseconds timeout_;
+  int fd_ = -1;
+  std::string unread_;  // received after the last answer
+};
+
+}  // namespace kestrum::testing
