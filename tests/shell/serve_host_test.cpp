@@ -542,6 +542,10 @@ std::uint64_t peak_resident_kib(pid_t pid) {
 
 void reset_peak_resident(pid_t pid) { std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5"; }
 
+// The kernel folds each thread's resident count into the process's figure now and then, so a
+// peak read after the reset can come out below the reading just before it: no growth.
+std::uint64_t growth_kib(std::uint64_t before, std::uint64_t peak) { return peak > before ? peak - before : 0; }
+
 // The answers in what a connection received: each opens with its status line.
 std::size_t count_answers(std::string_view received) {
   std::size_t count = 0;
@@ -737,8 +741,8 @@ TEST_F(ServeHostTest, TheBodiesOfRefusedRequestsAreNeverHeld) {
   std::printf("%zu refused requests of 64 MiB bodies at once: the server's peak resident memory %llu KiB -> %llu KiB "
               "(+%llu KiB)\n",
               std::size(cases), static_cast<unsigned long long>(before), static_cast<unsigned long long>(peak),
-              static_cast<unsigned long long>(peak - before));
-  EXPECT_LT(peak - before, kBoundKib);
+              static_cast<unsigned long long>(growth_kib(before, peak)));
+  EXPECT_LT(growth_kib(before, peak), kBoundKib);
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     EXPECT_TRUE(answers[k].starts_with(cases[k].status_line)) << cases[k].what << ":\n" << answers[k].substr(0, 300);
     EXPECT_NE(answers[k].find("\r\nConnection: close\r\n"), std::string::npos) << cases[k].what;
@@ -969,9 +973,9 @@ TEST_F(ServedManualTest, ALargePageIsSentWholeWithinBoundedMemory) {
     const std::uint64_t peak = peak_resident_kib(process_->pid());
     std::printf("%d at once of a 1 GiB page: the server's peak resident memory %llu KiB -> %llu KiB (+%llu KiB), %.1f s\n",
                 at_once, static_cast<unsigned long long>(before), static_cast<unsigned long long>(peak),
-                static_cast<unsigned long long>(peak - before), seconds);
+                static_cast<unsigned long long>(growth_kib(before, peak)), seconds);
     for (std::uint64_t got : received) EXPECT_EQ(got, kSize) << at_once << " at once";
-    EXPECT_LT(peak - before, kBoundKib) << at_once << " at once";
+    EXPECT_LT(growth_kib(before, peak), kBoundKib) << at_once << " at once";
   }
 }
 
