@@ -37,6 +37,18 @@ export async function addWidthTool(page) {
   await waitForMessage(page, "the new tool", (t) => t.startsWith("Auto Measure 1 created with a "));
 }
 
+// The selected tool judged against a band of ±`band` px around `target`; answers the
+// tolerance fields, for later changes of the band.
+export async function judgeInPixels(page, target, band) {
+  await page.getByLabel("EVALUATION", { exact: true }).selectOption("tolerance-check");
+  await page.getByLabel("UNIT", { exact: true }).selectOption("px");
+  const tolerance = page.locator(".auto-tolerance");
+  await setNumber(tolerance, "TARGET", target);
+  await setNumber(tolerance, "PLUS", band);
+  await setNumber(tolerance, "MINUS", band);
+  return tolerance;
+}
+
 export const autoJourneys = {
   auto: {
     needs: [...autoCommands, "calibrate_measurement"],
@@ -54,12 +66,7 @@ export const autoJourneys = {
       expect(Math.abs(width - 200) <= 1, `the block measures within 1 px of 200 px (got ${width})`);
       await step("run");
 
-      await page.getByLabel("EVALUATION", { exact: true }).selectOption("tolerance-check");
-      await page.getByLabel("UNIT", { exact: true }).selectOption("px");
-      const tolerance = page.locator(".auto-tolerance");
-      await setNumber(tolerance, "TARGET", 200);
-      await setNumber(tolerance, "PLUS", 2);
-      await setNumber(tolerance, "MINUS", 2);
+      const tolerance = await judgeInPixels(page, 200, 2);
       await runSelected(page);
       await waitFor("OK on the board", async () => (await board(page).innerText()) === "OK");
       await setNumber(tolerance, "TARGET", 150);

@@ -4,8 +4,8 @@
 // reloaded and imported; a workflow run with its tools' lines and the stale result after an edit.
 import { copyFileSync, mkdirSync, readdirSync, writeFileSync } from "node:fs";
 import { basename, dirname, join } from "node:path";
-import { canvasCount, connectFakeCamera, dragFrame, expect, openPage, openTab, setNumber, waitFor, waitForPaintedFrame } from "../helpers.mjs";
-import { addWidthTool } from "./auto.mjs";
+import { canvasCount, connectFakeCamera, dragFrame, expect, openPage, openTab, waitFor, waitForPaintedFrame } from "../helpers.mjs";
+import { addWidthTool, judgeInPixels } from "./auto.mjs";
 import { cameraCommands, fakeFrame } from "./inspect.mjs";
 import { calibrateTwentyMillimetres } from "./measure.mjs";
 
@@ -268,12 +268,7 @@ export const documentJourneys = {
       // Two automatic tools: the width judged against a pixel band, the disc only measured.
       await openTab(page, "Auto Measure");
       await addWidthTool(page);
-      await page.getByLabel("EVALUATION", { exact: true }).selectOption("tolerance-check");
-      await page.getByLabel("UNIT", { exact: true }).selectOption("px");
-      const tolerance = page.locator(".auto-tolerance");
-      await setNumber(tolerance, "TARGET", 200);
-      await setNumber(tolerance, "PLUS", 2);
-      await setNumber(tolerance, "MINUS", 2);
+      await judgeInPixels(page, 200, 2);
       await page.getByRole("button", { name: "+ Circle Diameter" }).click();
       await dragFrame(page, fakeFrame, { x: 390, y: 150 }, { x: 570, y: 330 });
       await waitForText("the circle tool", page.getByTestId("auto-message"), (t) => t.startsWith("Auto Measure 2 created with a "));
