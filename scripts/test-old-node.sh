@@ -88,9 +88,10 @@ old=$("$work/old-node/bin/node" --version)
 if PATH=$work/old-node/bin:$PATH "$ui_node" satisfies; then failed "Node $old passes for new enough"; fi
 
 # A fresh copy without node_modules, as a new checkout has it; the worktree's own stay untouched.
+# The unit tests hold the catalogue against the record words of the core, so its list comes too.
 mkdir -p "$work/repo"
 tar -C "$root" --exclude=ui/node_modules --exclude=ui/dist --exclude=ui/test-results -cf - \
-  Makefile mk scripts ui | tar -C "$work/repo" -xf -
+  Makefile mk scripts ui src/records/enum_texts.hpp | tar -C "$work/repo" -xf -
 if ! PATH=$work/old-node/bin:$PATH make --no-print-directory -C "$work/repo" ui-build test-ui; then
   failed "make ui-build test-ui with Node $old first on PATH"
 fi
