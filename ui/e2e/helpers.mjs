@@ -288,7 +288,7 @@ const glanceTexts = [
 // that scrolls is scrolled to it first, as the operator would, and the window is the last), and a
 // line on screen that another element covers.
 export async function glanceProblems(page) {
-  return page.evaluate(async (specs) => {
+  return page.evaluate(async (glanced) => {
     // The page fits its texts to their boxes once laid out, after the frame's callbacks.
     await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
     const out = [];
@@ -307,12 +307,12 @@ export async function glanceProblems(page) {
       const text = (el.innerText || "").trim().split("\n")[0].slice(0, 24);
       return `${el.tagName.toLowerCase()}${cls}${text ? ` "${text}"` : ""}`;
     };
-    for (const spec of specs) {
-      for (const el of document.querySelectorAll(spec.text)) {
+    for (const glance of glanced) {
+      for (const el of document.querySelectorAll(glance.text)) {
         if (el.offsetParent === null) continue;
         const shown = el.innerText.trim().replace(/\s+/g, " ");
         if (!shown) continue;
-        const name = `${spec.name} "${shown.slice(0, 40)}"`;
+        const name = `${glance.name} "${shown.slice(0, 40)}"`;
         // The words' line boxes: a word is a run of Latin letters and figures, or one Chinese sign.
         // Upright, a word counts as its em square: the font's ascent and descent reach past it
         // into the leading, where a tight line height lets them, without ink.
@@ -320,7 +320,7 @@ export async function glanceProblems(page) {
         const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
         for (let node = walker.nextNode(); node; node = walker.nextNode()) {
           const em = parseFloat(getComputedStyle(node.parentElement).fontSize);
-          for (const word of node.textContent.matchAll(spec.keepAll ? /\S+/g : /[^\s\u3000-\u9fff]+|[\u3000-\u9fff]/g)) {
+          for (const word of node.textContent.matchAll(glance.keepAll ? /\S+/g : /[^\s\u3000-\u9fff]+|[\u3000-\u9fff]/g)) {
             const range = document.createRange();
             range.setStart(node, word.index);
             range.setEnd(node, word.index + word[0].length);
@@ -332,7 +332,7 @@ export async function glanceProblems(page) {
           }
         }
         if (words.length === 0) continue;
-        const box = el.parentElement.closest(spec.box) ?? el;
+        const box = el.parentElement.closest(glance.box) ?? el;
         const room = inside(box);
         const style = getComputedStyle(el);
         const lines = new Set();
@@ -348,18 +348,18 @@ export async function glanceProblems(page) {
         }
         // Lines of one text differ by at least a line's height; a baseline shift of a few pixels is one line.
         const tops = [...lines].sort((a, b) => a - b).filter((t, i, all) => i === 0 || t - all[i - 1] > 4);
-        if (spec.oneLine && !broken && tops.length > 1) out.push(`${name} takes ${tops.length} lines`);
+        if (glance.oneLine && !broken && tops.length > 1) out.push(`${name} takes ${tops.length} lines`);
         const rects = words.flatMap((w) => w.rects);
         const text = union(rects);
         // A text that gives way ends in an ellipsis inside its own box, its whole text in its tooltip.
-        const longName = spec.ellipsis && style.textOverflow === "ellipsis" && el.scrollWidth > el.clientWidth;
+        const longName = glance.ellipsis && style.textOverflow === "ellipsis" && el.scrollWidth > el.clientWidth;
         if (longName && (el.getAttribute("title") ?? "").trim().replace(/\s+/g, " ") !== shown) out.push(`${name} ends in an ellipsis without its whole text in its tooltip`);
         const own = longName ? el.getBoundingClientRect() : text;
         const past = Math.max(room.left - own.left, own.right - room.right, room.top - own.top, own.bottom - room.bottom);
         if (past > 1) {
           out.push(`${name} runs ${px(past)} out of its box (${label(box)}): it needs ${px(text.right - text.left)} × ${px(text.bottom - text.top)}, the box gives ${px(room.right - room.left)} × ${px(room.bottom - room.top)}`);
         }
-        for (const other of spec.clear ? box.querySelectorAll(spec.clear) : []) {
+        for (const other of glance.clear ? box.querySelectorAll(glance.clear) : []) {
           if (other === el || other.contains(el) || el.contains(other) || other.offsetParent === null) continue;
           const o = other.getBoundingClientRect();
           const hit = (longName ? [own] : rects).find((r) => Math.min(r.right, o.right) - Math.max(r.left, o.left) > 1 && Math.min(r.bottom, o.bottom) - Math.max(r.top, o.top) > 1);
