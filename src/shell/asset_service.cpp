@@ -3,6 +3,7 @@
 // hostile URI (any byte sequence is a path that is merely looked up).
 #include "shell/asset_service.hpp"
 
+#include "shell/percent_decode.hpp"
 
 namespace kestrum::shell {
 namespace {

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "shell/asset_table.hpp"
-#include "shell/percent_decode.hpp"
 #include "shell/security_policy.hpp"
 
 namespace kestrum::shell {

@@ -27,6 +27,7 @@
 #include "shell/event_loop.hpp"
 #include "shell/graphics_acceleration.hpp"
 #include "shell/ipc_router.hpp"
+#include "shell/percent_decode.hpp"
 #include "shell/window_icon.hpp"
 
 namespace kestrum::shell {

@@ -10,6 +10,7 @@
 
 #include "app/dispatch/dispatcher.hpp"
 #include "shell/asset_service.hpp"
+#include "shell/percent_decode.hpp"
 
 namespace kestrum::shell {
 namespace {

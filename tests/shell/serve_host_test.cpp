@@ -979,6 +979,29 @@ TEST_F(ServedManualTest, ALargePageIsSentWholeWithinBoundedMemory) {
   }
 }
 
+// A manual folder that has lost its index: the manual is missing, and the served page says so
+// in the words of the desktop's command, while the pages left are still served and a lower
+// folder's missing index is only a page not found.
+TEST_F(ServedManualTest, WithoutItsIndexTheManualIsMissingForItsIndexOnly) {
+  fs::remove(manual_ / "index.html");
+  write(manual_ / "en.html", "<h1>en</h1>");
+  constexpr std::string_view kMissingManual = "The bundled user manual is missing. Reinstall the official app.\n";
+  constexpr std::string_view kNotFound = "Not found: no such page in the user manual.\n";
+  struct Case {
+    const char* path;
+    int status;
+    std::string_view body;
+  };
+  for (const Case& c : {Case{"/manual/", 404, kMissingManual}, Case{"/manual/index.html", 404, kMissingManual},
+                        Case{"/manual/race/", 404, kNotFound}, Case{"/manual/en.html", 200, "<h1>en</h1>"},
+                        Case{"/manual/race/page.html", 200, "inside"}}) {
+    auto answer = client_->get(c.path, cookie());
+    ASSERT_TRUE(answer) << c.path << ": no whole answer";
+    EXPECT_EQ(answer->status, c.status) << c.path;
+    EXPECT_EQ(answer->body, c.body) << c.path;
+  }
+}
+
 // The program alone in its folder, with no resource folder: the manual is missing, and the
 // answer says so as the desktop's command does.
 TEST_F(ServeHostTest, NoManualFolderAnswersTheMissingManual) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+
 #include "app/dispatch/asio.hpp"
 
 namespace kestrum::app {

@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include "app/dispatch/asio.hpp"
 
+#include "app/dispatch/asio.hpp"
 #include "app/dispatch/job_pool.hpp"
 
 namespace kestrum::app {

@@ -142,7 +142,6 @@ export function lastBatchOfRecipe(workspace: BatchWorkspaceSnapshot | null, load
 
 export const readinessStatusText = (status: string | undefined) => (status ? statusKey(status) : "NO RECIPE");
 
-
 // A workflow tree node's tooltip: what the step does (in the display language), then one
 // parameter a line as the core wrote it.
 export const nodeTooltip = (node: WorkflowOverviewNode, translate: (text: string) => string = (text) => text) =>
