@@ -46,6 +46,7 @@ enum class Standing { done, stranger, kept, busy };
 // A read while a body arrives, and one at any other time: a head grows by small pieces.
 constexpr std::size_t kBodyReadBytes = 1u << 20;
 constexpr std::size_t kHeadReadBytes = 4u << 10;
+constexpr std::size_t kDiscardReadBytes = 64u << 10;
 }  // namespace
 
 struct HttpFront::State {
@@ -258,8 +259,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     error_code status;
     char* scratch = front_.scratch.get();
     if (phase_ == Phase::lingering) {
-      // What a peer sends after the end is dropped.
-      socket_.read_some(asio::buffer(scratch, kBodyReadBytes), status);
+      // What a peer sends after the end is dropped, through a part of the buffer that bodies
+      // seldom reach.
+      socket_.read_some(asio::buffer(scratch, kDiscardReadBytes), status);
       if (status && status != asio::error::would_block && status != asio::error::try_again) return close_now();
       return wait_readable();
     }

@@ -699,8 +699,8 @@ TEST_F(ServeHostTest, HostOriginAndTokenAreComparedAsSentOnEveryMethod) {
 // memory by less than one such body, and each is answered from its head and closed.
 TEST_F(ServeHostTest, TheBodiesOfRefusedRequestsAreNeverHeld) {
   constexpr std::size_t kBody = 64u << 20;
-  // About 1 MiB is measured, the front's one read buffer among it.
-  constexpr std::uint64_t kBoundKib = 4u << 10;
+  // About 100 KiB are measured.
+  constexpr std::uint64_t kBoundKib = 1u << 10;
   const std::string length = "Content-Length: " + std::to_string(kBody) + "\r\n";
   const std::string stranger = "Host: evil.example\r\n";
   struct Case {
