@@ -2,8 +2,9 @@
 // write ends when the peer has taken no byte of it for the write stall, never because the
 // whole answer takes a reader that keeps reading longer; at the connection cap the connections
 // never let in go first, the oldest first, and one the host answered and keeps alive only when
-// none is left; what unjudged heads hold is bounded in all; and a front that is let go of
-// stops what it started.
+// none is left; what unjudged heads hold is bounded in all; the time the front reads its own
+// file is not the peer's; and a front that is let go of stops what it started.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -176,6 +177,48 @@ TEST(HttpFront, APeerThatNeverReadsIsEndedTheStallAfterItsBuffersFilled) {
         << probes[k].after_stalls << " stalls after the buffers filled, holding " << held[k] << " bytes";
   }
   for (int fd : fds) ::close(fd);
+}
+
+// The time the front's worker takes to read its own file is not the peer's: with the one
+// worker busy with another call for several write stalls, a reader that keeps reading still
+// gets the whole file, its next piece read once the worker is free.
+TEST(HttpFront, TheTimeTheFrontTakesToReadItsFileIsNotCountedAgainstThePeer) {
+  constexpr std::size_t kFile = 4u << 20;
+  char path[] = "/tmp/front-file-XXXXXX";
+  const int made = ::mkstemp(path);
+  ASSERT_GE(made, 0);
+  ASSERT_EQ(::ftruncate(made, kFile), 0);
+  ::close(made);
+  FrontLimits limits;
+  limits.write_stall = kStall;
+  limits.workers = 1;
+  auto front = HttpFront::listen(
+      0, limits,
+      [&path](ServedRequest request) {
+        Exchange exchange;
+        exchange.answer.result(http::status::ok);
+        if (request.target() == "/busy") {
+          std::this_thread::sleep_for(4 * kStall);
+        } else {
+          exchange.file = BodySource{platform::UniqueDescriptor(::open(path, O_RDONLY | O_CLOEXEC)), kFile};
+        }
+        return exchange;
+      },
+      {}, "\"too large\"");
+  ASSERT_TRUE(front);
+  (*front)->start();
+  const int reader = connect_narrow((*front)->port());
+  ASSERT_GE(reader, 0);
+  ASSERT_TRUE(testing::send_all(reader, "GET /file HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n"));
+  std::thread busy([&] {
+    std::this_thread::sleep_for(kStall);
+    testing::exchange_once((*front)->port(), "GET /busy HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+  });
+  const std::size_t read = read_slowly(reader, 16u << 10, 5ms);
+  busy.join();
+  ::close(reader);
+  ::unlink(path);
+  EXPECT_GT(read, kFile);
 }
 
 // A cap of `connections`, whatever the process holds open now: the reserve takes the rest.
