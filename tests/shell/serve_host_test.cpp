@@ -892,6 +892,22 @@ TEST_F(ServeHostTest, IdleSocketsLeaveTheProgramItsDescriptors) {
   EXPECT_GE(closed, kIdle - kLimit);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer holds freed blocks in its quarantine, so that a program's peak memory would
+// count every block it ever took: a memory test's program reuses them at once, as the program
+// does without it, and the sanitizer's redzones and its slower parse get more room.
+constexpr std::uint64_t kSanitizerRoom = 4;
+constexpr double kSanitizerSlowness = 8;
+std::map<std::string, std::string> memory_test_environment() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  return {{"ASAN_OPTIONS", std::string(options ? options : "") + ":quarantine_size_mb=0"}};
+}
+#else
+constexpr std::uint64_t kSanitizerRoom = 1;
+constexpr double kSanitizerSlowness = 1;
+std::map<std::string, std::string> memory_test_environment() { return {}; }
+#endif
+
 // The test's own open-file limit raised to its hard limit: whether it allows `needed`.
 bool raise_own_file_limit(rlim_t needed) {
   rlimit files{};
@@ -1033,8 +1049,11 @@ TEST_F(ServeHostTest, ThePageAndTheManualCannotBeFramed) {
 TEST_F(ServeHostTest, RefusedHeadsOfTinyFieldsAreNotHeldWhileTheirPeersKeepThemOpen) {
   constexpr int kPerCase = 250;
   // About 2 MiB is measured: the connections themselves, not their heads (1 MiB each before).
-  constexpr std::uint64_t kBoundKib = 8u << 10;
+  constexpr std::uint64_t kBoundKib = kSanitizerRoom * (8u << 10);
   if (!raise_own_file_limit(2 * kPerCase + 200)) GTEST_SKIP() << "too few file descriptors";
+  process_->terminate();
+  ASSERT_EQ(process_->wait(), 0);
+  start(std::nullopt, std::nullopt, memory_test_environment());
   std::string fields;
   while (fields.size() < 65000) fields += "a:b\r\n";
   struct Case {
@@ -1072,7 +1091,7 @@ TEST_F(ServeHostTest, RefusedHeadsOfTinyFieldsAreNotHeldWhileTheirPeersKeepThemO
               static_cast<unsigned long long>(growth_kib(before, peak)), seconds);
   EXPECT_EQ(refused, static_cast<int>(fds.size()));
   EXPECT_LT(growth_kib(before, peak), kBoundKib);
-  EXPECT_LT(seconds, 1.0);
+  EXPECT_LT(seconds, 1.0 * kSanitizerSlowness);
 }
 
 // Unfinished heads hold no more than their budget together, at any open-file limit: a thousand
@@ -1084,11 +1103,13 @@ TEST_F(ServeHostTest, UnfinishedHeadsHoldNoMoreThanTheirBudget) {
   constexpr int kHeads = 1000;
   constexpr std::size_t kBudget = 1u << 20;
   // About 2 MiB is measured (64 MiB before).
-  constexpr std::uint64_t kBoundKib = 8u << 10;
+  constexpr std::uint64_t kBoundKib = kSanitizerRoom * (8u << 10);
   if (!raise_own_file_limit(kHeads + 200)) GTEST_SKIP() << "too few file descriptors";
   process_->terminate();
   ASSERT_EQ(process_->wait(), 0);
-  start(std::nullopt, kLimit, {{"KESTRUM_SERVE_HEAD_BUDGET", std::to_string(kBudget)}});
+  auto environment = memory_test_environment();
+  environment["KESTRUM_SERVE_HEAD_BUDGET"] = std::to_string(kBudget);
+  start(std::nullopt, kLimit, environment);
 
   const std::string part = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\nX: " + std::string(65000 - 50, 'v');
   reset_peak_resident(process_->pid());
@@ -1114,7 +1135,7 @@ TEST_F(ServeHostTest, UnfinishedHeadsHoldNoMoreThanTheirBudget) {
               kHeads, kBudget >> 10, static_cast<unsigned long long>(before), static_cast<unsigned long long>(peak),
               static_cast<unsigned long long>(growth_kib(before, peak)), early_closed, kHeads * 9 / 10, seconds);
   EXPECT_LT(growth_kib(before, peak), kBoundKib);
-  EXPECT_LT(seconds, 1.0);
+  EXPECT_LT(seconds, 1.0 * kSanitizerSlowness);
   if (within_head_deadline) {
     EXPECT_EQ(early_closed, kHeads * 9 / 10);
   }
