@@ -116,6 +116,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     open_at_ = front_.open.insert(front_.open.end(), this);
   }
 
+  // Every path ends in close_now; this keeps the front's lists from ever holding one that is gone.
+  ~Connection() { close_now(); }
+
   void start() { await_request(); }
 
   void close_now() {
