@@ -43,7 +43,7 @@ std::string key_of(std::string_view path) {
 
 AssetResponse serve_asset(const AssetTable& table, const ContentSecurityPolicy& policy,
                           std::string_view origin, std::string_view uri) {
-  std::string_view path = uri.substr(0, uri.find_first_of("?#"));
+  std::string_view path = uri_path(uri);
   if (path.starts_with(origin)) {
     path.remove_prefix(origin.size());
   } else {

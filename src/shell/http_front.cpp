@@ -1,12 +1,14 @@
-// One I/O thread waits on every socket (readiness first, then a non-blocking read, so an idle
-// connection holds no read buffer); each connection has one timer whose deadline follows its
-// phase. A connection that is done is closed after its answer by shutting down the sending
-// side and reading until the peer closes, so that unread bytes do not reset the answer away.
-// A file body is read on a worker, one piece at a time, and each piece written before the
-// next is read: a connection holds at most one piece, whatever the file's size, and a slow
-// disk holds a worker, never the I/O thread. The connections that wait for a request, or for
-// their peer to close, are kept in the order they began to wait, those that are done first:
-// at the cap the first of them is closed for the new one.
+// One I/O thread waits on every socket (readiness first, then a non-blocking read into one
+// buffer all connections share, so an idle connection holds no read buffer, and a head's bytes
+// grow with it, a small piece at a time); each connection has one timer whose deadline follows
+// its phase. A connection that is done is closed after its answer by shutting down the sending
+// side and reading until the peer closes, or for a short while, so that unread bytes do not
+// reset the answer away; by then it holds nothing but its socket. A file body is read on a
+// worker, one piece at a time, and each piece written before the next is read: a connection
+// holds at most one piece, whatever the file's size, and a slow disk holds a worker, never the
+// I/O thread. The connections that may be closed for a new one are kept in three lists, in the
+// order they began to wait: those that are done, those never let in, and those let in that
+// wait between requests; at the cap the first of the first list that has one goes.
 #include "shell/http_front.hpp"
 
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include <array>
 #include <boost/beast/http/write.hpp>
 #include <filesystem>
+#include <future>
 #include <limits>
 #include <list>
 #include <sstream>
@@ -31,9 +34,19 @@ namespace kestrum::shell {
 
 using asio::ip::tcp;
 using boost::system::error_code;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 class Connection;
+
+// What a connection may be closed for a new one as, the first to go first; a connection at
+// work is none.
+enum class Standing { done, stranger, kept, busy };
+
+// A read while a body arrives, and one at any other time: a head grows by small pieces.
+constexpr std::size_t kBodyReadBytes = 1u << 20;
+constexpr std::size_t kHeadReadBytes = 4u << 10;
+constexpr std::size_t kDiscardReadBytes = 64u << 10;
 }  // namespace
 
 struct HttpFront::State {
@@ -44,21 +57,29 @@ struct HttpFront::State {
         head_check(std::move(check)),
         oversized_body(std::move(oversized)) {}
 
+  // Destroyed last: a connection that a pending handler or task still holds closes its socket
+  // through it.
   asio::io_context io;
   asio::executor_work_guard<asio::io_context::executor_type> keep_running{io.get_executor()};
   tcp::acceptor acceptor{io};
   asio::steady_timer accept_pause{io};
   asio::thread_pool workers;
+  std::thread io_thread;
   FrontLimits limits;
   RequestHandler handler;
   HeadCheck head_check;
   std::string oversized_body;
   std::uint16_t port = 0;
-  std::size_t cap = 1;   // connections open at once
-  std::size_t open = 0;  // I/O thread only, as is the list
-  // The connections that may be closed for a new one, the first to go first.
-  std::list<Connection*> spare;
-  std::array<char, 64u << 10> discarded;
+  std::size_t cap = 1;  // connections open at once
+  // The rest is the I/O thread's.
+  std::list<Connection*> open;
+  // By standing (but busy), each in the order its connections began to wait.
+  std::array<std::list<Connection*>, 3> spare;
+  // The connections whose head is not judged yet, the one that began first first, and the
+  // bytes their buffers hold.
+  std::list<Connection*> heads;
+  std::size_t head_bytes = 0;
+  std::unique_ptr<char[]> scratch{new char[kBodyReadBytes]};
 };
 
 Exchange refusal_exchange(const Refusal& refusal) {
@@ -72,13 +93,13 @@ Exchange refusal_exchange(const Refusal& refusal) {
 
 namespace {
 
-// A read while a body arrives, and one at any other time (a head is at most 64 KiB).
-constexpr std::size_t kBodyReadBytes = 1u << 20;
-constexpr std::size_t kReadBytes = 64u << 10;
 // One piece of a file body, read and then written before the next.
 constexpr std::size_t kBodyPieceBytes = 64u << 10;
 // What a client that sent "Expect: 100-continue" waits for before its body.
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+
+// Frees what `bytes` holds: assigning an empty string would keep its storage for the next.
+void give_back(std::string& bytes) { std::string().swap(bytes); }
 
 // A spawned opener must not inherit the page's connections or the listening socket.
 void close_on_exec(int fd) { ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC); }
@@ -89,15 +110,23 @@ class Connection : public std::enable_shared_from_this<Connection> {
       : front_(front),
         socket_(std::move(socket)),
         timer_(front.io),
-        reader_({front.limits.max_header_bytes, front.limits.max_body_bytes}) {}
+        reader_(std::in_place,
+                RequestReader::Limits{front.limits.max_header_bytes, front.limits.max_body_bytes,
+                                      front.limits.max_header_fields}) {
+    open_at_ = front_.open.insert(front_.open.end(), this);
+  }
+
+  // Every path ends in close_now; this keeps the front's lists from ever holding one that is gone.
+  ~Connection() { close_now(); }
 
   void start() { await_request(); }
 
   void close_now() {
     if (closed_) return;
     closed_ = true;
-    stop_being_spare();
-    --front_.open;
+    stand(Standing::busy);
+    end_head();
+    front_.open.erase(open_at_);
     disarm();
     error_code ignored;
     socket_.close(ignored);
@@ -108,26 +137,41 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   const FrontLimits& limits() const { return front_.limits; }
 
-  // `watching_write`: the deadline of an answer's write, which is met again as long as the
-  // peer takes bytes of what the socket holds, whether or not the socket has taken more.
-  void arm(std::chrono::milliseconds limit, bool watching_write = false) {
+  void arm(std::chrono::milliseconds limit) {
     std::uint64_t armed = ++generation_;
-    watching_write_ = watching_write;
-    if (watching_write) unacknowledged_at_arm_ = unacknowledged_bytes();
     timer_.expires_after(limit);
-    timer_.async_wait([self = shared_from_this(), armed, limit](const error_code& error) {
+    timer_.async_wait([self = shared_from_this(), armed](const error_code& error) {
       // A wait that had already run out when the timer was set again is not this deadline.
       if (error || armed != self->generation_) return;
-      if (self->watching_write_ && self->unacknowledged_bytes() < self->unacknowledged_at_arm_) {
-        return self->arm(limit, true);
-      }
       self->close_now();
     });
   }
 
-  // The bytes the socket holds that the peer has not acknowledged. The socket tells its writer
+  void disarm() {
+    ++generation_;
+    timer_.cancel();
+  }
+
+  // An answer's write ends once the peer has made no progress for the write stall: the socket
+  // took no byte, and what it holds unacknowledged did not shrink. The socket tells its writer
   // it has room again only once a good part of its buffer is free, which a slow reader that
-  // keeps reading may take longer than the deadline to free.
+  // keeps reading may take longer than the deadline to free, so the acknowledgements are
+  // looked at every tick. While the front reads its own file the clock does not run.
+  void watch_write() {
+    const std::uint64_t armed = ++generation_;
+    timer_.expires_after(std::clamp<std::chrono::milliseconds>(limits().write_stall / 10, std::chrono::milliseconds(10),
+                                                               std::chrono::seconds(1)));
+    timer_.async_wait([self = shared_from_this(), armed](const error_code& error) {
+      if (error || armed != self->generation_) return;
+      const auto now = Clock::now();
+      const std::size_t held = self->unacknowledged_bytes();
+      if (self->reading_file_ || held < self->held_seen_) self->progress_at_ = now;
+      self->held_seen_ = held;
+      if (now - self->progress_at_ >= self->limits().write_stall) return self->close_now();
+      self->watch_write();
+    });
+  }
+
   std::size_t unacknowledged_bytes() {
     int bytes = 0;
     if (::ioctl(socket_.native_handle(), SIOCOUTQ, &bytes) != 0) {
@@ -136,32 +180,62 @@ class Connection : public std::enable_shared_from_this<Connection> {
     return static_cast<std::size_t>(bytes);
   }
 
-  void disarm() {
-    ++generation_;
-    timer_.cancel();
+  // Moves the connection to the end of its standing's list.
+  void stand(Standing standing) {
+    if (standing_ != Standing::busy) front_.spare[static_cast<std::size_t>(standing_)].erase(standing_at_);
+    standing_ = standing;
+    if (standing == Standing::busy) return;
+    auto& list = front_.spare[static_cast<std::size_t>(standing)];
+    standing_at_ = list.insert(list.end(), this);
   }
 
-  // `first`: done with, so the first to be closed for a new connection.
-  void become_spare(bool first) {
-    stop_being_spare();
-    auto& spare = front_.spare;
-    spare_at_ = spare.insert(first ? spare.begin() : spare.end(), this);
-    spare_ = true;
+  // A head that is not judged yet: its buffer counts against what all such heads may hold.
+  void begin_head() {
+    if (in_heads_) return;
+    in_heads_ = true;
+    heads_at_ = front_.heads.insert(front_.heads.end(), this);
+    charge();
   }
 
-  void stop_being_spare() {
-    if (!spare_) return;
-    front_.spare.erase(spare_at_);
-    spare_ = false;
+  void end_head() {
+    if (!in_heads_) return;
+    front_.head_bytes -= charged_;
+    charged_ = 0;
+    front_.heads.erase(heads_at_);
+    in_heads_ = false;
+  }
+
+  void charge() {
+    front_.head_bytes = front_.head_bytes - charged_ + buffer_.capacity();
+    charged_ = buffer_.capacity();
+  }
+
+  // Past the budget, the heads that have waited longest are ended; answers whether this one
+  // is left.
+  bool within_head_budget() {
+    while (front_.head_bytes > limits().max_unjudged_head_bytes && !front_.heads.empty()) {
+      front_.heads.front()->close_now();
+    }
+    return !closed_;
+  }
+
+  // The parse and the bytes of a request that will not be read further.
+  void drop_request() {
+    end_head();
+    reader_.reset();
+    give_back(buffer_);
   }
 
   void await_request() {
-    become_spare(false);
+    stand(admitted_ ? Standing::kept : Standing::stranger);
     if (!buffer_.empty()) {
       // A request sent before the last answer was written.
       begin_request();
+      if (!within_head_budget()) return;
       return advance();
     }
+    // What the last request needed is not kept for the next.
+    give_back(buffer_);
     phase_ = Phase::idle;
     arm(limits().idle_timeout);
     wait_readable();
@@ -174,6 +248,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     head_only_ = false;
     version_ = 11;
     continue_sent_ = false;
+    begin_head();
     arm(limits().header_deadline);
   }
 
@@ -185,30 +260,34 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void on_readable(const error_code& error) {
     if (error || closed_) return close_now();
     error_code status;
+    char* scratch = front_.scratch.get();
     if (phase_ == Phase::lingering) {
-      // What a peer sends after the end is dropped, through one buffer all such peers share.
-      socket_.read_some(asio::buffer(front_.discarded), status);
+      // What a peer sends after the end is dropped, through a part of the buffer that bodies
+      // seldom reach.
+      socket_.read_some(asio::buffer(scratch, kDiscardReadBytes), status);
       if (status && status != asio::error::would_block && status != asio::error::try_again) return close_now();
       return wait_readable();
     }
-    const std::size_t most = phase_ == Phase::body ? kBodyReadBytes : kReadBytes;
-    const std::size_t available = std::clamp<std::size_t>(socket_.available(status), 1, most);
-    const std::size_t before = buffer_.size();
-    buffer_.resize(before + available);
-    const std::size_t got = socket_.read_some(asio::buffer(buffer_.data() + before, available), status);
-    buffer_.resize(before + got);
+    const std::size_t most = phase_ == Phase::body ? kBodyReadBytes : kHeadReadBytes;
+    const std::size_t got = socket_.read_some(asio::buffer(scratch, most), status);
     if (status == asio::error::would_block || status == asio::error::try_again) return wait_readable();
     if (status) return close_now();  // the peer closed or reset: nothing is left to answer
     if (phase_ == Phase::idle) begin_request();
+    buffer_.append(scratch, got);
+    if (in_heads_) {
+      charge();
+      if (!within_head_budget()) return;
+    }
     advance();
   }
 
   void advance() {
     for (;;) {
-      const RequestReader::Step step = reader_.advance(buffer_);
+      const RequestReader::Step step = reader_->advance(buffer_);
       switch (step.kind) {
         case RequestReader::Step::Kind::more:
-          if (phase_ == Phase::body && !continue_sent_ && reader_.expects_continue()) return send_continue();
+          if (in_heads_) charge();
+          if (phase_ == Phase::body && !continue_sent_ && reader_->expects_continue()) return send_continue();
           return wait_readable();
         case RequestReader::Step::Kind::head:
           if (auto refusal = judge_head()) return refuse(*refusal);
@@ -216,6 +295,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         case RequestReader::Step::Kind::whole:
           return hand_on();
         case RequestReader::Step::Kind::refused:
+          if (phase_ == Phase::head) head_only_ = reader_->head_only();
           return refuse(step.refusal);
       }
     }
@@ -225,14 +305,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // soon as this one is handed on.
   std::optional<Refusal> judge_head() {
     phase_ = Phase::body;
-    stop_being_spare();
-    const ServedRequest& head = reader_.request();
-    keep_alive_ = reader_.keep_alive();
+    end_head();
+    stand(Standing::busy);
+    const ServedRequest& head = reader_->request();
+    keep_alive_ = reader_->keep_alive();
     head_only_ = head.method() == http::verb::head;
     version_ = head.version();
     if (front_.head_check) {
-      if (auto refusal = front_.head_check(head, reader_.carries_body())) return refusal;
+      if (auto refusal = front_.head_check(head, reader_->carries_body())) return refusal;
     }
+    admitted_ = true;
     arm(limits().body_deadline);
     return std::nullopt;
   }
@@ -249,7 +331,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     phase_ = Phase::working;
     disarm();
     last_ = ++served_ >= limits().max_requests_per_connection;
-    asio::post(front_.workers, [self = shared_from_this(), request = reader_.take()]() mutable {
+    asio::post(front_.workers, [self = shared_from_this(), request = reader_->take()]() mutable {
       Exchange exchange;
       try {
         exchange = self->front_.handler(std::move(request));
@@ -265,6 +347,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void refuse(const Refusal& refusal) {
+    drop_request();
     if (refusal.status == 413 && refusal.text.empty()) {
       Exchange exchange;
       exchange.answer.result(http::status::payload_too_large);
@@ -282,6 +365,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     answer.set(http::field::accept_ranges, "none");
     if (!keep) {
       answer.set(http::field::connection, "close");
+      drop_request();
     } else if (version_ == 10) {
       answer.set(http::field::connection, "keep-alive");
     }
@@ -294,21 +378,27 @@ class Connection : public std::enable_shared_from_this<Connection> {
     source_sent_ = 0;
     then_close_ = !keep;
     send(out_, [self = shared_from_this()] {
-      self->out_ = std::string();
+      give_back(self->out_);
       self->send_body_piece();
     });
   }
 
-  // Writes `bytes` (held by the connection until `then`) as fast as the peer takes them: the
-  // deadline is set again after every piece the socket took, and met while the peer takes
-  // bytes, so that a slow reader that keeps reading is never cut off.
+  // Writes `bytes` (held by the connection until `then`) as fast as the peer takes them, its
+  // progress watched throughout.
   void send(std::string_view bytes, std::function<void()> then) {
-    arm(limits().write_stall, true);
+    progress_at_ = Clock::now();
+    held_seen_ = unacknowledged_bytes();
+    watch_write();
+    send_rest(bytes, std::move(then));
+  }
+
+  void send_rest(std::string_view bytes, std::function<void()> then) {
     socket_.async_write_some(asio::buffer(bytes.data(), bytes.size()),
                              [self = shared_from_this(), bytes, then = std::move(then)](const error_code& error,
                                                                                         std::size_t taken) mutable {
                                if (error || self->closed_) return self->close_now();
-                               if (taken < bytes.size()) return self->send(bytes.substr(taken), std::move(then));
+                               self->progress_at_ = Clock::now();
+                               if (taken < bytes.size()) return self->send_rest(bytes.substr(taken), std::move(then));
                                then();
                              });
   }
@@ -317,12 +407,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void send_body_piece() {
     if (!source_ || source_sent_ == source_->length) {
       source_.reset();
-      piece_ = std::string();
+      give_back(piece_);
       if (then_close_) return linger();
       return await_request();
     }
     const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kBodyPieceBytes, source_->length - source_sent_));
     piece_.resize(size);
+    reading_file_ = true;
     asio::post(front_.workers, [self = shared_from_this(), size] {
       const ssize_t got = platform::retry_interrupted(
           [&] { return ::pread(self->source_->file.get(), self->piece_.data(), size, static_cast<off_t>(self->source_sent_)); });
@@ -331,31 +422,36 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void write_body_piece(ssize_t got) {
+    reading_file_ = false;
     if (closed_) return;
     // The head announced a length this file no longer reaches (or it cannot be read): only
     // ending the connection tells the client the answer is cut.
     if (got <= 0) return close_now();
     source_sent_ += static_cast<std::uint64_t>(got);
-    send(std::string_view(piece_).substr(0, static_cast<std::size_t>(got)),
-         [self = shared_from_this()] { self->send_body_piece(); });
+    progress_at_ = Clock::now();
+    send_rest(std::string_view(piece_).substr(0, static_cast<std::size_t>(got)),
+              [self = shared_from_this()] { self->send_body_piece(); });
   }
 
   void linger() {
     phase_ = Phase::lingering;
-    become_spare(true);
-    buffer_ = std::string();
+    stand(Standing::done);
+    drop_request();
     error_code ignored;
     socket_.shutdown(tcp::socket::shutdown_send, ignored);
-    arm(limits().body_deadline);
+    arm(limits().linger_timeout);
     wait_readable();
   }
 
   HttpFront::State& front_;
   tcp::socket socket_;
   asio::steady_timer timer_;
+  std::list<Connection*>::iterator open_at_;
   Phase phase_ = Phase::idle;
-  std::string buffer_;  // received, not yet read by the reader
-  RequestReader reader_;
+  std::string buffer_;                   // received, not yet read by the reader
+  std::optional<RequestReader> reader_;  // none once no request is read any more
+  // Whether a head of this connection has been let in: then it is the host's own client's.
+  bool admitted_ = false;
   // Of the request being read or answered.
   bool keep_alive_ = false;
   bool head_only_ = false;
@@ -368,12 +464,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::optional<BodySource> source_;  // its file body
   std::uint64_t source_sent_ = 0;
   std::string piece_;  // the piece of it being read or written
+  bool reading_file_ = false;
+  Clock::time_point progress_at_;  // the peer's last progress
+  std::size_t held_seen_ = 0;      // unacknowledged at the last look
   std::size_t served_ = 0;
   std::uint64_t generation_ = 0;
-  bool watching_write_ = false;
-  std::size_t unacknowledged_at_arm_ = 0;
-  bool spare_ = false;
-  std::list<Connection*>::iterator spare_at_;
+  Standing standing_ = Standing::busy;
+  std::list<Connection*>::iterator standing_at_;
+  bool in_heads_ = false;
+  std::list<Connection*>::iterator heads_at_;
+  std::size_t charged_ = 0;  // of the head bytes
   bool closed_ = false;
 };
 
@@ -382,35 +482,53 @@ bool out_of_resources(const error_code& error) {
          error == asio::error::no_memory || error == boost::system::errc::too_many_files_open_in_system;
 }
 
-void accept_next(const std::shared_ptr<HttpFront::State>& state) {
+// The first connection that may be closed for a new one, or none.
+Connection* to_spare(HttpFront::State& state) {
+  for (auto& list : state.spare) {
+    if (!list.empty()) return list.front();
+  }
+  return nullptr;
+}
+
+// The front's own state outlives every handler of its I/O thread: the front stops that thread
+// before it lets go of it.
+void accept_next(HttpFront::State* state) {
   state->acceptor.async_accept([state](const error_code& error, tcp::socket socket) {
     if (!error) {
       error_code ignored;
-      if (state->open >= state->cap) {
+      if (state->open.size() >= state->cap) {
         // With no connection to spare, every one is at work: the new one is refused.
-        if (state->spare.empty()) {
-          socket.close(ignored);
+        if (Connection* spared = to_spare(*state)) {
+          spared->close_now();
         } else {
-          state->spare.front()->close_now();
+          socket.close(ignored);
         }
       }
       if (socket.is_open()) {
         close_on_exec(socket.native_handle());
         socket.set_option(tcp::no_delay(true), ignored);
         socket.non_blocking(true, ignored);
-        ++state->open;
         std::make_shared<Connection>(*state, std::move(socket))->start();
       }
-    } else if (error == asio::error::operation_aborted) {
+    } else if (error == asio::error::operation_aborted || !state->acceptor.is_open()) {
       return;
     } else if (out_of_resources(error)) {
       // The waiting connections stay queued until open ones end.
       state->accept_pause.expires_after(std::chrono::milliseconds(100));
-      state->accept_pause.async_wait([state](const error_code&) { accept_next(state); });
+      state->accept_pause.async_wait([state](const error_code& paused) {
+        if (!paused) accept_next(state);
+      });
       return;
     }
     accept_next(state);
   });
+}
+
+void stop_accepting_and_close(HttpFront::State& state) {
+  error_code ignored;
+  state.acceptor.close(ignored);
+  state.accept_pause.cancel();
+  while (!state.open.empty()) state.open.front()->close_now();
 }
 
 // The descriptors the connections may take: the open-file limit, less those open now and the
@@ -453,14 +571,28 @@ std::expected<std::unique_ptr<HttpFront>, ListenError> HttpFront::listen(std::ui
 
 HttpFront::HttpFront(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
-HttpFront::~HttpFront() = default;
+HttpFront::~HttpFront() {
+  State& state = *state_;
+  if (state.io_thread.joinable()) {
+    std::promise<void> closed;
+    asio::post(state.io, [&] {
+      stop_accepting_and_close(state);
+      closed.set_value();
+    });
+    closed.get_future().wait();
+    state.io.stop();
+    state.io_thread.join();
+  } else {
+    stop_accepting_and_close(state);
+  }
+  state.workers.join();
+}
 
 std::uint16_t HttpFront::port() const { return state_->port; }
 
 void HttpFront::start() {
-  accept_next(state_);
-  // Never joined: the process ends with its event loop.
-  std::thread([state = state_] { state->io.run(); }).detach();
+  accept_next(state_.get());
+  state_->io_thread = std::thread([state = state_.get()] { state->io.run(); });
 }
 
 }  // namespace kestrum::shell

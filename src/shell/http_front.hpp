@@ -5,9 +5,11 @@
 // worker, which answers it from memory, or with a file the front then sends in bounded pieces.
 // Deadlines: a request must complete its head within a total time (not a time per read), its
 // body within another, an idle keep-alive connection is closed soon, and an answer's write
-// ends when the peer takes no byte of it for a while. Every refusal closes its connection. The
-// connections are kept below the open-file limit, with descriptors left over for the
-// program's own files: at the cap the oldest one that waits for a request goes first.
+// ends when the peer takes no byte of it for a while. Every refusal closes its connection and
+// gives up its parse and buffers at once. What heads not yet judged hold is bounded in all, and
+// the connections are kept below the open-file limit, with descriptors left over for the
+// program's own files: at the cap a connection that has never been let in goes first, one the
+// host answered and keeps alive only when no other is left.
 #pragma once
 
 #include <algorithm>
@@ -33,9 +35,16 @@ struct FrontLimits {
   std::chrono::milliseconds idle_timeout{std::chrono::seconds(5)};
   // From the end of the head to the end of the body.
   std::chrono::milliseconds body_deadline{std::chrono::seconds(30)};
-  // The longest an answer's write waits for the peer to take a byte of it.
+  // The longest an answer's write waits for the peer to take a byte of it (the time the front
+  // spends reading its own file not counted).
   std::chrono::milliseconds write_stall{std::chrono::seconds(30)};
+  // From the end of a connection's last answer to its close, while the peer's bytes are dropped.
+  std::chrono::milliseconds linger_timeout{std::chrono::seconds(5)};
   std::size_t max_header_bytes = 64u << 10;
+  std::size_t max_header_fields = 100;
+  // The bytes all heads not yet judged may hold together: past it, the one that has waited
+  // longest is ended.
+  std::size_t max_unjudged_head_bytes = 16u << 20;
   std::size_t max_body_bytes = 64u << 20;
   std::size_t max_requests_per_connection = 1000;
   // Each waits for its call's answer: as many calls are under way at once.
@@ -88,6 +97,8 @@ class HttpFront {
   static std::expected<std::unique_ptr<HttpFront>, ListenError> listen(std::uint16_t port, FrontLimits limits,
                                                                        RequestHandler handler, HeadCheck head_check,
                                                                        std::string oversized_body);
+  // Stops accepting, closes every connection and stops the front's threads: a handler still at
+  // work is waited for.
   ~HttpFront();
   HttpFront(const HttpFront&) = delete;
   HttpFront& operator=(const HttpFront&) = delete;

@@ -24,4 +24,6 @@ std::string percent_decode(std::string_view text) {
   return base::to_utf8_lossy(bytes);
 }
 
+std::string_view uri_path(std::string_view uri) { return uri.substr(0, uri.find_first_of("?#")); }
+
 }  // namespace kestrum::shell

@@ -11,4 +11,7 @@ namespace kestrum::shell {
 // by two hex digits stays as it is.
 std::string percent_decode(std::string_view text);
 
+// The path of a request's URI or target, as sent: what comes before its query or fragment.
+std::string_view uri_path(std::string_view uri);
+
 }  // namespace kestrum::shell

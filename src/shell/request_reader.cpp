@@ -91,12 +91,20 @@ const Refusal& malformed_chunked_body() {
   return refusal;
 }
 
-Refusal refusal_of_head(const error_code& failure, std::size_t max_header_bytes) {
+Refusal too_large(std::string what) { return Refusal{431, "Request Header Fields Too Large: " + std::move(what)}; }
+
+Refusal head_over_limit(std::size_t max_header_bytes) {
+  return too_large("the header block is over " + std::to_string(max_header_bytes / 1024) + " KiB.");
+}
+
+// The head reaches the parser whole and within its limit, so the parser's own header limit is
+// met only by a folded field: it joins the lines of one into a buffer of a fixed size.
+Refusal refusal_of_head(const error_code& failure) {
   using http::error;
   if (failure == error::body_limit) return Refusal{413, {}};
   if (failure == error::header_limit) {
-    return Refusal{431, "Request Header Fields Too Large: the header block is over " +
-                            std::to_string(max_header_bytes / 1024) + " KiB."};
+    return too_large("a folded header field is over " +
+                     std::to_string(http::detail::basic_parser_base::max_obs_fold / 1024) + " KiB.");
   }
   if (failure == error::bad_method || failure == error::bad_target || failure == error::bad_version) {
     return bad_request("a malformed request line.");
@@ -110,13 +118,16 @@ Refusal refusal_of_head(const error_code& failure, std::size_t max_header_bytes)
 
 class RequestReader::Parser final : public http::basic_parser<true> {
  public:
-  explicit Parser(const Limits& limits) {
+  explicit Parser(const Limits& limits) : max_fields(limits.max_header_fields) {
     // The head reaches the parser whole or not at all, and never longer than the limit.
     header_limit(static_cast<std::uint32_t>(limits.max_header_bytes + 1));
     body_limit(limits.max_body_bytes);
   }
 
   ServedRequest message;
+  std::size_t max_fields;
+  std::size_t fields = 0;
+  bool too_many_fields = false;
   bool keep_alive_of_head = false;
   std::uint64_t chunk_left = 0;  // of the chunk whose data is being read
   bool after_chunk = false;      // a chunk's data has been read: its CRLF comes before the next line
@@ -132,6 +143,11 @@ class RequestReader::Parser final : public http::basic_parser<true> {
   void on_field_impl(http::field name, std::string_view name_text, std::string_view value, error_code& error) override {
     if (is_header_done()) {
       error = http::error::bad_field;  // a trailer field
+      return;
+    }
+    if (++fields > max_fields) {
+      too_many_fields = true;
+      error = http::error::header_limit;
       return;
     }
     message.insert(name, name_text, value);
@@ -166,7 +182,7 @@ bool RequestReader::carries_body() const {
 }
 
 bool RequestReader::expects_continue() const {
-  return base::equals_ignoring_ascii_case(parser_->message[http::field::expect], "100-continue");
+  return parser_->message.version() == 11 && base::equals_ignoring_ascii_case(parser_->message[http::field::expect], "100-continue");
 }
 
 bool RequestReader::keep_alive() const { return parser_->keep_alive_of_head; }
@@ -201,20 +217,38 @@ RequestReader::Step RequestReader::advance(std::string& bytes) {
   Parser& parser = *parser_;
   error_code error;
   if (!parser.is_header_done()) {
-    const std::size_t end = bytes.find("\r\n\r\n", scanned_ >= 3 ? scanned_ - 3 : 0);
-    if (end == std::string::npos) {
-      scanned_ = bytes.size();
-      if (bytes.size() > limits_.max_header_bytes) {
-        return refuse(refusal_of_head(http::error::header_limit, limits_.max_header_bytes));
+    if (scanned_ == 0) {
+      // RFC 9112 section 2.2: a client may send a CRLF after a body.
+      std::size_t blank = 0;
+      while (bytes.compare(blank, 2, "\r\n") == 0) blank += 2;
+      bytes.erase(0, blank);
+      if (bytes.empty() || bytes == "\r") return Step{};
+    }
+    head_only_ = bytes.starts_with("HEAD ");
+    // Every line ends in CRLF, which is judged as the bytes come, since a head whose lines end
+    // otherwise would never end.
+    std::size_t end = std::string::npos;
+    const std::size_t scan_end = std::min(bytes.size(), limits_.max_header_bytes + 1);
+    for (std::size_t at = scanned_; at < scan_end; ++at) {
+      const bool after_cr = at > 0 && bytes[at - 1] == '\r';
+      if ((bytes[at] == '\n') != after_cr) return refuse(bad_request("a line of the head does not end in CRLF."));
+      if (after_cr && at >= 3 && bytes.compare(at - 3, 4, "\r\n\r\n") == 0) {
+        end = at - 3;
+        break;
       }
+    }
+    if (end == std::string::npos) {
+      scanned_ = scan_end;
+      if (bytes.size() > limits_.max_header_bytes) return refuse(head_over_limit(limits_.max_header_bytes));
       return Step{};
     }
     const std::size_t head_length = end + 4;
-    if (head_length > limits_.max_header_bytes) {
-      return refuse(refusal_of_head(http::error::header_limit, limits_.max_header_bytes));
-    }
+    if (head_length > limits_.max_header_bytes) return refuse(head_over_limit(limits_.max_header_bytes));
     const std::size_t used = parser.put(boost::asio::buffer(bytes.data(), head_length), error);
-    if (error) return refuse(refusal_of_head(error, limits_.max_header_bytes));
+    if (parser.too_many_fields) {
+      return refuse(too_large("the header block has more than " + std::to_string(limits_.max_header_fields) + " fields."));
+    }
+    if (error) return refuse(refusal_of_head(error));
     if (!parser.is_header_done() || used != head_length) return refuse(bad_request("a malformed header field."));
     bytes.erase(0, head_length);
     if (auto refusal = refusal_of_accepted_head(parser.message)) return refuse(std::move(*refusal));
@@ -267,6 +301,7 @@ ServedRequest RequestReader::take() {
   ServedRequest request = std::move(parser_->message);
   parser_ = std::make_unique<Parser>(limits_);
   scanned_ = 0;
+  head_only_ = false;
   return request;
 }
 

@@ -3,10 +3,12 @@
 // before any of the body is waited for, so that the host judges it first; the request handed on
 // afterwards is the very parse that was judged, its body added. Beast refuses malformed request
 // lines (a method that is no token, anything but one space around a target without blanks, a
-// version other than HTTP/1.0 and HTTP/1.1), bare CR and LF, control characters in values, and
-// conflicting lengths; on top of that a request needs one Host, a path as its target, and no
-// transfer coding but chunked, and a chunked body needs chunk extensions of the grammar and no
-// trailer fields. However the bytes are cut into arrivals, the steps end alike.
+// version other than HTTP/1.0 and HTTP/1.1), control characters in values, and conflicting
+// lengths; on top of that a head's lines end in CRLF (a bare CR or LF is refused as soon as it
+// arrives), empty lines before a request line are skipped, a head holds at most 100 fields, a
+// request needs one Host, a path as its target, and no transfer coding but chunked, and a
+// chunked body needs chunk extensions of the grammar and no trailer fields. However the bytes
+// are cut into arrivals, the steps end alike.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +46,9 @@ class RequestReader {
   struct Limits {
     std::size_t max_header_bytes = 64u << 10;
     std::uint64_t max_body_bytes = 64u << 20;
+    // Each field costs its parse far more than its bytes; the page and the host's clients send
+    // fewer than 20.
+    std::size_t max_header_fields = 100;
   };
   struct Step {
     enum class Kind {
@@ -70,8 +75,12 @@ class RequestReader {
   const ServedRequest& request() const;
   // After `head`: whether a body follows the head (a length above 0, or chunked).
   bool carries_body() const;
-  // After `head`: "Expect: 100-continue", so the client waits for an interim answer.
+  // After `head`: "Expect: 100-continue" on HTTP/1.1, so the client waits for an interim answer
+  // (an HTTP/1.0 client knows none).
   bool expects_continue() const;
+  // Once a request line has begun: whether its method is HEAD, so that even a refusal of its
+  // head is answered without a body.
+  bool head_only() const { return head_only_; }
   // After `head`: whether the client keeps the connection after this request (HTTP/1.1 without
   // "Connection: close", or HTTP/1.0 with "Connection: keep-alive"), as its head says.
   bool keep_alive() const;
@@ -87,6 +96,7 @@ class RequestReader {
   Limits limits_;
   std::unique_ptr<Parser> parser_;
   std::size_t scanned_ = 0;  // the head's blank line does not end before this
+  bool head_only_ = false;
   std::optional<Refusal> refused_;
 };
 

@@ -31,7 +31,13 @@ ContentSecurityPolicy development_policy(std::string_view ipc_origin, std::strin
   return base_policy({"ipc:", std::string(ipc_origin), std::string(server_origin), websocket_origin(server_origin)});
 }
 
-ContentSecurityPolicy served_policy() { return base_policy({"'self'"}); }
+// A browser may show the served page inside a page of any other origin, even of 127.0.0.1 on
+// another port, whose requests carry the page's cookie: no page may frame it.
+ContentSecurityPolicy served_policy() {
+  ContentSecurityPolicy policy = base_policy({"'self'"});
+  policy.directives.push_back({"frame-ancestors", {"'none'"}});
+  return policy;
+}
 
 std::string policy_header(const ContentSecurityPolicy& policy,
                           const std::vector<std::string_view>& script_hashes) {

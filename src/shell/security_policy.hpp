@@ -24,7 +24,8 @@ ContentSecurityPolicy window_policy(std::string_view ipc_origin);
 ContentSecurityPolicy development_policy(std::string_view ipc_origin, std::string_view server_origin);
 // "ws://HOST:PORT" for "http://HOST:PORT" ("wss://" for "https://").
 std::string websocket_origin(std::string_view server_origin);
-// The policy of the loopback HTTP host, whose commands go to the page's own origin.
+// The policy of the loopback HTTP host, whose commands go to the page's own origin, and which
+// no page may frame.
 ContentSecurityPolicy served_policy();
 
 // The header text for a page: script-src gains 'self' and every hash source.

@@ -10,8 +10,10 @@
 #include <openssl/rand.h>
 #include <sys/resource.h>
 
+#include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <memory>
 
@@ -45,6 +47,13 @@ void raise_open_file_limit() {
   (void)::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+std::optional<std::size_t> parse_byte_count(std::string_view text) {
+  std::size_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 Exchange answer_with(unsigned status, std::string_view content_type, std::string body) {
   Exchange exchange;
   exchange.answer.result(status);
@@ -63,11 +72,11 @@ struct ServeHost {
   Exchange handle(ServedRequest request) {
     switch (route_of(request)) {
       case Route::page:
-        return serve_asset_request(request);
+        return unframed(serve_asset_request(request));
       case Route::manual_folder:
-        return redirect_to_manual(request);
+        return unframed(redirect_to_manual(request));
       case Route::manual:
-        return serve_manual_request(request);
+        return unframed(serve_manual_request(request));
       case Route::command:
         return serve_command(std::move(request));
       case Route::unserved:
@@ -75,6 +84,13 @@ struct ServeHost {
     }
     // Refused at its head already.
     return refusal_exchange(admission.refusal(request).value_or(unserved_method()));
+  }
+
+  // A page of another origin, even 127.0.0.1 on another port, would send the page's cookie
+  // with the requests of a frame: no browser may show the page or the manual in one.
+  static Exchange unframed(Exchange exchange) {
+    exchange.answer.set("X-Frame-Options", "DENY");
+    return exchange;
   }
 
   std::optional<Exchange> refused(const ServedRequest& request) const {
@@ -107,7 +123,8 @@ struct ServeHost {
     exchange.answer.set("X-Content-Type-Options", "nosniff");
     if (page.status != 200) return exchange;
     // The manual has no script; none may run beside the command channel of this origin.
-    exchange.answer.set("Content-Security-Policy", "default-src 'none'; style-src 'self'; img-src 'self'");
+    exchange.answer.set("Content-Security-Policy",
+                        "default-src 'none'; style-src 'self'; img-src 'self'; frame-ancestors 'none'");
     exchange.file = BodySource{std::move(page.file), page.length};
     return exchange;
   }
@@ -157,6 +174,10 @@ int run_serve_host(const ApplicationContext& context, RunningApplication& runnin
   raise_open_file_limit();
   FrontLimits limits;
   limits.max_body_bytes = app::kMaxRequestBodyBytes;
+  // A test lowers what unjudged heads may hold together, to meet it with a few connections.
+  if (const char* budget = std::getenv("KESTRUM_SERVE_HEAD_BUDGET")) {
+    if (const auto bytes = parse_byte_count(budget)) limits.max_unjudged_head_bytes = *bytes;
+  }
   // Its address is known once the front listens, and is set before the front starts.
   auto& host = *new ServeHost{context, running, Admission{random_token(), {}, {}}};  // lives until the process ends
   auto front = HttpFront::listen(
@@ -176,8 +197,8 @@ int run_serve_host(const ApplicationContext& context, RunningApplication& runnin
   g_unix_signal_add(SIGINT, quit, loop);
   g_unix_signal_add(SIGTERM, quit, loop);
 
-  // The front is never stopped: the process ends with the loop (a worker may still be waiting
-  // for an answer that will not come).
+  // The front is never stopped, since stopping waits for its workers: the process ends with
+  // the loop, and a worker may still be waiting for an answer that will not come.
   (*front).release()->start();
   std::printf("KESTRUM Studio is serving http://%s/?token=%s\n", host.admission.address.c_str(),
               host.admission.token.c_str());

@@ -69,14 +69,9 @@ bool carries_url_token(const Credentials& credentials, Route route, std::string_
   return route == Route::page && credentials.query_token && equal_in_constant_time(*credentials.query_token, token);
 }
 
-std::string_view raw_path(const ServedRequest& request) {
-  const std::string_view target = request.target();
-  return target.substr(0, target.find('?'));
-}
-
 }  // namespace
 
-std::string request_path(const ServedRequest& request) { return percent_decode(raw_path(request)); }
+std::string request_path(const ServedRequest& request) { return percent_decode(uri_path(request.target())); }
 
 Route route_of(const ServedRequest& request) {
   switch (request.method()) {

@@ -32,7 +32,8 @@ Route route_of(const ServedRequest& request);
 // The answer to a method the host does not serve.
 Refusal unserved_method();
 
-// The target's path without its query, percent-decoded.
+// The target's path without its query or fragment, percent-decoded: the one reading of it that
+// the routes and the asset service share.
 std::string request_path(const ServedRequest& request);
 
 // What a request shows to be let in, as it sent it.

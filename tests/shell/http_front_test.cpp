@@ -1,11 +1,18 @@
-// The front's write deadline, on a front of the test's own with a short one: an answer's write
-// ends when the peer takes no byte of it for that long, never because the whole answer takes a
-// reader that keeps reading longer.
+// The front on fronts of the tests' own, with short deadlines and small limits: an answer's
+// write ends when the peer has taken no byte of it for the write stall, never because the
+// whole answer takes a reader that keeps reading longer; at the connection cap the connections
+// never let in go first, the oldest first, and one the host answered and keeps alive only when
+// none is left; what unjudged heads hold is bounded in all; the time the front reads its own
+// file is not the peer's; and a front that is let go of stops what it started.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -23,26 +30,32 @@ constexpr auto kStall = 500ms;
 // More than the socket buffers of both ends hold.
 constexpr std::size_t kBody = 8u << 20;
 
-// A front that answers every request with kBody bytes from memory.
-std::uint16_t start_front() {
-  FrontLimits limits;
-  limits.write_stall = kStall;
-  auto body = std::make_shared<const std::string>(kBody, 'k');
+// A front that answers every request it lets in (those with "Host: in") with `body` bytes from
+// memory, and refuses every other at its head.
+std::unique_ptr<HttpFront> start_front(FrontLimits limits, std::size_t body = kBody) {
+  auto text = std::make_shared<const std::string>(body, 'k');
   auto front = HttpFront::listen(
       0, limits,
-      [body](ServedRequest) {
+      [text](ServedRequest) {
         Exchange exchange;
         exchange.answer.result(http::status::ok);
-        exchange.answer.body() = *body;
+        exchange.answer.body() = *text;
         return exchange;
       },
-      {}, "\"too large\"");
-  if (!front) return 0;
+      [](const ServedRequest& head, bool) -> std::optional<Refusal> {
+        if (head[http::field::host] == "in") return std::nullopt;
+        return Refusal{403, "Forbidden: unexpected Host header."};
+      },
+      "\"too large\"");
+  if (!front) return nullptr;
   (*front)->start();
-  // Runs until the tests end, as the program's runs until it ends.
-  static std::vector<std::unique_ptr<HttpFront>> fronts;
-  fronts.push_back(std::move(*front));
-  return fronts.back()->port();
+  return std::move(*front);
+}
+
+std::unique_ptr<HttpFront> start_stalling_front(std::chrono::milliseconds stall = kStall) {
+  FrontLimits limits;
+  limits.write_stall = stall;
+  return start_front(limits);
 }
 
 // A connection whose receive window is small, so that the server's writes wait for its reads.
@@ -68,12 +81,41 @@ std::size_t read_slowly(int fd, std::size_t piece, std::chrono::milliseconds pau
   }
 }
 
-TEST(HttpFront, AnAnswersWriteEndsWhenThePeerStopsTakingItNotWhenItIsLong) {
-  const std::uint16_t port = start_front();
-  ASSERT_NE(port, 0);
-  const std::string request = "GET / HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n";
+// Whether the server has ended the connection: what it had sent is read, and its end follows
+// within a moment.
+bool ended_by_server(int fd) {
+  std::string chunk(1u << 20, '\0');
+  const auto until = Clock::now() + 300ms;
+  while (Clock::now() < until) {
+    pollfd waiting{fd, POLLIN, 0};
+    if (::poll(&waiting, 1, 50) <= 0) continue;
+    const ssize_t got = ::recv(fd, chunk.data(), chunk.size(), 0);
+    if (got <= 0) return true;
+  }
+  return false;
+}
 
-  const int slow = connect_narrow(port);
+// Whether the server has closed a connection that was sent nothing, or nothing whole.
+bool closed_by_server(int fd) {
+  pollfd waiting{fd, POLLIN, 0};
+  char byte;
+  return ::poll(&waiting, 1, 0) == 1 && ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
+}
+
+// Of a row of 'x' (closed) and '.' (open), the open ones after the last closed one.
+std::size_t kept_at_the_end(const std::string& row) {
+  const std::size_t last_closed = row.rfind('x');
+  return last_closed == std::string::npos ? row.size() : row.size() - last_closed - 1;
+}
+
+const std::string kLetIn = "GET / HTTP/1.1\r\nHost: in\r\n\r\n";
+
+TEST(HttpFront, AnAnswersWriteEndsWhenThePeerStopsTakingItNotWhenItIsLong) {
+  const auto front = start_stalling_front();
+  ASSERT_TRUE(front);
+  const std::string request = "GET / HTTP/1.1\r\nHost: in\r\nConnection: close\r\n\r\n";
+
+  const int slow = connect_narrow(front->port());
   ASSERT_GE(slow, 0);
   ASSERT_TRUE(testing::send_all(slow, request));
   const auto began = Clock::now();
@@ -85,14 +127,196 @@ TEST(HttpFront, AnAnswersWriteEndsWhenThePeerStopsTakingItNotWhenItIsLong) {
   // Else the reader was not slow enough to tell a deadline of progress from one of the whole.
   EXPECT_GT(took, 3 * kStall);
 
-  const int stopped = connect_narrow(port);
+  const int stopped = connect_narrow(front->port());
   ASSERT_GE(stopped, 0);
   ASSERT_TRUE(testing::send_all(stopped, request));
-  std::this_thread::sleep_for(4 * kStall);
+  std::this_thread::sleep_for(3 * kStall);
   EXPECT_LT(read_slowly(stopped, 1u << 20, 0ms), kBody) << "a peer that took nothing kept its answer";
   ::close(stopped);
   std::printf("%zu bytes taken in %.1f s by a reader that kept reading, against a stall of %.1f s\n", read,
               std::chrono::duration<double>(took).count(), std::chrono::duration<double>(kStall).count());
+}
+
+// With the sockets' own buffers, a peer that never reads is ended the write stall after the
+// kernel stopped taking its answer's bytes, however much the buffers held: still served a
+// little before it, ended a little after.
+TEST(HttpFront, APeerThatNeverReadsIsEndedTheStallAfterItsBuffersFilled) {
+  // Long enough that a moment's lateness of the test's own looks is a small part of it.
+  constexpr auto kLongStall = 1000ms;
+  const auto front = start_stalling_front(kLongStall);
+  ASSERT_TRUE(front);
+  struct Probe {
+    double after_stalls;  // when it is looked at, in write stalls after the buffers filled
+    bool ended;
+  };
+  const Probe probes[] = {{0.6, false}, {1.5, true}};
+  std::vector<int> fds;
+  for (std::size_t k = 0; k < std::size(probes); ++k) {
+    fds.push_back(testing::connect_loopback(front->port()));
+    ASSERT_GE(fds.back(), 0);
+    ASSERT_TRUE(testing::send_all(fds.back(), kLetIn));
+  }
+  // The buffers are full once what the peers hold stops growing.
+  std::vector<int> held(fds.size(), -1);
+  auto filled = Clock::now();
+  for (auto steady_since = Clock::now(); Clock::now() - steady_since < 200ms;) {
+    std::this_thread::sleep_for(10ms);
+    for (std::size_t k = 0; k < fds.size(); ++k) {
+      int bytes = 0;
+      ::ioctl(fds[k], FIONREAD, &bytes);
+      if (bytes != held[k]) {
+        held[k] = bytes;
+        filled = steady_since = Clock::now();
+      }
+    }
+    ASSERT_LT(Clock::now() - filled, 10s) << "the peers' buffers never filled";
+  }
+  for (std::size_t k = 0; k < std::size(probes); ++k) {
+    std::this_thread::sleep_until(filled + std::chrono::duration_cast<Clock::duration>(probes[k].after_stalls * kLongStall));
+    EXPECT_EQ(ended_by_server(fds[k]), probes[k].ended)
+        << probes[k].after_stalls << " stalls after the buffers filled, holding " << held[k] << " bytes";
+  }
+  for (int fd : fds) ::close(fd);
+}
+
+// The time the front's worker takes to read its own file is not the peer's: with the one
+// worker busy with another call for several write stalls, a reader that keeps reading still
+// gets the whole file, its next piece read once the worker is free.
+TEST(HttpFront, TheTimeTheFrontTakesToReadItsFileIsNotCountedAgainstThePeer) {
+  constexpr std::size_t kFile = 4u << 20;
+  char path[] = "/tmp/front-file-XXXXXX";
+  const int made = ::mkstemp(path);
+  ASSERT_GE(made, 0);
+  ASSERT_EQ(::ftruncate(made, kFile), 0);
+  ::close(made);
+  FrontLimits limits;
+  limits.write_stall = kStall;
+  limits.workers = 1;
+  auto front = HttpFront::listen(
+      0, limits,
+      [&path](ServedRequest request) {
+        Exchange exchange;
+        exchange.answer.result(http::status::ok);
+        if (request.target() == "/busy") {
+          std::this_thread::sleep_for(4 * kStall);
+        } else {
+          exchange.file = BodySource{platform::UniqueDescriptor(::open(path, O_RDONLY | O_CLOEXEC)), kFile};
+        }
+        return exchange;
+      },
+      {}, "\"too large\"");
+  ASSERT_TRUE(front);
+  (*front)->start();
+  const int reader = connect_narrow((*front)->port());
+  ASSERT_GE(reader, 0);
+  ASSERT_TRUE(testing::send_all(reader, "GET /file HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n"));
+  std::thread busy([&] {
+    std::this_thread::sleep_for(kStall);
+    testing::exchange_once((*front)->port(), "GET /busy HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+  });
+  const std::size_t read = read_slowly(reader, 16u << 10, 5ms);
+  busy.join();
+  ::close(reader);
+  ::unlink(path);
+  EXPECT_GT(read, kFile);
+}
+
+// A cap of `connections`, whatever the process holds open now: the reserve takes the rest.
+FrontLimits capped_at(std::size_t connections) {
+  rlimit files{};
+  ::getrlimit(RLIMIT_NOFILE, &files);
+  std::size_t open = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++open;
+  FrontLimits limits;
+  // The front counts its own listening socket among the open descriptors.
+  limits.reserved_descriptors = files.rlim_cur - open - 1 - connections;
+  return limits;
+}
+
+// At the cap, the connections never let in are closed for new ones, the oldest first; a
+// connection the host answered, idle between its requests, stays and is answered again.
+TEST(HttpFront, AtTheCapStrangersGoOldestFirstAndTheHostsOwnConnectionStays) {
+  constexpr std::size_t kCap = 20;
+  constexpr std::size_t kStrangers = 50;
+  const auto front = start_front(capped_at(kCap), 10);
+  ASSERT_TRUE(front);
+  const int own = testing::connect_loopback(front->port());
+  ASSERT_GE(own, 0);
+  ASSERT_TRUE(testing::send_all(own, kLetIn));
+  std::string answers;
+  while (answers.find("kkkkkkkkkk") == std::string::npos) {
+    char chunk[512];
+    const ssize_t got = ::recv(own, chunk, sizeof chunk, 0);
+    ASSERT_GT(got, 0);
+    answers.append(chunk, static_cast<std::size_t>(got));
+  }
+  std::vector<int> strangers;
+  for (std::size_t k = 0; k < kStrangers; ++k) {
+    strangers.push_back(testing::connect_loopback(front->port()));
+    ASSERT_GE(strangers.back(), 0);
+  }
+  // The last stranger is accepted once the others are.
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(testing::send_all(own, kLetIn));
+  const std::string again = testing::read_until_closed(own, 2000ms);
+  EXPECT_TRUE(again.starts_with("HTTP/1.1 200 OK\r\n")) << again;
+  std::string closed;
+  for (int fd : strangers) closed += closed_by_server(fd) ? 'x' : '.';
+  ::close(own);
+  for (int fd : strangers) ::close(fd);
+  // The cap holds the host's own connection and the newest strangers (the front's own
+  // descriptors, opened after the reserve was reckoned, take a few of its places).
+  const std::size_t kept = kept_at_the_end(closed);
+  EXPECT_EQ(closed, std::string(kStrangers - kept, 'x') + std::string(kept, '.'));
+  EXPECT_GE(kept, kCap - 5);
+  EXPECT_LT(kept, kCap);
+}
+
+// Unfinished heads together hold no more than their budget: past it, the one that began first
+// is ended, and a whole request is still let in and answered.
+TEST(HttpFront, UnfinishedHeadsAreEndedOldestFirstPastTheirBudget) {
+  constexpr std::size_t kBudget = 256u << 10;
+  constexpr std::size_t kHeads = 20;
+  constexpr std::size_t kPart = 30000;  // of a head, which its buffer holds in 32 KiB
+  FrontLimits limits;
+  limits.max_unjudged_head_bytes = kBudget;
+  const auto front = start_front(limits, 10);
+  ASSERT_TRUE(front);
+  std::vector<int> heads;
+  for (std::size_t k = 0; k < kHeads; ++k) {
+    heads.push_back(testing::connect_loopback(front->port()));
+    ASSERT_GE(heads.back(), 0);
+    ASSERT_TRUE(testing::send_all(heads.back(), "GET / HTTP/1.1\r\nX: " + std::string(kPart, 'v')));
+    // Each is read before the next begins.
+    std::this_thread::sleep_for(20ms);
+  }
+  std::this_thread::sleep_for(200ms);
+  const std::string answer = testing::exchange_once(front->port(), kLetIn, 2000ms);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
+  std::string closed;
+  for (int fd : heads) closed += closed_by_server(fd) ? 'x' : '.';
+  for (int fd : heads) ::close(fd);
+  // The whole request's few bytes may have ended one more.
+  const std::size_t kept = kept_at_the_end(closed);
+  EXPECT_EQ(closed, std::string(kHeads - kept, 'x') + std::string(kept, '.'));
+  EXPECT_LE(kept, kBudget / (32u << 10));
+  EXPECT_GE(kept, kBudget / (32u << 10) - 1);
+}
+
+// A front that is let go of stops accepting and closes its connections.
+TEST(HttpFront, AFrontLetGoOfClosesItsConnectionsAndItsPort) {
+  auto front = start_front(FrontLimits{}, 10);
+  ASSERT_TRUE(front);
+  const std::uint16_t port = front->port();
+  const int idle = testing::connect_loopback(port);
+  ASSERT_GE(idle, 0);
+  ASSERT_TRUE(testing::exchange_once(port, "GET / HTTP/1.1\r\nHost: in\r\nConnection: close\r\n\r\n").starts_with("HTTP/1.1"));
+  front.reset();
+  pollfd waiting{idle, POLLIN, 0};
+  EXPECT_EQ(::poll(&waiting, 1, 1000), 1);
+  EXPECT_TRUE(closed_by_server(idle));
+  ::close(idle);
+  EXPECT_LT(testing::connect_loopback(port), 0) << "the port still accepts";
 }
 
 }  // namespace

@@ -189,6 +189,69 @@ TEST(RequestReader, TheHeadIsHeldToItsLimitWhereverItWasCut) {
   EXPECT_EQ(endless.refusal->status, 431);
 }
 
+// Each limit of a head is named in its refusal: the whole head's size, its number of fields, and
+// the size of a folded field (which the parser joins into a buffer of its own).
+TEST(RequestReader, EachLimitOfAHeadIsNamedInItsRefusal) {
+  const std::string line = "GET / HTTP/1.1\r\nHost: a\r\n";
+  std::string fields_at_cap;
+  for (int k = 0; k < 99; ++k) fields_at_cap += "a:b\r\n";
+  struct Case {
+    const char* what;
+    std::string head;
+    const char* text;  // none: read
+  };
+  const Case cases[] = {
+      {"100 fields", line + fields_at_cap + "\r\n", nullptr},
+      {"101 fields", line + fields_at_cap + "a:b\r\n\r\n",
+       "Request Header Fields Too Large: the header block has more than 100 fields."},
+      {"a long field", line + "X: " + std::string(8000, 'v') + "\r\n\r\n", nullptr},
+      {"a folded field over 4 KiB", line + "X: " + std::string(3000, 'v') + "\r\n " + std::string(3000, 'w') + "\r\n\r\n",
+       "Request Header Fields Too Large: a folded header field is over 4 KiB."},
+      {"a head over 64 KiB", line + "X: " + std::string(64u << 10, 'v') + "\r\n\r\n",
+       "Request Header Fields Too Large: the header block is over 64 KiB."},
+  };
+  for (const Case& c : cases) {
+    const Reading reading = read(c.head, c.head.size());
+    EXPECT_EQ(read(c.head, 7), reading) << c.what;
+    if (!c.text) {
+      EXPECT_EQ(reading.requests.size(), 1u) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(reading.refusal) << c.what;
+    EXPECT_EQ(*reading.refusal, (Refusal{431, c.text})) << c.what;
+  }
+}
+
+// RFC 9112 section 2.2: the empty lines a client may send before a request line are skipped;
+// every line of a head ends in CRLF, and one that does not is refused as soon as it is seen,
+// not when a blank line that may never come has ended the head.
+TEST(RequestReader, EmptyLinesBeforeARequestAreSkippedAndEveryLineEndsInCrlf) {
+  const std::string call = "POST /ipc/x HTTP/1.1\r\nHost: a\r\nContent-Length: 2\r\n\r\n{}";
+  const std::string page = "GET / HTTP/1.1\r\nHost: a\r\n\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::size_t requests;  // read before the refusal, if any
+    bool refused;
+  };
+  const Case cases[] = {
+      {"a CRLF before the first request", "\r\n" + page, 1, false},
+      {"CRLFs after a body", call + "\r\n\r\n" + page, 2, false},
+      {"a CR alone so far", call + "\r", 1, false},
+      {"a bare LF ending the request line", "GET / HTTP/1.1\nHost: a\r\n\r\n", 0, true},
+      {"bare LFs throughout, never a CRLF", "GET / HTTP/1.1\nHost: a\n\n", 0, true},
+      {"a bare LF ending a field", "GET / HTTP/1.1\r\nHost: a\n\r\n", 0, true},
+      {"a bare LF before a request line", call + "\n" + page, 1, true},
+      {"a bare CR in a field", "GET / HTTP/1.1\r\nHost: a\rb\r\n\r\n", 0, true},
+  };
+  for (const Case& c : cases) {
+    const Reading reading = read_both_ways(c.bytes);
+    EXPECT_EQ(reading.requests.size(), c.requests) << c.what;
+    ASSERT_EQ(reading.refusal.has_value(), c.refused) << c.what;
+    if (c.refused) EXPECT_EQ(*reading.refusal, (Refusal{400, "Bad Request: a line of the head does not end in CRLF."})) << c.what;
+  }
+}
+
 // RFC 9112 section 7.1: chunk extensions of their grammar (a bare LF is no part of it, not even
 // quoted), no trailer fields (they would join the head after it was judged), and each line
 // within its limit however the bytes arrive.
@@ -289,6 +352,8 @@ TEST(RequestReader, KeepingTheConnectionAndWaitingForContinueAreTheHeads) {
       {"POST / HTTP/1.1\r\nHost: a\r\nconnection: Keep-Alive, CLOSE\r\n\r\n", false, false},
       {"POST / HTTP/1.0\r\nHost: a\r\n\r\n", false, false},
       {"POST / HTTP/1.0\r\nHost: a\r\nConnection: keep-alive\r\n\r\n", true, false},
+      // RFC 9110 section 10.1.1: an HTTP/1.0 client knows no interim answer.
+      {"POST / HTTP/1.0\r\nHost: a\r\nExpect: 100-continue\r\n\r\n", false, false},
       {"POST / HTTP/1.1\r\nHost: a\r\nexpect: 100-Continue\r\n\r\n", true, true},
       {"POST / HTTP/1.1\r\nHost: a\r\nExpect: other\r\n\r\n", true, false},
   };

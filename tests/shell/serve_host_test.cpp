@@ -41,9 +41,9 @@ class ServeHostTest : public ::testing::Test {
   void SetUp() override { start(); }
   // `program`: a placed copy of the program (place_program) instead of the build's.
   void start(const std::optional<fs::path>& program = std::nullopt,
-             std::optional<std::uint64_t> open_file_limit = std::nullopt) {
-    process_.emplace(std::vector<std::string>{"--serve"}, home_.path(), std::map<std::string, std::string>{}, program,
-                     open_file_limit);
+             std::optional<std::uint64_t> open_file_limit = std::nullopt,
+             const std::map<std::string, std::string>& environment = {}) {
+    process_.emplace(std::vector<std::string>{"--serve"}, home_.path(), environment, program, open_file_limit);
     auto line = process_->read_line();
     ASSERT_TRUE(line) << process_->error_output();
     std::smatch match;
@@ -699,7 +699,8 @@ TEST_F(ServeHostTest, HostOriginAndTokenAreComparedAsSentOnEveryMethod) {
 // memory by less than one such body, and each is answered from its head and closed.
 TEST_F(ServeHostTest, TheBodiesOfRefusedRequestsAreNeverHeld) {
   constexpr std::size_t kBody = 64u << 20;
-  constexpr std::uint64_t kBoundKib = kBody / 1024;
+  // About 100 KiB are measured.
+  constexpr std::uint64_t kBoundKib = 1u << 10;
   const std::string length = "Content-Length: " + std::to_string(kBody) + "\r\n";
   const std::string stranger = "Host: evil.example\r\n";
   struct Case {
@@ -839,7 +840,7 @@ TEST_F(ServeHostTest, ARefusalClosesAndNothingPipelinedAfterItIsAnswered) {
 TEST_F(ServeHostTest, IdleSocketsLeaveTheProgramItsDescriptors) {
   constexpr int kLimit = 1500;
   constexpr int kIdle = 2000;
-  constexpr auto kPromptly = std::chrono::seconds(2);  // well under the 5 s an idle connection is kept
+  constexpr auto kPromptly = std::chrono::seconds(1);  // well under the 5 s an idle connection is kept
   rlimit files{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
   files.rlim_cur = files.rlim_max;
@@ -889,6 +890,298 @@ TEST_F(ServeHostTest, IdleSocketsLeaveTheProgramItsDescriptors) {
               "closed by the server\n",
               kIdle, kLimit, slowest, closed);
   EXPECT_GE(closed, kIdle - kLimit);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer holds freed blocks in its quarantine, so that a program's peak memory would
+// count every block it ever took: a memory test's program reuses them at once, as the program
+// does without it, and the sanitizer's redzones and its slower parse get more room.
+constexpr std::uint64_t kSanitizerRoom = 4;
+constexpr double kSanitizerSlowness = 8;
+std::map<std::string, std::string> memory_test_environment() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  return {{"ASAN_OPTIONS", std::string(options ? options : "") + ":quarantine_size_mb=0"}};
+}
+#else
+constexpr std::uint64_t kSanitizerRoom = 1;
+constexpr double kSanitizerSlowness = 1;
+std::map<std::string, std::string> memory_test_environment() { return {}; }
+#endif
+
+// The test's own open-file limit raised to its hard limit: whether it allows `needed`.
+bool raise_own_file_limit(rlim_t needed) {
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return false;
+  files.rlim_cur = files.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &files);
+  return files.rlim_cur >= needed;
+}
+
+// One answer read from a kept-alive connection: its head and its Content-Length's body, or ""
+// when the server closed or said nothing whole within `limit`.
+std::string read_one_answer(int fd, std::chrono::milliseconds limit) {
+  std::string received;
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    const std::size_t head_end = received.find("\r\n\r\n");
+    if (head_end != std::string::npos) {
+      std::smatch length;
+      const std::string head = received.substr(0, head_end + 2);
+      const std::size_t body = std::regex_search(head, length, std::regex("Content-Length: (\\d+)\r\n"))
+                                   ? std::stoul(length[1])
+                                   : 0;
+      if (received.size() >= head_end + 4 + body) return received;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd waiting{fd, POLLIN, 0};
+    if (left <= 0 || ::poll(&waiting, 1, static_cast<int>(left)) <= 0) return "";
+    char chunk[65536];
+    const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+    if (got <= 0) return "";
+    received.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+// Whether the server has closed a connection that sent nothing whole.
+bool closed_by_server(int fd) {
+  char byte;
+  pollfd waiting{fd, POLLIN, 0};
+  return ::poll(&waiting, 1, 0) == 1 && ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
+}
+
+// RFC 9112 and RFC 9110's small points: empty lines before a request line are skipped, a head
+// whose lines end in a bare LF is answered at once, no HEAD answer carries a body whichever
+// layer refuses it, each 431 names the limit it met, and an HTTP/1.0 client is never sent an
+// interim answer.
+TEST_F(ServeHostTest, TheProtocolsSmallPointsHold) {
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+  const std::string close = "Connection: close\r\n";
+  std::string tiny_fields;
+  while (tiny_fields.size() < 4000) tiny_fields += "a:b\r\n";
+  struct Case {
+    const char* what;
+    std::string request;
+    const char* status_line;
+    std::optional<std::string> body_end;  // none: no body at all
+    std::size_t answers = 1;
+  };
+  const Case cases[] = {
+      {"a CRLF before a request line", "\r\nGET /?token=" + token_ + " HTTP/1.1\r\n" + host + close + "\r\n",
+       "HTTP/1.1 200 ", ""},
+      {"CRLFs between a call's body and the next call",
+       admitted_call("get_system_status") + "\r\n\r\n" +
+           "POST /ipc/get_system_status HTTP/1.1\r\n" + admitted_lines() + close +
+           "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}",
+       "HTTP/1.1 200 ", "}", 2},
+      {"bare LFs", "GET / HTTP/1.1\n" + host.substr(0, host.size() - 2) + "\n\n", "HTTP/1.1 400 ",
+       "Bad Request: a line of the head does not end in CRLF.\n"},
+      {"too many fields", "GET / HTTP/1.1\r\n" + host + tiny_fields + "\r\n", "HTTP/1.1 431 ",
+       "the header block has more than 100 fields.\n"},
+      {"a folded field over 4 KiB", "GET / HTTP/1.1\r\n" + host + "X: " + std::string(3000, 'v') + "\r\n " +
+           std::string(3000, 'w') + "\r\n\r\n", "HTTP/1.1 431 ", "a folded header field is over 4 KiB.\n"},
+      {"a head over 64 KiB", "GET / HTTP/1.1\r\n" + host + "X: " + std::string(64u << 10, 'v') + "\r\n\r\n",
+       "HTTP/1.1 431 ", "the header block is over 64 KiB.\n"},
+      {"a HEAD without a Host", "HEAD / HTTP/1.1\r\n" + close + "\r\n", "HTTP/1.1 400 ", std::nullopt},
+      {"a HEAD with bare LFs", "HEAD / HTTP/1.1\n" + host.substr(0, host.size() - 2) + "\n\n", "HTTP/1.1 400 ",
+       std::nullopt},
+      {"a HEAD of too many fields", "HEAD / HTTP/1.1\r\n" + host + tiny_fields + "\r\n", "HTTP/1.1 431 ", std::nullopt},
+      {"a HEAD from a stranger", "HEAD / HTTP/1.1\r\nHost: evil.example\r\n\r\n", "HTTP/1.1 403 ", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    // Well within the 5 s a head may take: an answer that waits for it comes too late.
+    const std::string answer = exchange_once(port_, c.request, std::chrono::seconds(2));
+    EXPECT_TRUE(answer.starts_with(c.status_line)) << c.what << ":\n" << answer.substr(0, 300);
+    EXPECT_FALSE(answer.ends_with("<still open>")) << c.what;
+    EXPECT_EQ(count_answers(answer), c.answers) << c.what;
+    if (c.body_end) {
+      EXPECT_TRUE(answer.ends_with(*c.body_end)) << c.what << ":\n" << answer.substr(0, 300);
+    } else {
+      EXPECT_TRUE(answer.ends_with("\r\n\r\n")) << c.what << " has a body:\n" << answer;
+    }
+  }
+
+  // HTTP/1.0 has no 100 Continue: its client sends its body without waiting for one.
+  const int fd = connect_loopback(port_);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(send_all(fd, "POST /ipc/get_system_status HTTP/1.0\r\n" + admitted_lines() +
+                               "Content-Type: application/json\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n"));
+  pollfd waiting{fd, POLLIN, 0};
+  EXPECT_EQ(::poll(&waiting, 1, 500), 0) << "an interim answer to HTTP/1.0";
+  ASSERT_TRUE(send_all(fd, "{}"));
+  const std::string answer = read_until_closed(fd, std::chrono::seconds(20));
+  ::close(fd);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 ")) << answer;
+}
+
+// No page of another origin can show the page or the manual in a frame: each answer says so
+// both ways, the policy's frame-ancestors for browsers that read it and X-Frame-Options for
+// those that do not.
+TEST_F(ServeHostTest, ThePageAndTheManualCannotBeFramed) {
+  struct Case {
+    std::string target;
+    Headers headers;
+    int status;
+    bool policy;  // carries a Content-Security-Policy
+  };
+  const Case cases[] = {
+      {"/?token=" + token_, {}, 200, true},
+      {"/", cookie(), 200, true},
+      {"/somewhere/else", cookie(), 200, true},
+      {"/manual/index.html", cookie(), 200, true},
+      {"/manual/nowhere.html", cookie(), 404, false},
+      {"/manual", cookie(), 301, false},
+  };
+  for (const Case& c : cases) {
+    auto answer = client_->get(c.target, c.headers);
+    ASSERT_TRUE(answer) << c.target;
+    EXPECT_EQ(answer->status, c.status) << c.target;
+    EXPECT_EQ(answer->header("X-Frame-Options"), "DENY") << c.target;
+    if (c.policy) {
+      EXPECT_NE(answer->header("Content-Security-Policy").find("; frame-ancestors 'none'"), std::string::npos)
+          << c.target << ": " << answer->header("Content-Security-Policy");
+    }
+  }
+}
+
+// What a stranger's refused heads cost ends with their refusal: heads of 64 KiB in fields of
+// three bytes (a foreign Host, or a malformed last line), each kept open by its peer after its
+// answer, grow the server's peak memory by little, and an admitted call is answered meanwhile.
+TEST_F(ServeHostTest, RefusedHeadsOfTinyFieldsAreNotHeldWhileTheirPeersKeepThemOpen) {
+  constexpr int kPerCase = 250;
+  // About 2 MiB is measured: the connections themselves, not their heads (1 MiB each before).
+  constexpr std::uint64_t kBoundKib = kSanitizerRoom * (8u << 10);
+  if (!raise_own_file_limit(2 * kPerCase + 200)) GTEST_SKIP() << "too few file descriptors";
+  process_->terminate();
+  ASSERT_EQ(process_->wait(), 0);
+  start(std::nullopt, std::nullopt, memory_test_environment());
+  std::string fields;
+  while (fields.size() < 65000) fields += "a:b\r\n";
+  struct Case {
+    const char* what;
+    std::string head;
+  };
+  const Case cases[] = {
+      {"a foreign Host", "GET / HTTP/1.1\r\nHost: evil.example\r\n" + fields + "\r\n"},
+      {"a malformed last line", "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n" + fields +
+                                    "bad line\r\n\r\n"},
+  };
+  reset_peak_resident(process_->pid());
+  const std::uint64_t before = peak_resident_kib(process_->pid());
+  std::vector<int> fds;
+  for (const Case& c : cases) {
+    ASSERT_LE(c.head.size(), 64u << 10) << c.what;
+    for (int k = 0; k < kPerCase; ++k) {
+      fds.push_back(connect_loopback(port_));
+      ASSERT_GE(fds.back(), 0);
+      ASSERT_TRUE(send_all(fds.back(), c.head)) << c.what;
+    }
+  }
+  int refused = 0;
+  for (int fd : fds) {
+    if (read_one_answer(fd, std::chrono::seconds(10)).starts_with("HTTP/1.1 431 ")) ++refused;
+  }
+  const auto asked = Clock::now();
+  EXPECT_EQ(call("list_projects"), "[]");
+  const double seconds = std::chrono::duration<double>(Clock::now() - asked).count();
+  const std::uint64_t peak = peak_resident_kib(process_->pid());
+  for (int fd : fds) ::close(fd);
+  std::printf("%zu refused heads of 64 KiB of tiny fields, kept open: the server's peak resident memory %llu KiB -> "
+              "%llu KiB (+%llu KiB); a call meanwhile answered in %.3f s\n",
+              fds.size(), static_cast<unsigned long long>(before), static_cast<unsigned long long>(peak),
+              static_cast<unsigned long long>(growth_kib(before, peak)), seconds);
+  EXPECT_EQ(refused, static_cast<int>(fds.size()));
+  EXPECT_LT(growth_kib(before, peak), kBoundKib);
+  EXPECT_LT(seconds, 1.0 * kSanitizerSlowness);
+}
+
+// Unfinished heads hold no more than their budget together, at any open-file limit: a thousand
+// heads of 65,000 bytes that never end, against a budget lowered to 1 MiB, grow the server's
+// peak memory by about the budget, the heads that began first are ended first, and calls are
+// answered meanwhile.
+TEST_F(ServeHostTest, UnfinishedHeadsHoldNoMoreThanTheirBudget) {
+  constexpr int kLimit = 1500;
+  constexpr int kHeads = 1000;
+  constexpr std::size_t kBudget = 1u << 20;
+  // About 2 MiB is measured (64 MiB before).
+  constexpr std::uint64_t kBoundKib = kSanitizerRoom * (8u << 10);
+  if (!raise_own_file_limit(kHeads + 200)) GTEST_SKIP() << "too few file descriptors";
+  process_->terminate();
+  ASSERT_EQ(process_->wait(), 0);
+  auto environment = memory_test_environment();
+  environment["KESTRUM_SERVE_HEAD_BUDGET"] = std::to_string(kBudget);
+  start(std::nullopt, kLimit, environment);
+
+  const std::string part = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\nX: " + std::string(65000 - 50, 'v');
+  reset_peak_resident(process_->pid());
+  const std::uint64_t before = peak_resident_kib(process_->pid());
+  const auto began = Clock::now();
+  std::vector<int> fds;
+  for (int k = 0; k < kHeads; ++k) {
+    fds.push_back(connect_loopback(port_));
+    ASSERT_GE(fds.back(), 0);
+    ASSERT_TRUE(send_all(fds.back(), part));
+  }
+  const auto asked = Clock::now();
+  EXPECT_EQ(call("list_projects"), "[]");
+  const double seconds = std::chrono::duration<double>(Clock::now() - asked).count();
+  const std::uint64_t peak = peak_resident_kib(process_->pid());
+  int early_closed = 0;
+  for (int k = 0; k < kHeads * 9 / 10; ++k) early_closed += closed_by_server(fds[static_cast<std::size_t>(k)]) ? 1 : 0;
+  // Within the 5 s a head may take, the heads that began first are ended for the budget alone.
+  const bool within_head_deadline = Clock::now() - began < std::chrono::seconds(4);
+  for (int fd : fds) ::close(fd);
+  std::printf("%d unfinished heads of 65,000 bytes against a budget of %zu KiB: the server's peak resident memory "
+              "%llu KiB -> %llu KiB (+%llu KiB); %d of the first %d ended; a call answered in %.3f s\n",
+              kHeads, kBudget >> 10, static_cast<unsigned long long>(before), static_cast<unsigned long long>(peak),
+              static_cast<unsigned long long>(growth_kib(before, peak)), early_closed, kHeads * 9 / 10, seconds);
+  EXPECT_LT(growth_kib(before, peak), kBoundKib);
+  EXPECT_LT(seconds, 1.0 * kSanitizerSlowness);
+  if (within_head_deadline) {
+    EXPECT_EQ(early_closed, kHeads * 9 / 10);
+  }
+}
+
+// At the cap, the connections that were never let in go before the page's own: a client that
+// keeps one connection alive gets every answer, 100 ms apart, while idle sockets beyond the cap
+// keep arriving.
+TEST_F(ServeHostTest, AKeptAliveConnectionOutlivesAnIdleFlood) {
+  constexpr int kLimit = 1500;
+  constexpr int kFirstFlood = 1500;
+  constexpr int kCalls = 20;
+  constexpr int kFloodPerCall = 50;
+  if (!raise_own_file_limit(kFirstFlood + kCalls * kFloodPerCall + 200)) GTEST_SKIP() << "too few file descriptors";
+  process_->terminate();
+  ASSERT_EQ(process_->wait(), 0);
+  start(std::nullopt, kLimit);
+
+  const int own = connect_loopback(port_);
+  ASSERT_GE(own, 0);
+  ASSERT_TRUE(send_all(own, admitted_call("get_system_status")));
+  ASSERT_TRUE(read_one_answer(own, std::chrono::seconds(10)).starts_with("HTTP/1.1 200 "));
+  std::vector<int> idle;
+  auto flood = [&](int count) {
+    for (int k = 0; k < count; ++k) idle.push_back(connect_loopback(port_));
+  };
+  flood(kFirstFlood);
+  int answered = 0;
+  for (int k = 0; k < kCalls; ++k) {
+    flood(kFloodPerCall);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!send_all(own, admitted_call("get_system_status"))) break;
+    if (!read_one_answer(own, std::chrono::seconds(5)).starts_with("HTTP/1.1 200 ")) break;
+    ++answered;
+  }
+  int closed = 0;
+  for (int fd : idle) {
+    if (fd >= 0 && closed_by_server(fd)) ++closed;
+    if (fd >= 0) ::close(fd);
+  }
+  ::close(own);
+  std::printf("%d calls on one kept-alive connection, 100 ms apart, among %zu idle sockets at a limit of %d: %d "
+              "answered; %d idle sockets closed by the server\n",
+              kCalls, idle.size(), kLimit, answered, closed);
+  EXPECT_EQ(answered, kCalls);
+  EXPECT_GE(closed, static_cast<int>(idle.size()) - kLimit);
 }
 
 // The program placed in a folder of the test's own, with a manual the test lays out.
@@ -946,7 +1239,8 @@ TEST_F(ServedManualTest, AFolderSwappedForALinkWhileItsPageIsAskedForNeverAnswer
 // answer is the whole file, and the server's peak memory grows by far less than one of them.
 TEST_F(ServedManualTest, ALargePageIsSentWholeWithinBoundedMemory) {
   constexpr std::uint64_t kSize = 1ull << 30;
-  constexpr std::uint64_t kBoundKib = 64u << 10;
+  // A few hundred KiB are measured: pieces of 64 KiB, one per answer.
+  constexpr std::uint64_t kBoundKib = 4u << 10;
   {
     std::ofstream(manual_ / "large.bin");
     fs::resize_file(manual_ / "large.bin", kSize);

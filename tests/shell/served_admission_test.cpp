@@ -31,6 +31,17 @@ Head head_of(const std::string& line, const std::string& fields) {
   return Head{reader.request(), reader.carries_body()};
 }
 
+// The request as a handler gets it: read whole, with a body of the length its head announces.
+ServedRequest whole_request(const std::string& line, const std::string& fields) {
+  RequestReader reader({});
+  std::string bytes = line + "\r\n" + fields + "\r\n";
+  const std::size_t announced = fields.find("Content-Length: ");
+  if (announced != std::string::npos) bytes += std::string(std::stoul(fields.substr(announced + 16)), '1');
+  EXPECT_EQ(reader.advance(bytes).kind, RequestReader::Step::Kind::head) << line;
+  EXPECT_EQ(reader.advance(bytes).kind, RequestReader::Step::Kind::whole) << line;
+  return reader.take();
+}
+
 TEST(ServedAdmission, EveryHeadIsJudgedByItsHostOriginTokenTypeMethodAndBody) {
   const std::string host_line = "Host: 127.0.0.1:8000\r\n";
   const std::string cookie = "Cookie: kestrum_token=" + std::string(kToken) + "\r\n";
@@ -89,10 +100,16 @@ TEST(ServedAdmission, EveryHeadIsJudgedByItsHostOriginTokenTypeMethodAndBody) {
   for (const Case& c : cases) {
     const Head head = head_of(c.line, c.fields);
     const auto refusal = host().judge_head(head.request, head.carries_body);
+    // The handler that acts judges the whole request it runs by itself, and must come to the
+    // same answer for everything but the route's rules of a head (a method not served, a
+    // body where none is taken), which leave no request to run.
+    if (c.status == 0 || c.status == 403 || c.status == 415) {
+      const auto alone = host().refusal(whole_request(c.line, c.fields));
+      EXPECT_EQ(alone.has_value(), c.status != 0) << c.what;
+      if (alone) EXPECT_EQ(*alone, *refusal) << c.what;
+    }
     if (c.status == 0) {
       EXPECT_FALSE(refusal) << c.what << ": " << refusal->text;
-      // What the head admits, its handler admits on the request it runs.
-      EXPECT_FALSE(host().refusal(head.request)) << c.what;
       continue;
     }
     ASSERT_TRUE(refusal) << c.what;
@@ -101,26 +118,35 @@ TEST(ServedAdmission, EveryHeadIsJudgedByItsHostOriginTokenTypeMethodAndBody) {
   }
 }
 
+// The path is what comes before the query or the fragment, as the asset service reads it.
 TEST(ServedAdmission, ARequestIsRoutedByItsMethodThenItsDecodedPath) {
   struct Case {
     const char* line;
     Route route;
+    const char* path;
   };
   const Case cases[] = {
-      {"GET / HTTP/1.1", Route::page},
-      {"HEAD /assets/a.css HTTP/1.1", Route::page},
-      {"GET /manual HTTP/1.1", Route::manual_folder},
-      {"GET /manual?x HTTP/1.1", Route::manual_folder},
-      {"GET /manual/ HTTP/1.1", Route::manual},
-      {"GET /%6danual/en.html HTTP/1.1", Route::manual},
-      {"GET /manuals HTTP/1.1", Route::page},
-      {"GET /ipc/get_system_status HTTP/1.1", Route::page},
-      {"POST /ipc/get_system_status HTTP/1.1", Route::command},
-      {"POST /manual/ HTTP/1.1", Route::command},
-      {"PUT / HTTP/1.1", Route::unserved},
-      {"get / HTTP/1.1", Route::unserved},
+      {"GET / HTTP/1.1", Route::page, "/"},
+      {"HEAD /assets/a.css HTTP/1.1", Route::page, "/assets/a.css"},
+      {"GET /manual HTTP/1.1", Route::manual_folder, "/manual"},
+      {"GET /manual?x HTTP/1.1", Route::manual_folder, "/manual"},
+      {"GET /manual#x HTTP/1.1", Route::manual_folder, "/manual"},
+      {"GET /manual/ HTTP/1.1", Route::manual, "/manual/"},
+      {"GET /manual/en.html#a?b HTTP/1.1", Route::manual, "/manual/en.html"},
+      {"GET /%6danual/en.html HTTP/1.1", Route::manual, "/manual/en.html"},
+      {"GET /manuals HTTP/1.1", Route::page, "/manuals"},
+      {"GET /ipc/get_system_status HTTP/1.1", Route::page, "/ipc/get_system_status"},
+      {"POST /ipc/get_system_status HTTP/1.1", Route::command, "/ipc/get_system_status"},
+      {"POST /ipc/get_system_status#x HTTP/1.1", Route::command, "/ipc/get_system_status"},
+      {"POST /manual/ HTTP/1.1", Route::command, "/manual/"},
+      {"PUT / HTTP/1.1", Route::unserved, "/"},
+      {"get / HTTP/1.1", Route::unserved, "/"},
   };
-  for (const Case& c : cases) EXPECT_EQ(route_of(head_of(c.line, "Host: h\r\n").request), c.route) << c.line;
+  for (const Case& c : cases) {
+    const ServedRequest request = head_of(c.line, "Host: h\r\n").request;
+    EXPECT_EQ(route_of(request), c.route) << c.line;
+    EXPECT_EQ(request_path(request), c.path) << c.line;
+  }
   EXPECT_TRUE(host().opened_by_printed_url(head_of("GET /?a=1&token=" + std::string(kToken) + " HTTP/1.1", "Host: h\r\n").request));
   EXPECT_FALSE(host().opened_by_printed_url(head_of("GET /manual/?token=" + std::string(kToken) + " HTTP/1.1", "Host: h\r\n").request));
 }
