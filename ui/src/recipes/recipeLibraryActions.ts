@@ -2,7 +2,7 @@
 // a recipe's folder. A load is checked against the shared generation when it arrives, and a
 // recipe made for another frame size is only shown, never applied.
 import type { RecipeDocument, RecipeSummary } from "../gateway/libraryRecords";
-import { deferred } from "../i18n/messages";
+import { deferred, recordWord } from "../i18n/messages";
 import { runLibraryLoad } from "../kit/libraryPort";
 import { frameSizeDiffers } from "../kit/recipeFacts";
 import { withRecipeToken, type RecipeContext } from "./recipeContext";
@@ -34,7 +34,7 @@ async function applyLoadedRecipe(ctx: RecipeContext, recipe: RecipeDocument, isC
     const message = fromFile
       ? deferred("Loaded recipe file · {name}.", { name: recipe.draft.name })
       : deferred("Loaded {mode} recipe revision {revision}. Available settings were applied.", {
-          mode: recipe.draft.mode,
+          mode: recordWord(recipe.draft.mode),
           revision: recipe.revision,
         });
     dispatch({ type: "recipeApplied", recipe, message });
