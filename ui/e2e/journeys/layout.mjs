@@ -11,7 +11,7 @@
 // the camera runs: it shows the running camera and format, with no change pending.
 import { clickFrame, connectFakeCamera, dragFrame, expect, layoutProblems, openPage, openTab, setNumber, waitFor } from "../helpers.mjs";
 import { addWidthTool } from "./auto.mjs";
-import { captureReference, runCommands, saveRecipe, waitForText } from "./documents.mjs";
+import { captureReference, expectFocused, recipeMessage, runCommands, saveRecipe, waitForText } from "./documents.mjs";
 import { fakeFrame } from "./inspect.mjs";
 import { calibrateTwentyMillimetres } from "./measure.mjs";
 
@@ -225,6 +225,18 @@ async function staleResult(page) {
   for (const details of await page.locator("details").all()) await details.evaluate((d) => (d.open = true));
 }
 
+// With the setup changed since its save, a click on the saved recipe's entry asks first; after
+// "Replace without saving" the load runs with the entry disabled, and the focus comes back to it.
+async function replaceFromLibraryEntry(page) {
+  await openTab(page, "Recipe");
+  const entry = page.locator(".recipe-library .library-entry").first();
+  await entry.click();
+  const dialog = page.getByRole("dialog", { name: "Replace the current setup?" });
+  await dialog.getByRole("button", { name: "Replace without saving", exact: true }).click();
+  await waitForText("the library load", recipeMessage(page), (t) => / recipe revision \d+\. Available settings were applied\.$/.test(t));
+  await expectFocused(page, "the focus back on the library entry after the replace question", entry);
+}
+
 export const layoutJourneys = {
   layout: {
     needs: [...runCommands, "start_batch", "run_auto_measurement"],
@@ -237,6 +249,7 @@ export const layoutJourneys = {
       await staleResult(page);
       await sweep(page, problems, { tabs: [runTab], stage: "stale result", look: (label) => step(`stale-${label}`) });
       expect(problems.length === 0, `every panel fits its window:\n  ${problems.join("\n  ")}`);
+      await replaceFromLibraryEntry(page);
     },
   },
 

@@ -8,6 +8,7 @@ import { projectBusy, type ProjectState } from "./projectState";
 import { libraryDate } from "../kit/libraryDate";
 import { recipeNameLimit } from "../kit/recipeFacts";
 import { Label } from "../kit/Label";
+import { libraryEntryAttribute } from "../kit/libraryPort";
 
 export function ProjectPanel({
   state,
@@ -118,6 +119,7 @@ export function ProjectPanel({
           <button
             key={entry.projectId}
             type="button"
+            data-library-entry={libraryEntryAttribute("project", entry.projectId)}
             className={`library-entry${loaded?.projectId === entry.projectId ? " is-current" : ""}`}
             aria-current={loaded?.projectId === entry.projectId ? "true" : undefined}
             disabled={busy || entry.unreadable}

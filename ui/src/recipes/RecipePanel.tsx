@@ -11,6 +11,7 @@ import { recipeNameLimit, translateValidationIssue } from "../kit/recipeFacts";
 import { libraryDate } from "../kit/libraryDate";
 import { diagnosticLine } from "./diagnosticLine";
 import { Label } from "../kit/Label";
+import { libraryEntryAttribute } from "../kit/libraryPort";
 
 const outputs: { field: keyof Omit<ReportDefinition, "enabled">; label: string }[] = [
   { field: "includePdf", label: "PDF" },
@@ -222,6 +223,7 @@ export function RecipePanel({
           <button
             key={entry.recipeId}
             type="button"
+            data-library-entry={libraryEntryAttribute("recipe", entry.recipeId)}
             className={`library-entry${loaded?.recipeId === entry.recipeId ? " is-current" : ""}`}
             aria-current={loaded?.recipeId === entry.recipeId ? "true" : undefined}
             disabled={busy || locked || entry.unreadable}
