@@ -41,5 +41,7 @@ export default defineConfig({
   test: {
     include: ["src/**/*.test.ts"],
     environment: "node",
+    // The style sheet is read as text by the tests of the sizes it sets.
+    css: { include: [/styles\.css/] },
   },
 });

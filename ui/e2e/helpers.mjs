@@ -1,5 +1,13 @@
+import { readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 // What the journeys share: expectations, waiting, the stage's frame-pixel geometry for clicks and
 // drags, the fake camera connection, and the accessibility tree of Chromium.
+// The range of Chinese signs, one definition with the page's (its source is read, as the day
+// journey reads the catalogue).
+const here = dirname(fileURLToPath(import.meta.url));
+export const chineseSigns = /chineseSignRange = "([^"]+)"/.exec(readFileSync(join(here, "..", "src", "i18n", "chineseSigns.ts"), "utf8"))[1].replace(/\\\\/g, "\\");
+
 export function expect(condition, what) {
   if (!condition) throw new Error(`Expectation failed: ${what}`);
 }
@@ -93,7 +101,8 @@ export async function unnamedControls(page) {
 // labelProblems, chipProblems, glanceProblems); nor do a check box or a field leave their line
 // (rowProblems); and the sizes the text size sets hold (sizeProblems).
 export async function layoutProblems(page) {
-  const boxes = await page.evaluate(() => {
+  const boxes = await page.evaluate((signs) => {
+    const chinese = new RegExp(`[${signs}]`);
     const out = [];
     const regions = [".topbar", ".rail", ".workspace", ".inspector", ".statusbar"];
     for (const selector of [...regions, ".app-shell"]) {
@@ -117,18 +126,86 @@ export async function layoutProblems(page) {
         // A word wider than the button's inside can only be shown broken in two.
         const inside = el.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
         measure.font = style.font;
-        // Chinese text wraps between any two characters; only Latin words are kept whole.
-        const word = (el.innerText || "").split(/\s+/).find((w) => w && !/[\u3000-\u9fff]/.test(w) && measure.measureText(w).width > inside + 1);
+        // A Latin word is measured whole; the Chinese words are looked at as they are drawn (buttonWordProblems).
+        const word = (el.innerText || "").split(/\s+/).find((w) => w && !chinese.test(w) && measure.measureText(w).width > inside + 1);
         if (word) out.push(`${name} breaks the word "${word}"`);
       }
     }
     return out;
-  });
-  return [...boxes, ...(await fieldProblems(page)), ...(await labelProblems(page)), ...(await chipProblems(page)),
+  }, chineseSigns);
+  return [...boxes, ...(await buttonWordProblems(page)), ...(await actionRowProblems(page)), ...(await fieldProblems(page)), ...(await labelProblems(page)), ...(await chipProblems(page)),
     ...(await rowProblems(page)), ...(await glanceProblems(page)), ...(await sizeProblems(page))];
 }
 
 const regionList = ".topbar, .rail, .workspace, .inspector, .statusbar";
+
+// A Chinese word of a button's label drawn over two lines: the words as the platform's word
+// segmentation finds them in the whole label, each looked at by its line boxes. A name or an id
+// that may break anywhere, in a span of its own, breaks no rule.
+export async function buttonWordProblems(page) {
+  return page.evaluate(({ regions, signs }) => {
+    const out = [];
+    if (typeof Intl.Segmenter !== "function") return ["the page has no Intl.Segmenter"];
+    const chinese = new RegExp(`[${signs}]`);
+    const segmenter = new Intl.Segmenter("zh", { granularity: "word" });
+    for (const button of document.querySelectorAll("button")) {
+      if (button.getClientRects().length === 0 || !button.closest(regions)) continue;
+      const nodes = [];
+      let text = "";
+      const walker = document.createTreeWalker(button, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        // A name or an id in a span of its own may break anywhere; the label itself may not.
+        const style = getComputedStyle(node.parentElement);
+        if (node.parentElement !== button && (style.overflowWrap === "anywhere" || style.wordBreak === "break-all")) continue;
+        nodes.push({ node, from: text.length });
+        text += node.textContent;
+      }
+      const at = (offset) => {
+        const i = nodes.findLastIndex((n) => n.from <= offset);
+        return [nodes[i].node, offset - nodes[i].from];
+      };
+      for (const { segment, index, isWordLike } of segmenter.segment(text)) {
+        if (!isWordLike || !chinese.test(segment)) continue;
+        const range = document.createRange();
+        range.setStart(...at(index));
+        const [endNode, endOffset] = at(index + segment.length - 1);
+        range.setEnd(endNode, endOffset + 1);
+        const lines = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top)));
+        if (lines.size > 1) out.push(`button "${button.innerText.trim().replace(/\s+/g, " ").slice(0, 40)}" breaks the word "${segment}" over ${lines.size} lines`);
+      }
+    }
+    return out;
+  }, { regions: regionList, signs: chineseSigns });
+}
+
+// A row of buttons that wraps a label over lines while a column of it holds no button: the
+// blank beside the buttons is the width their labels lack.
+export async function actionRowProblems(page) {
+  return page.evaluate(() => {
+    const out = [];
+    const rows = ".workflow-actions, .batch-actions, .project-actions, .recipe-check-actions, .report-actions, .reference-actions, .roi-actions, .measurement-actions, .camera-actions";
+    for (const row of document.querySelectorAll(rows)) {
+      if (row.getClientRects().length === 0) continue;
+      const tracks = getComputedStyle(row).gridTemplateColumns.split(" ").filter(Boolean);
+      const box = row.getBoundingClientRect();
+      const cells = [...row.children].filter((c) => c.getClientRects().length > 0).map((c) => c.getBoundingClientRect());
+      const range = document.createRange();
+      const wrapped = [...row.children].find((c) => {
+        range.selectNodeContents(c);
+        return new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top))).size > 1;
+      });
+      if (!wrapped) continue;
+      let left = box.left;
+      tracks.forEach((track, i) => {
+        const width = parseFloat(track);
+        const middle = left + width / 2;
+        if (!cells.some((c) => c.left <= middle && c.right >= middle)) out.push(`column ${i + 1} of ${tracks.length} (${track}) of .${row.classList[0]} holds no button, while "${wrapped.innerText.trim().replace(/\s+/g, " ")}" wraps its label`);
+        left += width + (parseFloat(getComputedStyle(row).columnGap) || 0);
+      });
+    }
+    return out;
+  });
+}
 
 // A field whose shown value is wider than the room its box leaves for text: the value as the
 // field's own font draws it, against the width inside its padding less what a number spinner or a
@@ -235,7 +312,7 @@ export async function labelProblems(page) {
 // A status chip or a verdict word that is not shown whole: cut by its box (with or without an
 // ellipsis), or a word of it broken over two lines. The chip itself may wrap onto its own line.
 export async function chipProblems(page) {
-  return page.evaluate((regions) => {
+  return page.evaluate(({ regions, signs }) => {
     const out = [];
     const chips = ".camera-state, .reference-state, .calibration-quality, .inspection-workflow-state, .workflow-status, " +
       ".workflow-step-state, .dashboard-value, .auto-immediate-verdict, .auto-edge-preview > .field-label:first-child";
@@ -250,7 +327,7 @@ export async function chipProblems(page) {
       // A word drawn on two lines has two boxes; Chinese wraps between any two characters.
       const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
       for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-        for (const word of node.textContent.matchAll(/[^\s\u3000-\u9fff]+/g)) {
+        for (const word of node.textContent.matchAll(new RegExp(`[^\\s${signs}]+`, "g"))) {
           const range = document.createRange();
           range.setStart(node, word.index);
           range.setEnd(node, word.index + word[0].length);
@@ -260,7 +337,7 @@ export async function chipProblems(page) {
       }
     }
     return out;
-  }, regionList);
+  }, { regions: regionList, signs: chineseSigns });
 }
 
 // The texts read at a glance, each with the box it must stay in (its nearest ancestor of that
@@ -280,6 +357,10 @@ const glanceTexts = [
   { name: "rail title", text: ".rail-title", box: ".rail-item", clear: ".rail-number, .rail-sub" },
   { name: "rail sub-label", text: ".rail-sub", box: ".rail-item", clear: ".rail-number, .rail-title" },
   { name: "rail button", text: ".rail-note button", box: ".rail-note", clear: "" },
+  // Key caps keep their own small size beside the scaled hints, so the lines of these texts are
+  // not compared (each keeps one line by its style): only their boxes, clipping and tooltips.
+  { name: "frame counter", text: ".stage-sequence", box: ".stage-footer", clear: ".stage-footer > span:not(.stage-sequence)" },
+  { name: "stage hint", text: ".stage-footer > span:not(.stage-sequence)", box: ".stage-footer", clear: ".stage-sequence", ellipsis: true },
 ];
 
 // Each of those texts measured by its own line boxes (the ranges of its words), not by its
@@ -288,7 +369,7 @@ const glanceTexts = [
 // that scrolls is scrolled to it first, as the operator would, and the window is the last), and a
 // line on screen that another element covers.
 export async function glanceProblems(page) {
-  return page.evaluate(async (glanced) => {
+  return page.evaluate(async ({ glanced, signs }) => {
     // The page fits its texts to their boxes once laid out, after the frame's callbacks.
     await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
     const out = [];
@@ -320,7 +401,7 @@ export async function glanceProblems(page) {
         const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
         for (let node = walker.nextNode(); node; node = walker.nextNode()) {
           const em = parseFloat(getComputedStyle(node.parentElement).fontSize);
-          for (const word of node.textContent.matchAll(glance.keepAll ? /\S+/g : /[^\s\u3000-\u9fff]+|[\u3000-\u9fff]/g)) {
+          for (const word of node.textContent.matchAll(glance.keepAll ? /\S+/g : new RegExp(`[^\\s${signs}]+|[${signs}]`, "g"))) {
             const range = document.createRange();
             range.setStart(node, word.index);
             range.setEnd(node, word.index + word[0].length);
@@ -414,7 +495,7 @@ export async function glanceProblems(page) {
       }
     }
     return out;
-  }, glanceTexts);
+  }, { glanced: glanceTexts, signs: chineseSigns });
 }
 
 // The texts of a fixed size that do not follow the text-size setting: the mode line, key caps,

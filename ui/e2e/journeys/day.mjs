@@ -8,26 +8,38 @@ import { existsSync, readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { alternatingPatch } from "../fixtures.mjs";
-import { clickFrame, connectFakeCamera, dragFrame, expect, layoutProblems, openPage, openTab, setNumber, waitFor } from "../helpers.mjs";
+import { chineseSigns, clickFrame, connectFakeCamera, dragFrame, expect, layoutProblems, openPage, openTab, setNumber, waitFor } from "../helpers.mjs";
 import { judgeInPixels } from "./auto.mjs";
 import { captureReference, recipeMessage, runCommands, saveRecipe, waitForText } from "./documents.mjs";
 import { addRoiFromCoordinates, fakeFrame } from "./inspect.mjs";
 import { calibrateTwentyMillimetres, waitForMessage as measureMessage } from "./measure.mjs";
 
 const batchRuns = 20;
-const chinese = /[\u4e00-\u9fff]/;
+const chinese = new RegExp(`[${chineseSigns}]`);
 const here = dirname(fileURLToPath(import.meta.url));
 
 // The catalogue's keys whose Chinese differs from the English, read from the page's own source:
-// a key shown whole, or a sentence key inside a line that is otherwise Chinese, is English the
-// reader should not see. A core line no key holds as a whole stays English whole, sentence keys
-// and all, as the core wrote it.
+// a key shown whole, a line built from a key with placeholders that matches the key whole ("2
+// enabled tools" from "{count} enabled tools"), or a sentence key inside a line that is otherwise
+// Chinese, is English the reader should not see. A core line no key holds as a whole stays
+// English whole, sentence keys and all, as the core wrote it.
 function catalogueKeys() {
   const source = readFileSync(join(here, "..", "..", "src", "i18n", "catalogue.ts"), "utf8");
   const body = source.slice(source.indexOf("= {") + 2, source.lastIndexOf("}") + 1);
   const catalogue = new Function(`return (${body});`)();
   const keys = Object.entries(catalogue).filter(([key, value]) => key !== value && /[A-Za-z]/.test(key)).map(([key]) => key);
-  return { whole: new Set(keys), sentences: keys.filter((key) => !key.includes("{") && key.split(" ").length >= 3) };
+  // A key's own words pin the line down, and at least one of them is one the Chinese does not keep
+  // ("ROI" of "{count} ROI" it does); a count stands for figures only, as the core writes it.
+  const placeholder = /\{([A-Za-z0-9_]+)\}/g;
+  const escape = (part) => part.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+  const built = keys
+    .filter((key) => key.includes("{") && (key.replace(placeholder, "").match(/[A-Za-z]{2,}/g) ?? []).some((word) => !catalogue[key].replace(placeholder, "").includes(word)))
+    .map((key) => {
+      const parts = key.split(placeholder);
+      const source = parts.map((part, i) => (i % 2 === 0 ? escape(part) : /(?:^c|C)ount$/.test(part) ? "(\\d+)" : "(.+?)")).join("");
+      return { key, pattern: new RegExp(`^${source}$`) };
+    });
+  return { whole: new Set(keys), built, sentences: keys.filter((key) => !key.includes("{") && key.split(" ").length >= 3) };
 }
 
 async function shownTexts(page) {
@@ -161,7 +173,7 @@ function dayJourney(size) {
       await waitForText("the completed batch", page.locator(".batch-message"), (t) => / completed with [\d.]+% pass rate\.$/.test(t));
       await check("completed batch");
 
-      const { whole, sentences } = catalogueKeys();
+      const { whole, built, sentences } = catalogueKeys();
       const english = new Set();
       await page.locator(".language-control").selectOption("zh-CN");
       const tabs = page.locator(".rail-item");
@@ -172,7 +184,9 @@ function dayJourney(size) {
         await check(`Chinese tab ${tab + 1}`);
         for (const text of await shownTexts(page)) {
           const halfTranslated = chinese.test(text) && sentences.some((key) => text !== key && text.includes(key));
+          const fromKey = chinese.test(text) ? undefined : built.find(({ pattern }) => pattern.test(text));
           if (whole.has(text) || halfTranslated) english.add(`tab ${tab + 1}: "${text}"`);
+          else if (fromKey) english.add(`tab ${tab + 1}: "${text}" (from "${fromKey.key}")`);
         }
       }
       await step(`${size.width}-chinese`);

@@ -49,7 +49,7 @@ export async function waitForText(what, locator, test, timeoutMs = 20000) {
 }
 
 // The control that began an operation has the focus again: the one given, not the body.
-async function expectFocused(page, what, locator) {
+export async function expectFocused(page, what, locator) {
   let focused = "";
   try {
     await waitFor(what, async () => {

@@ -11,7 +11,7 @@
 // the camera runs: it shows the running camera and format, with no change pending.
 import { clickFrame, connectFakeCamera, dragFrame, expect, layoutProblems, openPage, openTab, setNumber, waitFor } from "../helpers.mjs";
 import { addWidthTool } from "./auto.mjs";
-import { captureReference, runCommands, saveRecipe, waitForText } from "./documents.mjs";
+import { captureReference, expectFocused, recipeMessage, runCommands, saveRecipe, waitForText } from "./documents.mjs";
 import { fakeFrame } from "./inspect.mjs";
 import { calibrateTwentyMillimetres } from "./measure.mjs";
 
@@ -23,6 +23,53 @@ const windows = [
 const locales = ["en", "zh-CN"];
 const textSizes = ["small", "standard", "large"];
 
+// The ROI buttons in a narrow window: the add button over a row of two, each label on one line
+// while the text is small enough for two columns (large text stacks them).
+async function roiRowProblems(page, text) {
+  return page.evaluate((large) => {
+    const row = document.querySelector(".roi-actions");
+    if (!row || row.getClientRects().length === 0 || window.innerWidth > 1160) return [];
+    const out = [];
+    const columns = getComputedStyle(row).gridTemplateColumns.split(" ").filter(Boolean);
+    if (columns.length !== (large ? 1 : 2)) out.push(`the ROI buttons take ${columns.length} columns (${columns.join(" ")}), not ${large ? 1 : 2}`);
+    if (large) return out;
+    const range = document.createRange();
+    for (const button of row.querySelectorAll("button")) {
+      range.selectNodeContents(button);
+      const lines = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top)));
+      if (lines.size > 1) out.push(`the ROI button "${button.innerText.trim().replace(/\s+/g, " ")}" takes ${lines.size} lines`);
+    }
+    return out;
+  }, text === "large");
+}
+
+// The run card's own lines at one text size: the status word, the recipe · mode · REV line and
+// the summary, beside a hint of the same card.
+const runCardSizes = (page) =>
+  page.evaluate(() => {
+    const size = (selector) => {
+      const el = document.querySelector(`.workflow-result-card ${selector}`);
+      return el && el.getClientRects().length > 0 ? parseFloat(getComputedStyle(el).fontSize) : null;
+    };
+    return { status: size(".workflow-result-status"), recipe: size(".workflow-result-status + p"), summary: size(".workflow-result-status + p + p"), hint: size(".hint") };
+  });
+
+// Each line a scaled size: the recipe line and the summary as large as the card's hints, and every
+// line smaller at Small than at Standard and larger at Large.
+function runCardProblems(where, sizes) {
+  const out = [];
+  for (const [text, s] of Object.entries(sizes)) {
+    if (s.status === null) continue;
+    for (const line of ["recipe", "summary"]) if (s[line] !== s.hint) out.push(`${where} ${text}: the run card's ${line} line is ${s[line]} px, its hints ${s.hint} px`);
+  }
+  const { small, standard, large } = sizes;
+  if (!small || !standard || !large || small.status === null) return out;
+  for (const line of ["status", "recipe", "summary"]) {
+    if (!(small[line] < standard[line] && standard[line] < large[line])) out.push(`${where}: the run card's ${line} line is ${small[line]}, ${standard[line]} and ${large[line]} px at Small, Standard and Large`);
+  }
+  return out;
+}
+
 // Every window, language and text size over the given tabs (all when none are named), each
 // finding named by where it was seen; the page is left in English at the default window.
 // Each combination ends with a screenshot (step); the smallest window with the largest text also
@@ -33,6 +80,7 @@ async function sweep(page, problems, { tabs = null, stage, step = null, look = n
     await page.locator(".language-control").selectOption(locale);
     for (const size of windows) {
       await page.setViewportSize(size);
+      const cardSizes = {};
       for (const text of textSizes) {
         await page.locator(".text-size-control").selectOption(text);
         const rail = page.locator(".rail-item");
@@ -43,6 +91,8 @@ async function sweep(page, problems, { tabs = null, stage, step = null, look = n
           await page.locator(".inspector .inspector-section").first().waitFor();
           const where = `${stage}: ${locale} ${size.width}×${size.height} ${text} tab ${tab + 1} (${title})`;
           for (const found of await layoutProblems(page)) problems.push(`${where}: ${found}`);
+          if (tab === inspectTab) for (const found of await roiRowProblems(page, text)) problems.push(`${where}: ${found}`);
+          if (tab === runTab) cardSizes[text] = await runCardSizes(page);
           if (look && size === windows[1] && text === "large") {
             await look(`${size.width}-${text}-${locale}-tab${tab + 1}`);
             const cards = await page.locator(".inspector :is(.batch-card, .workflow-result-card, .workflow-advanced-section, .roi-readout, .auto-tool-editor, .brightness-fields)").all();
@@ -56,6 +106,7 @@ async function sweep(page, problems, { tabs = null, stage, step = null, look = n
         }
         if (step) await step(`${size.width}-${text}-${locale}`);
       }
+      problems.push(...runCardProblems(`${stage}: ${locale} ${size.width}×${size.height}`, cardSizes));
     }
   }
   await page.locator(".language-control").selectOption("en");
@@ -174,6 +225,18 @@ async function staleResult(page) {
   for (const details of await page.locator("details").all()) await details.evaluate((d) => (d.open = true));
 }
 
+// With the setup changed since its save, a click on the saved recipe's entry asks first; after
+// "Replace without saving" the load runs with the entry disabled, and the focus comes back to it.
+async function replaceFromLibraryEntry(page) {
+  await openTab(page, "Recipe");
+  const entry = page.locator(".recipe-library .library-entry").first();
+  await entry.click();
+  const dialog = page.getByRole("dialog", { name: "Replace the current setup?" });
+  await dialog.getByRole("button", { name: "Replace without saving", exact: true }).click();
+  await waitForText("the library load", recipeMessage(page), (t) => / recipe revision \d+\. Available settings were applied\.$/.test(t));
+  await expectFocused(page, "the focus back on the library entry after the replace question", entry);
+}
+
 export const layoutJourneys = {
   layout: {
     needs: [...runCommands, "start_batch", "run_auto_measurement"],
@@ -186,6 +249,7 @@ export const layoutJourneys = {
       await staleResult(page);
       await sweep(page, problems, { tabs: [runTab], stage: "stale result", look: (label) => step(`stale-${label}`) });
       expect(problems.length === 0, `every panel fits its window:\n  ${problems.join("\n  ")}`);
+      await replaceFromLibraryEntry(page);
     },
   },
 

@@ -4,6 +4,7 @@ import { useLocale } from "../i18n/LocaleProvider";
 import { fixed } from "../i18n/format";
 import { sameSize } from "../stage/geometry";
 import { calibrationScaleLabel } from "../kit/calibrationScaleLabel";
+import { Label } from "../kit/Label";
 
 export function AutoCalibrationSummary({
   calibration,
@@ -37,7 +38,7 @@ export function AutoCalibrationSummary({
         </p>
       ) : null}
       <button type="button" className="secondary-button" onClick={onOpenCalibration}>
-        {t(calibration ? "Edit shared calibration" : "Set shared calibration")}
+        <Label text={t(calibration ? "Edit shared calibration" : "Set shared calibration")} />
       </button>
     </div>
   );

@@ -12,6 +12,7 @@ import { AutoToolAdder } from "./AutoToolAdder";
 import { AutoToolEditor } from "./AutoToolEditor";
 import { AutoToolList } from "./AutoToolList";
 import { SearchRoiCoordinateEditor } from "./SearchRoiCoordinateEditor";
+import { Label } from "../kit/Label";
 
 export function AutoMeasurementPanel({
   state,
@@ -72,7 +73,7 @@ export function AutoMeasurementPanel({
         <AutoToolEditor tool={selected} redrawing={state.redrawingToolId === selected.id} toolCount={tools.length} busy={busy} actions={actions} />
       ) : tools.length > 0 ? (
         <button type="button" className="text-button" disabled={busy} onClick={actions.deleteAllTools}>
-          {t("Delete all tools")}
+          <Label text={t("Delete all tools")} />
         </button>
       ) : null}
       <AutoRunActions

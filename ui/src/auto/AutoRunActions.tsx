@@ -4,6 +4,7 @@ import type { AutoMeasurementEdgePreview, AutoMeasurementTool } from "../gateway
 import { useLocale } from "../i18n/LocaleProvider";
 import type { AutoActions } from "./autoActions";
 import { edgePreviewLines } from "./autoDisplay";
+import { Label } from "../kit/Label";
 
 export function AutoRunActions({
   selected,
@@ -37,16 +38,16 @@ export function AutoRunActions({
           disabled={!ready || !selectedEnabled || !selected?.searchRoi}
           onClick={() => void actions.previewEdges()}
         >
-          {t("Edge Preview")}
+          <Label text={t("Edge Preview")} />
         </button>
         <button type="button" className="primary-button" aria-busy={busy} disabled={!ready || !selectedEnabled} onClick={() => void actions.run(false)}>
-          {t(busy ? "Running…" : "Run selected")}
+          <Label text={t(busy ? "Running…" : "Run selected")} />
         </button>
         <button type="button" className="secondary-button" disabled={!ready || toolCount === 0} onClick={() => void actions.run(true)}>
-          {t("Run all")}
+          <Label text={t("Run all")} />
         </button>
         <button type="button" className="secondary-button" disabled={!ready || !selectedEnabled} onClick={() => void actions.testRepeatability()}>
-          {t("Repeatability 3×")}
+          <Label text={t("Repeatability 3×")} />
         </button>
       </div>
       {preview ? (
@@ -60,14 +61,14 @@ export function AutoRunActions({
       ) : null}
       <div className="auto-export-actions">
         <button type="button" className="secondary-button" disabled={busy || !hasResult} onClick={() => void actions.exportResult("json")}>
-          {t("Export JSON")}
+          <Label text={t("Export JSON")} />
         </button>
         <button type="button" className="secondary-button" disabled={busy || !hasResult} onClick={() => void actions.exportResult("csv")}>
-          {t("Export CSV")}
+          <Label text={t("Export CSV")} />
         </button>
       </div>
       <button type="button" className="text-button" disabled={busy || !receiptCurrent} onClick={() => void actions.openOutput()}>
-        {t("Open output")}
+        <Label text={t("Open output")} />
       </button>
     </div>
   );

@@ -1,6 +1,7 @@
 // One add button per offered kind, and the notice of the kind waiting for its Search ROI.
 import { useLocale } from "../i18n/LocaleProvider";
 import { autoKindLabel, offeredAutoKinds } from "./autoTools";
+import { Label } from "../kit/Label";
 
 export function AutoToolAdder({
   pendingKind,
@@ -20,7 +21,7 @@ export function AutoToolAdder({
       <div className="auto-tool-add-grid">
         {offeredAutoKinds.map((k) => (
           <button key={k.kind} type="button" className="secondary-button" disabled={busy || pendingKind !== null} onClick={() => onAdd(k.kind)}>
-            + {t(k.label)}
+            <Label text={`+ ${t(k.label)}`} />
           </button>
         ))}
       </div>
@@ -30,7 +31,7 @@ export function AutoToolAdder({
             <strong>{t("{tool} pending", { tool: t(autoKindLabel(pendingKind)) })}</strong> {t("Drag one Search ROI on the preview to create it.")}
           </span>
           <button type="button" className="text-button" disabled={busy} onClick={onCancel}>
-            {t("Cancel")}
+            <Label text={t("Cancel")} />
           </button>
         </div>
       ) : null}

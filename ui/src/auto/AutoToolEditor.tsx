@@ -7,6 +7,7 @@ import { SelectField } from "../kit/SelectField";
 import type { AutoActions } from "./autoActions";
 import { autoKindLabel, edgeFieldEditable, edgeNumberFields, isEdgePairKind, offeredAutoKinds, toleranceSlots } from "./autoTools";
 import { ToleranceEditor } from "./ToleranceEditor";
+import { Label } from "../kit/Label";
 
 const directions: readonly [string, string][] = [
   ["horizontal", "Horizontal"],
@@ -42,14 +43,14 @@ export function AutoToolEditor({
       <span className="field-label">{t("TOOL CONFIGURATION")}</span>
       <div className="auto-field-grid">
         <button type="button" className="secondary-button" disabled={busy} onClick={redrawing ? actions.cancelRedraw : actions.beginRedraw}>
-          {t(redrawing ? "Cancel redraw" : tool.searchRoi ? "Redraw Search ROI" : "Draw Search ROI")}
+          <Label text={t(redrawing ? "Cancel redraw" : tool.searchRoi ? "Redraw Search ROI" : "Draw Search ROI")} />
         </button>
         <button type="button" className="secondary-button" disabled={busy} onClick={actions.deleteTool}>
-          {t("Delete tool & ROI")}
+          <Label text={t("Delete tool & ROI")} />
         </button>
       </div>
       <button type="button" className="text-button" disabled={busy || toolCount === 0} onClick={actions.deleteAllTools}>
-        {t("Delete all tools")}
+        <Label text={t("Delete all tools")} />
       </button>
       <div className="auto-field-grid">
         <label>

@@ -2,6 +2,7 @@
 import type { AutoMeasurementTool } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
 import { autoKindLabel } from "./autoTools";
+import { Label } from "../kit/Label";
 
 export function AutoToolList({
   tools,
@@ -23,10 +24,11 @@ export function AutoToolList({
           <button type="button" className={tool.id === selectedToolId ? "is-current" : undefined} disabled={busy} onClick={() => onSelect(tool.id)}>
             <strong>{tool.name}</strong>
             <small>
-              {t(autoKindLabel(tool.toolType))} ·{" "}
-              {tool.searchRoi ? `${tool.searchRoi.rect.width} × ${tool.searchRoi.rect.height}` : t("NO SEARCH ROI")}
+              <Label text={`${t(autoKindLabel(tool.toolType))} · ${tool.searchRoi ? `${tool.searchRoi.rect.width} × ${tool.searchRoi.rect.height}` : t("NO SEARCH ROI")}`} />
             </small>
-            <span className={tool.enabled ? "auto-tool-state is-enabled" : "auto-tool-state"}>{t(tool.enabled ? "Enabled" : "Disabled")}</span>
+            <span className={tool.enabled ? "auto-tool-state is-enabled" : "auto-tool-state"}>
+              <Label text={t(tool.enabled ? "Enabled" : "Disabled")} />
+            </span>
           </button>
         </li>
       ))}

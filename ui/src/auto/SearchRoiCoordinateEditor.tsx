@@ -5,6 +5,7 @@ import type { Roi, Size } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
 import { CoordinateFields } from "../kit/CoordinateFields";
 import { quarterFrameRect, rectFormValid } from "../kit/rectForm";
+import { Label } from "../kit/Label";
 
 export function SearchRoiCoordinateEditor({
   searchRect,
@@ -32,7 +33,7 @@ export function SearchRoiCoordinateEditor({
       <p className="camera-detail">{t("Enter Search ROI pixel coordinates instead of dragging on the preview.")}</p>
       <CoordinateFields value={fields} labels={["X", "Y", "WIDTH", "HEIGHT"]} frameSize={frameSize} disabled={disabled} onChange={setFields} />
       <button type="button" className="secondary-button" disabled={disabled || !rectFormValid(fields, frameSize)} onClick={() => onApply(fields)}>
-        {t("Apply Search ROI coordinates")}
+        <Label text={t("Apply Search ROI coordinates")} />
       </button>
     </div>
   );

@@ -3,6 +3,7 @@
 import type { CameraControlDescriptor } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
 import { controlModeText, controlValueText, enumerationLabel, isFixedControl } from "./cameraRules";
+import { Label } from "../kit/Label";
 
 export interface CameraControlFieldProps {
   control: CameraControlDescriptor;
@@ -70,7 +71,7 @@ export function CameraControlField({ control, draft, busyId, onDraft, onApply }:
         disabled={locked || busyId !== null || Object.is(value, control.value)}
         onClick={() => onApply(control)}
       >
-        {t(buttonText)}
+        <Label text={t(buttonText)} />
       </button>
       {lockReason ? <span className="control-lock-reason">{t(lockReason)}</span> : null}
     </div>

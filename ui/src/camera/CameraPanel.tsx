@@ -6,6 +6,7 @@ import type { CameraState } from "./cameraState";
 import { useLocale } from "../i18n/LocaleProvider";
 import { cameraFormatKey, formatChangePending } from "./cameraRules";
 import { CameraControlField } from "./CameraControlField";
+import { Label } from "../kit/Label";
 
 export interface CameraPanelProps {
   cameraStatus: CameraStatus | null;
@@ -58,9 +59,13 @@ export function CameraPanel({ cameraStatus, usingCamera, state, sourceOperationB
           onClick={toggle}
         >
           <span className="disclosure" aria-hidden="true" />
-          <span>{t(software ? "IMAGE POST-PROCESSING" : "CAMERA HARDWARE CONTROLS")}</span>
+          <span>
+            <Label text={t(software ? "IMAGE POST-PROCESSING" : "CAMERA HARDWARE CONTROLS")} />
+          </span>
           <span className="control-group-count">{list.length}</span>
-          <span className="control-group-action">{t(expanded ? "Collapse" : "Expand")}</span>
+          <span className="control-group-action">
+            <Label text={t(expanded ? "Collapse" : "Expand")} />
+          </span>
         </button>
         {expanded ? (
           <div className="control-group-body">
@@ -148,7 +153,7 @@ export function CameraPanel({ cameraStatus, usingCamera, state, sourceOperationB
           </select>
           <div className="camera-actions">
             <button type="button" className="secondary-button" disabled={busy || usingCamera} onClick={() => void actions.discover()}>
-              {t(working ?? "Discover")}
+              <Label text={t(working ?? "Discover")} />
             </button>
             <button
               type="button"
@@ -156,11 +161,11 @@ export function CameraPanel({ cameraStatus, usingCamera, state, sourceOperationB
               disabled={busy || (!usingCamera && (!state.selectedCameraId || !selectedFormat))}
               onClick={() => void (usingCamera ? actions.disconnect() : actions.connect())}
             >
-              {t(working ?? (usingCamera ? "Disconnect" : "Connect"))}
+              <Label text={t(working ?? (usingCamera ? "Disconnect" : "Connect"))} />
             </button>
             {pending ? (
               <button type="button" className="secondary-button" disabled={busy} onClick={() => void actions.applyFormat()}>
-                {t("Apply format")}
+                <Label text={t("Apply format")} />
               </button>
             ) : null}
           </div>
@@ -174,7 +179,7 @@ export function CameraPanel({ cameraStatus, usingCamera, state, sourceOperationB
                 )}
               </p>
               <button type="button" className="text-button" disabled={busy} onClick={() => void actions.returnToSynthetic()}>
-                {t("Return to synthetic source")}
+                <Label text={t("Return to synthetic source")} />
               </button>
             </>
           ) : null}
@@ -193,7 +198,7 @@ export function CameraPanel({ cameraStatus, usingCamera, state, sourceOperationB
               disabled={state.busy || state.controlBusyId !== null || sourceOperationBusy || activeBatch}
               onClick={() => void actions.refreshControls()}
             >
-              {t("Refresh")}
+              <Label text={t("Refresh")} />
             </button>
           </div>
           {state.controls.length === 0 ? (

@@ -1164,7 +1164,6 @@ export const MessageCatalogue: Readonly<Record<string, string>> = {
   "LIGHT TO DARK": "亮 → 暗",
   "Distance": "距离",
   "Diameter": "直径",
-  "{label} {lower}…{upper} {unit} {status}": "{label} {lower}…{upper} {unit} {status}",
   "{count} AUTO TOOLS": "{count} 个自动工具",
   "{count} OK": "{count} 个合格",
   "{count} NG": "{count} 个不合格",

@@ -7,6 +7,9 @@ export type MessageValue = string | number | DeferredRecord;
 export interface DeferredRecord {
   source: string;
   values: Record<string, MessageValue>;
+  // A record's own word (a status, a mode) inside a line: shown as the record writes it where
+  // the language has no word for it, else in the language's word, keyed by `source`.
+  asWritten?: string;
 }
 export type DeferredMessage = string | DeferredRecord;
 
@@ -77,8 +80,14 @@ export function statusWord(tag: string, status: string): string {
   return shown === key ? status : shown;
 }
 
+// The same word kept in a message, looked up only when the message is shown.
+export function recordWord(status: string): DeferredRecord {
+  return { source: statusKey(status), values: {}, asWritten: status };
+}
+
 export function showMessage(tag: string, message: DeferredMessage): string {
   if (typeof message === "string") return translateMessage(tag, message);
+  if (message.asWritten !== undefined) return statusWord(tag, message.asWritten);
   const shown: Record<string, string | number> = {};
   for (const [name, value] of Object.entries(message.values)) {
     shown[name] = typeof value === "object" && value !== null ? showMessage(tag, value) : value;

@@ -4,6 +4,7 @@ import { useLocale } from "../i18n/LocaleProvider";
 import { fixed } from "../i18n/format";
 import { NumberField } from "../kit/NumberField";
 import type { InspectionActions } from "./inspectionActions";
+import { Label } from "../kit/Label";
 
 export function BrightnessSection({
   rule,
@@ -25,7 +26,7 @@ export function BrightnessSection({
       <div className="section-heading">
         <h2 id="brightness-section-heading">{t("BRIGHTNESS RULE")}</h2>
         <button type="button" className="text-button" disabled={busy} onClick={actions.resetBrightnessRule}>
-          {t("Reset")}
+          <Label text={t("Reset")} />
         </button>
       </div>
       <div className="card compact">
@@ -59,7 +60,7 @@ export function BrightnessSection({
           />
         </div>
         <button type="button" className="secondary-button" disabled={busy || !roiSelected} onClick={() => void actions.runBrightnessDiagnostic()}>
-          {t("Run brightness diagnostic")}
+          <Label text={t("Run brightness diagnostic")} />
         </button>
         <p className="camera-detail">
           {t(

@@ -4,6 +4,7 @@ import { useLocale } from "../i18n/LocaleProvider";
 import { NumberField } from "../kit/NumberField";
 import { sameSize } from "../stage/geometry";
 import type { InspectionActions } from "./inspectionActions";
+import { Label } from "../kit/Label";
 
 export function ReferenceSection({
   reference,
@@ -68,10 +69,10 @@ export function ReferenceSection({
             disabled={busy || frameCounter === 0 || !currentFrameReady}
             onClick={() => void actions.captureReference()}
           >
-            {t("Capture reference")}
+            <Label text={t("Capture reference")} />
           </button>
           <button type="button" className="secondary-button" disabled={busy || !reference} onClick={actions.clearReference}>
-            {t("Clear")}
+            <Label text={t("Clear")} />
           </button>
         </div>
         <p className="camera-detail">

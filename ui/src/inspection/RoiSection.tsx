@@ -8,6 +8,7 @@ import { fixed } from "../i18n/format";
 import { rectFormValid } from "../kit/rectForm";
 import type { InspectionActions } from "./inspectionActions";
 import { coveragePercent } from "./roiRules";
+import { Label } from "../kit/Label";
 
 const startFields: Roi = { x: 0, y: 0, width: 100, height: 100 };
 
@@ -52,13 +53,13 @@ export function RoiSection({
             disabled={busy}
             onClick={actions.beginAddMode}
           >
-            {t(count === 0 ? "+ Add ROI" : "+ Add another ROI")}
+            <Label text={t(count === 0 ? "+ Add ROI" : "+ Add another ROI")} />
           </button>
           <button type="button" className="secondary-button" disabled={busy || !selected} onClick={actions.deleteSelectedRoi}>
-            {t("Delete selected")}
+            <Label text={t("Delete selected")} />
           </button>
           <button type="button" className="secondary-button" disabled={busy || count === 0} onClick={actions.clearAllRois}>
-            {t("Clear all")}
+            <Label text={t("Clear all")} />
           </button>
         </div>
         {count > 0 ? (
@@ -91,7 +92,7 @@ export function RoiSection({
           disabled={busy || !valid}
           onClick={() => (selected ? actions.moveSelectedRoi(fields) : actions.createRoiFromCoordinates(fields))}
         >
-          {t(selected ? "Apply ROI coordinates" : "Create ROI from coordinates")}
+          <Label text={t(selected ? "Apply ROI coordinates" : "Create ROI from coordinates")} />
         </button>
         {selected && frameSize ? (
           <>
@@ -110,7 +111,7 @@ export function RoiSection({
               </div>
             </dl>
             <button type="button" className="text-button" disabled={busy} onClick={actions.resetSelectedRoi}>
-              {t("Reset selected")}
+              <Label text={t("Reset selected")} />
             </button>
           </>
         ) : (

@@ -1,6 +1,7 @@
 // "Run inspection" in the inspect tab's workspace actions.
 import { useLocale } from "../i18n/LocaleProvider";
 import type { InspectionState } from "./inspectionState";
+import { Label } from "../kit/Label";
 
 export function RunInspectionButton({
   state,
@@ -28,7 +29,7 @@ export function RunInspectionButton({
       onClick={onRun}
     >
       <span className="scan-icon" aria-hidden="true" />
-      {t(state.busy ? "Analyzing…" : "Run inspection")}
+      <Label text={t(state.busy ? "Analyzing…" : "Run inspection")} />
     </button>
   );
 }

@@ -1,5 +1,6 @@
 // The notice that setup is locked while a batch runs, with the way to the run tab to end it.
 import { useLocale } from "../i18n/LocaleProvider";
+import { Label } from "./Label";
 
 export function ActiveBatchLock({ recipeName, batchId, onGoToRun }: { recipeName: string | null; batchId: string; onGoToRun?: () => void }) {
   const { t } = useLocale();
@@ -9,7 +10,7 @@ export function ActiveBatchLock({ recipeName, batchId, onGoToRun }: { recipeName
       <p>{t("Recipe '{name}' is locked by the active Batch. End the Batch in Run before changing setup.", { name: recipeName || batchId })}</p>
       {onGoToRun ? (
         <button type="button" className="batch-end-button" onClick={onGoToRun}>
-          {t("Go to Run · End batch")}
+          <Label text={t("Go to Run · End batch")} />
         </button>
       ) : null}
     </div>

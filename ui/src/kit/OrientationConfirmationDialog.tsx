@@ -1,6 +1,7 @@
 // Asks before an orientation change or a camera control is applied to the running camera.
 import { useLocale } from "../i18n/LocaleProvider";
 import { Modal } from "./Modal";
+import { Label } from "./Label";
 
 export function OrientationConfirmationDialog({
   form,
@@ -25,10 +26,10 @@ export function OrientationConfirmationDialog({
       </p>
       <div className="dialog-actions">
         <button type="button" className="secondary-button" onClick={onCancel}>
-          {t("Cancel")}
+          <Label text={t("Cancel")} />
         </button>
         <button type="button" className="primary-button" onClick={onConfirm}>
-          {t(orientation ? "Change orientation" : "Apply control")}
+          <Label text={t(orientation ? "Change orientation" : "Apply control")} />
         </button>
       </div>
     </Modal>

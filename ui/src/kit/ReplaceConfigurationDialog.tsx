@@ -1,6 +1,7 @@
 // Asks before a loaded recipe or project replaces a setup with unsaved changes.
 import { useLocale } from "../i18n/LocaleProvider";
 import { Modal } from "./Modal";
+import { Label } from "./Label";
 
 export function ReplaceConfigurationDialog({
   onCancel,
@@ -22,13 +23,13 @@ export function ReplaceConfigurationDialog({
       </p>
       <div className="dialog-actions">
         <button type="button" className="secondary-button" onClick={onCancel}>
-          {t("Cancel")}
+          <Label text={t("Cancel")} />
         </button>
         <button type="button" className="secondary-button" onClick={onGoToSave}>
-          {t("Go to Save")}
+          <Label text={t("Go to Save")} />
         </button>
         <button type="button" className="primary-button" onClick={onReplace}>
-          {t("Replace without saving")}
+          <Label text={t("Replace without saving")} />
         </button>
       </div>
     </Modal>

@@ -1,5 +1,6 @@
 // The export button of a report and the button that opens the folder its receipt names.
 import { useLocale } from "../i18n/LocaleProvider";
+import { Label } from "./Label";
 
 export function ReportActions({
   exportLabel,
@@ -18,10 +19,10 @@ export function ReportActions({
   return (
     <div className="report-actions">
       <button type="button" className="secondary-button" disabled={!canExport} onClick={onExport}>
-        {t(exportLabel)}
+        <Label text={t(exportLabel)} />
       </button>
       <button type="button" className="secondary-button" disabled={!canOpen} onClick={onOpen}>
-        {t("Open output")}
+        <Label text={t("Open output")} />
       </button>
     </div>
   );

@@ -1,3 +1,5 @@
+import { chineseSignRange } from "../i18n/chineseSigns";
+
 // Texts that must be read whole in a box the layout fixes. Only a text of a fixed size (a board's
 // 42px verdict) is ever drawn smaller, through the style sheet's "--fit-scale", and only where its
 // line is wider than its box. A scaled text already stands at the least size its text-size
@@ -9,12 +11,12 @@
 // nodes, which is all the element's own observers see.
 
 // The scale at which a text as wide as `natural` (at scale 1) is drawn in `room`: 1 where it
-// fits, else the largest at which it fits `room` less `clearance`, and not below `floor`; a
-// thousandth is kept in hand so that rounding of the glyph positions cannot tip it over.
-export function fittedScale(natural: number, room: number, floor = 0, clearance = 0): number {
+// fits, else the largest at which it fits `room` less `clearance`; a thousandth is kept in hand
+// so that rounding of the glyph positions cannot tip it over.
+export function fittedScale(natural: number, room: number, clearance = 0): number {
   if (!(natural > 0) || !(room > 0) || natural <= room) return 1;
   const shrunk = Math.floor((Math.max(1, room - clearance) / natural) * 1000 - 1) / 1000;
-  return Math.max(floor, Math.min(1, shrunk));
+  return Math.max(0, Math.min(1, shrunk));
 }
 
 // The most columns, up to `most`, of a grid `width` wide with `gap` between them, in which a cell
@@ -28,8 +30,6 @@ export function fittedColumns(most: number, width: number, gap: number, inset: n
   return 1;
 }
 
-// The signs that break anywhere unless the style sheet keeps their runs whole (word-break keep-all).
-const chineseSign = "\\u3000-\\u9fff";
 
 // The widths of the runs of a text that may not break, as its own style has it: the whole text of
 // a text kept on one line; none of one that may break inside a word; else each word (a run of
@@ -43,7 +43,7 @@ function unbreakableWidths(el: HTMLElement): number[] {
     return [width()];
   }
   if (style.overflowWrap === "anywhere" || style.overflowWrap === "break-word" || style.wordBreak === "break-all") return [];
-  const word = new RegExp(style.wordBreak === "keep-all" ? "\\S+" : `[^\\s${chineseSign}]+`, "g");
+  const word = new RegExp(style.wordBreak === "keep-all" ? "\\S+" : `[^\\s${chineseSignRange}]+`, "g");
   const widths: number[] = [];
   const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
@@ -65,7 +65,7 @@ function fitLine(el: HTMLElement) {
   const room = el.clientWidth - px(style.paddingLeft) - px(style.paddingRight);
   const range = document.createRange();
   range.selectNodeContents(el);
-  const scale = fittedScale(range.getBoundingClientRect().width, room, 0, px(style.getPropertyValue("--fit-clearance")));
+  const scale = fittedScale(range.getBoundingClientRect().width, room, px(style.getPropertyValue("--fit-clearance")));
   if (scale < 1) el.style.setProperty("--fit-scale", String(scale));
 }
 

@@ -1,6 +1,7 @@
 // What the recipe and project tabs need of the shell. Loads of both kinds share one generation so
 // that only the last load started can apply; a new load also ends the busy token of a running one.
 import type { CommandGateway } from "../gateway/commandGateway";
+import { rememberFocus } from "../gateway/focusReturn";
 import type { ProjectDocument, RecipeDocument } from "../gateway/libraryRecords";
 import type { SystemStatus } from "../gateway/records";
 import type { DeferredMessage } from "../i18n/messages";
@@ -101,12 +102,16 @@ export interface LoadSteps<D> {
   say: (message: string) => void;
   fail: (error: unknown) => void;
   fetch: () => Promise<unknown>;
+  // The control that stands in for the one the load began from once that one has left the page.
+  standIn?: () => Element | null;
   // Applies the answer while the load is current; `isCurrent` tells it when it stopped being so.
   apply: (document: D, isCurrent: () => boolean) => Promise<void>;
 }
 
 export async function runLibraryLoad<D>(port: LibraryPort, steps: LoadSteps<D>): Promise<void> {
   if (!port.systemStatus()) return;
+  // Taken before the load's busy token disables the control it began from (a library entry).
+  const giveFocusBack = rememberFocus(steps.standIn);
   const load = beginLoad(port.shared, steps.tokenTaken, steps.tokenReleased);
   port.setGlobalError(null);
   steps.say(steps.loadingText);
@@ -119,5 +124,13 @@ export async function runLibraryLoad<D>(port: LibraryPort, steps: LoadSteps<D>):
     if (load.current()) steps.fail(error);
   } finally {
     load.finish();
+    giveFocusBack();
   }
+}
+
+// A saved document's entry in its library list, as the panel draws it: found again by its id when
+// the list has been drawn anew.
+export const libraryEntryAttribute = (kind: "recipe" | "project", id: string) => `${kind}:${id}`;
+export function libraryEntry(kind: "recipe" | "project", id: string): () => Element | null {
+  return () => (typeof document === "undefined" ? null : document.querySelector(`[data-library-entry="${CSS.escape(libraryEntryAttribute(kind, id))}"]`));
 }

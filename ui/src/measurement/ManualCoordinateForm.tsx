@@ -7,6 +7,7 @@ import { CoordinateFields } from "../kit/CoordinateFields";
 import { NumberField } from "../kit/NumberField";
 import { quarterFrameRect, rectFormValid } from "../kit/rectForm";
 import { coordinatePointsValid, defaultCoordinatePoints, type ManualTool } from "./manualRules";
+import { Label } from "../kit/Label";
 
 export function ManualCoordinateForm({
   tool,
@@ -72,7 +73,7 @@ export function ManualCoordinateForm({
         disabled={disabled || !valid}
         onClick={() => (rectangle ? onMeasureRect(rect) : onMeasurePoints(points))}
       >
-        {t("Measure from coordinates")}
+        <Label text={t("Measure from coordinates")} />
       </button>
     </div>
   );

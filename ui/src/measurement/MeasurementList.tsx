@@ -2,6 +2,7 @@
 import type { ManualMeasurementDefinition, ManualMeasurementResult } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
 import { manualMetricsText } from "../kit/manualMetricsText";
+import { Label } from "../kit/Label";
 
 export function MeasurementList({
   definitions,
@@ -37,7 +38,7 @@ export function MeasurementList({
                   <small className="mono">{result ? manualMetricsText(result) : t(failure ?? "Not evaluated yet")}</small>
                 </span>
                 <button type="button" className="text-button" disabled={busy} onClick={() => onRemove(d.id)}>
-                  {t("Remove")}
+                  <Label text={t("Remove")} />
                 </button>
               </li>
             );

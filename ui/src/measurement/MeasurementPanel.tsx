@@ -12,6 +12,7 @@ import { previewStoppedText } from "./manualContext";
 import type { ManualState } from "./measurementState";
 import { maximumKnownDistance, minimumKnownDistance, toolInfo } from "./manualRules";
 import { ToolGrid } from "./ToolGrid";
+import { Label } from "../kit/Label";
 
 export function MeasurementPanel({
   state,
@@ -83,7 +84,7 @@ export function MeasurementPanel({
           disabled={busy || !calibration}
           onClick={actions.clearCalibration}
         >
-          {t("Clear calibration & measurements")}
+          <Label text={t("Clear calibration & measurements")} />
         </button>
         <p className="camera-detail">
           {calibration && quality
@@ -100,16 +101,16 @@ export function MeasurementPanel({
       <div className="measurement-actions">
         {state.tool === "polygon" ? (
           <button type="button" className="secondary-button" disabled={busy || pending < 3} onClick={() => void actions.finishPolygon()}>
-            {t("Finish polygon")}
+            <Label text={t("Finish polygon")} />
           </button>
         ) : null}
         {pending > 0 ? (
           <button type="button" className="secondary-button" onClick={actions.cancelInput}>
-            {t("Discard unfinished {tool}", { tool: t(info.name).toLowerCase() })}
+            <Label text={t("Discard unfinished {tool}", { tool: t(info.name).toLowerCase() })} />
           </button>
         ) : null}
         <button type="button" className="secondary-button" disabled={busy || state.definitions.length === 0} onClick={actions.clearMeasurements}>
-          {t("Clear all")}
+          <Label text={t("Clear all")} />
         </button>
       </div>
       <MeasurementList

@@ -1,6 +1,7 @@
 // The manual tool buttons: label and hint, the current one marked active.
 import { useLocale } from "../i18n/LocaleProvider";
 import { manualTools, type ManualTool } from "./manualRules";
+import { Label } from "../kit/Label";
 
 export function ToolGrid({ tool, busy, onSelect }: { tool: ManualTool; busy: boolean; onSelect: (tool: ManualTool) => void }) {
   const { t } = useLocale();
@@ -16,8 +17,12 @@ export function ToolGrid({ tool, busy, onSelect }: { tool: ManualTool; busy: boo
           disabled={busy}
           onClick={() => onSelect(info.id)}
         >
-          <strong>{t(info.label)}</strong>
-          <small>{t(info.hint)}</small>
+          <strong>
+            <Label text={t(info.label)} />
+          </strong>
+          <small>
+            <Label text={t(info.hint)} />
+          </small>
         </button>
       ))}
     </div>

@@ -7,6 +7,8 @@ import type { ProjectActions } from "./projectActions";
 import { projectBusy, type ProjectState } from "./projectState";
 import { libraryDate } from "../kit/libraryDate";
 import { recipeNameLimit } from "../kit/recipeFacts";
+import { Label } from "../kit/Label";
+import { libraryEntryAttribute } from "../kit/libraryPort";
 
 export function ProjectPanel({
   state,
@@ -37,7 +39,7 @@ export function ProjectPanel({
       <div className="section-heading">
         <h2 id="project-workspace-heading">{t("PROJECT WORKSPACE")}</h2>
         <button type="button" className="secondary-button" disabled={busy} onClick={() => guard(actions.newProject)}>
-          {t("New")}
+          <Label text={t("New")} />
         </button>
       </div>
       {activeBatch ? <ActiveBatchLock recipeName={activeBatch.recipeName} batchId={activeBatch.batchId} onGoToRun={onGoToRun} /> : null}
@@ -50,7 +52,7 @@ export function ProjectPanel({
           disabled={busy}
           onClick={() => guard(() => void actions.importProject())}
         >
-          {t(state.loading ? "Loading project…" : "Load project…")}
+          <Label text={t(state.loading ? "Loading project…" : "Load project…")} />
         </button>
         <p className="hint">{t("Choose a project.json file, or select a saved Project below.")}</p>
       </div>
@@ -86,10 +88,10 @@ export function ProjectPanel({
       </div>
       <div className="project-actions">
         <button type="button" className="primary-button" disabled={saveDisabled} onClick={() => void actions.save()}>
-          {t(projectBusy(state) && !state.loading ? "Working…" : "Save")}
+          <Label text={t(projectBusy(state) && !state.loading ? "Working…" : "Save")} />
         </button>
         <button type="button" className="secondary-button" disabled={saveDisabled || !loaded} onClick={() => void actions.saveAsNew()}>
-          {t("Save as new")}
+          <Label text={t("Save as new")} />
         </button>
       </div>
       {state.preview ? (
@@ -117,6 +119,7 @@ export function ProjectPanel({
           <button
             key={entry.projectId}
             type="button"
+            data-library-entry={libraryEntryAttribute("project", entry.projectId)}
             className={`library-entry${loaded?.projectId === entry.projectId ? " is-current" : ""}`}
             aria-current={loaded?.projectId === entry.projectId ? "true" : undefined}
             disabled={busy || entry.unreadable}
@@ -125,7 +128,9 @@ export function ProjectPanel({
             <strong className="long-text" title={entry.name}>
               {entry.name}
             </strong>
-            <span>{entry.unreadable ? t("UNREADABLE — contact support") : `${t(statusKey(entry.mode))} · ${t("REV {revision}", { revision: entry.revision })}`}</span>
+            <span>
+              <Label text={entry.unreadable ? t("UNREADABLE — contact support") : `${t(statusKey(entry.mode))} · ${t("REV {revision}", { revision: entry.revision })}`} />
+            </span>
             <span>{libraryDate(entry.updatedAtMs, locale)}</span>
           </button>
         ))}

@@ -2,7 +2,7 @@
 // project made for another frame size is only shown, never applied.
 import type { ProjectDocument, ProjectSummary } from "../gateway/libraryRecords";
 import { deferred } from "../i18n/messages";
-import { runLibraryLoad } from "../kit/libraryPort";
+import { libraryEntry, runLibraryLoad } from "../kit/libraryPort";
 import { frameSizeDiffers } from "../kit/recipeFacts";
 import type { ProjectContext } from "./projectContext";
 
@@ -52,7 +52,7 @@ async function applyLoadedProject(ctx: ProjectContext, project: ProjectDocument,
   await refreshProjectLibrary(ctx);
 }
 
-function loadProjectWith(ctx: ProjectContext, fetch: () => Promise<unknown>, fromFile: boolean) {
+function loadProjectWith(ctx: ProjectContext, fetch: () => Promise<unknown>, fromFile: boolean, standIn?: () => Element | null) {
   return runLibraryLoad<ProjectDocument>(ctx.port, {
     loadingText: "Loading project…",
     cancelledText: "Project loading was cancelled.",
@@ -61,12 +61,13 @@ function loadProjectWith(ctx: ProjectContext, fetch: () => Promise<unknown>, fro
     say: ctx.say,
     fail: ctx.fail,
     fetch,
+    standIn,
     apply: (project, isCurrent) => applyLoadedProject(ctx, project, isCurrent, fromFile),
   });
 }
 
 export function loadProject(ctx: ProjectContext, projectId: string) {
-  return loadProjectWith(ctx, () => ctx.port.gateway.loadProject(projectId), false);
+  return loadProjectWith(ctx, () => ctx.port.gateway.loadProject(projectId), false, libraryEntry("project", projectId));
 }
 
 export function importProject(ctx: ProjectContext) {

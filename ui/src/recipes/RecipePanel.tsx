@@ -10,6 +10,8 @@ import { recipeBusy, type RecipeState } from "./recipeState";
 import { recipeNameLimit, translateValidationIssue } from "../kit/recipeFacts";
 import { libraryDate } from "../kit/libraryDate";
 import { diagnosticLine } from "./diagnosticLine";
+import { Label } from "../kit/Label";
+import { libraryEntryAttribute } from "../kit/libraryPort";
 
 const outputs: { field: keyof Omit<ReportDefinition, "enabled">; label: string }[] = [
   { field: "includePdf", label: "PDF" },
@@ -51,7 +53,7 @@ export function RecipePanel({
       <div className="section-heading">
         <h2 id="recipe-setup-heading">{t("RECIPE SETUP")}</h2>
         <button type="button" className="secondary-button" disabled={busy || locked} onClick={() => guard(actions.newRecipe)}>
-          {t("New")}
+          <Label text={t("New")} />
         </button>
       </div>
       {activeBatch ? <ActiveBatchLock recipeName={activeBatch.recipeName} batchId={activeBatch.batchId} onGoToRun={onGoToRun} /> : null}
@@ -64,7 +66,7 @@ export function RecipePanel({
           disabled={busy || locked}
           onClick={() => guard(() => void actions.importRecipe())}
         >
-          {t(state.loading ? "Loading recipe…" : "Load recipe…")}
+          <Label text={t(state.loading ? "Loading recipe…" : "Load recipe…")} />
         </button>
         <p className="hint">{t(unsaved ? "Loading replaces unsaved setup changes." : "Choose a recipe.json file, or select a saved Recipe below.")}</p>
       </div>
@@ -127,13 +129,13 @@ export function RecipePanel({
       </fieldset>
       <div className="project-actions">
         <button type="button" className="primary-button" disabled={saveDisabled} onClick={() => void actions.save()}>
-          {t(busy && !state.loading ? "Working…" : "Save")}
+          <Label text={t(busy && !state.loading ? "Working…" : "Save")} />
         </button>
         <button type="button" className="secondary-button" disabled={saveDisabled || !loaded} onClick={() => void actions.saveAsNew()}>
-          {t("Save as new")}
+          <Label text={t("Save as new")} />
         </button>
         <button type="button" className="secondary-button" disabled={busy || !loaded} onClick={() => void actions.openFolder()}>
-          {t("Open folder")}
+          <Label text={t("Open folder")} />
         </button>
       </div>
       {state.preview ? (
@@ -148,10 +150,10 @@ export function RecipePanel({
       </p>
       <div className="recipe-check-actions">
         <button type="button" className="secondary-button" disabled={busy || !canSend} onClick={() => void actions.checkSetup()}>
-          {t("Check setup")}
+          <Label text={t("Check setup")} />
         </button>
         <button type="button" className="secondary-button" disabled={busy || !canSend} onClick={() => void actions.previewSteps()}>
-          {t("Preview steps")}
+          <Label text={t("Preview steps")} />
         </button>
       </div>
       <p className="panel-message recipe-message-slot" role="status">
@@ -221,6 +223,7 @@ export function RecipePanel({
           <button
             key={entry.recipeId}
             type="button"
+            data-library-entry={libraryEntryAttribute("recipe", entry.recipeId)}
             className={`library-entry${loaded?.recipeId === entry.recipeId ? " is-current" : ""}`}
             aria-current={loaded?.recipeId === entry.recipeId ? "true" : undefined}
             disabled={busy || locked || entry.unreadable}
@@ -229,7 +232,9 @@ export function RecipePanel({
             <strong className="long-text" title={entry.name}>
               {entry.name}
             </strong>
-            <span>{entry.unreadable ? t("UNREADABLE — contact support") : `${t(statusKey(entry.mode))} · ${t(automationRoleLabel(entry))}`}</span>
+            <span>
+              <Label text={entry.unreadable ? t("UNREADABLE — contact support") : `${t(statusKey(entry.mode))} · ${t(automationRoleLabel(entry))}`} />
+            </span>
             <span>{libraryDate(entry.updatedAtMs, locale)}</span>
           </button>
         ))}

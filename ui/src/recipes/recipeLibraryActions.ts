@@ -2,8 +2,8 @@
 // a recipe's folder. A load is checked against the shared generation when it arrives, and a
 // recipe made for another frame size is only shown, never applied.
 import type { RecipeDocument, RecipeSummary } from "../gateway/libraryRecords";
-import { deferred } from "../i18n/messages";
-import { runLibraryLoad } from "../kit/libraryPort";
+import { deferred, recordWord } from "../i18n/messages";
+import { libraryEntry, runLibraryLoad } from "../kit/libraryPort";
 import { frameSizeDiffers } from "../kit/recipeFacts";
 import { withRecipeToken, type RecipeContext } from "./recipeContext";
 
@@ -34,7 +34,7 @@ async function applyLoadedRecipe(ctx: RecipeContext, recipe: RecipeDocument, isC
     const message = fromFile
       ? deferred("Loaded recipe file · {name}.", { name: recipe.draft.name })
       : deferred("Loaded {mode} recipe revision {revision}. Available settings were applied.", {
-          mode: recipe.draft.mode,
+          mode: recordWord(recipe.draft.mode),
           revision: recipe.revision,
         });
     dispatch({ type: "recipeApplied", recipe, message });
@@ -52,7 +52,7 @@ async function applyLoadedRecipe(ctx: RecipeContext, recipe: RecipeDocument, isC
   return false;
 }
 
-function loadRecipeWith(ctx: RecipeContext, fetch: () => Promise<unknown>, fromFile: boolean) {
+function loadRecipeWith(ctx: RecipeContext, fetch: () => Promise<unknown>, fromFile: boolean, standIn?: () => Element | null) {
   return runLibraryLoad<RecipeDocument>(ctx.port, {
     loadingText: "Loading recipe…",
     cancelledText: "Recipe loading was cancelled.",
@@ -61,6 +61,7 @@ function loadRecipeWith(ctx: RecipeContext, fetch: () => Promise<unknown>, fromF
     say: ctx.say,
     fail: ctx.fail,
     fetch,
+    standIn,
     apply: async (recipe, isCurrent) => {
       if (await applyLoadedRecipe(ctx, recipe, isCurrent, fromFile)) await refreshRecipeLibrary(ctx);
     },
@@ -68,7 +69,7 @@ function loadRecipeWith(ctx: RecipeContext, fetch: () => Promise<unknown>, fromF
 }
 
 export function loadRecipe(ctx: RecipeContext, recipeId: string) {
-  return loadRecipeWith(ctx, () => ctx.port.gateway.loadRecipe(recipeId), false);
+  return loadRecipeWith(ctx, () => ctx.port.gateway.loadRecipe(recipeId), false, libraryEntry("recipe", recipeId));
 }
 
 export function importRecipe(ctx: RecipeContext) {

@@ -3,7 +3,7 @@
 // in the workspace, shown as unsaved.
 import type { RecipeDocument, RecipeSummary } from "../gateway/libraryRecords";
 import { mapCommandError } from "../i18n/commandErrors";
-import { deferred } from "../i18n/messages";
+import { deferred, recordWord } from "../i18n/messages";
 import { frameSizeDiffers } from "../kit/recipeFacts";
 import { withRecipeToken, type RecipeContext } from "./recipeContext";
 import { recipeDraftFromWorkspace, recipeSaveRequest } from "./recipeRules";
@@ -69,7 +69,7 @@ async function saveWorkspaceRecipe(ctx: RecipeContext, asNew: boolean) {
       }
       const unchanged = port.fingerprint() === sentFingerprint;
       const message = deferred(creates ? "Saved new recipe · {mode} · revision {revision}." : "Saved recipe · {mode} · revision {revision}.", {
-        mode: saved.draft.mode,
+        mode: recordWord(saved.draft.mode),
         revision: saved.revision,
       });
       if (unchanged) {

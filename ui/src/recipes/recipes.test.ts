@@ -203,6 +203,34 @@ describe("saving a recipe", () => {
   });
 });
 
+// The mode inside a save's or a load's message is the record's word in English and the mode's
+// own word in Chinese, as the dashboard beside the message names it.
+describe("the recipe mode inside the save and load messages", () => {
+  it.each([
+    ["inspection", "Saved new recipe · inspection · revision 1.", "已保存新配方 · 检测 · 版本 1。", "Loaded inspection recipe revision 1. Available settings were applied.", "已加载检测配方版本 1。可用设置已应用。"],
+    ["mixed", "Saved new recipe · mixed · revision 1.", "已保存新配方 · 混合 · 版本 1。", "Loaded mixed recipe revision 1. Available settings were applied.", "已加载混合配方版本 1。可用设置已应用。"],
+    ["measurement", "Saved new recipe · measurement · revision 1.", "已保存新配方 · 测量 · 版本 1。", "Loaded measurement recipe revision 1. Available settings were applied.", "已加载测量配方版本 1。可用设置已应用。"],
+  ])("%s", async (mode, savedEn, savedZh, loadedEn, loadedZh) => {
+    const h = createLibraryHarness({ rois: [roi("r1")] });
+    h.recipe.actions.editFields({ name: "Line A" });
+    const save = h.recipe.actions.save();
+    await settle();
+    h.double.take("save_recipe").resolve(storedRecipe({ mode }));
+    await settle();
+    h.double.take("list_recipes").resolve([]);
+    await save;
+    const saved = h.recipe.store.getState().message;
+    expect([showMessage("en", saved!), showMessage("zh-CN", saved!)]).toEqual([savedEn, savedZh]);
+    const load = h.recipe.actions.loadRecipe("line-a");
+    h.double.take("load_recipe").resolve(storedRecipe({ mode }));
+    await settle();
+    h.double.take("list_recipes").resolve([]);
+    await load;
+    const loaded = h.recipe.store.getState().message;
+    expect([showMessage("en", loaded!), showMessage("zh-CN", loaded!)]).toEqual([loadedEn, loadedZh]);
+  });
+});
+
 describe("loading a recipe", () => {
   it("only the last of overlapping loads applies; busy ends with the last token", async () => {
     const h = createLibraryHarness();

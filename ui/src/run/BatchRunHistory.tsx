@@ -3,6 +3,7 @@ import type { BatchRunItem } from "../gateway/libraryRecords";
 import { useLocale } from "../i18n/LocaleProvider";
 import { statusKey, statusWord } from "../i18n/messages";
 import { batchRunItemSummary } from "./runRules";
+import { Label } from "../kit/Label";
 
 export function BatchRunHistory({ items, itemClass, onOpen }: { items: readonly BatchRunItem[]; itemClass?: string; onOpen: (runId: string) => void }) {
   const { t, show, locale } = useLocale();
@@ -19,10 +20,12 @@ export function BatchRunHistory({ items, itemClass, onOpen }: { items: readonly 
             onClick={() => onOpen(item.runId)}
           >
             <strong>
-              {new Date(item.startedAtMs).toLocaleDateString(locale)} · {t(statusKey(item.workflowStatus))}
+              <Label text={`${new Date(item.startedAtMs).toLocaleDateString(locale)} · ${t(statusKey(item.workflowStatus))}`} />
             </strong>
             <span className="long-text">{summary}</span>
-            <span className="run-entry-open">{t("OPEN")}</span>
+            <span className="run-entry-open">
+              <Label text={t("OPEN")} />
+            </span>
           </button>
         );
       })}

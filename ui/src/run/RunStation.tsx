@@ -22,6 +22,7 @@ import { fitColumns } from "../kit/fitText";
 import { BatchCard } from "./BatchCard";
 import { WorkflowTree } from "./WorkflowTree";
 import { ResultLists } from "./ResultLists";
+import { Label } from "../kit/Label";
 
 export function RunStation({
   state,
@@ -87,16 +88,16 @@ export function RunStation({
       ) : null}
       <div className="workflow-actions">
         <button type="button" className="primary-button" disabled={controls.runDisabled} onClick={() => void actions.run()}>
-          {t(workflowBusy ? "Running…" : "Run current recipe")}
+          <Label text={t(workflowBusy ? "Running…" : "Run current recipe")} />
         </button>
         <button type="button" className="secondary-button" disabled={workflowBusy} onClick={() => void actions.refreshReadiness()}>
-          {t("Refresh readiness")}
+          <Label text={t("Refresh readiness")} />
         </button>
       </div>
       {state.reconciliationTarget ? (
         <div className="card compact reconcile">
           <button type="button" className="secondary-button" disabled={workflowBusy} onClick={() => void actions.reconcile()}>
-            {t("Reconcile unresolved outcome")}
+            <Label text={t("Reconcile unresolved outcome")} />
           </button>
           <p className="hint">
             {t(
@@ -126,10 +127,10 @@ export function RunStation({
             disabled={jobReportBusy || workflowBusy || (result !== null && (stale || state.resultRecovered))}
             onClick={() => void actions.exportJobReport()}
           >
-            {t(state.jobReportTokens.length > 0 ? "Exporting…" : "Export Job Report")}
+            <Label text={t(state.jobReportTokens.length > 0 ? "Exporting…" : "Export Job Report")} />
           </button>
           <button type="button" className="secondary-button" disabled={!state.jobReport} onClick={() => void actions.openJobReport()}>
-            {t("Open Job Report")}
+            <Label text={t("Open Job Report")} />
           </button>
         </div>
         {state.jobReport ? (
@@ -149,10 +150,10 @@ export function RunStation({
         {active ? <BatchCard batch={active} /> : <p className="hint">{t("No batch is active. Start one to accumulate new Workflow runs.")}</p>}
         <div className="batch-actions">
           <button type="button" className="secondary-button" disabled={controls.startBatchDisabled} onClick={() => void actions.startBatch()}>
-            {t("Start batch")}
+            <Label text={t("Start batch")} />
           </button>
           <button type="button" className="secondary-button" disabled={controls.endBatchDisabled} onClick={() => void actions.endBatch()}>
-            {t("End batch")}
+            <Label text={t("End batch")} />
           </button>
           <button
             type="button"
@@ -160,7 +161,7 @@ export function RunStation({
             disabled={batchBusy || !outputBatch}
             onClick={() => outputBatch && void actions.openBatchOutput(outputBatch.batchId)}
           >
-            {t(active ? "Open active output" : "Open latest batch output")}
+            <Label text={t(active ? "Open active output" : "Open latest batch output")} />
           </button>
         </div>
         <p className="panel-message batch-message" role="status">
@@ -168,7 +169,7 @@ export function RunStation({
         </p>
         {state.batchRecoveryNeeded ? (
           <button type="button" className="secondary-button" disabled={workflowBusy || !loadedRecipe} onClick={() => void actions.recoverPendingRun()}>
-            {t("Recover pending run")}
+            <Label text={t("Recover pending run")} />
           </button>
         ) : null}
       </div>
@@ -190,7 +191,7 @@ export function RunStation({
           <>
             <BatchCard batch={last} />
             <button type="button" className="secondary-button" disabled={batchBusy} onClick={() => void actions.openBatchOutput(last.batchId)}>
-              {t("Open completed output")}
+              <Label text={t("Open completed output")} />
             </button>
             <p className="field-label">
               {t("LAST COMPLETED RUNS")} · {last.runItems.length} · {t("ARCHIVE")}
@@ -213,10 +214,10 @@ export function RunStation({
         {result ? (
           <>
             <strong className="workflow-result-status">{t(stale ? "STALE" : state.resultRecovered ? "RECOVERED" : statusKey(result.overallStatus))}</strong>
-            <p className="long-text">
+            <p className="workflow-result-recipe long-text">
               {result.recipeName} · {t(statusKey(result.recipeMode))} · {t("REV {revision}", { revision: result.recipeRevision })}
             </p>
-            <p>
+            <p className="workflow-result-summary">
               {stale
                 ? t("Previous {status} · setup changed after this run.", { status: statusWord(locale, result.overallStatus) })
                 : state.resultRecovered
@@ -270,7 +271,7 @@ export function RunStation({
           <p className="hint">{t("No workflow result yet.")}</p>
         )}
         <button type="button" className="secondary-button" disabled={workflowBusy || !result} onClick={() => result && void actions.openWorkflowRunOutput(result.runId)}>
-          {t("Open latest output")}
+          <Label text={t("Open latest output")} />
         </button>
       </div>
 
@@ -302,8 +303,12 @@ export function RunStation({
                   {item.recipeName} · {t(statusKey(item.workflowStatus))}
                   {item.recipeRevision > 0 ? ` · ${t("REV {revision}", { revision: item.recipeRevision })}` : ""}
                 </strong>
-                <span>{t("{date} · ROI {roiCount} · NG {ngCount}", { date: date(item.startedAtMs), roiCount: item.roiCount, ngCount: item.ngCount })}</span>
-                <span className="run-entry-open">{t("OPEN")}</span>
+                <span>
+                  <Label text={t("{date} · ROI {roiCount} · NG {ngCount}", { date: date(item.startedAtMs), roiCount: item.roiCount, ngCount: item.ngCount })} />
+                </span>
+                <span className="run-entry-open">
+                  <Label text={t("OPEN")} />
+                </span>
               </button>
             ))}
           </div>
@@ -319,7 +324,9 @@ export function RunStation({
                 <strong className="long-text" title={`${b.recipeName} · ${t(statusKey(b.status))}`}>
                   {b.recipeName} · {t(statusKey(b.status))}
                 </strong>
-                <span>{t("{date} · {count} runs · {passRate}% pass", { date: date(b.startedAtMs), count: b.totalCount, passRate: b.passRate.toFixed(1) })}</span>
+                <span>
+                  <Label text={t("{date} · {count} runs · {passRate}% pass", { date: date(b.startedAtMs), count: b.totalCount, passRate: b.passRate.toFixed(1) })} />
+                </span>
                 <span className="long-id" title={b.batchId}>
                   {b.batchId}
                 </span>

@@ -380,6 +380,18 @@ describe("derived run texts", () => {
     expect(batchRunItemSummary({ ...base, ...item } as never).map(en).join(" · ")).toBe(text);
   });
 
+  // The inspection result opens the item, as the record writes it ("ok") or upper-cased.
+  it.each([
+    ["ok", "ok", "合格"],
+    ["ng", "ng", "不合格"],
+    ["OK", "OK", "合格"],
+    ["failed", "failed", "失败"],
+  ])("a batch run item's inspection result %s is the status word of the display language", (inspectionResult, english, chinese) => {
+    const item = { runId: "r", startedAtMs: 0, workflowStatus: "passed", inspectionResult, autoMeasurementToolCount: 0, autoMeasurementOkCount: 0, autoMeasurementNgCount: 0, autoMeasurementWarningCount: 0, autoMeasurementErrorCount: 0, firstToolName: "", firstMeasurementValue: null, firstMeasurementUnit: "", firstMeasurementStatus: "", firstMeasurementQuality: "", message: "" };
+    const shown = (tag: string) => batchRunItemSummary(item, (status) => statusWord(tag, status)).map((m) => showMessage(tag, m));
+    expect([shown("en")[0], shown("zh-CN")[0]]).toEqual([english, chinese]);
+  });
+
   it("a batch run item in Chinese names the record's status and quality words in Chinese too", () => {
     const item = { runId: "r", startedAtMs: 0, workflowStatus: "passed", inspectionResult: "NG", autoMeasurementToolCount: 1, autoMeasurementOkCount: 0, autoMeasurementNgCount: 1, autoMeasurementWarningCount: 0, autoMeasurementErrorCount: 0, firstToolName: "Gap 1", firstMeasurementValue: 2, firstMeasurementUnit: "mm", firstMeasurementStatus: "not-evaluated", firstMeasurementQuality: "fair", message: "" };
     const parts = batchRunItemSummary(item, (status) => statusWord("zh-CN", status)).map((m) => showMessage("zh-CN", m));

@@ -82,12 +82,17 @@ export function workflowToolLine(result: AutoMeasurementToolResult): DeferredMes
   const judged = result.values
     .filter((v) => v.tolerance.configured)
     .map((v) =>
-      deferred("{label} {lower}…{upper} {unit} {status}", {
-        label: nested(v.label),
-        lower: limitText(v.tolerance.lowerLimit),
-        upper: limitText(v.tolerance.upperLimit),
-        unit: v.tolerance.unit,
-        status: statusMessage(v.tolerance.status),
+      // Figures and words of their own, with nothing between them to translate: the part is
+      // written out as a record, not looked up as a catalogue text.
+      ({
+        source: "{label} {lower}…{upper} {unit} {status}",
+        values: {
+          label: nested(v.label),
+          lower: limitText(v.tolerance.lowerLimit),
+          upper: limitText(v.tolerance.upperLimit),
+          unit: v.tolerance.unit,
+          status: statusMessage(v.tolerance.status),
+        },
       }),
     );
   const d = result.diagnostics;
@@ -105,7 +110,7 @@ export function workflowToolLine(result: AutoMeasurementToolResult): DeferredMes
 // The record's status and quality words are given as the display language names them (`word`),
 // so that the line reads in one language.
 export function batchRunItemSummary(item: BatchRunItem, word: (status: string) => string = (status) => status): DeferredMessage[] {
-  const parts: DeferredMessage[] = [item.inspectionResult || "No inspection"];
+  const parts: DeferredMessage[] = [item.inspectionResult ? word(item.inspectionResult) : "No inspection"];
   parts.push(
     item.autoMeasurementToolCount > 0
       ? deferred("Auto {ok} OK · {ng} NG · {warning} warning · {error} error", {

@@ -2,6 +2,7 @@
 import { useLocale } from "../i18n/LocaleProvider";
 import { runTab, setupTabs, type TabId } from "../kit/defaults";
 import { RailItem } from "./RailItem";
+import { Label } from "../kit/Label";
 
 export function Rail({ activeTab, onSelect, onUserManual }: { activeTab: TabId; onSelect: (id: TabId) => void; onUserManual: () => void }) {
   const { t } = useLocale();
@@ -19,7 +20,7 @@ export function Rail({ activeTab, onSelect, onUserManual }: { activeTab: TabId; 
       </div>
       <div className="rail-note">
         <button type="button" className="secondary-button" onClick={onUserManual}>
-          {t("User manual")}
+          <Label text={t("User manual")} />
         </button>
       </div>
     </nav>

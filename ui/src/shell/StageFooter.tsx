@@ -28,27 +28,24 @@ export function StageFooter({
               ? "Place point"
               : "Measure rectangle"
             : "Define ROI";
+  const hints: { cap: string; text: string }[] = [{ cap: t(cap), text: t(hint) }];
+  if (activeTab === "camera" || activeTab === "inspect") hints.push({ cap: "SPACE", text: t("Pause / resume") });
+  if (activeTab === "measure") {
+    hints.push({
+      cap: t(previewRunning ? "LIVE" : "STOPPED"),
+      text: t(previewRunning ? "Measurements bind evidence without pausing video" : "Resume preview from Camera or Inspect"),
+    });
+  }
+  if (activeTab === "autoMeasure") hints.push({ cap: t("LIVE"), text: t("Runs use the latest frame") });
+  // The hints give way, each ending in an ellipsis with its whole text in its tooltip; the frame
+  // counter keeps its width, since a number cut short reads as another number.
   return (
     <footer className="stage-footer">
-      <span>
-        <kbd>{t(cap)}</kbd> {t(hint)}
-      </span>
-      {activeTab === "camera" || activeTab === "inspect" ? (
-        <span>
-          <kbd>SPACE</kbd> {t("Pause / resume")}
+      {hints.map((h, i) => (
+        <span key={i} className="stage-hint" title={`${h.cap} ${h.text}`}>
+          <kbd>{h.cap}</kbd> {h.text}
         </span>
-      ) : null}
-      {activeTab === "measure" ? (
-        <span>
-          <kbd>{t(previewRunning ? "LIVE" : "STOPPED")}</kbd>{" "}
-          {t(previewRunning ? "Measurements bind evidence without pausing video" : "Resume preview from Camera or Inspect")}
-        </span>
-      ) : null}
-      {activeTab === "autoMeasure" ? (
-        <span>
-          <kbd>{t("LIVE")}</kbd> {t("Runs use the latest frame")}
-        </span>
-      ) : null}
+      ))}
       <span className="stage-sequence">
         <kbd>{t("FRAME")}</kbd> <span data-testid="frame-counter">{String(frameCounter).padStart(6, "0")}</span>
       </span>

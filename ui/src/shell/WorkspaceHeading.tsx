@@ -6,6 +6,7 @@ import type { DeferredMessage } from "../i18n/messages";
 import { RunInspectionButton } from "../inspection/RunInspectionButton";
 import type { InspectionHook } from "../inspection/useInspection";
 import type { TabId, TabInfo } from "../kit/defaults";
+import { Label } from "../kit/Label";
 
 export function WorkspaceHeading({
   tab,
@@ -43,12 +44,12 @@ export function WorkspaceHeading({
       <div className="workspace-actions">
         <button type="button" className="secondary-button" disabled={i.busy || !currentFrameReady} onClick={() => void camera.actions.saveFrame()}>
           <span className="scan-icon" aria-hidden="true" />
-          {t("Save frame")}
+          <Label text={t("Save frame")} />
         </button>
         {activeTab === "camera" || activeTab === "inspect" ? (
           <button type="button" className="primary-button" disabled={anythingBusy} onClick={onTogglePreview}>
             <span className={previewRunning ? "pause-icon" : "play-icon"} aria-hidden="true" />
-            {t(previewRunning ? "Pause preview" : "Resume preview")}
+            <Label text={t(previewRunning ? "Pause preview" : "Resume preview")} />
           </button>
         ) : null}
         {activeTab === "inspect" ? (

@@ -28,7 +28,9 @@ export function emptyWorkspace(overrides: Partial<DocumentWorkspace> = {}): Docu
 }
 
 // The core's own form: its member order, absent optional members left out.
-export function storedRecipe(overrides: { recipeId?: string; revision?: number; name?: string; width?: number; rois?: ReturnType<typeof roi>[] } = {}): RecipeDocument {
+export function storedRecipe(
+  overrides: { recipeId?: string; revision?: number; name?: string; mode?: string; width?: number; rois?: ReturnType<typeof roi>[] } = {},
+): RecipeDocument {
   const width = overrides.width ?? 1280;
   const height = width === 1280 ? 720 : 480;
   return {
@@ -41,7 +43,7 @@ export function storedRecipe(overrides: { recipeId?: string; revision?: number; 
     draft: {
       workflowSteps: ["capture", "inspect", "report"],
       name: overrides.name ?? "Line A",
-      mode: "inspection",
+      mode: overrides.mode ?? "inspection",
       description: "",
       notes: "",
       capture: { frameSize: { height, width }, enabled: true, requestedResolution: `${width} x ${height}` },

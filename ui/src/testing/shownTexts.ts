@@ -3,6 +3,7 @@
 // English: a key shown whole, a sentence key inside a line that is otherwise Chinese, or a core
 // text written from a key with placeholders. A core line no key holds as a whole is English whole.
 import { MessageCatalogue } from "../i18n/catalogue";
+import { chineseSign } from "../i18n/chineseSigns";
 import { readCoreText } from "../i18n/coreText";
 import { showMessage } from "../i18n/messages";
 
@@ -31,13 +32,12 @@ const sentenceKeys = translatedKeys
   .map(([key]) => key)
   .filter((key) => !key.includes("{") && key.split(" ").length >= 3);
 const keySet = new Set(translatedKeys.map(([key]) => key));
-const chinese = /[\u4e00-\u9fff]/;
 
 export function englishLeft(texts: readonly string[]): string[] {
   return texts.filter((text) => {
     if (keySet.has(text)) return true;
     const read = readCoreText(text);
     if (read !== text && showMessage("zh-CN", read) !== text) return true;
-    return chinese.test(text) && sentenceKeys.some((key) => text !== key && text.includes(key));
+    return chineseSign.test(text) && sentenceKeys.some((key) => text !== key && text.includes(key));
   });
 }
