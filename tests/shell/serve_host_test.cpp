@@ -683,7 +683,9 @@ TEST_F(ServeHostTest, HostOriginAndTokenAreComparedAsSentOnEveryMethod) {
         continue;
       }
       EXPECT_TRUE(answer.starts_with("HTTP/1.1 403 Forbidden\r\n")) << what << ":\n" << answer;
-      if (!std::string_view(method.line).starts_with("HEAD")) EXPECT_TRUE(answer.ends_with(c.text)) << what;
+      if (!std::string_view(method.line).starts_with("HEAD")) {
+        EXPECT_TRUE(answer.ends_with(c.text)) << what;
+      }
     }
   }
   // The page's own token, escaped in its URL, is another token too.
