@@ -124,6 +124,12 @@ std::string exchange_once(int port, std::string_view request, std::chrono::milli
   return answer;
 }
 
+bool closed_by_server(int fd) {
+  pollfd waiting{fd, POLLIN, 0};
+  char byte;
+  return ::poll(&waiting, 1, 0) == 1 && ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
+}
+
 struct HttpClient::Request {
   const char* method;
   const std::string& target;

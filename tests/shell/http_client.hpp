@@ -32,6 +32,9 @@ bool send_all(int fd, std::string_view text);
 std::string read_until_closed(int fd, std::chrono::milliseconds limit);
 // The request's bytes sent on a connection of their own, and all the server answers on it.
 std::string exchange_once(int port, std::string_view request, std::chrono::milliseconds limit = std::chrono::seconds(20));
+// Whether the server has closed a connection that was sent nothing, or nothing whole: looked at
+// now, without waiting.
+bool closed_by_server(int fd);
 
 class HttpClient {
  public:

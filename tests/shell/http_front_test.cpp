@@ -95,13 +95,6 @@ bool ended_by_server(int fd) {
   return false;
 }
 
-// Whether the server has closed a connection that was sent nothing, or nothing whole.
-bool closed_by_server(int fd) {
-  pollfd waiting{fd, POLLIN, 0};
-  char byte;
-  return ::poll(&waiting, 1, 0) == 1 && ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
-}
-
 // Of a row of 'x' (closed) and '.' (open), the open ones after the last closed one.
 std::size_t kept_at_the_end(const std::string& row) {
   const std::size_t last_closed = row.rfind('x');
@@ -261,7 +254,7 @@ TEST(HttpFront, AtTheCapStrangersGoOldestFirstAndTheHostsOwnConnectionStays) {
   const std::string again = testing::read_until_closed(own, 2000ms);
   EXPECT_TRUE(again.starts_with("HTTP/1.1 200 OK\r\n")) << again;
   std::string closed;
-  for (int fd : strangers) closed += closed_by_server(fd) ? 'x' : '.';
+  for (int fd : strangers) closed += testing::closed_by_server(fd) ? 'x' : '.';
   ::close(own);
   for (int fd : strangers) ::close(fd);
   // The cap holds the host's own connection and the newest strangers (the front's own
@@ -294,7 +287,7 @@ TEST(HttpFront, UnfinishedHeadsAreEndedOldestFirstPastTheirBudget) {
   const std::string answer = testing::exchange_once(front->port(), kLetIn, 2000ms);
   EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
   std::string closed;
-  for (int fd : heads) closed += closed_by_server(fd) ? 'x' : '.';
+  for (int fd : heads) closed += testing::closed_by_server(fd) ? 'x' : '.';
   for (int fd : heads) ::close(fd);
   // The whole request's few bytes may have ended one more.
   const std::size_t kept = kept_at_the_end(closed);
@@ -314,7 +307,7 @@ TEST(HttpFront, AFrontLetGoOfClosesItsConnectionsAndItsPort) {
   front.reset();
   pollfd waiting{idle, POLLIN, 0};
   EXPECT_EQ(::poll(&waiting, 1, 1000), 1);
-  EXPECT_TRUE(closed_by_server(idle));
+  EXPECT_TRUE(testing::closed_by_server(idle));
   ::close(idle);
   EXPECT_LT(testing::connect_loopback(port), 0) << "the port still accepts";
 }

@@ -944,13 +944,6 @@ std::string read_one_answer(int fd, std::chrono::milliseconds limit) {
   }
 }
 
-// Whether the server has closed a connection that sent nothing whole.
-bool closed_by_server(int fd) {
-  char byte;
-  pollfd waiting{fd, POLLIN, 0};
-  return ::poll(&waiting, 1, 0) == 1 && ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
-}
-
 // RFC 9112 and RFC 9110's small points: empty lines before a request line are skipped, a head
 // whose lines end in a bare LF is answered at once, no HEAD answer carries a body whichever
 // layer refuses it, each 431 names the limit it met, and an HTTP/1.0 client is never sent an
