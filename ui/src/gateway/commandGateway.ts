@@ -1,6 +1,5 @@
 // The page's only way to the core: one method per command, positional parameters sent as the
 // command's named camelCase arguments. It adds nothing to failures and retries nothing.
-import { rememberFocus } from "./focusReturn";
 import { invokeCommand as defaultInvoke, type InvokeCommand } from "./invokeCommand";
 import { parsePreviewFramePacket, type PreviewFramePacket } from "./previewPacket";
 import type {
@@ -58,21 +57,17 @@ export function createCommandGateway(invoke: InvokeCommand = defaultInvoke) {
     return typeof chosen === "string" ? chosen : null;
   }
 
+  // The load that asks for the import gives the focus back to the control that began it.
   async function pickAndImport(rootCommand: string, filterName: string, importCommand: string, argName: string) {
-    const giveFocusBack = rememberFocus();
-    try {
-      const root = await call<string>(rootCommand);
-      const path = await openFileDialog({
-        multiple: false,
-        directory: false,
-        defaultPath: root,
-        filters: [{ name: filterName, extensions: ["json"] }],
-      });
-      if (path === null) return null;
-      return await call<unknown>(importCommand, { [argName]: path });
-    } finally {
-      giveFocusBack();
-    }
+    const root = await call<string>(rootCommand);
+    const path = await openFileDialog({
+      multiple: false,
+      directory: false,
+      defaultPath: root,
+      filters: [{ name: filterName, extensions: ["json"] }],
+    });
+    if (path === null) return null;
+    return await call<unknown>(importCommand, { [argName]: path });
   }
 
   return {
