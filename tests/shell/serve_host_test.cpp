@@ -946,8 +946,8 @@ std::string read_one_answer(int fd, std::chrono::milliseconds limit) {
 
 // RFC 9112 and RFC 9110's small points: empty lines before a request line are skipped, a head
 // whose lines end in a bare LF is answered at once, no HEAD answer carries a body whichever
-// layer refuses it, each 431 names the limit it met, and an HTTP/1.0 client is never sent an
-// interim answer.
+// layer refuses it, each 431 names the limit it met, a target with a fragment is no path, and an
+// HTTP/1.0 client is never sent an interim answer.
 TEST_F(ServeHostTest, TheProtocolsSmallPointsHold) {
   const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
   const std::string close = "Connection: close\r\n";
@@ -981,6 +981,14 @@ TEST_F(ServeHostTest, TheProtocolsSmallPointsHold) {
        std::nullopt},
       {"a HEAD of too many fields", "HEAD / HTTP/1.1\r\n" + host + tiny_fields + "\r\n", "HTTP/1.1 431 ", std::nullopt},
       {"a HEAD from a stranger", "HEAD / HTTP/1.1\r\nHost: evil.example\r\n\r\n", "HTTP/1.1 403 ", std::nullopt},
+      // A fragment is never sent: with one, the path and the token would be read from two
+      // strings, so that the first page would set the cookie and the second be refused.
+      {"the printed URL's token after a fragment", "GET /#x?token=" + token_ + " HTTP/1.1\r\n" + host + close + "\r\n",
+       "HTTP/1.1 400 ", "Bad Request: the request target is not a path.\n"},
+      {"a fragment after the printed URL's token", "GET /?token=" + token_ + "#x HTTP/1.1\r\n" + host + close + "\r\n",
+       "HTTP/1.1 400 ", "Bad Request: the request target is not a path.\n"},
+      {"a fragment of the manual's folder", "GET /manual/#x HTTP/1.1\r\n" + admitted_lines() + close + "\r\n",
+       "HTTP/1.1 400 ", "Bad Request: the request target is not a path.\n"},
   };
   for (const Case& c : cases) {
     // Well within the 5 s a head may take: an answer that waits for it comes too late.
