@@ -1187,6 +1187,105 @@ TEST_F(ServeHostTest, AKeptAliveConnectionOutlivesAnIdleFlood) {
   EXPECT_GE(closed, static_cast<int>(idle.size()) - kLimit);
 }
 
+// A connection the host has let in is never ended for the strangers' budget: a kept-alive
+// client that writes each head in two pieces, some 40 ms apart (as Nagle's wait for a delayed
+// acknowledgement spaces them), has every call answered while, between its pieces, strangers
+// pour unfinished heads of 60,000 bytes, twice a budget lowered to 1 MiB each time.
+TEST_F(ServeHostTest, AnAdmittedClientsHeadInPiecesOutlivesAFloodOfStrangersHeads) {
+  constexpr int kCalls = 30;
+  constexpr int kFloodPerCall = 40;
+  constexpr std::size_t kBudget = 1u << 20;
+  if (!raise_own_file_limit(kFloodPerCall + 200)) GTEST_SKIP() << "too few file descriptors";
+  process_->terminate();
+  ASSERT_EQ(process_->wait(), 0);
+  start(std::nullopt, std::nullopt, {{"KESTRUM_SERVE_HEAD_BUDGET", std::to_string(kBudget)}});
+
+  const int own = connect_loopback(port_);
+  ASSERT_GE(own, 0);
+  const std::string call = admitted_call("get_system_status");
+  ASSERT_TRUE(send_all(own, call));
+  ASSERT_TRUE(read_one_answer(own, std::chrono::seconds(10)).starts_with("HTTP/1.1 200 "));
+  const std::size_t cut = call.find("\r\nCookie:");
+  const std::string stranger = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\nX: " +
+                               std::string(60000 - 50, 'v');
+  int answered = 0;
+  int strangers_ended = 0;
+  for (int k = 0; k < kCalls; ++k) {
+    if (!send_all(own, call.substr(0, cut))) break;
+    // The first piece is read, and its head begun, before the strangers' heads.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::vector<int> flood;
+    for (int j = 0; j < kFloodPerCall; ++j) {
+      flood.push_back(connect_loopback(port_));
+      if (flood.back() >= 0) send_all(flood.back(), stranger);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const bool sent = send_all(own, call.substr(cut));
+    const bool ok = sent && read_one_answer(own, std::chrono::seconds(5)).starts_with("HTTP/1.1 200 ");
+    for (int fd : flood) {
+      if (fd >= 0 && closed_by_server(fd)) ++strangers_ended;
+      if (fd >= 0) ::close(fd);
+    }
+    if (!ok) break;
+    ++answered;
+  }
+  ::close(own);
+  std::printf("%d calls on one kept-alive connection, each head in two pieces around %d strangers' unfinished heads of "
+              "60,000 bytes, against a budget of %zu KiB: %d answered; %d strangers' heads ended\n",
+              kCalls, kFloodPerCall, kBudget >> 10, answered, strangers_ended);
+  EXPECT_EQ(answered, kCalls);
+  // Else the budget was never met, and the calls show nothing.
+  EXPECT_GT(strangers_ended, 0);
+}
+
+// The connections the program holds descriptors for are a few thousand at most, whatever its
+// open-file limit: at a limit of 20,000, 6,000 idle strangers leave it holding at most 4,096
+// of them, the oldest closed for the newest, and a call is still answered.
+TEST_F(ServeHostTest, IdleStrangersHoldAFewThousandDescriptorsAtMostWhateverTheOpenFileLimit) {
+  constexpr std::uint64_t kLimit = 20000;
+  constexpr int kIdle = 6000;
+  constexpr std::size_t kCap = 4096;
+  if (!raise_own_file_limit(kIdle + 200)) GTEST_SKIP() << "too few file descriptors";
+  rlimit files{};
+  ::getrlimit(RLIMIT_NOFILE, &files);
+  if (files.rlim_max < kLimit) GTEST_SKIP() << "a hard open-file limit below " << kLimit;
+  process_->terminate();
+  ASSERT_EQ(process_->wait(), 0);
+  start(std::nullopt, kLimit);
+  auto descriptors = [&] {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/" + std::to_string(process_->pid()) + "/fd")) {
+      ++count;
+    }
+    return count;
+  };
+  // The program's own, its listening socket among them.
+  const std::size_t own = descriptors();
+  std::vector<int> idle;
+  for (int k = 0; k < kIdle; ++k) {
+    idle.push_back(connect_loopback(port_));
+    ASSERT_GE(idle.back(), 0) << "connection " << k;
+  }
+  // Until every one is accepted, the oldest closed for the newest.
+  std::size_t held = descriptors();
+  int closed = 0;
+  for (auto until = Clock::now() + std::chrono::seconds(10); Clock::now() < until;) {
+    held = std::max(held, descriptors());
+    closed = 0;
+    for (int fd : idle) closed += closed_by_server(fd) ? 1 : 0;
+    if (closed >= kIdle - static_cast<int>(kCap)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  held = std::max(held, descriptors());
+  EXPECT_EQ(call("list_projects"), "[]");
+  for (int fd : idle) ::close(fd);
+  std::printf("%d idle strangers at an open-file limit of %llu: the program holds %zu descriptors, %zu of its own; %d "
+              "strangers closed by it\n",
+              kIdle, static_cast<unsigned long long>(kLimit), held, own, closed);
+  EXPECT_LE(held, own + kCap);
+  EXPECT_GE(closed, kIdle - static_cast<int>(kCap));
+}
+
 // The program placed in a folder of the test's own, with a manual the test lays out.
 class ServedManualTest : public ServeHostTest {
  protected:
