@@ -230,6 +230,19 @@ FrontLimits capped_at(std::size_t connections) {
   return limits;
 }
 
+// Reads one answer of the start_front handler with a body of `body` bytes.
+bool read_answer(int fd, std::size_t body) {
+  std::string answer;
+  while (answer.find(std::string(body, 'k')) == std::string::npos) {
+    if (testing::poll_one(fd, POLLIN, 2000) != 1) return false;
+    char chunk[512];
+    const ssize_t got = testing::receive_some(fd, chunk, sizeof chunk);
+    if (got <= 0) return false;
+    answer.append(chunk, static_cast<std::size_t>(got));
+  }
+  return answer.starts_with("HTTP/1.1 200 OK\r\n");
+}
+
 // At the cap, the connections never let in are closed for new ones, the oldest first; a
 // connection the host answered, idle between its requests, stays and is answered again.
 TEST(HttpFront, AtTheCapStrangersGoOldestFirstAndTheHostsOwnConnectionStays) {
@@ -240,13 +253,7 @@ TEST(HttpFront, AtTheCapStrangersGoOldestFirstAndTheHostsOwnConnectionStays) {
   const int own = testing::connect_loopback(front->port());
   ASSERT_GE(own, 0);
   ASSERT_TRUE(testing::send_all(own, kLetIn));
-  std::string answers;
-  while (answers.find("kkkkkkkkkk") == std::string::npos) {
-    char chunk[512];
-    const ssize_t got = testing::receive_some(own, chunk, sizeof chunk);
-    ASSERT_GT(got, 0);
-    answers.append(chunk, static_cast<std::size_t>(got));
-  }
+  ASSERT_TRUE(read_answer(own, 10));
   std::vector<int> strangers;
   for (std::size_t k = 0; k < kStrangers; ++k) {
     strangers.push_back(testing::connect_loopback(front->port()));
@@ -292,19 +299,6 @@ TEST(HttpFront, TheConnectionCapIsAFewThousandWhateverTheOpenFileLimit) {
   for (const Case& c : cases) {
     EXPECT_EQ(connection_cap(limits, c.file_limit, c.open), c.cap) << c.file_limit << " files, " << c.open << " open";
   }
-}
-
-// Reads one answer of the start_front handler with a body of `body` bytes.
-bool read_answer(int fd, std::size_t body) {
-  std::string answer;
-  while (answer.find(std::string(body, 'k')) == std::string::npos) {
-    if (testing::poll_one(fd, POLLIN, 2000) != 1) return false;
-    char chunk[512];
-    const ssize_t got = testing::receive_some(fd, chunk, sizeof chunk);
-    if (got <= 0) return false;
-    answer.append(chunk, static_cast<std::size_t>(got));
-  }
-  return answer.starts_with("HTTP/1.1 200 OK\r\n");
 }
 
 // Whether the server has let go of a connection it was done with, whose sending side it had
