@@ -1,8 +1,8 @@
 # The libFuzzer targets, built with Debian's clang (the rest of the build uses g++) and run
 # for a bounded time each by `make test`: the JSON parser and record readers, the argument
 # decoding of the command dispatcher, the served host's reading of a connection's requests
-# (whole against pieces) and, through the front's own connections on loopback, its judgement
-# against what each request runs and how the connection answers. Each runs FUZZ_SECONDS; the two served-host targets also stop after
+# (whole against pieces) and, through the front's own connections on loopback and the host's
+# own routes, its judgement against what each request runs and how the connection answers. Each runs FUZZ_SECONDS; the two served-host targets also stop after
 # FRAMING_FUZZ_RUNS and JUDGEMENT_FUZZ_RUNS inputs, and say how far they got.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
@@ -21,12 +21,17 @@ FRAMING_FUZZ_SOURCES := src/shell/request_reader.cpp src/base/ascii_case.cpp
 FRAMING_FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_BUILD)/objects/%.o,$(FRAMING_FUZZ_SOURCES))
 FRAMING_FUZZ_HEADERS := src/shell/request_reader.hpp src/base/ascii_case.hpp
 FRAMING_FUZZ_RUNS ?= 3000000
+# The host's routes, and the manual's own service, which the target runs on a temporary folder.
 JUDGEMENT_FUZZ_SOURCES := $(FRAMING_FUZZ_SOURCES) src/shell/served_admission.cpp src/shell/percent_decode.cpp \
-  src/shell/http_front.cpp src/base/hex.cpp src/base/utf8.cpp
+  src/shell/http_front.cpp src/shell/served_routes.cpp src/shell/manual_files.cpp src/platform/open_beneath.cpp \
+  src/platform/file_system.cpp src/base/hex.cpp src/base/utf8.cpp
 JUDGEMENT_FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_BUILD)/objects/%.o,$(JUDGEMENT_FUZZ_SOURCES))
 JUDGEMENT_FUZZ_HEADERS := $(FRAMING_FUZZ_HEADERS) src/shell/served_admission.hpp src/shell/percent_decode.hpp \
-  src/shell/http_front.hpp src/app/dispatch/asio.hpp src/platform/unique_descriptor.hpp \
-  src/platform/retry_interrupted.hpp src/base/hex.hpp src/base/utf8.hpp
+  src/shell/http_front.hpp src/shell/served_routes.hpp src/shell/manual_files.hpp src/shell/asset_service.hpp \
+  src/shell/asset_table.hpp src/shell/security_policy.hpp src/app/dispatch/asio.hpp \
+  src/app/dispatch/command_answer.hpp src/app/commands/command_helpers.hpp src/platform/unique_descriptor.hpp \
+  src/platform/open_beneath.hpp src/platform/file_system.hpp src/platform/retry_interrupted.hpp src/base/hex.hpp \
+  src/base/utf8.hpp
 JUDGEMENT_FUZZ_RUNS ?= 2000000
 # clang 14 with libstdc++ 12 cannot reach std::expected; fuzz/compat supplies the part the
 # JSON core uses.
@@ -154,8 +159,9 @@ test-fuzz-framing: fuzz-build
 	@$(call run_counted_fuzz,framing,fed whole$(comma) in pieces and byte by byte,$(FRAMING_FUZZ_RUNS))
 
 # Seeds: requests the host admits (its fixed token and address), a chunked call, a page with
-# the token in its query, and an admitted call before another request; each opens with the
-# byte that sizes its pieces ('\0' whole, '\1' two bytes at a time, ' ' 33).
+# the token in its query, the manual's pages (a HEAD, a lower folder's index), and an admitted
+# call before another request; each opens with the byte that sizes its pieces ('\0' whole,
+# '\1' two bytes at a time, ' ' 33).
 JUDGED_HEAD := Host: 127.0.0.1:8\r\nCookie: kestrum_token=0123456789abcdef\r\nOrigin: http://127.0.0.1:8\r\n
 test-fuzz-judgement: fuzz-build
 	@rm -rf $(FUZZ_BUILD)/judgement-corpus && mkdir -p $(FUZZ_BUILD)/judgement-corpus
@@ -163,7 +169,7 @@ test-fuzz-judgement: fuzz-build
 	printf '\0POST /ipc/x HTTP/1.1\r\n$(JUDGED_HEAD)Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}' > call && \
 	printf '\1POST /ipc/x HTTP/1.1\r\n$(JUDGED_HEAD)Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n2;a=b\r\n{}\r\n0\r\n\r\n' > chunked && \
 	printf ' GET /?token=0123456789abcdef HTTP/1.1\r\nHost: 127.0.0.1:8\r\n\r\n' > page && \
-	printf '\0HEAD /manual/ HTTP/1.1\r\n$(JUDGED_HEAD)\r\nHEAD /manual#x HTTP/1.1\r\n$(JUDGED_HEAD)\r\n' > manual && \
+	printf '\0HEAD /manual/ HTTP/1.1\r\n$(JUDGED_HEAD)\r\nGET /manual/guide/ HTTP/1.1\r\n$(JUDGED_HEAD)\r\nHEAD /manual?x HTTP/1.1\r\n$(JUDGED_HEAD)\r\n' > manual && \
 	printf ' POST /ipc%%2Fx HTTP/1.1\r\n$(JUDGED_HEAD)Content-Type: Application/JSON; charset=utf-8\r\nContent-Length: 1\r\n\r\n1\r\nGET / HTTP/1.1\r\nHost: h\r\n\r\nGET / HTTP/1.1\r\n$(JUDGED_HEAD)\r\n' > pipelined
 	@$(call run_counted_fuzz,judgement,judged and run through the front on loopback,$(JUDGEMENT_FUZZ_RUNS))
 

@@ -51,35 +51,35 @@ constexpr std::size_t kDiscardReadBytes = 64u << 10;
 
 struct HttpFront::State {
   State(FrontLimits front_limits, RequestHandler request_handler, HeadCheck check, std::string oversized)
-      : workers(front_limits.workers),
-        limits(front_limits),
+      : limits(front_limits),
         handler(std::move(request_handler)),
         head_check(std::move(check)),
-        oversized_body(std::move(oversized)) {}
+        oversized_body(std::move(oversized)),
+        workers(front_limits.workers) {}
 
-  // Destroyed last: a connection that a pending handler or task still holds closes its socket
-  // through it.
-  asio::io_context io;
-  asio::executor_work_guard<asio::io_context::executor_type> keep_running{io.get_executor()};
-  tcp::acceptor acceptor{io};
-  asio::steady_timer accept_pause{io};
-  asio::thread_pool workers;
-  std::thread io_thread;
+  // The I/O thread's lists come first, so that they outlive `io` and the workers: a handler or
+  // task destroyed unrun may hold the last reference to a connection, which leaves them as it
+  // goes.
+  std::list<Connection*> open;
+  // By standing (but busy), each in the order its connections began to wait.
+  std::array<std::list<Connection*>, 3> spare;
+  // The heads of connections never let in whose head is not judged yet, the one that began
+  // first first, and the bytes their buffers hold.
+  std::list<Connection*> heads;
+  std::size_t head_bytes = 0;
+  std::unique_ptr<char[]> scratch{new char[kBodyReadBytes]};
   FrontLimits limits;
   RequestHandler handler;
   HeadCheck head_check;
   std::string oversized_body;
   std::uint16_t port = 0;
   std::size_t cap = 1;  // connections open at once
-  // The rest is the I/O thread's.
-  std::list<Connection*> open;
-  // By standing (but busy), each in the order its connections began to wait.
-  std::array<std::list<Connection*>, 3> spare;
-  // The connections whose head is not judged yet, the one that began first first, and the
-  // bytes their buffers hold.
-  std::list<Connection*> heads;
-  std::size_t head_bytes = 0;
-  std::unique_ptr<char[]> scratch{new char[kBodyReadBytes]};
+  asio::io_context io;
+  asio::executor_work_guard<asio::io_context::executor_type> keep_running{io.get_executor()};
+  tcp::acceptor acceptor{io};
+  asio::steady_timer accept_pause{io};
+  asio::thread_pool workers;
+  std::thread io_thread;
 };
 
 Exchange refusal_exchange(const Refusal& refusal) {
@@ -107,12 +107,7 @@ void close_on_exec(int fd) { ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOE
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
   Connection(HttpFront::State& front, tcp::socket socket)
-      : front_(front),
-        socket_(std::move(socket)),
-        timer_(front.io),
-        reader_(std::in_place,
-                RequestReader::Limits{front.limits.max_header_bytes, front.limits.max_body_bytes,
-                                      front.limits.max_header_fields}) {
+      : front_(front), socket_(std::move(socket)), timer_(front.io) {
     open_at_ = front_.open.insert(front_.open.end(), this);
   }
 
@@ -137,9 +132,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   const FrontLimits& limits() const { return front_.limits; }
 
-  void arm(std::chrono::milliseconds limit) {
+  void arm(std::chrono::milliseconds limit) { arm_until(Clock::now() + limit); }
+
+  void arm_until(Clock::time_point deadline) {
     std::uint64_t armed = ++generation_;
-    timer_.expires_after(limit);
+    timer_.expires_at(deadline);
     timer_.async_wait([self = shared_from_this(), armed](const error_code& error) {
       // A wait that had already run out when the timer was set again is not this deadline.
       if (error || armed != self->generation_) return;
@@ -189,9 +186,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     standing_at_ = list.insert(list.end(), this);
   }
 
-  // A head that is not judged yet: its buffer counts against what all such heads may hold.
+  // A head that is not judged yet, of a connection never let in: its buffer counts against what
+  // all such heads may hold. One let in before is the host's own client's, whose head is held
+  // to its own limits alone, so that no stranger's flood can end it.
   void begin_head() {
-    if (in_heads_) return;
+    if (in_heads_ || admitted_) return;
     in_heads_ = true;
     heads_at_ = front_.heads.insert(front_.heads.end(), this);
     charge();
@@ -234,8 +233,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
       if (!within_head_budget()) return;
       return advance();
     }
-    // What the last request needed is not kept for the next.
+    // What the last request needed is not kept for the next, nor a parser before its first byte.
     give_back(buffer_);
+    reader_.reset();
     phase_ = Phase::idle;
     arm(limits().idle_timeout);
     wait_readable();
@@ -243,6 +243,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void begin_request() {
     phase_ = Phase::head;
+    if (!reader_) {
+      reader_.emplace(RequestReader::Limits{limits().max_header_bytes, limits().max_body_bytes,
+                                            limits().max_header_fields});
+    }
     // A refusal before this request's head is read answers as to HTTP/1.1, body and all.
     keep_alive_ = false;
     head_only_ = false;
@@ -315,14 +319,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
       if (auto refusal = front_.head_check(head, reader_->carries_body())) return refusal;
     }
     admitted_ = true;
-    arm(limits().body_deadline);
+    body_due_ = Clock::now() + limits().body_deadline;
+    arm_until(body_due_);
     return std::nullopt;
   }
 
+  // While it is written the write's own deadline holds; the body's still counts from the end of
+  // the head.
   void send_continue() {
     continue_sent_ = true;
     send(kContinue, [self = shared_from_this()] {
-      self->arm(self->limits().body_deadline);
+      self->arm_until(self->body_due_);
       self->wait_readable();
     });
   }
@@ -449,7 +456,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::list<Connection*>::iterator open_at_;
   Phase phase_ = Phase::idle;
   std::string buffer_;                   // received, not yet read by the reader
-  std::optional<RequestReader> reader_;  // none once no request is read any more
+  // None before a request's first byte, and once no request is read any more.
+  std::optional<RequestReader> reader_;
   // Whether a head of this connection has been let in: then it is the host's own client's.
   bool admitted_ = false;
   // Of the request being read or answered.
@@ -457,6 +465,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool head_only_ = false;
   unsigned version_ = 11;
   bool continue_sent_ = false;
+  Clock::time_point body_due_;  // the end of the body's deadline
   bool last_ = false;
   // Of the answer being written.
   std::string out_;
@@ -490,10 +499,13 @@ Connection* to_spare(HttpFront::State& state) {
   return nullptr;
 }
 
-// The front's own state outlives every handler of its I/O thread: the front stops that thread
-// before it lets go of it.
+// The front's own state outlives every handler of its I/O thread: the front runs that thread
+// until no handler is left before it lets go of it.
 void accept_next(HttpFront::State* state) {
   state->acceptor.async_accept([state](const error_code& error, tcp::socket socket) {
+    // The front is closing: a connection accepted before its acceptor was closed, whose handler
+    // runs only now, would be one that nothing closes. Its socket goes with this handler.
+    if (!state->acceptor.is_open()) return;
     if (!error) {
       error_code ignored;
       if (state->open.size() >= state->cap) {
@@ -510,7 +522,7 @@ void accept_next(HttpFront::State* state) {
         socket.non_blocking(true, ignored);
         std::make_shared<Connection>(*state, std::move(socket))->start();
       }
-    } else if (error == asio::error::operation_aborted || !state->acceptor.is_open()) {
+    } else if (error == asio::error::operation_aborted) {
       return;
     } else if (out_of_resources(error)) {
       // The waiting connections stay queued until open ones end.
@@ -531,19 +543,15 @@ void stop_accepting_and_close(HttpFront::State& state) {
   while (!state.open.empty()) state.open.front()->close_now();
 }
 
-// The descriptors the connections may take: the open-file limit, less those open now and the
-// reserve.
-std::size_t connection_cap(std::size_t reserved) {
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1;
-  const std::size_t files = limit.rlim_cur == RLIM_INFINITY ? std::size_t{1} << 20 : limit.rlim_cur;
+// The descriptors open in this process now.
+std::size_t open_descriptors() {
   std::size_t open = 0;
   std::error_code error;
   for (std::filesystem::directory_iterator entry("/proc/self/fd", error), end; !error && entry != end;
        entry.increment(error)) {
     ++open;
   }
-  return files > open + reserved + 1 ? files - open - reserved : 1;
+  return open;
 }
 
 }  // namespace
@@ -565,12 +573,18 @@ std::expected<std::unique_ptr<HttpFront>, ListenError> HttpFront::listen(std::ui
   if (!error) state->acceptor.listen(asio::socket_base::max_listen_connections, error);
   if (!error) state->port = state->acceptor.local_endpoint(error).port();
   if (error) return std::unexpected(ListenError{error.message()});
-  state->cap = connection_cap(limits.reserved_descriptors);
+  rlimit files{};
+  const std::uint64_t file_limit = ::getrlimit(RLIMIT_NOFILE, &files) != 0 ? 0
+                                   : files.rlim_cur == RLIM_INFINITY ? std::numeric_limits<std::uint64_t>::max()
+                                                                      : files.rlim_cur;
+  state->cap = connection_cap(limits, file_limit, open_descriptors());
   return std::unique_ptr<HttpFront>(new HttpFront(std::move(state)));
 }
 
 HttpFront::HttpFront(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
+// The I/O thread is not stopped but left to run out: every handler it still holds runs, and
+// finds its connection closed, so that none is left to be destroyed with the front.
 HttpFront::~HttpFront() {
   State& state = *state_;
   if (state.io_thread.joinable()) {
@@ -580,12 +594,21 @@ HttpFront::~HttpFront() {
       closed.set_value();
     });
     closed.get_future().wait();
-    state.io.stop();
+    // What a worker hands back to a connection closed meanwhile is dropped on the I/O thread.
+    state.workers.join();
+    state.keep_running.reset();
     state.io_thread.join();
   } else {
     stop_accepting_and_close(state);
+    state.workers.join();
   }
-  state.workers.join();
+}
+
+std::size_t connection_cap(const FrontLimits& limits, std::uint64_t open_file_limit, std::size_t open_descriptors) {
+  const std::uint64_t taken = std::uint64_t{open_descriptors} + limits.reserved_descriptors;
+  const std::uint64_t room = open_file_limit > taken ? open_file_limit - taken : 1;
+  const std::uint64_t most = std::max<std::size_t>(limits.max_connections, 1);
+  return static_cast<std::size_t>(std::clamp<std::uint64_t>(room, 1, most));
 }
 
 std::uint16_t HttpFront::port() const { return state_->port; }

@@ -6,9 +6,11 @@
 // Deadlines: a request must complete its head within a total time (not a time per read), its
 // body within another, an idle keep-alive connection is closed soon, and an answer's write
 // ends when the peer takes no byte of it for a while. Every refusal closes its connection and
-// gives up its parse and buffers at once. What heads not yet judged hold is bounded in all, and
-// the connections are kept below the open-file limit, with descriptors left over for the
-// program's own files: at the cap a connection that has never been let in goes first, one the
+// gives up its parse and buffers at once. What the unjudged heads of connections never let in
+// hold is bounded in all (a connection let in once is held to its own head's limits alone), a
+// connection holds no parser before a request's first byte, and the connections are at most a
+// few thousand, below the open-file limit, with descriptors left over for the program's own
+// files: at the cap one that is done goes first, then one that has never been let in, one the
 // host answered and keeps alive only when no other is left.
 #pragma once
 
@@ -42,8 +44,8 @@ struct FrontLimits {
   std::chrono::milliseconds linger_timeout{std::chrono::seconds(5)};
   std::size_t max_header_bytes = 64u << 10;
   std::size_t max_header_fields = 100;
-  // The bytes all heads not yet judged may hold together: past it, the one that has waited
-  // longest is ended.
+  // The bytes all heads not yet judged of connections never let in may hold together: past it,
+  // the one that has waited longest is ended.
   std::size_t max_unjudged_head_bytes = 16u << 20;
   std::size_t max_body_bytes = 64u << 20;
   std::size_t max_requests_per_connection = 1000;
@@ -52,7 +54,15 @@ struct FrontLimits {
   // Descriptors under the open-file limit that connections never take: the files a command
   // opens, a page being sent, the descriptors the program opens later.
   std::size_t reserved_descriptors = 128;
+  // The connections open at once, whatever the open-file limit (which may be half a million):
+  // each costs its socket and a little memory even while it says nothing.
+  std::size_t max_connections = 4096;
 };
+
+// The connections a front keeps open at once under an open-file limit (the largest value for
+// none) with `open_descriptors` open already: at most max_connections, the reserve left over,
+// and at least one.
+std::size_t connection_cap(const FrontLimits& limits, std::uint64_t open_file_limit, std::size_t open_descriptors);
 
 // An answer's body that is a file: the front reads `length` bytes of it from the start, one
 // bounded piece at a time, after the answer's head, and closes it once sent. A file that ends

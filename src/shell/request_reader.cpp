@@ -195,11 +195,14 @@ RequestReader::Step RequestReader::refuse(Refusal refusal) {
 namespace {
 
 // What the parser cannot tell from the head, or lets through: RFC 9112 sections 3.2 (one
-// Host), 3.2.1 (a path, the one form this host serves) and 6.1 (only the codings it reads;
-// Beast reads a body of any other as if there were none).
+// Host), 3.2.1 (a path and its query, the one form this host serves: a fragment is never sent,
+// and a "#" would let the path and the query be read two ways) and 6.1 (only the codings it
+// reads; Beast reads a body of any other as if there were none).
 std::optional<Refusal> refusal_of_accepted_head(const ServedRequest& head) {
   const std::string_view target = head.target();
-  if (!target.starts_with('/')) return bad_request("the request target is not a path.");
+  if (!target.starts_with('/') || target.find('#') != std::string_view::npos) {
+    return bad_request("the request target is not a path.");
+  }
   const std::size_t hosts = head.count(http::field::host);
   if (hosts != 1) return bad_request(hosts == 0 ? "no Host header." : "more than one Host header.");
   const std::size_t codings = head.count(http::field::transfer_encoding);

@@ -6,9 +6,9 @@
 // version other than HTTP/1.0 and HTTP/1.1), control characters in values, and conflicting
 // lengths; on top of that a head's lines end in CRLF (a bare CR or LF is refused as soon as it
 // arrives), empty lines before a request line are skipped, a head holds at most 100 fields, a
-// request needs one Host, a path as its target, and no transfer coding but chunked, and a
-// chunked body needs chunk extensions of the grammar and no trailer fields. However the bytes
-// are cut into arrivals, the steps end alike.
+// request needs one Host, a path (with its query, without a fragment) as its target, and no
+// transfer coding but chunked, and a chunked body needs chunk extensions of the grammar and no
+// trailer fields. However the bytes are cut into arrivals, the steps end alike.
 #pragma once
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 // The front (http_front.hpp) reads every connection, each request once with Beast's parser, and
 // judges each head (served_admission.hpp) before its body is read; its workers hand the whole
-// requests here. Every handler that acts judges the request it runs by the same rule again,
-// then answers it from memory, but for a page of the manual, whose open file the front sends.
-// A command call is posted to the event-loop thread and the worker waits for the one answer.
+// requests to the routes (served_routes.hpp), which judge each again and run it on the host's
+// services. A command call is posted to the event-loop thread and the worker waits for the one
+// answer.
 #include "shell/serve_host.hpp"
 
 #include <glib-unix.h>
@@ -25,13 +25,11 @@
 #include "shell/http_front.hpp"
 #include "shell/ipc_router.hpp"
 #include "shell/manual_files.hpp"
-#include "shell/served_admission.hpp"
+#include "shell/served_routes.hpp"
 #include "shell/startup.hpp"
 
 namespace kestrum::shell {
 namespace {
-
-constexpr std::string_view kIpcPrefix = "/ipc/";
 
 std::string random_token() {
   std::uint8_t bytes[16];
@@ -54,118 +52,33 @@ std::optional<std::size_t> parse_byte_count(std::string_view text) {
   return value;
 }
 
-Exchange answer_with(unsigned status, std::string_view content_type, std::string body) {
-  Exchange exchange;
-  exchange.answer.result(status);
-  exchange.answer.set(http::field::content_type, content_type);
-  exchange.answer.body() = std::move(body);
-  return exchange;
-}
-
-struct ServeHost {
-  const ApplicationContext& context;
-  RunningApplication& running;
-  Admission admission;
+// The host's own services: the embedded page, the manual of the program's resource folder, and
+// the dispatcher on the event-loop thread, whose one answer a worker waits for.
+ServedServices host_services(const ApplicationContext& context, RunningApplication& running) {
   // Found once: the program does not move while it serves.
-  std::expected<std::filesystem::path, app::FolderUnavailable> resources = program_resource_dir();
-
-  Exchange handle(ServedRequest request) {
-    switch (route_of(request)) {
-      case Route::page:
-        return unframed(serve_asset_request(request));
-      case Route::manual_folder:
-        return unframed(redirect_to_manual(request));
-      case Route::manual:
-        return unframed(serve_manual_request(request));
-      case Route::command:
-        return serve_command(std::move(request));
-      case Route::unserved:
-        break;
-    }
-    // Refused at its head already.
-    return refusal_exchange(admission.refusal(request).value_or(unserved_method()));
-  }
-
-  // A page of another origin, even 127.0.0.1 on another port, would send the page's cookie
-  // with the requests of a frame: no browser may show the page or the manual in one.
-  static Exchange unframed(Exchange exchange) {
-    exchange.answer.set("X-Frame-Options", "DENY");
-    return exchange;
-  }
-
-  std::optional<Exchange> refused(const ServedRequest& request) const {
-    if (auto refusal = admission.refusal(request)) return refusal_exchange(*refusal);
-    return std::nullopt;
-  }
-
-  Exchange serve_asset_request(const ServedRequest& request) {
-    if (auto refusal = refused(request)) return std::move(*refusal);
-    AssetResponse asset = serve_asset(*context.assets, context.served_policy, "", request.target());
-    Exchange exchange = answer_with(static_cast<unsigned>(asset.status), asset.content_type, std::move(asset.body));
-    exchange.answer.set(http::field::access_control_allow_origin, admission.origin);
-    if (asset.policy) exchange.answer.set("Content-Security-Policy", *asset.policy);
-    if (admission.opened_by_printed_url(request)) {
-      exchange.answer.set(http::field::set_cookie, std::string(kTokenCookie) + "=" + admission.token +
-                                                       "; HttpOnly; SameSite=Strict; Path=/");
-    }
-    return exchange;
-  }
-
-  // The manual's pages, for the browser that shows this page: the desktop's opener may not
-  // exist here, or be on another machine than the browser. The page's file goes to the front,
-  // which sends it in bounded pieces after the head.
-  Exchange serve_manual_request(const ServedRequest& request) {
-    if (auto refusal = refused(request)) return std::move(*refusal);
-    ManualPage page = resources ? open_manual_page(*resources, request_path(request))
-                                : ManualPage{404, "text/plain",
-                                             std::string(app::kManualUnresolvedPrefix) + resources.error().reason + "\n"};
-    Exchange exchange = answer_with(static_cast<unsigned>(page.status), page.content_type, std::move(page.body));
-    exchange.answer.set("X-Content-Type-Options", "nosniff");
-    if (page.status != 200) return exchange;
-    // The manual has no script; none may run beside the command channel of this origin.
-    exchange.answer.set("Content-Security-Policy",
-                        "default-src 'none'; style-src 'self'; img-src 'self'; frame-ancestors 'none'");
-    exchange.file = BodySource{std::move(page.file), page.length};
-    return exchange;
-  }
-
-  // The manual's folder without its slash: its index's relative links ("en.html") would
-  // otherwise resolve beside it, at the page's root.
-  Exchange redirect_to_manual(const ServedRequest& request) {
-    if (auto refusal = refused(request)) return std::move(*refusal);
-    Exchange exchange;
-    exchange.answer.result(http::status::moved_permanently);
-    exchange.answer.set(http::field::location, kManualPrefix);
-    return exchange;
-  }
-
-  Exchange serve_command(ServedRequest request) {
-    if (auto refusal = refused(request)) return std::move(*refusal);
-    // The decoded name is repaired as the window host's is, so that no answer carries invalid
-    // UTF-8.
-    std::string name = request_path(request);
-    if (!name.starts_with(kIpcPrefix) || name.size() == kIpcPrefix.size()) {
-      return answer_with(404, "text/plain", "Not Found: a command is called as POST /ipc/<command>.\n");
-    }
-    name.erase(0, kIpcPrefix.size());
-    auto answer = std::make_shared<std::promise<app::CommandAnswer>>();
-    auto future = answer->get_future();
-    post_to_event_loop([this, name = std::move(name), body = std::move(request.body()), answer] {
-      route_call(*running.dispatcher, answer_open_dialog_from_environment, name, body,
-                 [answer](app::CommandAnswer a) { answer->set_value(std::move(a)); });
-    });
-    app::CommandAnswer result = future.get();
-    switch (result.kind) {
-      case app::CommandAnswer::Kind::json:
-        return answer_with(200, "application/json", std::move(result.body));
-      case app::CommandAnswer::Kind::bytes:
-        return answer_with(200, "application/octet-stream", std::move(result.body));
-      case app::CommandAnswer::Kind::error:
-        break;
-    }
-    return answer_with(400, "application/json", std::move(result.body));
-  }
-};
+  auto resources = std::make_shared<const std::expected<std::filesystem::path, app::FolderUnavailable>>(
+      program_resource_dir());
+  return ServedServices{
+      [&context](std::string_view target) {
+        return serve_asset(*context.assets, context.served_policy, "", target);
+      },
+      [resources](std::string_view path) {
+        if (!*resources) {
+          return ManualPage{404, "text/plain",
+                            std::string(app::kManualUnresolvedPrefix) + resources->error().reason + "\n"};
+        }
+        return open_manual_page(**resources, path);
+      },
+      [&running](std::string name, std::string arguments) {
+        auto answer = std::make_shared<std::promise<app::CommandAnswer>>();
+        auto future = answer->get_future();
+        post_to_event_loop([&running, name = std::move(name), arguments = std::move(arguments), answer] {
+          route_call(*running.dispatcher, answer_open_dialog_from_environment, name, arguments,
+                     [answer](app::CommandAnswer a) { answer->set_value(std::move(a)); });
+        });
+        return future.get();
+      }};
+}
 
 }  // namespace
 
@@ -174,12 +87,14 @@ int run_serve_host(const ApplicationContext& context, RunningApplication& runnin
   raise_open_file_limit();
   FrontLimits limits;
   limits.max_body_bytes = app::kMaxRequestBodyBytes;
-  // A test lowers what unjudged heads may hold together, to meet it with a few connections.
+  // A test lowers what strangers' unjudged heads may hold together, to meet it with a few
+  // connections.
   if (const char* budget = std::getenv("KESTRUM_SERVE_HEAD_BUDGET")) {
     if (const auto bytes = parse_byte_count(budget)) limits.max_unjudged_head_bytes = *bytes;
   }
-  // Its address is known once the front listens, and is set before the front starts.
-  auto& host = *new ServeHost{context, running, Admission{random_token(), {}, {}}};  // lives until the process ends
+  // Lives until the process ends. Its address is known once the front listens, and is set
+  // before the front starts.
+  auto& host = *new ServedRoutes{Admission{random_token(), {}, {}}, host_services(context, running)};
   auto front = HttpFront::listen(
       port.value_or(0), limits, [&host](ServedRequest request) { return host.handle(std::move(request)); },
       [&host](const ServedRequest& head, bool carries_body) { return host.admission.judge_head(head, carries_body); },

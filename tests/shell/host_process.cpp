@@ -102,9 +102,16 @@ std::optional<std::string> HostProcess::read_line(std::chrono::milliseconds limi
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return std::nullopt;
     pollfd fd{output_, POLLIN, 0};
-    if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+    int ready = 0;
+    do {
+      ready = poll(&fd, 1, static_cast<int>(left.count()));
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0) return std::nullopt;
     char chunk[65536];
-    ssize_t got = ::read(output_, chunk, sizeof chunk);
+    ssize_t got = 0;
+    do {
+      got = ::read(output_, chunk, sizeof chunk);
+    } while (got < 0 && errno == EINTR);
     if (got <= 0) return std::nullopt;
     buffer_.append(chunk, static_cast<std::size_t>(got));
   }
@@ -113,7 +120,8 @@ std::optional<std::string> HostProcess::read_line(std::chrono::milliseconds limi
 void HostProcess::write(const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
-    ssize_t put = ::write(input_, text.data() + done, text.size() - done);
+    const ssize_t put = ::write(input_, text.data() + done, text.size() - done);
+    if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return;
     done += static_cast<std::size_t>(put);
   }

@@ -1,6 +1,7 @@
 // Requests written by hand, answers read by Beast's response parser from the bytes a poll-bounded
 // recv gives; a connection the server closed while it was idle is noticed before the next
-// request and opened again.
+// request and opened again. Every socket call is repeated when a signal interrupts it; a
+// connect that one interrupts goes on by itself, and is waited for.
 #include "http_client.hpp"
 
 #include <netinet/in.h>
@@ -16,11 +17,14 @@
 #include <limits>
 #include <strings.h>
 
+#include "platform/retry_interrupted.hpp"
+
 namespace kestrum::testing {
 namespace {
 
 namespace http = boost::beast::http;
 using Clock = std::chrono::steady_clock;
+using platform::retry_interrupted;
 
 bool same_name(std::string_view a, std::string_view b) {
   return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
@@ -29,10 +33,9 @@ bool same_name(std::string_view a, std::string_view b) {
 // Bytes into `bytes` before `deadline`: false at its end, at the peer's close or on an error.
 bool receive(int fd, std::string& bytes, Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  pollfd waiting{fd, POLLIN, 0};
-  if (left <= 0 || ::poll(&waiting, 1, static_cast<int>(left)) <= 0) return false;
+  if (left <= 0 || poll_one(fd, POLLIN, static_cast<int>(left)) <= 0) return false;
   char chunk[65536];
-  const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+  const ssize_t got = receive_some(fd, chunk, sizeof chunk);
   if (got <= 0) return false;
   bytes.append(chunk, static_cast<std::size_t>(got));
   return true;
@@ -65,6 +68,15 @@ bool read_answer(int fd, std::string& unread, Parser& parser, Clock::time_point 
 
 }  // namespace
 
+int poll_one(int fd, short events, int milliseconds) {
+  pollfd waiting{fd, events, 0};
+  return retry_interrupted([&] { return ::poll(&waiting, 1, milliseconds); });
+}
+
+ssize_t receive_some(int fd, char* into, std::size_t most, int flags) {
+  return retry_interrupted([&] { return ::recv(fd, into, most, flags); });
+}
+
 std::string Answer::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
     if (same_name(key, name)) return value;
@@ -87,15 +99,22 @@ int connect_loopback(int port) {
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
+    int error = errno;
+    if (error == EINTR) {
+      socklen_t size = sizeof error;
+      if (poll_one(fd, POLLOUT, 20000) != 1 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = -1;
+    }
+    if (error != 0) {
+      ::close(fd);
+      return -1;
+    }
   }
   return fd;
 }
 
 bool send_all(int fd, std::string_view text) {
   while (!text.empty()) {
-    ssize_t put = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+    const ssize_t put = retry_interrupted([&] { return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL); });
     if (put <= 0) return false;
     text.remove_prefix(static_cast<std::size_t>(put));
   }
@@ -107,10 +126,9 @@ std::string read_until_closed(int fd, std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    pollfd waiting{fd, POLLIN, 0};
-    if (left <= 0 || ::poll(&waiting, 1, static_cast<int>(left)) <= 0) return text + "<still open>";
+    if (left <= 0 || poll_one(fd, POLLIN, static_cast<int>(left)) <= 0) return text + "<still open>";
     char chunk[4096];
-    ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+    const ssize_t got = receive_some(fd, chunk, sizeof chunk);
     if (got <= 0) return text;
     text.append(chunk, static_cast<std::size_t>(got));
   }
@@ -125,9 +143,8 @@ std::string exchange_once(int port, std::string_view request, std::chrono::milli
 }
 
 bool closed_by_server(int fd) {
-  pollfd waiting{fd, POLLIN, 0};
   char byte;
-  return ::poll(&waiting, 1, 0) == 1 && ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
+  return poll_one(fd, POLLIN, 0) == 1 && receive_some(fd, &byte, 1, MSG_DONTWAIT) <= 0;
 }
 
 struct HttpClient::Request {
@@ -148,8 +165,7 @@ bool HttpClient::connected() {
   if (fd_ >= 0) {
     // An idle connection that has anything to read was closed by the server (or holds bytes
     // no request asked for): either way it is done with.
-    pollfd waiting{fd_, POLLIN, 0};
-    if (unread_.empty() && ::poll(&waiting, 1, 0) == 0) return true;
+    if (unread_.empty() && poll_one(fd_, POLLIN, 0) == 0) return true;
     ::close(fd_);
     fd_ = -1;
     unread_.clear();

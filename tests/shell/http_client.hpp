@@ -1,9 +1,12 @@
 // A small HTTP/1.1 client for the served host's tests and benchmarks: one keep-alive
 // connection on plain sockets, opened again when the server has closed it, every wait bounded;
-// answers read by Boost.Beast's parser.
+// answers read by Boost.Beast's parser. Every call here is repeated when a signal interrupts it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,6 +27,10 @@ struct Answer {
   bool has_header(std::string_view name) const;
 };
 
+// poll() of one descriptor: its count of ready descriptors (0 or 1), or -1.
+int poll_one(int fd, short events, int milliseconds);
+// recv(): the bytes read, 0 at the peer's close, or -1.
+ssize_t receive_some(int fd, char* into, std::size_t most, int flags = 0);
 // A connected loopback socket, or -1.
 int connect_loopback(int port);
 bool send_all(int fd, std::string_view text);

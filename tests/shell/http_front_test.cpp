@@ -1,18 +1,25 @@
 // The front on fronts of the tests' own, with short deadlines and small limits: an answer's
 // write ends when the peer has taken no byte of it for the write stall, never because the
-// whole answer takes a reader that keeps reading longer; at the connection cap the connections
-// never let in go first, the oldest first, and one the host answered and keeps alive only when
-// none is left; what unjudged heads hold is bounded in all; the time the front reads its own
-// file is not the peer's; and a front that is let go of stops what it started.
+// whole answer takes a reader that keeps reading longer; the connections are a few thousand at
+// most, whatever the open-file limit; at the cap those that are done go first, then those
+// never let in, the oldest first, and one the host answered and keeps alive only when none is
+// left; what strangers' unjudged heads hold is bounded in all; a body's deadline counts from
+// the end of its head; the time the front reads its own file is not the peer's; and a front
+// that is let go of, even while clients connect, closes all it accepted and stops what it
+// started.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -72,9 +79,8 @@ std::size_t read_slowly(int fd, std::size_t piece, std::chrono::milliseconds pau
   std::string chunk(piece, '\0');
   std::size_t total = 0;
   for (;;) {
-    pollfd waiting{fd, POLLIN, 0};
-    if (::poll(&waiting, 1, 20000) <= 0) return total;
-    const ssize_t got = ::recv(fd, chunk.data(), chunk.size(), 0);
+    if (testing::poll_one(fd, POLLIN, 20000) <= 0) return total;
+    const ssize_t got = testing::receive_some(fd, chunk.data(), chunk.size());
     if (got <= 0) return total;
     total += static_cast<std::size_t>(got);
     std::this_thread::sleep_for(pause);
@@ -87,10 +93,8 @@ bool ended_by_server(int fd) {
   std::string chunk(1u << 20, '\0');
   const auto until = Clock::now() + 300ms;
   while (Clock::now() < until) {
-    pollfd waiting{fd, POLLIN, 0};
-    if (::poll(&waiting, 1, 50) <= 0) continue;
-    const ssize_t got = ::recv(fd, chunk.data(), chunk.size(), 0);
-    if (got <= 0) return true;
+    if (testing::poll_one(fd, POLLIN, 50) <= 0) continue;
+    if (testing::receive_some(fd, chunk.data(), chunk.size()) <= 0) return true;
   }
   return false;
 }
@@ -226,6 +230,19 @@ FrontLimits capped_at(std::size_t connections) {
   return limits;
 }
 
+// Reads one answer of the start_front handler with a body of `body` bytes.
+bool read_answer(int fd, std::size_t body) {
+  std::string answer;
+  while (answer.find(std::string(body, 'k')) == std::string::npos) {
+    if (testing::poll_one(fd, POLLIN, 2000) != 1) return false;
+    char chunk[512];
+    const ssize_t got = testing::receive_some(fd, chunk, sizeof chunk);
+    if (got <= 0) return false;
+    answer.append(chunk, static_cast<std::size_t>(got));
+  }
+  return answer.starts_with("HTTP/1.1 200 OK\r\n");
+}
+
 // At the cap, the connections never let in are closed for new ones, the oldest first; a
 // connection the host answered, idle between its requests, stays and is answered again.
 TEST(HttpFront, AtTheCapStrangersGoOldestFirstAndTheHostsOwnConnectionStays) {
@@ -236,13 +253,7 @@ TEST(HttpFront, AtTheCapStrangersGoOldestFirstAndTheHostsOwnConnectionStays) {
   const int own = testing::connect_loopback(front->port());
   ASSERT_GE(own, 0);
   ASSERT_TRUE(testing::send_all(own, kLetIn));
-  std::string answers;
-  while (answers.find("kkkkkkkkkk") == std::string::npos) {
-    char chunk[512];
-    const ssize_t got = ::recv(own, chunk, sizeof chunk, 0);
-    ASSERT_GT(got, 0);
-    answers.append(chunk, static_cast<std::size_t>(got));
-  }
+  ASSERT_TRUE(read_answer(own, 10));
   std::vector<int> strangers;
   for (std::size_t k = 0; k < kStrangers; ++k) {
     strangers.push_back(testing::connect_loopback(front->port()));
@@ -263,6 +274,101 @@ TEST(HttpFront, AtTheCapStrangersGoOldestFirstAndTheHostsOwnConnectionStays) {
   EXPECT_EQ(closed, std::string(kStrangers - kept, 'x') + std::string(kept, '.'));
   EXPECT_GE(kept, kCap - 5);
   EXPECT_LT(kept, kCap);
+}
+
+// The connections open at once are at most 4,096, under an open-file limit of half a million
+// (as systemd gives) as under 20,000; below that, the limit less those open and the reserve;
+// and never none.
+TEST(HttpFront, TheConnectionCapIsAFewThousandWhateverTheOpenFileLimit) {
+  struct Case {
+    std::uint64_t file_limit;
+    std::size_t open;
+    std::size_t cap;
+  };
+  const FrontLimits limits;  // 4,096 connections, 128 descriptors in reserve
+  const Case cases[] = {
+      {524288, 20, 4096},
+      {20000, 20, 4096},
+      {std::numeric_limits<std::uint64_t>::max(), 20, 4096},
+      {4096 + 148, 20, 4096},
+      {4096 + 147, 20, 4095},
+      {1500, 20, 1352},
+      {1024, 1000, 1},
+      {0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(connection_cap(limits, c.file_limit, c.open), c.cap) << c.file_limit << " files, " << c.open << " open";
+  }
+}
+
+// Whether the server has let go of a connection it was done with, whose sending side it had
+// already shut: a byte sent to a socket it closed is answered with a reset, which a lingering
+// one reads and drops. The bytes go to all first, so that one wait serves them all; the
+// sockets send without Nagle's wait, which would hold a byte until the last was acknowledged.
+std::string let_go(const std::vector<int>& fds) {
+  for (int fd : fds) testing::send_all(fd, "x");
+  std::this_thread::sleep_for(30ms);
+  std::string row;
+  for (int fd : fds) row += testing::poll_one(fd, 0, 0) == 1 ? 'x' : '.';
+  return row;
+}
+
+// At the cap, each new connection closes one that is done (its answer sent, waiting for its
+// peer to close), the oldest first, then one never let in, the oldest first, and never one the
+// host answered and keeps alive while another is left. They were opened the host's own first
+// and the done last, so that closing by age alone would go the other way.
+TEST(HttpFront, AtTheCapTheDoneGoFirstThenStrangersAndTheHostsOwnLast) {
+  constexpr std::size_t kEach = 4;
+  constexpr std::size_t kNewcomers = 2 * kEach + 2;
+  FrontLimits limits;
+  limits.max_connections = 3 * kEach;
+  // Nothing ends by its own deadline while the test looks.
+  limits.idle_timeout = limits.linger_timeout = 30s;
+  const auto front = start_front(limits, 10);
+  ASSERT_TRUE(front);
+  auto connect = [&] {
+    const int fd = testing::connect_loopback(front->port());
+    EXPECT_GE(fd, 0);
+    return fd;
+  };
+  std::vector<int> own, strangers, done, newcomers;
+  for (std::size_t k = 0; k < kEach; ++k) {
+    own.push_back(connect());
+    ASSERT_TRUE(testing::send_all(own.back(), kLetIn));
+    ASSERT_TRUE(read_answer(own.back(), 10));
+  }
+  for (std::size_t k = 0; k < kEach; ++k) strangers.push_back(connect());
+  std::this_thread::sleep_for(50ms);
+  for (std::size_t k = 0; k < kEach; ++k) {
+    done.push_back(connect());
+    int one = 1;
+    ::setsockopt(done.back(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    ASSERT_TRUE(testing::send_all(done.back(), "GET / HTTP/1.1\r\nHost: out\r\n\r\n"));
+    ASSERT_TRUE(testing::read_until_closed(done.back(), 2000ms).starts_with("HTTP/1.1 403 ")) << k;
+  }
+  auto closed = [](const std::vector<int>& fds) {
+    std::string row;
+    for (int fd : fds) row += testing::closed_by_server(fd) ? 'x' : '.';
+    return row;
+  };
+  auto row_of = [](std::size_t ended) { return std::string(ended, 'x') + std::string(kEach - ended, '.'); };
+  EXPECT_EQ(let_go(done) + closed(strangers) + closed(own), std::string(3 * kEach, '.'));
+  for (std::size_t n = 1; n <= kNewcomers; ++n) {
+    newcomers.push_back(connect());
+    std::this_thread::sleep_for(50ms);
+    const std::string expected = row_of(std::min(n, kEach)) + row_of(std::clamp(n, kEach, 2 * kEach) - kEach) +
+                                 row_of(0);
+    EXPECT_EQ(let_go(done) + closed(strangers) + closed(own), expected) << n << " newcomers";
+  }
+  // Past the strangers that were there, the newcomers go, the oldest first.
+  EXPECT_EQ(closed(newcomers), std::string(kNewcomers - 2 * kEach, 'x') + std::string(2 * kEach, '.'));
+  for (int fd : own) {
+    EXPECT_TRUE(testing::send_all(fd, kLetIn));
+    EXPECT_TRUE(read_answer(fd, 10));
+  }
+  for (const auto* fds : {&own, &strangers, &done, &newcomers}) {
+    for (int fd : *fds) ::close(fd);
+  }
 }
 
 // Unfinished heads together hold no more than their budget: past it, the one that began first
@@ -305,11 +411,96 @@ TEST(HttpFront, AFrontLetGoOfClosesItsConnectionsAndItsPort) {
   ASSERT_GE(idle, 0);
   ASSERT_TRUE(testing::exchange_once(port, "GET / HTTP/1.1\r\nHost: in\r\nConnection: close\r\n\r\n").starts_with("HTTP/1.1"));
   front.reset();
-  pollfd waiting{idle, POLLIN, 0};
-  EXPECT_EQ(::poll(&waiting, 1, 1000), 1);
+  EXPECT_EQ(testing::poll_one(idle, POLLIN, 1000), 1);
   EXPECT_TRUE(testing::closed_by_server(idle));
   ::close(idle);
   EXPECT_LT(testing::connect_loopback(port), 0) << "the port still accepts";
+}
+
+// A body must be whole within its deadline of the end of its head, whether or not its client
+// waited for 100 Continue first: one that trickles in, a byte far within any pause a deadline
+// would allow, is ended then, and one that comes within it is answered.
+TEST(HttpFront, ABodysDeadlineCountsFromTheEndOfItsHead) {
+  constexpr auto kBodyDeadline = 800ms;
+  constexpr auto kTrickle = 40ms;
+  FrontLimits limits;
+  limits.body_deadline = kBodyDeadline;
+  const auto front = start_front(limits, 10);
+  ASSERT_TRUE(front);
+  for (const bool expects_continue : {false, true}) {
+    for (const std::size_t body : {std::size_t{10}, std::size_t{100}}) {
+      const int fd = testing::connect_loopback(front->port());
+      ASSERT_GE(fd, 0);
+      ASSERT_TRUE(testing::send_all(fd, "POST / HTTP/1.1\r\nHost: in\r\n" +
+                                            std::string(expects_continue ? "Expect: 100-continue\r\n" : "") +
+                                            "Content-Length: " + std::to_string(body) + "\r\n\r\n"));
+      const auto head_sent = Clock::now();
+      if (expects_continue) {
+        const std::string interim = "HTTP/1.1 100 Continue\r\n\r\n";
+        std::string received(interim.size(), '\0');
+        ASSERT_EQ(testing::poll_one(fd, POLLIN, 2000), 1);
+        ASSERT_EQ(testing::receive_some(fd, received.data(), received.size(), MSG_WAITALL),
+                  static_cast<ssize_t>(interim.size()));
+        ASSERT_EQ(received, interim);
+      }
+      // Sent a byte at a time until the body is whole or the server has ended the connection.
+      bool ended = false;
+      for (std::size_t sent = 0; sent < body && !ended; ++sent) {
+        std::this_thread::sleep_for(kTrickle);
+        ended = testing::closed_by_server(fd) || !testing::send_all(fd, "x");
+      }
+      const std::string rest = testing::read_until_closed(fd, 2000ms);
+      const auto took = Clock::now() - head_sent;
+      ::close(fd);
+      const std::string what = std::to_string(body) + " bytes" + (expects_continue ? " after 100 Continue" : "");
+      if (body * kTrickle < kBodyDeadline) {
+        EXPECT_FALSE(ended) << what;
+        EXPECT_TRUE(rest.starts_with("HTTP/1.1 200 OK\r\n")) << what << ": " << rest;
+      } else {
+        EXPECT_TRUE(ended || rest.empty()) << what << ": " << rest;
+        EXPECT_GE(took, kBodyDeadline) << what;
+        EXPECT_LT(took, kBodyDeadline + 500ms) << what;
+      }
+    }
+  }
+}
+
+// A front let go of while four clients connect as fast as they can, half of them calling,
+// closes every connection it accepted, even one whose accept had completed when its acceptor
+// closed and whose handler runs after, and leaves nothing of its own behind for the handlers
+// that are left: round after round, each let go of a few milliseconds after it started.
+TEST(HttpFront, AFrontLetGoOfWhileClientsConnectClosesAllItAccepted) {
+  constexpr int kRounds = 20;
+  constexpr auto kBound = 20s;
+  const auto began = Clock::now();
+  int rounds = 0;
+  std::atomic<std::size_t> connections{0};
+  for (; rounds < kRounds && Clock::now() - began < kBound; ++rounds) {
+    auto front = start_front(FrontLimits{}, 10);
+    ASSERT_TRUE(front);
+    const std::uint16_t port = front->port();
+    std::atomic<bool> done{false};
+    std::vector<std::thread> clients;
+    for (int k = 0; k < 4; ++k) {
+      clients.emplace_back([&, k] {
+        while (!done) {
+          const int fd = testing::connect_loopback(port);
+          if (fd < 0) continue;
+          ++connections;
+          if (k % 2 == 1) testing::send_all(fd, kLetIn);
+          ::close(fd);
+        }
+      });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 + rounds % 8));
+    front.reset();
+    done = true;
+    for (auto& client : clients) client.join();
+    EXPECT_LT(testing::connect_loopback(port), 0) << "round " << rounds << ": the port still accepts";
+  }
+  std::printf("%d fronts let go of while four clients connected, %zu connections made, in %.1f s\n", rounds,
+              connections.load(), std::chrono::duration<double>(Clock::now() - began).count());
+  EXPECT_GE(rounds, 5);
 }
 
 }  // namespace

@@ -88,6 +88,13 @@ TEST(RequestReader, TheRequestLineIsOneTokenOneTargetAndHttp1) {
       {"POST http://127.0.0.1/ipc/x HTTP/1.1", false},
       {"OPTIONS * HTTP/1.1", false},
       {"", false},
+      // A target is a path and its query: a fragment is never sent, and would let the path and
+      // the query be read two ways.
+      {"GET /?token=t HTTP/1.1", true},
+      {"GET /#x?token=t HTTP/1.1", false},
+      {"GET /?token=t#x HTTP/1.1", false},
+      {"GET /manual/#x HTTP/1.1", false},
+      {"POST /ipc/x# HTTP/1.1", false},
   };
   for (const Case& c : cases) {
     const Reading reading = read_both_ways(std::string(c.line) + "\r\nHost: a\r\n\r\n");
@@ -248,7 +255,9 @@ TEST(RequestReader, EmptyLinesBeforeARequestAreSkippedAndEveryLineEndsInCrlf) {
     const Reading reading = read_both_ways(c.bytes);
     EXPECT_EQ(reading.requests.size(), c.requests) << c.what;
     ASSERT_EQ(reading.refusal.has_value(), c.refused) << c.what;
-    if (c.refused) EXPECT_EQ(*reading.refusal, (Refusal{400, "Bad Request: a line of the head does not end in CRLF."})) << c.what;
+    if (c.refused) {
+      EXPECT_EQ(*reading.refusal, (Refusal{400, "Bad Request: a line of the head does not end in CRLF."})) << c.what;
+    }
   }
 }
 

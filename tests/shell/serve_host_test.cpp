@@ -19,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <regex>
@@ -28,6 +29,7 @@
 #include "host_process.hpp"
 #include "http_client.hpp"
 #include "platform/folder_swapper.hpp"
+#include "platform/retry_interrupted.hpp"
 #include "records/project.hpp"
 #include "records/recipe.hpp"
 
@@ -324,14 +326,14 @@ TEST_F(ServeHostTest, ThePageIsAnsweredWhileSlowAndIdleClientsHoldTheirConnectio
   while (Clock::now() - begin < kPressure) {
     if (Clock::now() - begin > kPressure - std::chrono::seconds(2)) asking = false;
     for (std::size_t k = 0; k < slow.size(); ++k) waiting[k] = pollfd{slow[k].fd, POLLIN, 0};
-    ::poll(waiting.data(), waiting.size(), 100);
+    platform::retry_interrupted([&] { return ::poll(waiting.data(), waiting.size(), 100); });
     const auto now = Clock::now();
     for (std::size_t k = 0; k < slow.size(); ++k) {
       Slow& s = slow[k];
       bool gone = false;
       if (waiting[k].revents != 0) {
         char chunk[1024];
-        gone = ::recv(s.fd, chunk, sizeof chunk, MSG_DONTWAIT) <= 0;
+        gone = receive_some(s.fd, chunk, sizeof chunk, MSG_DONTWAIT) <= 0;
       }
       if (!gone && s.trickles && now >= s.next_line) {
         gone = !send_all(s.fd, "X-Slow-" + std::to_string(s.lines++) + ": 1\r\n");
@@ -403,10 +405,9 @@ TEST_F(ServeHostTest, AClientThatExpectsContinueIsAskedForItsBodyOnce) {
                                "Content-Length: 2\r\n\r\n"));
   const std::string interim = "HTTP/1.1 100 Continue\r\n\r\n";
   std::string first;
-  pollfd waiting{fd, POLLIN, 0};
-  while (first.size() < interim.size() && ::poll(&waiting, 1, 20000) > 0) {
+  while (first.size() < interim.size() && poll_one(fd, POLLIN, 20000) > 0) {
     char chunk[64];
-    ssize_t got = ::recv(fd, chunk, interim.size() - first.size(), 0);
+    const ssize_t got = receive_some(fd, chunk, interim.size() - first.size());
     if (got <= 0) break;
     first.append(chunk, static_cast<std::size_t>(got));
   }
@@ -884,8 +885,7 @@ TEST_F(ServeHostTest, IdleSocketsLeaveTheProgramItsDescriptors) {
   int closed = 0;
   for (int fd : idle) {
     char byte;
-    pollfd waiting{fd, POLLIN, 0};
-    if (::poll(&waiting, 1, 0) == 1 && ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0) ++closed;
+    if (poll_one(fd, POLLIN, 0) == 1 && receive_some(fd, &byte, 1, MSG_DONTWAIT) == 0) ++closed;
     ::close(fd);
   }
   std::printf("%d idle connections at an open-file limit of %d: calls answered in %.3f s at most; %d idle connections "
@@ -935,10 +935,9 @@ std::string read_one_answer(int fd, std::chrono::milliseconds limit) {
       if (received.size() >= head_end + 4 + body) return received;
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    pollfd waiting{fd, POLLIN, 0};
-    if (left <= 0 || ::poll(&waiting, 1, static_cast<int>(left)) <= 0) return "";
+    if (left <= 0 || poll_one(fd, POLLIN, static_cast<int>(left)) <= 0) return "";
     char chunk[65536];
-    const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+    const ssize_t got = receive_some(fd, chunk, sizeof chunk);
     if (got <= 0) return "";
     received.append(chunk, static_cast<std::size_t>(got));
   }
@@ -946,8 +945,8 @@ std::string read_one_answer(int fd, std::chrono::milliseconds limit) {
 
 // RFC 9112 and RFC 9110's small points: empty lines before a request line are skipped, a head
 // whose lines end in a bare LF is answered at once, no HEAD answer carries a body whichever
-// layer refuses it, each 431 names the limit it met, and an HTTP/1.0 client is never sent an
-// interim answer.
+// layer refuses it, each 431 names the limit it met, a target with a fragment is no path, and an
+// HTTP/1.0 client is never sent an interim answer.
 TEST_F(ServeHostTest, TheProtocolsSmallPointsHold) {
   const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
   const std::string close = "Connection: close\r\n";
@@ -981,6 +980,14 @@ TEST_F(ServeHostTest, TheProtocolsSmallPointsHold) {
        std::nullopt},
       {"a HEAD of too many fields", "HEAD / HTTP/1.1\r\n" + host + tiny_fields + "\r\n", "HTTP/1.1 431 ", std::nullopt},
       {"a HEAD from a stranger", "HEAD / HTTP/1.1\r\nHost: evil.example\r\n\r\n", "HTTP/1.1 403 ", std::nullopt},
+      // A fragment is never sent: with one, the path and the token would be read from two
+      // strings, so that the first page would set the cookie and the second be refused.
+      {"the printed URL's token after a fragment", "GET /#x?token=" + token_ + " HTTP/1.1\r\n" + host + close + "\r\n",
+       "HTTP/1.1 400 ", "Bad Request: the request target is not a path.\n"},
+      {"a fragment after the printed URL's token", "GET /?token=" + token_ + "#x HTTP/1.1\r\n" + host + close + "\r\n",
+       "HTTP/1.1 400 ", "Bad Request: the request target is not a path.\n"},
+      {"a fragment of the manual's folder", "GET /manual/#x HTTP/1.1\r\n" + admitted_lines() + close + "\r\n",
+       "HTTP/1.1 400 ", "Bad Request: the request target is not a path.\n"},
   };
   for (const Case& c : cases) {
     // Well within the 5 s a head may take: an answer that waits for it comes too late.
@@ -1000,8 +1007,7 @@ TEST_F(ServeHostTest, TheProtocolsSmallPointsHold) {
   ASSERT_GE(fd, 0);
   ASSERT_TRUE(send_all(fd, "POST /ipc/get_system_status HTTP/1.0\r\n" + admitted_lines() +
                                "Content-Type: application/json\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n"));
-  pollfd waiting{fd, POLLIN, 0};
-  EXPECT_EQ(::poll(&waiting, 1, 500), 0) << "an interim answer to HTTP/1.0";
+  EXPECT_EQ(poll_one(fd, POLLIN, 500), 0) << "an interim answer to HTTP/1.0";
   ASSERT_TRUE(send_all(fd, "{}"));
   const std::string answer = read_until_closed(fd, std::chrono::seconds(20));
   ::close(fd);
@@ -1177,6 +1183,111 @@ TEST_F(ServeHostTest, AKeptAliveConnectionOutlivesAnIdleFlood) {
               kCalls, idle.size(), kLimit, answered, closed);
   EXPECT_EQ(answered, kCalls);
   EXPECT_GE(closed, static_cast<int>(idle.size()) - kLimit);
+}
+
+// A connection the host has let in is never ended for the strangers' budget: a kept-alive
+// client that writes each head in two pieces (as a client does whose second piece waits for the
+// first one's acknowledgement) has every call answered while, between its pieces, strangers
+// pour unfinished heads of 60,000 bytes, twice a budget lowered to 1 MiB, until the budget has
+// ended one of them.
+TEST_F(ServeHostTest, AnAdmittedClientsHeadInPiecesOutlivesAFloodOfStrangersHeads) {
+  constexpr int kCalls = 30;
+  constexpr int kFloodPerCall = 40;
+  constexpr std::size_t kBudget = 1u << 20;
+  if (!raise_own_file_limit(kFloodPerCall + 200)) GTEST_SKIP() << "too few file descriptors";
+  process_->terminate();
+  ASSERT_EQ(process_->wait(), 0);
+  start(std::nullopt, std::nullopt, {{"KESTRUM_SERVE_HEAD_BUDGET", std::to_string(kBudget)}});
+
+  const int own = connect_loopback(port_);
+  ASSERT_GE(own, 0);
+  const std::string call = admitted_call("get_system_status");
+  ASSERT_TRUE(send_all(own, call));
+  ASSERT_TRUE(read_one_answer(own, std::chrono::seconds(10)).starts_with("HTTP/1.1 200 "));
+  const std::size_t cut = call.find("\r\nCookie:");
+  const std::string stranger = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\nX: " +
+                               std::string(60000 - 50, 'v');
+  int answered = 0;
+  int strangers_ended = 0;
+  for (int k = 0; k < kCalls; ++k) {
+    if (!send_all(own, call.substr(0, cut))) break;
+    // The first piece is read, and its head begun, before the strangers' heads.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::vector<int> flood;
+    for (int j = 0; j < kFloodPerCall; ++j) {
+      flood.push_back(connect_loopback(port_));
+      if (flood.back() >= 0) send_all(flood.back(), stranger);
+    }
+    // The budget is met while the head waits for its second piece.
+    for (const auto until = Clock::now() + std::chrono::seconds(5); Clock::now() < until;) {
+      if (std::any_of(flood.begin(), flood.end(), [](int fd) { return fd >= 0 && closed_by_server(fd); })) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const bool sent = send_all(own, call.substr(cut));
+    const bool ok = sent && read_one_answer(own, std::chrono::seconds(5)).starts_with("HTTP/1.1 200 ");
+    for (int fd : flood) {
+      if (fd >= 0 && closed_by_server(fd)) ++strangers_ended;
+      if (fd >= 0) ::close(fd);
+    }
+    if (!ok) break;
+    ++answered;
+  }
+  ::close(own);
+  std::printf("%d calls on one kept-alive connection, each head in two pieces around %d strangers' unfinished heads of "
+              "60,000 bytes, against a budget of %zu KiB: %d answered; %d strangers' heads ended\n",
+              kCalls, kFloodPerCall, kBudget >> 10, answered, strangers_ended);
+  EXPECT_EQ(answered, kCalls);
+  // Else the budget was not met while a head waited, and the calls show nothing.
+  EXPECT_GE(strangers_ended, answered);
+}
+
+// The connections the program holds descriptors for are a few thousand at most, whatever its
+// open-file limit: at a limit of 20,000, 6,000 idle strangers leave it holding at most 4,096
+// of them (and the one it is accepting, before the oldest is closed for it), and a call is
+// still answered.
+TEST_F(ServeHostTest, IdleStrangersHoldAFewThousandDescriptorsAtMostWhateverTheOpenFileLimit) {
+  constexpr std::uint64_t kLimit = 20000;
+  constexpr int kIdle = 6000;
+  constexpr std::size_t kCap = 4096;
+  if (!raise_own_file_limit(kIdle + 200)) GTEST_SKIP() << "too few file descriptors";
+  rlimit files{};
+  ::getrlimit(RLIMIT_NOFILE, &files);
+  if (files.rlim_max < kLimit) GTEST_SKIP() << "a hard open-file limit below " << kLimit;
+  process_->terminate();
+  ASSERT_EQ(process_->wait(), 0);
+  start(std::nullopt, kLimit);
+  auto descriptors = [&] {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/" + std::to_string(process_->pid()) + "/fd")) {
+      ++count;
+    }
+    return count;
+  };
+  // The program's own, its listening socket among them.
+  const std::size_t own = descriptors();
+  std::vector<int> idle;
+  for (int k = 0; k < kIdle; ++k) {
+    idle.push_back(connect_loopback(port_));
+    ASSERT_GE(idle.back(), 0) << "connection " << k;
+  }
+  // Until every one is accepted, the oldest closed for the newest.
+  std::size_t held = descriptors();
+  int closed = 0;
+  for (auto until = Clock::now() + std::chrono::seconds(10); Clock::now() < until;) {
+    held = std::max(held, descriptors());
+    closed = 0;
+    for (int fd : idle) closed += closed_by_server(fd) ? 1 : 0;
+    if (closed >= kIdle - static_cast<int>(kCap)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  held = std::max(held, descriptors());
+  EXPECT_EQ(call("list_projects"), "[]");
+  for (int fd : idle) ::close(fd);
+  std::printf("%d idle strangers at an open-file limit of %llu: the program holds %zu descriptors, %zu of its own; %d "
+              "strangers closed by it\n",
+              kIdle, static_cast<unsigned long long>(kLimit), held, own, closed);
+  EXPECT_LE(held, own + kCap + 1);
+  EXPECT_GE(closed, kIdle - static_cast<int>(kCap));
 }
 
 // The program placed in a folder of the test's own, with a manual the test lays out.

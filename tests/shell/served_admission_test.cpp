@@ -106,7 +106,9 @@ TEST(ServedAdmission, EveryHeadIsJudgedByItsHostOriginTokenTypeMethodAndBody) {
     if (c.status == 0 || c.status == 403 || c.status == 415) {
       const auto alone = host().refusal(whole_request(c.line, c.fields));
       EXPECT_EQ(alone.has_value(), c.status != 0) << c.what;
-      if (alone) EXPECT_EQ(*alone, *refusal) << c.what;
+      if (alone) {
+        EXPECT_EQ(*alone, *refusal) << c.what;
+      }
     }
     if (c.status == 0) {
       EXPECT_FALSE(refusal) << c.what << ": " << refusal->text;
@@ -114,11 +116,14 @@ TEST(ServedAdmission, EveryHeadIsJudgedByItsHostOriginTokenTypeMethodAndBody) {
     }
     ASSERT_TRUE(refusal) << c.what;
     EXPECT_EQ(refusal->status, c.status) << c.what;
-    if (c.text) EXPECT_EQ(refusal->text, c.text) << c.what;
+    if (c.text) {
+      EXPECT_EQ(refusal->text, c.text) << c.what;
+    }
   }
 }
 
-// The path is what comes before the query or the fragment, as the asset service reads it.
+// The path is what comes before the query, as the asset service reads it (a target with a
+// fragment is refused by the reader).
 TEST(ServedAdmission, ARequestIsRoutedByItsMethodThenItsDecodedPath) {
   struct Case {
     const char* line;
@@ -130,14 +135,13 @@ TEST(ServedAdmission, ARequestIsRoutedByItsMethodThenItsDecodedPath) {
       {"HEAD /assets/a.css HTTP/1.1", Route::page, "/assets/a.css"},
       {"GET /manual HTTP/1.1", Route::manual_folder, "/manual"},
       {"GET /manual?x HTTP/1.1", Route::manual_folder, "/manual"},
-      {"GET /manual#x HTTP/1.1", Route::manual_folder, "/manual"},
       {"GET /manual/ HTTP/1.1", Route::manual, "/manual/"},
-      {"GET /manual/en.html#a?b HTTP/1.1", Route::manual, "/manual/en.html"},
+      {"GET /manual/en.html?a=/manual/x HTTP/1.1", Route::manual, "/manual/en.html"},
       {"GET /%6danual/en.html HTTP/1.1", Route::manual, "/manual/en.html"},
       {"GET /manuals HTTP/1.1", Route::page, "/manuals"},
       {"GET /ipc/get_system_status HTTP/1.1", Route::page, "/ipc/get_system_status"},
       {"POST /ipc/get_system_status HTTP/1.1", Route::command, "/ipc/get_system_status"},
-      {"POST /ipc/get_system_status#x HTTP/1.1", Route::command, "/ipc/get_system_status"},
+      {"POST /ipc/get_system_status?x HTTP/1.1", Route::command, "/ipc/get_system_status"},
       {"POST /manual/ HTTP/1.1", Route::command, "/manual/"},
       {"PUT / HTTP/1.1", Route::unserved, "/"},
       {"get / HTTP/1.1", Route::unserved, "/"},
