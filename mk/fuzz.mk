@@ -2,8 +2,9 @@
 # for a bounded time each by `make test`: the JSON parser and record readers, the argument
 # decoding of the command dispatcher, the served host's reading of a connection's requests
 # (whole against pieces) and, through the front's own connections on loopback and the host's
-# own routes, its judgement against what each request runs and how the connection answers. Each runs FUZZ_SECONDS; the two served-host targets also stop after
-# FRAMING_FUZZ_RUNS and JUDGEMENT_FUZZ_RUNS inputs, and say how far they got.
+# own routes, its judgement against what each request runs and how the connection answers.
+# Each runs FUZZ_SECONDS; the two served-host targets also stop after FRAMING_FUZZ_RUNS and
+# JUDGEMENT_FUZZ_RUNS inputs, and say how far they got.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
 FUZZ_CXX ?= $(shell command -v clang++-14 || command -v clang++)
