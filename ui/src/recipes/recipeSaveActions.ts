@@ -9,6 +9,8 @@ import { withRecipeToken, type RecipeContext } from "./recipeContext";
 import { recipeDraftFromWorkspace, recipeSaveRequest } from "./recipeRules";
 
 const savingMessages = ["Saving a new recipe…", "Saving recipe…"];
+export const recipeRecoveryRequest =
+  "Recover the pending Workflow result before saving this Recipe. Open Run and choose Recover pending run; recovery never starts a new inspection.";
 
 async function saveWorkspaceRecipe(ctx: RecipeContext, asNew: boolean) {
   const { port, dispatch, state, say } = ctx;
@@ -29,9 +31,7 @@ async function saveWorkspaceRecipe(ctx: RecipeContext, asNew: boolean) {
     }
     if (pending !== null) {
       port.showRecoveryPrompt();
-      say(
-        "Recover the pending Workflow result before saving this Recipe. Open Run and choose Recover pending run; recovery never starts a new inspection.",
-      );
+      say(recipeRecoveryRequest);
       return;
     }
   }

@@ -5,7 +5,7 @@ import { createAutoTool } from "../auto/autoTools";
 import { settle } from "../testing/gatewayDouble";
 import { createLibraryHarness } from "../testing/libraryHarness";
 import { emptyWorkspace, roi, storedRecipe } from "../testing/libraryRecords";
-import { recipeDraftFromWorkspace, workspaceRecipeEnvelope } from "./recipeRules";
+import { libraryEntryDisabled, recipeDraftFromWorkspace, workspaceRecipeEnvelope } from "./recipeRules";
 import { translateValidationIssue } from "../kit/recipeFacts";
 import { diagnosticLine } from "./diagnosticLine";
 
@@ -324,5 +324,20 @@ describe("report outputs", () => {
     expect(h.recipe.store.getState().reportDefinition.includePdf).toBe(false);
     h.recipe.actions.setReportEnabled(true);
     expect(h.recipe.store.getState().reportDefinition).toEqual(defaultReportDefinition);
+  });
+});
+
+describe("the library entries that can be loaded", () => {
+  const batchOfLineA = { recipeId: "line-a" };
+  it.each([
+    ["an entry, no Batch", "line-b", false, false, null, false],
+    ["an entry while the tab is busy", "line-b", false, true, null, true],
+    ["an unreadable entry", "line-b", true, false, null, true],
+    ["another recipe's entry while a Batch is active", "line-b", false, false, batchOfLineA, true],
+    ["the active Batch's own recipe", "line-a", false, false, batchOfLineA, false],
+    ["the Batch's recipe while the tab is busy", "line-a", false, true, batchOfLineA, true],
+    ["the Batch's recipe, unreadable", "line-a", true, false, batchOfLineA, true],
+  ])("%s", (_name, recipeId, unreadable, busy, batch, disabled) => {
+    expect(libraryEntryDisabled({ recipeId, unreadable }, busy, batch)).toBe(disabled);
   });
 });

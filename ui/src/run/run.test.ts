@@ -62,7 +62,7 @@ function runHarness(recipe: RecipeDocument | null = storedRecipe()) {
     crypto: { randomUUID: uuid },
   });
   const store = createPanelStore(runReducer, initialRunState);
-  const shell = { globalError: null as DeferredMessage | null, applied: [] as string[], fingerprint: "f1", unsaved: false };
+  const shell = { globalError: null as DeferredMessage | null, applied: [] as string[], fingerprint: "f1", unsaved: false, recoveryAnswered: 0 };
   const port: RunPort = {
     gateway: double.gateway,
     operations,
@@ -76,6 +76,7 @@ function runHarness(recipe: RecipeDocument | null = storedRecipe()) {
       shell.globalError = m;
     },
     applyWorkspaceResults: (r) => shell.applied.push(r.runId),
+    recoveryAnswered: () => void (shell.recoveryAnswered += 1),
     jobReportInputs: () => ({ projectName: "P", inspectionResult: null, manualMeasurementResults: [], autoMeasurementResult: null, inspectionArtifacts: null, manualMeasurementArtifacts: null }),
     formatDateTime: (ms) => new Date(ms).toISOString(),
   };
@@ -292,6 +293,143 @@ describe("batches", () => {
     expect(en(h.store.getState().batchMessage)).toBe(
       "A previous Workflow run needs recovery before changing the Batch. Load the Recipe used for that run, then choose Recover pending run below.",
     );
+  });
+});
+
+// A Batch change refused for a pending run leaves its request under the batch buttons, and the
+// "Recover pending run" button, until the recovery answers.
+async function refusedBatchEnd(h: ReturnType<typeof runHarness>) {
+  const end = h.actions.endBatch();
+  h.double.take("get_batch_workspace").resolve({ activeBatch: { batchId: "B-1" }, lastBatch: null, recentBatches: [] });
+  await settle();
+  h.double.take("end_batch").reject({ code: "workflow_operation_blocks_batch_transition", message: "blocked" });
+  await end;
+  expect(en(h.store.getState().batchMessage)).toBe(
+    "A previous Workflow run needs recovery before changing the Batch. Load the Recipe used for that run, then choose Recover pending run below.",
+  );
+}
+
+describe("the recovery a Batch change asked for", () => {
+  it.each([
+    [
+      "a recovered result answers the request",
+      async (h: ReturnType<typeof runHarness>) => {
+        const recovery = h.actions.recoverPendingRun();
+        await settle();
+        const call = h.double.take("run_workflow");
+        call.resolve(runResult({ operationId: (call.args.request as { operationId: string }).operationId }));
+        (await h.finishAfterResult()).resolve(null);
+        await recovery;
+      },
+      true,
+    ],
+    [
+      "a recovery that finds nothing committed answers it",
+      async (h: ReturnType<typeof runHarness>) => {
+        const recovery = h.actions.recoverPendingRun();
+        await settle();
+        h.double.take("run_workflow").reject({ code: "workflow_result_not_committed", message: "none" });
+        await recovery;
+      },
+      true,
+    ],
+    [
+      "an outcome reconciled after the recovery found it unknown answers it",
+      async (h: ReturnType<typeof runHarness>) => {
+        const recovery = h.actions.recoverPendingRun();
+        await settle();
+        const call = h.double.take("run_workflow");
+        call.reject({ code: "workflow_operation_outcome_ambiguous", message: "Unknown." });
+        await recovery;
+        expect(h.store.getState().batchRecoveryNeeded).toBe(true);
+        const reconcile = h.actions.reconcile();
+        h.double.take("reconcile_workflow_operation").resolve({ operationId: (call.args.request as { operationId: string }).operationId, reconciledAtMs: 0 });
+        await settle();
+        h.double.take("acknowledge_workflow_operation").resolve(null);
+        await reconcile;
+      },
+      true,
+    ],
+    [
+      "an outcome still unknown leaves it",
+      async (h: ReturnType<typeof runHarness>) => {
+        const recovery = h.actions.recoverPendingRun();
+        await settle();
+        h.double.take("run_workflow").reject({ code: "workflow_operation_outcome_ambiguous", message: "Unknown." });
+        await recovery;
+      },
+      false,
+    ],
+    [
+      "a recovery that failed leaves it",
+      async (h: ReturnType<typeof runHarness>) => {
+        const recovery = h.actions.recoverPendingRun();
+        await settle();
+        h.double.take("run_workflow").reject({ code: "workflow_internal", message: "Disk full." });
+        await recovery;
+      },
+      false,
+    ],
+  ])("%s", async (_name, recover, answered) => {
+    const h = runHarness();
+    await refusedBatchEnd(h);
+    await recover(h);
+    const s = h.store.getState();
+    expect(s.batchRecoveryNeeded).toBe(!answered);
+    expect(s.batchMessage === null).toBe(answered);
+    expect(h.shell.recoveryAnswered > 0).toBe(answered);
+  });
+
+  it("a batch message written after the request stays", async () => {
+    const h = runHarness();
+    await refusedBatchEnd(h);
+    const open = h.actions.openBatchOutput("B-0");
+    h.double.take("open_batch_output").resolve(null);
+    await open;
+    const recovery = h.actions.recoverPendingRun();
+    await settle();
+    h.double.take("run_workflow").reject({ code: "workflow_result_not_committed", message: "none" });
+    await recovery;
+    expect(en(h.store.getState().batchMessage)).toBe("Opened output for B-0.");
+  });
+});
+
+describe("the Batch learnt by the recipe and project tabs", () => {
+  const active = { activeBatch: { batchId: "B-1", recipeId: "line-a" }, lastBatch: null, recentBatches: [] };
+
+  it("is stored when nothing overtook the fetch", async () => {
+    const h = runHarness();
+    const fetch = h.actions.refreshBatchWorkspace();
+    h.double.take("get_batch_workspace").resolve(active);
+    await fetch;
+    expect(h.store.getState().batchWorkspace).toEqual(active);
+  });
+
+  it.each([
+    ["a Batch end", async (h: ReturnType<typeof runHarness>) => void h.actions.endBatch()],
+    ["a run", async (h: ReturnType<typeof runHarness>) => void h.actions.run()],
+    ["a newer fetch", async (h: ReturnType<typeof runHarness>) => void h.actions.refreshReadiness()],
+  ])("is dropped when %s began meanwhile", async (_name, overtake) => {
+    const h = runHarness();
+    const fetch = h.actions.refreshBatchWorkspace();
+    const first = h.double.take("get_batch_workspace");
+    await overtake(h);
+    await settle();
+    // The later command's own workspace, when it asked for one, answers first: no Batch.
+    for (const call of h.double.waiting("get_batch_workspace")) call.resolve({ activeBatch: null, lastBatch: null, recentBatches: [] });
+    for (const call of h.double.waiting("list_workflow_run_history")) call.resolve([]);
+    await settle();
+    first.resolve(active);
+    await fetch;
+    expect(h.store.getState().batchWorkspace?.activeBatch ?? null).toBeNull();
+  });
+
+  it("is not asked for while a run is under way", async () => {
+    const h = runHarness();
+    void h.actions.run();
+    await settle();
+    await h.actions.refreshBatchWorkspace();
+    expect(h.double.sent("get_batch_workspace")).toHaveLength(0);
   });
 });
 

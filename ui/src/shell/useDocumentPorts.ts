@@ -24,6 +24,7 @@ import { browserStoreEnvironment, createWorkflowOperationStore } from "../kit/wo
 import type { ManualHook } from "../measurement/useManualMeasurement";
 import type { ProjectState } from "../projects/projectState";
 import type { ProjectsHook } from "../projects/useProjects";
+import { recipeRecoveryRequest } from "../recipes/recipeSaveActions";
 import type { RecipeState } from "../recipes/recipeState";
 import type { RecipesHook } from "../recipes/useRecipes";
 import type { RunPort } from "../run/runActions";
@@ -166,6 +167,10 @@ export function useDocumentPorts(inputs: DocumentInputs) {
         const { inspection, auto } = live.current.inputs;
         if (result.inspectionResult) inspection.store.dispatch({ type: "inspected", result: result.inspectionResult as ReferenceInspectionResult });
         if (result.autoMeasurementResult) auto.store.dispatch({ type: "resultShown", result: result.autoMeasurementResult as unknown as AutoMeasurementBatchResult });
+      },
+      recoveryAnswered: () => {
+        const recipes = attached().recipes.store;
+        if (recipes.getState().message === recipeRecoveryRequest) recipes.dispatch({ type: "messageShown", message: null });
       },
       jobReportInputs: () => {
         const { inspection, manual, auto } = live.current.inputs;
