@@ -217,6 +217,8 @@ export const workflowJourneys = {
       await expectBatchLock(page, "Batch line", "Other line");
       await libraryEntry(page, "Batch line").click();
       await waitForText("the Batch's recipe loaded", recipeMessage(page), (t) => / recipe revision \d+\. Available settings were applied\.$/.test(t));
+      // Loaded, the recipe stays locked as before.
+      await expectBatchLock(page, "Batch line", "Other line");
       await step("batch-recipe-loaded");
 
       await openTab(page, "Run");
