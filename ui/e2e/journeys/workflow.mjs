@@ -63,6 +63,16 @@ async function expectBatchLock(page, batchRecipe, otherRecipe) {
   for (const [what, control] of locked) expect(await control.isDisabled(), `${what} stays locked while the Batch is active`);
 }
 
+// A Batch of the loaded recipe started from the run tab: its id.
+async function startBatch(page) {
+  await openTab(page, "Run");
+  const start = page.getByRole("button", { name: "Start batch", exact: true });
+  await waitFor("the start button", async () => start.isEnabled(), 20000);
+  await start.click();
+  const started = await waitForText("the started batch", batchMessage(page), (t) => /^Batch \S+ is active\.$/.test(t));
+  return started.split(" ")[1];
+}
+
 async function pendingOperations(page) {
   return page.evaluate(() => window.localStorage.getItem("kestrum.pending-workflow-operations.v2"));
 }
@@ -90,12 +100,7 @@ export const workflowJourneys = {
       await drawRoi(page);
       await captureReference(page);
       await saveRecipe(page, "Batch line");
-      await openTab(page, "Run");
-      const start = page.getByRole("button", { name: "Start batch", exact: true });
-      await waitFor("the start button", async () => start.isEnabled(), 20000);
-      await start.click();
-      const started = await waitForText("the started batch", batchMessage(page), (t) => /^Batch \S+ is active\.$/.test(t));
-      const batchId = started.split(" ")[1];
+      const batchId = await startBatch(page);
       for (const tab of ["Recipe", "Project"]) {
         await openTab(page, tab);
         await page.locator(".active-batch-lock").getByText("ACTIVE BATCH LOCK").waitFor();
@@ -187,12 +192,7 @@ export const workflowJourneys = {
       // Two recipes in the library: the renamed second save is a recipe of its own, the Batch's.
       await saveRecipe(page, "Other line");
       await saveRecipe(page, "Batch line", (t) => t.startsWith("Saved new recipe"));
-      await openTab(page, "Run");
-      const start = page.getByRole("button", { name: "Start batch", exact: true });
-      await waitFor("the start button", async () => start.isEnabled(), 20000);
-      await start.click();
-      const started = await waitForText("the started batch", batchMessage(page), (t) => /^Batch \S+ is active\.$/.test(t));
-      const batchId = started.split(" ")[1];
+      const batchId = await startBatch(page);
       await waitFor("the run button", async () => runButton(page).isEnabled(), 30000);
       await runButton(page).click();
       await waitFor("the run held in its execution stage", async () => program.output().includes(heldLine), 20000);

@@ -310,70 +310,33 @@ async function refusedBatchEnd(h: ReturnType<typeof runHarness>) {
 }
 
 describe("the recovery a Batch change asked for", () => {
+  // How the core answers the recovery, and whether the operator then reconciles the outcome.
   it.each([
-    [
-      "a recovered result answers the request",
-      async (h: ReturnType<typeof runHarness>) => {
-        const recovery = h.actions.recoverPendingRun();
-        await settle();
-        const call = h.double.take("run_workflow");
-        call.resolve(runResult({ operationId: (call.args.request as { operationId: string }).operationId }));
-        (await h.finishAfterResult()).resolve(null);
-        await recovery;
-      },
-      true,
-    ],
-    [
-      "a recovery that finds nothing committed answers it",
-      async (h: ReturnType<typeof runHarness>) => {
-        const recovery = h.actions.recoverPendingRun();
-        await settle();
-        h.double.take("run_workflow").reject({ code: "workflow_result_not_committed", message: "none" });
-        await recovery;
-      },
-      true,
-    ],
-    [
-      "an outcome reconciled after the recovery found it unknown answers it",
-      async (h: ReturnType<typeof runHarness>) => {
-        const recovery = h.actions.recoverPendingRun();
-        await settle();
-        const call = h.double.take("run_workflow");
-        call.reject({ code: "workflow_operation_outcome_ambiguous", message: "Unknown." });
-        await recovery;
-        expect(h.store.getState().batchRecoveryNeeded).toBe(true);
-        const reconcile = h.actions.reconcile();
-        h.double.take("reconcile_workflow_operation").resolve({ operationId: (call.args.request as { operationId: string }).operationId, reconciledAtMs: 0 });
-        await settle();
-        h.double.take("acknowledge_workflow_operation").resolve(null);
-        await reconcile;
-      },
-      true,
-    ],
-    [
-      "an outcome still unknown leaves it",
-      async (h: ReturnType<typeof runHarness>) => {
-        const recovery = h.actions.recoverPendingRun();
-        await settle();
-        h.double.take("run_workflow").reject({ code: "workflow_operation_outcome_ambiguous", message: "Unknown." });
-        await recovery;
-      },
-      false,
-    ],
-    [
-      "a recovery that failed leaves it",
-      async (h: ReturnType<typeof runHarness>) => {
-        const recovery = h.actions.recoverPendingRun();
-        await settle();
-        h.double.take("run_workflow").reject({ code: "workflow_internal", message: "Disk full." });
-        await recovery;
-      },
-      false,
-    ],
-  ])("%s", async (_name, recover, answered) => {
+    ["a recovered result answers the request", { result: true }, true],
+    ["a recovery that finds nothing committed answers it", { error: "workflow_result_not_committed" }, true],
+    ["an outcome reconciled after the recovery found it unknown answers it", { error: "workflow_operation_outcome_ambiguous", reconcile: true }, true],
+    ["an outcome still unknown leaves it", { error: "workflow_operation_outcome_ambiguous" }, false],
+    ["a recovery that failed leaves it", { error: "workflow_internal" }, false],
+  ] as [string, { result?: boolean; error?: string; reconcile?: boolean }, boolean][])("%s", async (_name, answer, answered) => {
     const h = runHarness();
     await refusedBatchEnd(h);
-    await recover(h);
+    const recovery = h.actions.recoverPendingRun();
+    await settle();
+    const call = h.double.take("run_workflow");
+    const operationId = (call.args.request as { operationId: string }).operationId;
+    if (answer.result) {
+      call.resolve(runResult({ operationId }));
+      (await h.finishAfterResult()).resolve(null);
+    } else call.reject({ code: answer.error, message: "Answer." });
+    await recovery;
+    if (answer.reconcile) {
+      expect(h.store.getState().batchRecoveryNeeded).toBe(true);
+      const reconcile = h.actions.reconcile();
+      h.double.take("reconcile_workflow_operation").resolve({ operationId, reconciledAtMs: 0 });
+      await settle();
+      h.double.take("acknowledge_workflow_operation").resolve(null);
+      await reconcile;
+    }
     const s = h.store.getState();
     expect(s.batchRecoveryNeeded).toBe(!answered);
     expect(s.batchMessage === null).toBe(answered);
