@@ -786,8 +786,9 @@ export async function focusRingProblems(page) {
   }, regionList);
 }
 
-// Every control of the open tab in keyboard order, from the top of the page to where the focus
-// comes round again: what each shows as it takes the focus (focusRingProblems).
+// Every control of the open tab in keyboard order, once round: from wherever the keyboard's
+// focus starts until it comes back to a control already met, what each shows as it takes the
+// focus (focusRingProblems).
 export async function tabThrough(page, where, most = 400) {
   const out = [];
   // The controls met so far.
