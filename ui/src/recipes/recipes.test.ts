@@ -191,6 +191,22 @@ describe("saving a recipe", () => {
     expect(h.shell.recoveryPrompt).toBe(pending === "pending");
   });
 
+  it.each([
+    ["goes once the run station answered the recovery", false, null],
+    ["stays replaced by a message written since", true, "Enter a recipe name before saving."],
+  ])("the request to recover a refused save %s", async (_case, laterMessage, message) => {
+    const h = await loadedHarness();
+    h.shell.pending = "0b9c4f9e-2f6e-4c1a-9d3e-6b0a1c2d3e4f";
+    await h.recipe.actions.save();
+    if (laterMessage) {
+      h.shell.pending = null;
+      h.recipe.actions.editFields({ name: " " });
+      await h.recipe.actions.save();
+    }
+    h.recipe.actions.recoveryAnswered();
+    expect(h.text(h.recipe.store.getState().message)).toBe(message);
+  });
+
   it("a revision conflict keeps the loaded recipe and shows the mapped text", async () => {
     const h = await loadedHarness();
     const save = h.recipe.actions.save();

@@ -24,7 +24,6 @@ import { browserStoreEnvironment, createWorkflowOperationStore } from "../kit/wo
 import type { ManualHook } from "../measurement/useManualMeasurement";
 import type { ProjectState } from "../projects/projectState";
 import type { ProjectsHook } from "../projects/useProjects";
-import { recipeRecoveryRequest } from "../recipes/recipeSaveActions";
 import type { RecipeState } from "../recipes/recipeState";
 import type { RecipesHook } from "../recipes/useRecipes";
 import type { RunPort } from "../run/runActions";
@@ -168,10 +167,7 @@ export function useDocumentPorts(inputs: DocumentInputs) {
         if (result.inspectionResult) inspection.store.dispatch({ type: "inspected", result: result.inspectionResult as ReferenceInspectionResult });
         if (result.autoMeasurementResult) auto.store.dispatch({ type: "resultShown", result: result.autoMeasurementResult as unknown as AutoMeasurementBatchResult });
       },
-      recoveryAnswered: () => {
-        const recipes = attached().recipes.store;
-        if (recipes.getState().message === recipeRecoveryRequest) recipes.dispatch({ type: "messageShown", message: null });
-      },
+      recoveryAnswered: () => attached().recipes.actions.recoveryAnswered(),
       jobReportInputs: () => {
         const { inspection, manual, auto } = live.current.inputs;
         const project = attached().projects.store.getState();
