@@ -25,10 +25,12 @@ async function fetchBatchWorkspace(ctx: RunContext) {
 export async function refreshBatchWorkspace(ctx: RunContext) {
   if (ctx.counts.runsInFlight > 0 || ctx.state().batchTokens.length > 0) return;
   const startsBefore = ctx.counts.runStarts;
+  const fetch = (ctx.counts.batchFetches += 1);
   const before = ctx.state().batchWorkspace;
   try {
     const batchWorkspace = (await ctx.port.gateway.getBatchWorkspace()) as BatchWorkspaceSnapshot;
-    const overtaken = ctx.counts.runStarts !== startsBefore || ctx.state().batchTokens.length > 0 || ctx.state().batchWorkspace !== before;
+    const overtaken =
+      ctx.counts.runStarts !== startsBefore || fetch !== ctx.counts.batchFetches || ctx.state().batchTokens.length > 0 || ctx.state().batchWorkspace !== before;
     if (!overtaken) ctx.change({ batchWorkspace });
   } catch (error) {
     ctx.port.setGlobalError(mapCommandError(error));

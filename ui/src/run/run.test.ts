@@ -371,7 +371,8 @@ describe("the Batch learnt by the recipe and project tabs", () => {
   it.each([
     ["a Batch end", async (h: ReturnType<typeof runHarness>) => void h.actions.endBatch()],
     ["a run", async (h: ReturnType<typeof runHarness>) => void h.actions.run()],
-    ["a newer fetch", async (h: ReturnType<typeof runHarness>) => void h.actions.refreshReadiness()],
+    ["the run tab's refresh", async (h: ReturnType<typeof runHarness>) => void h.actions.refreshReadiness()],
+    ["another tab's fetch", async (h: ReturnType<typeof runHarness>) => void h.actions.refreshBatchWorkspace()],
   ])("is dropped when %s began meanwhile", async (_name, overtake) => {
     const h = runHarness();
     const fetch = h.actions.refreshBatchWorkspace();
@@ -379,12 +380,24 @@ describe("the Batch learnt by the recipe and project tabs", () => {
     await overtake(h);
     await settle();
     // The later command's own workspace, when it asked for one, answers first: no Batch.
-    for (const call of h.double.waiting("get_batch_workspace")) call.resolve({ activeBatch: null, lastBatch: null, recentBatches: [] });
+    for (const call of h.double.waiting("get_batch_workspace").filter((c) => c !== first)) call.resolve({ activeBatch: null, lastBatch: null, recentBatches: [] });
     for (const call of h.double.waiting("list_workflow_run_history")) call.resolve([]);
     await settle();
     first.resolve(active);
     await fetch;
     expect(h.store.getState().batchWorkspace?.activeBatch ?? null).toBeNull();
+  });
+
+  it("keeps the newer of two fetches when the older answers first", async () => {
+    const h = runHarness();
+    const older = h.actions.refreshBatchWorkspace();
+    const newer = h.actions.refreshBatchWorkspace();
+    const [first, second] = h.double.waiting("get_batch_workspace");
+    first.resolve({ activeBatch: null, lastBatch: null, recentBatches: [] });
+    await older;
+    second.resolve(active);
+    await newer;
+    expect(h.store.getState().batchWorkspace).toEqual(active);
   });
 
   it("is not asked for while a run is under way", async () => {
