@@ -154,10 +154,10 @@ const runTab = 6;
 // From each text size to each other one, on the tab as it stands.
 const textSizeChanges = ["large", "standard", "small", "large", "small", "standard"];
 
-// The text size and the language changed on an open tab: what was fitted to one setting (a board's
-// verdict, the counters' columns) is fitted again to the next, back to its full size or all its
-// columns where they fit again. Each window, language and text size of each tab ends with a
-// screenshot (the small text's aside).
+// The text size and the language changed on an open tab, its folded cards unfolded: what was
+// fitted to one setting (a board's verdict, the counters' columns) is fitted again to the next,
+// back to its full size or all its columns where they fit again. Each window, language and text
+// size of each tab ends with a screenshot (the small text's aside).
 async function openTabChanges(page, problems, step) {
   for (const tab of [inspectTab, measureTab, autoTab, recipeTab, runTab]) {
     await page.locator(".language-control").selectOption("en");
@@ -165,6 +165,8 @@ async function openTabChanges(page, problems, step) {
     const title = (await item.locator(".rail-title").innerText()).trim();
     await item.click();
     await page.locator(".inspector .inspector-section").first().waitFor();
+    // Unfolded, the run tab shows the active Batch's six runs and the saved history.
+    for (const details of await page.locator(".inspector details").all()) await details.evaluate((d) => (d.open = true));
     for (const size of windows) {
       await page.setViewportSize(size);
       for (const locale of locales) {
