@@ -134,7 +134,68 @@ export async function layoutProblems(page) {
     return out;
   }, chineseSigns);
   return [...boxes, ...(await buttonWordProblems(page)), ...(await actionRowProblems(page)), ...(await fieldProblems(page)), ...(await labelProblems(page)), ...(await chipProblems(page)),
-    ...(await rowProblems(page)), ...(await glanceProblems(page)), ...(await sizeProblems(page))];
+    ...(await rowProblems(page)), ...(await glanceProblems(page)), ...(await sizeProblems(page)), ...(await cappedListProblems(page)), ...(await disclosureProblems(page))];
+}
+
+// A disclosure toggle whose triangle stands on a line of its own, away from its title.
+export async function disclosureProblems(page) {
+  return page.evaluate((regions) => {
+    const out = [];
+    for (const toggle of document.querySelectorAll("[aria-expanded]")) {
+      const triangle = toggle.querySelector(".disclosure");
+      if (!triangle || toggle.getClientRects().length === 0 || !toggle.closest(regions)) continue;
+      // The title: the first text after the triangle.
+      const walker = document.createTreeWalker(toggle, NodeFilter.SHOW_TEXT);
+      let node = walker.nextNode();
+      while (node && (!node.textContent.trim() || !(triangle.compareDocumentPosition(node) & Node.DOCUMENT_POSITION_FOLLOWING))) node = walker.nextNode();
+      if (!node) continue;
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      const first = [...range.getClientRects()].find((r) => r.width > 0);
+      const t = triangle.getBoundingClientRect();
+      const middle = (t.top + t.bottom) / 2;
+      if (first && (middle < first.top || middle > first.bottom)) {
+        out.push(`the triangle of "${toggle.innerText.trim().replace(/\s+/g, " ").slice(0, 40)}" stands on a line of its own, not beside its title`);
+      }
+    }
+    return out;
+  }, regionList);
+}
+
+// The saved histories, each at most 180px high however many runs or batches it holds.
+const histories = ".workflow-history, .batch-run-history, .batch-history";
+
+// A list of a capped height (found by its style: a maximum height and a scrolling overflow) whose
+// rows do not keep their content's height: a row squeezed below what it holds, so that its
+// content runs over the next one, instead of the list scrolling. A history taller than 180px.
+export async function cappedListProblems(page) {
+  return page.evaluate(({ regions, histories }) => {
+    const out = [];
+    const named = (el) => `${el.tagName.toLowerCase()}${[...el.classList].slice(0, 2).map((c) => `.${c}`).join("")}`;
+    const text = (el) => `"${(el.innerText || "").trim().split("\n")[0].slice(0, 30)}"`;
+    for (const list of document.querySelectorAll("*")) {
+      // A folded card's rows are laid out but not drawn.
+      if (!list.checkVisibility() || !list.closest(regions)) continue;
+      const style = getComputedStyle(list);
+      const capped = style.maxHeight !== "none" && ["auto", "scroll"].includes(style.overflowY);
+      if (list.matches(histories)) {
+        const height = list.getBoundingClientRect().height;
+        if (height > 180.5) out.push(`the history ${named(list)} is ${height.toFixed(0)} px high, more than 180 px`);
+        else if (list.scrollHeight > list.clientHeight + 1 && !capped) out.push(`the history ${named(list)} cuts its rows instead of scrolling`);
+      }
+      if (!capped) continue;
+      const rows = [...list.children].filter((row) => row.getClientRects().length > 0);
+      for (const [i, row] of rows.entries()) {
+        // A row's own content taller than its box spills over the rows below it.
+        if (row.scrollHeight > row.clientHeight + 1) {
+          out.push(`row ${i + 1} ${text(row)} of ${named(list)} is ${row.clientHeight} px high, its content ${row.scrollHeight} px`);
+        }
+        const next = rows[i + 1];
+        if (next && next.getBoundingClientRect().top < row.getBoundingClientRect().bottom - 0.5) out.push(`row ${i + 2} of ${named(list)} overlaps the row above it`);
+      }
+    }
+    return out;
+  }, { regions: regionList, histories });
 }
 
 const regionList = ".topbar, .rail, .workspace, .inspector, .statusbar";
@@ -351,6 +412,8 @@ const glanceTexts = [
   { name: "heading title", text: ".workspace-heading h1", box: ".workspace-heading", clear: ".workspace-actions > *", oneLine: true, ellipsis: true },
   { name: "board title", text: ".inspection-dashboard h2", box: ".dashboard-primary", clear: ".dashboard-value, .dashboard-message", oneLine: true, ellipsis: true },
   { name: "board value", text: ".inspection-dashboard .dashboard-value", box: ".inspection-dashboard", clear: ".dashboard-metrics, .dashboard-primary > h2, .dashboard-message", oneLine: true },
+  { name: "board metric term", text: ".dashboard-metrics dt", box: ".inspection-dashboard", clear: ".dashboard-metrics dd", oneLine: true, ellipsis: true },
+  { name: "board metric value", text: ".dashboard-metrics dd", box: ".inspection-dashboard", clear: ".dashboard-metrics dt", oneLine: true, ellipsis: true },
   { name: "counter label", text: ":is(.batch-stat-grid, .workflow-dashboard-grid) dt", box: "dl > div", clear: "dd", keepAll: true },
   { name: "counter value", text: ".batch-stat-grid dd", box: "dl > div", clear: "dt", oneLine: true },
   { name: "counter value", text: ".workflow-dashboard-grid dd", box: "dl > div", clear: "dt" },
@@ -517,6 +580,7 @@ export async function sizeProblems(page) {
     const out = [];
     const named = (el) => `${el.tagName.toLowerCase()}${[...el.classList].slice(0, 2).map((c) => `.${c}`).join("")} "${(el.innerText || el.value || "").trim().split("\n")[0].slice(0, 30)}"`;
     const minimum = parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--ui-font-minimum")) || 0;
+    const scale = parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--ui-font-scale")) || 1;
     const shown = new Set();
     const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
@@ -527,6 +591,9 @@ export async function sizeProblems(page) {
       if (!el.closest(regions) || el.closest(fixed) || el.closest("option") || el.getClientRects().length === 0) continue;
       const size = parseFloat(getComputedStyle(el).fontSize);
       if (size < minimum - 0.01) out.push(`${named(el)} is drawn at ${size.toFixed(2)} px, below the minimum ${minimum} px`);
+      // No nominal size is 16px: a text at the page's own size at scale 1 is one no rule sizes
+      // (the brand mark's letter, a logo in its 32px square, aside).
+      else if (size === 16 && scale === 1 && !el.closest(".brand-mark")) out.push(`${named(el)} is drawn at the page's own 16 px: no rule gives it a size`);
     }
     for (const grid of document.querySelectorAll(".batch-stat-grid, .workflow-dashboard-grid")) {
       if (grid.getClientRects().length === 0) continue;
@@ -665,4 +732,85 @@ export async function rowProblems(page) {
     }
     return out;
   }, regionList);
+}
+
+// The focused control's ring as the keyboard shows it: a button's is the style sheet's 2px
+// "--accent" outline 2px outside it, every other control's the web view's own. Whole, it lies
+// inside every ancestor that clips or scrolls (inside their padding, where their children are
+// drawn) and inside the window, after the browser scrolled the control into view.
+export async function focusRingProblems(page) {
+  return page.evaluate((regions) => {
+    const el = document.activeElement;
+    if (!el || el === document.body || !el.closest(regions)) return [];
+    const out = [];
+    const name = `${el.tagName.toLowerCase()}${[...el.classList].slice(0, 2).map((c) => `.${c}`).join("")} "${(el.innerText || el.value || el.getAttribute("aria-label") || "").trim().split("\n")[0].slice(0, 30)}"`;
+    const style = getComputedStyle(el);
+    if (el.tagName === "BUTTON") {
+      const accent = getComputedStyle(document.documentElement).getPropertyValue("--accent").trim();
+      const probe = document.createElement("span");
+      probe.style.color = accent;
+      document.body.append(probe);
+      const accentColour = getComputedStyle(probe).color;
+      probe.remove();
+      const ring = `${style.outlineStyle} ${style.outlineWidth} ${style.outlineOffset} ${style.outlineColor}`;
+      if (ring !== `solid 2px 2px ${accentColour}`) out.push(`${name} shows the ring "${ring}", not a 2px ${accent} outline 2px outside it`);
+    }
+    if (style.outlineStyle === "none") return out;
+    const reach = Math.max(0, parseFloat(style.outlineOffset) + parseFloat(style.outlineWidth));
+    const b = el.getBoundingClientRect();
+    const ring = { left: b.left - reach, top: b.top - reach, right: b.right + reach, bottom: b.bottom + reach };
+    const views = [];
+    for (let a = el.parentElement; a; a = a.parentElement) {
+      const s = getComputedStyle(a);
+      if (s.overflowX === "visible" && s.overflowY === "visible") continue;
+      const box = a.getBoundingClientRect();
+      const left = box.left + a.clientLeft;
+      const top = box.top + a.clientTop;
+      views.push([a, { left, top, right: left + a.clientWidth, bottom: top + a.clientHeight }, s]);
+    }
+    const root = document.documentElement;
+    views.push([null, { left: 0, top: 0, right: root.clientWidth, bottom: root.clientHeight }, null]);
+    for (const [a, view, s] of views) {
+      const cuts = [];
+      if ((!s || s.overflowX !== "visible") && ring.left < view.left - 0.5) cuts.push(`${(view.left - ring.left).toFixed(1)} px on the left`);
+      if ((!s || s.overflowX !== "visible") && ring.right > view.right + 0.5) cuts.push(`${(ring.right - view.right).toFixed(1)} px on the right`);
+      if ((!s || s.overflowY !== "visible") && ring.top < view.top - 0.5) cuts.push(`${(view.top - ring.top).toFixed(1)} px at the top`);
+      if ((!s || s.overflowY !== "visible") && ring.bottom > view.bottom + 0.5) cuts.push(`${(ring.bottom - view.bottom).toFixed(1)} px at the bottom`);
+      if (cuts.length > 0) {
+        const by = a ? `${a.tagName.toLowerCase()}${[...a.classList].slice(0, 2).map((c) => `.${c}`).join("")}` : "the window";
+        out.push(`${name}'s focus ring is cut by ${by}: ${cuts.join(", ")}`);
+        break;
+      }
+    }
+    return out;
+  }, regionList);
+}
+
+// Every control of the open tab in keyboard order, once round: from wherever the keyboard's
+// focus starts until it comes back to a control already met, what each shows as it takes the
+// focus (focusRingProblems).
+export async function tabThrough(page, where, most = 400) {
+  const out = [];
+  // The controls met so far.
+  await page.evaluate(() => {
+    window.tabOrder = new WeakSet();
+    if (document.activeElement instanceof HTMLElement) document.activeElement.blur();
+  });
+  for (let i = 0; i < most; i += 1) {
+    await page.keyboard.press("Tab");
+    const again = await page.evaluate(() => {
+      const el = document.activeElement;
+      if (!el || el === document.body) return false;
+      if (window.tabOrder.has(el)) return true;
+      window.tabOrder.add(el);
+      return false;
+    });
+    if (again) break;
+    for (const found of await focusRingProblems(page)) out.push(`${where}: ${found}`);
+  }
+  await page.evaluate(() => {
+    delete window.tabOrder;
+    if (document.activeElement instanceof HTMLElement) document.activeElement.blur();
+  });
+  return out;
 }

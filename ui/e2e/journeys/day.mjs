@@ -164,6 +164,7 @@ function dayJourney(size) {
       await waitForText("the started batch", page.locator(".batch-message"), (t) => / is active\.$/.test(t));
       for (let run = 0; run < batchRuns; run += 1) await runRecipe(page);
       await waitFor(`${batchRuns} runs in the batch`, async () => (await page.locator(".current-batch-run").count()) >= batchRuns, 20000);
+      for (const details of await page.locator(".inspector details").all()) await details.evaluate((d) => (d.open = true));
       await check("active batch");
       await step(`${size.width}-batch`);
       await page.getByRole("button", { name: "Export Job Report" }).click();

@@ -5,11 +5,15 @@
 // the boards' titles and big values, the Batch's and the run result's counters and the rail are
 // whole in their boxes and clear of their neighbours, every rail item within reach; check boxes
 // keep their size beside their text and the fields of a row their line; no scaled text is drawn
-// below the text size's minimum, and the heading keeps its 78px row. The text size and the
-// language are also changed on an open tab, with no tab click to lay it out afresh. The run card
-// is also swept once the setup has changed after its run. And the camera tab after a reload while
-// the camera runs: it shows the running camera and format, with no change pending.
-import { clickFrame, connectFakeCamera, dragFrame, expect, layoutProblems, openPage, openTab, setNumber, waitFor } from "../helpers.mjs";
+// below the text size's minimum, nor left at the page's own size, and the heading keeps its 78px
+// row; the board's metrics keep one line each inside the board; the rows of every list of a
+// capped height keep their content's height, and the Batch's run history of six runs its 180px;
+// the calibration's scale follows the text size; a disclosure's triangle stays beside its title.
+// The text size and the language are also changed on an open tab, with no tab click to lay it out
+// afresh. The run card is also swept once the setup has changed after its run, and then every tab
+// is walked from the keyboard: every control shows its whole focus ring. And the camera tab after
+// a reload while the camera runs: it shows the running camera and format, with no change pending.
+import { clickFrame, connectFakeCamera, dragFrame, expect, layoutProblems, openPage, openTab, setNumber, tabThrough, waitFor } from "../helpers.mjs";
 import { addWidthTool } from "./auto.mjs";
 import { captureReference, expectFocused, recipeMessage, runCommands, saveRecipe, waitForText } from "./documents.mjs";
 import { fakeFrame } from "./inspect.mjs";
@@ -70,6 +74,29 @@ function runCardProblems(where, sizes) {
   return out;
 }
 
+// The calibration's scale on the measure tab at one text size, beside the known distance, the
+// card's other figure.
+const calibrationSizes = (page) =>
+  page.evaluate(() => {
+    const size = (el) => (el && el.getClientRects().length > 0 ? parseFloat(getComputedStyle(el).fontSize) : null);
+    const card = document.querySelector(".measurement-section .card .section-heading > .mono")?.closest(".card");
+    return { value: size(card?.querySelector(".section-heading > .mono")), field: size(card?.querySelector("input")) };
+  });
+
+// The scale at the size of the card's other figure at each text size: smaller at Small than at
+// Large, and at least 11px at Standard.
+function calibrationProblems(where, sizes) {
+  const out = [];
+  for (const [text, s] of Object.entries(sizes)) {
+    if (s.value !== s.field) out.push(`${where} ${text}: the calibration's scale is ${s.value} px, the known distance ${s.field} px`);
+  }
+  const { small, standard, large } = sizes;
+  if (small && standard && large && !(small.value < large.value && standard.value >= 11)) {
+    out.push(`${where}: the calibration's scale is ${small.value}, ${standard.value} and ${large.value} px at Small, Standard and Large`);
+  }
+  return out;
+}
+
 // Every window, language and text size over the given tabs (all when none are named), each
 // finding named by where it was seen; the page is left in English at the default window.
 // Each combination ends with a screenshot (step); the smallest window with the largest text also
@@ -81,6 +108,7 @@ async function sweep(page, problems, { tabs = null, stage, step = null, look = n
     for (const size of windows) {
       await page.setViewportSize(size);
       const cardSizes = {};
+      const scaleSizes = {};
       for (const text of textSizes) {
         await page.locator(".text-size-control").selectOption(text);
         const rail = page.locator(".rail-item");
@@ -93,6 +121,7 @@ async function sweep(page, problems, { tabs = null, stage, step = null, look = n
           for (const found of await layoutProblems(page)) problems.push(`${where}: ${found}`);
           if (tab === inspectTab) for (const found of await roiRowProblems(page, text)) problems.push(`${where}: ${found}`);
           if (tab === runTab) cardSizes[text] = await runCardSizes(page);
+          if (tab === measureTab) scaleSizes[text] = await calibrationSizes(page);
           if (look && size === windows[1] && text === "large") {
             await look(`${size.width}-${text}-${locale}-tab${tab + 1}`);
             const cards = await page.locator(".inspector :is(.batch-card, .workflow-result-card, .workflow-advanced-section, .roi-readout, .auto-tool-editor, .brightness-fields)").all();
@@ -107,6 +136,7 @@ async function sweep(page, problems, { tabs = null, stage, step = null, look = n
         if (step) await step(`${size.width}-${text}-${locale}`);
       }
       problems.push(...runCardProblems(`${stage}: ${locale} ${size.width}×${size.height}`, cardSizes));
+      if (Object.values(scaleSizes).some((s) => s.value !== null)) problems.push(...calibrationProblems(`${stage}: ${locale} ${size.width}×${size.height}`, scaleSizes));
     }
   }
   await page.locator(".language-control").selectOption("en");
@@ -114,6 +144,7 @@ async function sweep(page, problems, { tabs = null, stage, step = null, look = n
   await page.setViewportSize(windows[0]);
 }
 
+const batchRuns = 6;
 const inspectTab = 1;
 const measureTab = 2;
 const autoTab = 3;
@@ -123,10 +154,10 @@ const runTab = 6;
 // From each text size to each other one, on the tab as it stands.
 const textSizeChanges = ["large", "standard", "small", "large", "small", "standard"];
 
-// The text size and the language changed on an open tab: what was fitted to one setting (a board's
-// verdict, the counters' columns) is fitted again to the next, back to its full size or all its
-// columns where they fit again. Each window, language and text size of each tab ends with a
-// screenshot (the small text's aside).
+// The text size and the language changed on an open tab, its folded cards unfolded: what was
+// fitted to one setting (a board's verdict, the counters' columns) is fitted again to the next,
+// back to its full size or all its columns where they fit again. Each window, language and text
+// size of each tab ends with a screenshot (the small text's aside).
 async function openTabChanges(page, problems, step) {
   for (const tab of [inspectTab, measureTab, autoTab, recipeTab, runTab]) {
     await page.locator(".language-control").selectOption("en");
@@ -134,6 +165,8 @@ async function openTabChanges(page, problems, step) {
     const title = (await item.locator(".rail-title").innerText()).trim();
     await item.click();
     await page.locator(".inspector .inspector-section").first().waitFor();
+    // Unfolded, the run tab shows the active Batch's six runs and the saved history.
+    for (const details of await page.locator(".inspector details").all()) await details.evaluate((d) => (d.open = true));
     for (const size of windows) {
       await page.setViewportSize(size);
       for (const locale of locales) {
@@ -155,11 +188,34 @@ async function openTabChanges(page, problems, step) {
   await page.setViewportSize(windows[0]);
 }
 
+// Every tab walked from the keyboard in each window, language and text size: each control, as
+// it takes the focus, shows its whole ring.
+async function focusSweep(page, problems, stage) {
+  for (const locale of locales) {
+    await page.locator(".language-control").selectOption(locale);
+    for (const size of windows) {
+      await page.setViewportSize(size);
+      for (const text of textSizes) {
+        await page.locator(".text-size-control").selectOption(text);
+        const rail = page.locator(".rail-item");
+        for (let tab = 0; tab < (await rail.count()); tab += 1) {
+          await rail.nth(tab).click();
+          await page.locator(".inspector .inspector-section").first().waitFor();
+          problems.push(...(await tabThrough(page, `${stage}: ${locale} ${size.width}×${size.height} ${text} tab ${tab + 1}`)));
+        }
+      }
+    }
+  }
+  await page.locator(".language-control").selectOption("en");
+  await page.locator(".text-size-control").selectOption("standard");
+  await page.setViewportSize(windows[0]);
+}
+
 // The day reaches the fields and chips the narrow inspector has to hold: the connected camera
 // with its controls open, the Measure board before anything is measured (its widest word, "LIVE
 // PREVIEW"), an ROI before its reference ("ROI READY"; both swept at once, since what follows
-// replaces them), the ROI editor's numbers, the calibration form, a saved recipe run in an
-// active Batch, and on the auto tab a circle tool checked against a tolerance whose values are as
+// replaces them), the ROI editor's numbers, the calibration form, a saved recipe run six times in
+// an active Batch, and on the auto tab a circle tool checked against a tolerance whose values are as
 // wide as the fields get, with the edge preview such a tool answers as not supported.
 async function dayState(page, problems, step) {
   await connectFakeCamera(page);
@@ -203,7 +259,7 @@ async function dayState(page, problems, step) {
   await start.click();
   await waitForText("the started batch", page.locator(".batch-message"), (t) => / is active\.$/.test(t));
   const run = page.getByRole("button", { name: "Run current recipe", exact: true });
-  for (let i = 0; i < 2; i += 1) {
+  for (let i = 0; i < batchRuns; i += 1) {
     await waitFor("the run button", async () => run.isEnabled(), 30000);
     await run.click();
     await waitForText("the run", page.locator(".workflow-message"), (t) => t.startsWith("Workflow ") && t.includes(" · Steps: "), 60000);
@@ -248,6 +304,7 @@ export const layoutJourneys = {
       await sweep(page, problems, { stage: "day", step, look: step });
       await staleResult(page);
       await sweep(page, problems, { tabs: [runTab], stage: "stale result", look: (label) => step(`stale-${label}`) });
+      await focusSweep(page, problems, "Batch ended");
       expect(problems.length === 0, `every panel fits its window:\n  ${problems.join("\n  ")}`);
       await replaceFromLibraryEntry(page);
     },

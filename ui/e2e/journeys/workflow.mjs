@@ -1,6 +1,7 @@
 // Journalled workflow runs against the real program: a batch of runs with its statistics and
 // outputs; a run cut off by a SIGKILL and reconciled by the operator; a run whose page was
-// reloaded while it ran, recovered without a second inspection.
+// reloaded while it ran, recovered without a second inspection; a Batch run cut off by a SIGKILL,
+// recovered from the page after the restart and the Batch ended.
 import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { connectFakeCamera, expect, openPage, openTab, waitFor, waitForPaintedFrame } from "../helpers.mjs";
 import { captureReference, drawRoi, recipeMessage, runCommands, saveRecipe, waitForText } from "./documents.mjs";
@@ -8,6 +9,7 @@ import { captureReference, drawRoi, recipeMessage, runCommands, saveRecipe, wait
 // start_batch has no probe (a served one would start a batch); it is served with end_batch.
 const batchCommands = [...runCommands, "start_batch", "end_batch", "open_batch_output", "open_batch_run_output"];
 const recoveryCommands = [...runCommands, "reconcile_workflow_operation"];
+const batchRecoveryCommands = [...batchCommands, "reconcile_workflow_operation"];
 // The synthetic source is there again at once after a restart, so a recipe saved on it loads
 // without reconnecting a camera.
 const syntheticFrame = { width: 1280, height: 720 };
@@ -40,6 +42,37 @@ async function loadRecipe(page, name) {
   await waitForText("the library load", recipeMessage(page), (t) => t.startsWith("Loaded "));
 }
 
+const batchRecoveryRequest =
+  "A previous Workflow run needs recovery before changing the Batch. Load the Recipe used for that run, then choose Recover pending run below.";
+const libraryEntry = (page, name) => page.locator(".recipe-library .library-entry").filter({ has: page.locator("strong", { hasText: new RegExp(`^${name}$`) }) });
+
+// With a Batch active, the recipe tab opened on a page that has not opened the run tab: the lock
+// shows, and of the library only the Batch's own recipe can be loaded.
+async function expectBatchLock(page, batchRecipe, otherRecipe) {
+  await openTab(page, "Recipe");
+  await page.locator(".recipe-section .active-batch-lock").getByText("ACTIVE BATCH LOCK").waitFor();
+  await waitFor("the Batch's recipe free to load", async () => libraryEntry(page, batchRecipe).isEnabled());
+  const section = page.locator(".recipe-section");
+  const locked = [
+    ["another recipe's entry", libraryEntry(page, otherRecipe)],
+    ["Load recipe…", section.getByRole("button", { name: "Load recipe…", exact: true })],
+    ["New", section.getByRole("button", { name: "New", exact: true })],
+    ["the name", page.getByLabel("RECIPE NAME")],
+    ["Save", section.getByRole("button", { name: "Save", exact: true })],
+  ];
+  for (const [what, control] of locked) expect(await control.isDisabled(), `${what} stays locked while the Batch is active`);
+}
+
+// A Batch of the loaded recipe started from the run tab: its id.
+async function startBatch(page) {
+  await openTab(page, "Run");
+  const start = page.getByRole("button", { name: "Start batch", exact: true });
+  await waitFor("the start button", async () => start.isEnabled(), 20000);
+  await start.click();
+  const started = await waitForText("the started batch", batchMessage(page), (t) => /^Batch \S+ is active\.$/.test(t));
+  return started.split(" ")[1];
+}
+
 async function pendingOperations(page) {
   return page.evaluate(() => window.localStorage.getItem("kestrum.pending-workflow-operations.v2"));
 }
@@ -67,12 +100,7 @@ export const workflowJourneys = {
       await drawRoi(page);
       await captureReference(page);
       await saveRecipe(page, "Batch line");
-      await openTab(page, "Run");
-      const start = page.getByRole("button", { name: "Start batch", exact: true });
-      await waitFor("the start button", async () => start.isEnabled(), 20000);
-      await start.click();
-      const started = await waitForText("the started batch", batchMessage(page), (t) => /^Batch \S+ is active\.$/.test(t));
-      const batchId = started.split(" ")[1];
+      const batchId = await startBatch(page);
       for (const tab of ["Recipe", "Project"]) {
         await openTab(page, tab);
         await page.locator(".active-batch-lock").getByText("ACTIVE BATCH LOCK").waitFor();
@@ -147,6 +175,72 @@ export const workflowJourneys = {
       await waitFor("the saved run", async () => (await saved.count()) > 0, 20000);
       expect((await saved.count()) === 1, `the killed run left no saved run of its own (found ${await saved.count()})`);
       await step("reconciled");
+    },
+  },
+
+  // A run of an active Batch held in its execution stage and the program killed: after the
+  // restart the Batch cannot end before the run is recovered, and its recipe, no longer loaded,
+  // is loaded from the locked library to recover it.
+  "batch-recovery": {
+    needs: batchRecoveryCommands,
+    env: holdExecution,
+    async run({ page, url, step, program, context }) {
+      await openPage(page, url);
+      await waitForPaintedFrame(page);
+      await drawRoi(page, { x: 200, y: 200 }, { x: 500, y: 420 }, syntheticFrame);
+      await captureReference(page);
+      // Two recipes in the library: the renamed second save is a recipe of its own, the Batch's.
+      await saveRecipe(page, "Other line");
+      await saveRecipe(page, "Batch line", (t) => t.startsWith("Saved new recipe"));
+      const batchId = await startBatch(page);
+      await waitFor("the run button", async () => runButton(page).isEnabled(), 30000);
+      await runButton(page).click();
+      await waitFor("the run held in its execution stage", async () => program.output().includes(heldLine), 20000);
+      const restarted = await program.restart({ kill: true, env: {} });
+
+      // A second page opens the recipe tab first: it learns of the Batch there.
+      const other = await context.newPage();
+      await openPage(other, restarted);
+      await expectBatchLock(other, "Batch line", "Other line");
+      await other.close();
+
+      await openPage(page, restarted);
+      await openTab(page, "Run");
+      const end = page.getByRole("button", { name: "End batch", exact: true });
+      await waitFor("the active batch after the restart", async () => end.isEnabled(), 20000);
+      await end.click();
+      await waitForText("the request to recover", batchMessage(page), (t) => t === batchRecoveryRequest);
+      const recover = page.getByRole("button", { name: "Recover pending run", exact: true });
+      expect(await recover.isDisabled(), "the recovery waits for the recipe of the run");
+      await step("recovery-asked");
+
+      await expectBatchLock(page, "Batch line", "Other line");
+      await libraryEntry(page, "Batch line").click();
+      await waitForText("the Batch's recipe loaded", recipeMessage(page), (t) => / recipe revision \d+\. Available settings were applied\.$/.test(t));
+      // Loaded, the recipe stays locked as before.
+      await expectBatchLock(page, "Batch line", "Other line");
+      await step("batch-recipe-loaded");
+
+      await openTab(page, "Run");
+      await waitFor("the recovery button", async () => recover.isEnabled(), 20000);
+      await recover.click();
+      // The kill left the run past its physical start without a result: the operator checks the
+      // part and reconciles it.
+      await waitForText(
+        "the recovery's answer",
+        workflowMessage(page),
+        (t) => t.endsWith(" Check the physical outcome, then choose Reconcile unresolved outcome before another run."),
+        30000,
+      );
+      await page.getByRole("button", { name: "Reconcile unresolved outcome", exact: true }).click();
+      await waitForText("the reconciliation", workflowMessage(page), (t) => /^Workflow operation \S+ was explicitly reconciled at /.test(t));
+      expect((await batchMessage(page).innerText()) === "", `the request to recover is gone (it reads "${await batchMessage(page).innerText()}")`);
+      expect((await recover.count()) === 0, "and so is the recovery button");
+      await step("recovered");
+
+      await end.click();
+      await waitForText("the ended batch", batchMessage(page), (t) => t.startsWith(`Batch ${batchId} completed with `));
+      await step("ended");
     },
   },
 

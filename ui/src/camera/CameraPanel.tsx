@@ -58,9 +58,11 @@ export function CameraPanel({ cameraStatus, usingCamera, state, sourceOperationB
           aria-expanded={expanded}
           onClick={toggle}
         >
-          <span className="disclosure" aria-hidden="true" />
-          <span>
-            <Label text={t(software ? "IMAGE POST-PROCESSING" : "CAMERA HARDWARE CONTROLS")} />
+          <span className="control-group-title">
+            <span className="disclosure" aria-hidden="true" />
+            <span>
+              <Label text={t(software ? "IMAGE POST-PROCESSING" : "CAMERA HARDWARE CONTROLS")} />
+            </span>
           </span>
           <span className="control-group-count">{list.length}</span>
           <span className="control-group-action">

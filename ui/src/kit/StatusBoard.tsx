@@ -32,7 +32,7 @@ export function StatusBoard({
   busy?: boolean;
   live?: boolean;
 }) {
-  const { t, show } = useLocale();
+  const { t, show, locale } = useLocale();
   const id = boardHeadingId(title);
   return (
     <section className={className} aria-labelledby={id} aria-live={live ? "polite" : undefined} aria-busy={busy}>
@@ -52,7 +52,7 @@ export function StatusBoard({
         <dl>
           {metrics.slice(0, 4).map((m) => (
             <div key={m.label}>
-              <dt>{t(m.label)}</dt>
+              <dt title={t(m.label).toLocaleUpperCase(locale)}>{t(m.label)}</dt>
               <dd title={show(m.value)}>{show(m.value)}</dd>
             </div>
           ))}

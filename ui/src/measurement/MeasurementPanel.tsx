@@ -64,7 +64,7 @@ export function MeasurementPanel({
       <div className="card compact">
         <div className="section-heading">
           <span className="field-label">{t("CALIBRATION")}</span>
-          <span className="mono">{calibration ? `${fixed(calibration.millimetersPerPixel, 6)} mm/px` : t("Not calibrated")}</span>
+          <span className="mono calibration-value">{calibration ? `${fixed(calibration.millimetersPerPixel, 6)} mm/px` : t("Not calibrated")}</span>
         </div>
         <NumberField
           label="KNOWN DISTANCE MM"

@@ -5,7 +5,7 @@ import { useLocale } from "../i18n/LocaleProvider";
 import { statusKey } from "../i18n/messages";
 import { ActiveBatchLock } from "../kit/ActiveBatchLock";
 import type { RecipeActions } from "./recipeActions";
-import { automationRoleLabel } from "./recipeRules";
+import { automationRoleLabel, libraryEntryDisabled } from "./recipeRules";
 import { recipeBusy, type RecipeState } from "./recipeState";
 import { recipeNameLimit, translateValidationIssue } from "../kit/recipeFacts";
 import { libraryDate } from "../kit/libraryDate";
@@ -37,7 +37,7 @@ export function RecipePanel({
   roiCount: number;
   autoToolCount: number;
   workflowRunning: boolean;
-  activeBatch: { recipeName: string; batchId: string } | null;
+  activeBatch: { recipeName: string; batchId: string; recipeId: string } | null;
   canSend: boolean;
   guard: (action: () => void) => void;
   onGoToRun: () => void;
@@ -226,7 +226,7 @@ export function RecipePanel({
             data-library-entry={libraryEntryAttribute("recipe", entry.recipeId)}
             className={`library-entry${loaded?.recipeId === entry.recipeId ? " is-current" : ""}`}
             aria-current={loaded?.recipeId === entry.recipeId ? "true" : undefined}
-            disabled={busy || locked || entry.unreadable}
+            disabled={libraryEntryDisabled(entry, busy, activeBatch)}
             onClick={() => guard(() => void actions.loadRecipe(entry.recipeId))}
           >
             <strong className="long-text" title={entry.name}>

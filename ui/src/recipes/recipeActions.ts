@@ -8,7 +8,7 @@ import { checkRecipeSetup, previewRecipeSteps, recipeFingerprintChanged } from "
 import { createRecipeContext } from "./recipeContext";
 import { editRecipeFields, recipeHasUnsavedChanges, setRecipeReportEnabled, setRecipeReportOutput } from "./recipeFieldActions";
 import { importRecipe, loadRecipe, newRecipe, openRecipeFolder, refreshRecipeLibrary } from "./recipeLibraryActions";
-import { saveRecipe, saveRecipeAsNew } from "./recipeSaveActions";
+import { recipeRecoveryAnswered, saveRecipe, saveRecipeAsNew } from "./recipeSaveActions";
 import type { RecipeAction, RecipeState } from "./recipeState";
 
 export type RecipeStore = PanelStore<RecipeState, RecipeAction>;
@@ -30,6 +30,7 @@ export function createRecipeActions(port: LibraryPort, store: RecipeStore) {
     openFolder: () => openRecipeFolder(ctx),
     fingerprintChanged: () => recipeFingerprintChanged(ctx),
     unsaved: () => recipeHasUnsavedChanges(ctx),
+    recoveryAnswered: () => recipeRecoveryAnswered(ctx),
   };
 }
 

@@ -1,5 +1,6 @@
 // What a recipe is made of: the draft built from the workspace, the document sent for checks and
-// runs, the save request, the report outputs and the automation role's label.
+// runs, the save request, the report outputs, the automation role's label and which library
+// entries can be loaded.
 import type {
   RecipeDocument,
   RecipeDraft,
@@ -103,3 +104,13 @@ export function automationRoleLabel(summary: Pick<RecipeSummary, "automationRole
   return automationRoles[summary.automationRole] ?? "NEEDS SETUP";
 }
 
+// A library entry cannot be loaded while the tab is busy or when it cannot be read. While a
+// Batch is active only its own recipe can: the run that a crash left pending is recovered with
+// the recipe it ran, which the page may not hold any more (a reload, a restart).
+export function libraryEntryDisabled(
+  entry: Pick<RecipeSummary, "recipeId" | "unreadable">,
+  busy: boolean,
+  activeBatch: { recipeId: string } | null,
+): boolean {
+  return busy || entry.unreadable || (activeBatch !== null && activeBatch.recipeId !== entry.recipeId);
+}

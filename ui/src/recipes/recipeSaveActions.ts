@@ -9,6 +9,14 @@ import { withRecipeToken, type RecipeContext } from "./recipeContext";
 import { recipeDraftFromWorkspace, recipeSaveRequest } from "./recipeRules";
 
 const savingMessages = ["Saving a new recipe…", "Saving recipe…"];
+const recipeRecoveryRequest =
+  "Recover the pending Workflow result before saving this Recipe. Open Run and choose Recover pending run; recovery never starts a new inspection.";
+
+// The run station answered the recovery a refused save asked for: the request goes, a message
+// written since stays.
+export function recipeRecoveryAnswered(ctx: RecipeContext) {
+  if (ctx.state().message === recipeRecoveryRequest) ctx.say(null);
+}
 
 async function saveWorkspaceRecipe(ctx: RecipeContext, asNew: boolean) {
   const { port, dispatch, state, say } = ctx;
@@ -29,9 +37,7 @@ async function saveWorkspaceRecipe(ctx: RecipeContext, asNew: boolean) {
     }
     if (pending !== null) {
       port.showRecoveryPrompt();
-      say(
-        "Recover the pending Workflow result before saving this Recipe. Open Run and choose Recover pending run; recovery never starts a new inspection.",
-      );
+      say(recipeRecoveryRequest);
       return;
     }
   }

@@ -5,7 +5,7 @@ import { createAutoTool } from "../auto/autoTools";
 import { settle } from "../testing/gatewayDouble";
 import { createLibraryHarness } from "../testing/libraryHarness";
 import { emptyWorkspace, roi, storedRecipe } from "../testing/libraryRecords";
-import { recipeDraftFromWorkspace, workspaceRecipeEnvelope } from "./recipeRules";
+import { libraryEntryDisabled, recipeDraftFromWorkspace, workspaceRecipeEnvelope } from "./recipeRules";
 import { translateValidationIssue } from "../kit/recipeFacts";
 import { diagnosticLine } from "./diagnosticLine";
 
@@ -191,6 +191,22 @@ describe("saving a recipe", () => {
     expect(h.shell.recoveryPrompt).toBe(pending === "pending");
   });
 
+  it.each([
+    ["goes once the run station answered the recovery", false, null],
+    ["stays replaced by a message written since", true, "Enter a recipe name before saving."],
+  ])("the request to recover a refused save %s", async (_case, laterMessage, message) => {
+    const h = await loadedHarness();
+    h.shell.pending = "0b9c4f9e-2f6e-4c1a-9d3e-6b0a1c2d3e4f";
+    await h.recipe.actions.save();
+    if (laterMessage) {
+      h.shell.pending = null;
+      h.recipe.actions.editFields({ name: " " });
+      await h.recipe.actions.save();
+    }
+    h.recipe.actions.recoveryAnswered();
+    expect(h.text(h.recipe.store.getState().message)).toBe(message);
+  });
+
   it("a revision conflict keeps the loaded recipe and shows the mapped text", async () => {
     const h = await loadedHarness();
     const save = h.recipe.actions.save();
@@ -324,5 +340,20 @@ describe("report outputs", () => {
     expect(h.recipe.store.getState().reportDefinition.includePdf).toBe(false);
     h.recipe.actions.setReportEnabled(true);
     expect(h.recipe.store.getState().reportDefinition).toEqual(defaultReportDefinition);
+  });
+});
+
+describe("the library entries that can be loaded", () => {
+  const batchOfLineA = { recipeId: "line-a" };
+  it.each([
+    ["an entry, no Batch", "line-b", false, false, null, false],
+    ["an entry while the tab is busy", "line-b", false, true, null, true],
+    ["an unreadable entry", "line-b", true, false, null, true],
+    ["another recipe's entry while a Batch is active", "line-b", false, false, batchOfLineA, true],
+    ["the active Batch's own recipe", "line-a", false, false, batchOfLineA, false],
+    ["the Batch's recipe while the tab is busy", "line-a", false, true, batchOfLineA, true],
+    ["the Batch's recipe, unreadable", "line-a", true, false, batchOfLineA, true],
+  ])("%s", (_name, recipeId, unreadable, busy, batch, disabled) => {
+    expect(libraryEntryDisabled({ recipeId, unreadable }, busy, batch)).toBe(disabled);
   });
 });

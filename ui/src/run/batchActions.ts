@@ -4,11 +4,12 @@ import { commandErrorCode, mapCommandError } from "../i18n/commandErrors";
 import { deferred } from "../i18n/messages";
 import { holding, workflowError, type RunContext } from "./runContext";
 
+export const batchRecoveryRequest =
+  "A previous Workflow run needs recovery before changing the Batch. Load the Recipe used for that run, then choose Recover pending run below.";
+
 function batchError(ctx: RunContext, error: unknown) {
   const blocked = commandErrorCode(error) === "workflow_operation_blocks_batch_transition";
-  const text = blocked
-    ? "A previous Workflow run needs recovery before changing the Batch. Load the Recipe used for that run, then choose Recover pending run below."
-    : mapCommandError(error);
+  const text = blocked ? batchRecoveryRequest : mapCommandError(error);
   if (blocked) ctx.change({ batchRecoveryNeeded: true });
   ctx.port.setGlobalError(text);
   ctx.change({ batchMessage: text });
@@ -16,6 +17,31 @@ function batchError(ctx: RunContext, error: unknown) {
 
 async function fetchBatchWorkspace(ctx: RunContext) {
   ctx.change({ batchWorkspace: (await ctx.port.gateway.getBatchWorkspace()) as BatchWorkspaceSnapshot });
+}
+
+// The recipe and project tabs lock while a Batch is active, all but the Batch's own recipe: they
+// learn of the Batch when they open, not only once the run tab was opened. An answer that a run,
+// a Batch change or another fetch overtook is dropped.
+export async function refreshBatchWorkspace(ctx: RunContext) {
+  if (ctx.counts.runsInFlight > 0 || ctx.state().batchTokens.length > 0) return;
+  const startsBefore = ctx.counts.runStarts;
+  const fetch = (ctx.counts.batchFetches += 1);
+  const before = ctx.state().batchWorkspace;
+  try {
+    const batchWorkspace = (await ctx.port.gateway.getBatchWorkspace()) as BatchWorkspaceSnapshot;
+    const overtaken =
+      ctx.counts.runStarts !== startsBefore || fetch !== ctx.counts.batchFetches || ctx.state().batchTokens.length > 0 || ctx.state().batchWorkspace !== before;
+    if (!overtaken) ctx.change({ batchWorkspace });
+  } catch (error) {
+    ctx.port.setGlobalError(mapCommandError(error));
+  }
+}
+
+// A run or recovery answered, or the pending outcome reconciled: nothing is left to recover, so
+// the button and the messages that asked for it go.
+export function recoveryAnswered(ctx: RunContext) {
+  ctx.change({ batchRecoveryNeeded: false, ...(ctx.state().batchMessage === batchRecoveryRequest ? { batchMessage: null } : {}) });
+  ctx.port.recoveryAnswered();
 }
 
 export async function startBatch(ctx: RunContext) {

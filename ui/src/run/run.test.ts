@@ -62,7 +62,7 @@ function runHarness(recipe: RecipeDocument | null = storedRecipe()) {
     crypto: { randomUUID: uuid },
   });
   const store = createPanelStore(runReducer, initialRunState);
-  const shell = { globalError: null as DeferredMessage | null, applied: [] as string[], fingerprint: "f1", unsaved: false };
+  const shell = { globalError: null as DeferredMessage | null, applied: [] as string[], fingerprint: "f1", unsaved: false, recoveryAnswered: 0 };
   const port: RunPort = {
     gateway: double.gateway,
     operations,
@@ -76,6 +76,7 @@ function runHarness(recipe: RecipeDocument | null = storedRecipe()) {
       shell.globalError = m;
     },
     applyWorkspaceResults: (r) => shell.applied.push(r.runId),
+    recoveryAnswered: () => void (shell.recoveryAnswered += 1),
     jobReportInputs: () => ({ projectName: "P", inspectionResult: null, manualMeasurementResults: [], autoMeasurementResult: null, inspectionArtifacts: null, manualMeasurementArtifacts: null }),
     formatDateTime: (ms) => new Date(ms).toISOString(),
   };
@@ -292,6 +293,119 @@ describe("batches", () => {
     expect(en(h.store.getState().batchMessage)).toBe(
       "A previous Workflow run needs recovery before changing the Batch. Load the Recipe used for that run, then choose Recover pending run below.",
     );
+  });
+});
+
+// A Batch change refused for a pending run leaves its request under the batch buttons, and the
+// "Recover pending run" button, until the recovery answers.
+async function refusedBatchEnd(h: ReturnType<typeof runHarness>) {
+  const end = h.actions.endBatch();
+  h.double.take("get_batch_workspace").resolve({ activeBatch: { batchId: "B-1" }, lastBatch: null, recentBatches: [] });
+  await settle();
+  h.double.take("end_batch").reject({ code: "workflow_operation_blocks_batch_transition", message: "blocked" });
+  await end;
+  expect(en(h.store.getState().batchMessage)).toBe(
+    "A previous Workflow run needs recovery before changing the Batch. Load the Recipe used for that run, then choose Recover pending run below.",
+  );
+}
+
+describe("the recovery a Batch change asked for", () => {
+  // How the core answers the recovery, and whether the operator then reconciles the outcome.
+  it.each([
+    ["a recovered result answers the request", { result: true }, true],
+    ["a recovery that finds nothing committed answers it", { error: "workflow_result_not_committed" }, true],
+    ["an outcome reconciled after the recovery found it unknown answers it", { error: "workflow_operation_outcome_ambiguous", reconcile: true }, true],
+    ["an outcome still unknown leaves it", { error: "workflow_operation_outcome_ambiguous" }, false],
+    ["a recovery that failed leaves it", { error: "workflow_internal" }, false],
+  ] as [string, { result?: boolean; error?: string; reconcile?: boolean }, boolean][])("%s", async (_name, answer, answered) => {
+    const h = runHarness();
+    await refusedBatchEnd(h);
+    const recovery = h.actions.recoverPendingRun();
+    await settle();
+    const call = h.double.take("run_workflow");
+    const operationId = (call.args.request as { operationId: string }).operationId;
+    if (answer.result) {
+      call.resolve(runResult({ operationId }));
+      (await h.finishAfterResult()).resolve(null);
+    } else call.reject({ code: answer.error, message: "Answer." });
+    await recovery;
+    if (answer.reconcile) {
+      expect(h.store.getState().batchRecoveryNeeded).toBe(true);
+      const reconcile = h.actions.reconcile();
+      h.double.take("reconcile_workflow_operation").resolve({ operationId, reconciledAtMs: 0 });
+      await settle();
+      h.double.take("acknowledge_workflow_operation").resolve(null);
+      await reconcile;
+    }
+    const s = h.store.getState();
+    expect(s.batchRecoveryNeeded).toBe(!answered);
+    expect(s.batchMessage === null).toBe(answered);
+    expect(h.shell.recoveryAnswered > 0).toBe(answered);
+  });
+
+  it("a batch message written after the request stays", async () => {
+    const h = runHarness();
+    await refusedBatchEnd(h);
+    const open = h.actions.openBatchOutput("B-0");
+    h.double.take("open_batch_output").resolve(null);
+    await open;
+    const recovery = h.actions.recoverPendingRun();
+    await settle();
+    h.double.take("run_workflow").reject({ code: "workflow_result_not_committed", message: "none" });
+    await recovery;
+    expect(en(h.store.getState().batchMessage)).toBe("Opened output for B-0.");
+  });
+});
+
+describe("the Batch learnt by the recipe and project tabs", () => {
+  const active = { activeBatch: { batchId: "B-1", recipeId: "line-a" }, lastBatch: null, recentBatches: [] };
+
+  it("is stored when nothing overtook the fetch", async () => {
+    const h = runHarness();
+    const fetch = h.actions.refreshBatchWorkspace();
+    h.double.take("get_batch_workspace").resolve(active);
+    await fetch;
+    expect(h.store.getState().batchWorkspace).toEqual(active);
+  });
+
+  it.each([
+    ["a Batch end", async (h: ReturnType<typeof runHarness>) => void h.actions.endBatch()],
+    ["a run", async (h: ReturnType<typeof runHarness>) => void h.actions.run()],
+    ["the run tab's refresh", async (h: ReturnType<typeof runHarness>) => void h.actions.refreshReadiness()],
+    ["another tab's fetch", async (h: ReturnType<typeof runHarness>) => void h.actions.refreshBatchWorkspace()],
+  ])("is dropped when %s began meanwhile", async (_name, overtake) => {
+    const h = runHarness();
+    const fetch = h.actions.refreshBatchWorkspace();
+    const first = h.double.take("get_batch_workspace");
+    await overtake(h);
+    await settle();
+    // The later command's own workspace, when it asked for one, answers first: no Batch.
+    for (const call of h.double.waiting("get_batch_workspace").filter((c) => c !== first)) call.resolve({ activeBatch: null, lastBatch: null, recentBatches: [] });
+    for (const call of h.double.waiting("list_workflow_run_history")) call.resolve([]);
+    await settle();
+    first.resolve(active);
+    await fetch;
+    expect(h.store.getState().batchWorkspace?.activeBatch ?? null).toBeNull();
+  });
+
+  it("keeps the newer of two fetches when the older answers first", async () => {
+    const h = runHarness();
+    const older = h.actions.refreshBatchWorkspace();
+    const newer = h.actions.refreshBatchWorkspace();
+    const [first, second] = h.double.waiting("get_batch_workspace");
+    first.resolve({ activeBatch: null, lastBatch: null, recentBatches: [] });
+    await older;
+    second.resolve(active);
+    await newer;
+    expect(h.store.getState().batchWorkspace).toEqual(active);
+  });
+
+  it("is not asked for while a run is under way", async () => {
+    const h = runHarness();
+    void h.actions.run();
+    await settle();
+    await h.actions.refreshBatchWorkspace();
+    expect(h.double.sent("get_batch_workspace")).toHaveLength(0);
   });
 });
 

@@ -5,7 +5,7 @@ import type { CommandGateway } from "../gateway/commandGateway";
 import type { RecipeDocument, WorkflowOverview, WorkflowRunResult } from "../gateway/libraryRecords";
 import type { DeferredMessage } from "../i18n/messages";
 import type { PanelStore } from "../kit/panelStore";
-import { endBatch, openBatchOutput, openBatchRunOutput, openWorkflowRunOutput, startBatch } from "./batchActions";
+import { endBatch, openBatchOutput, openBatchRunOutput, openWorkflowRunOutput, refreshBatchWorkspace, startBatch } from "./batchActions";
 import { exportJobReport, openJobReport } from "./jobReportActions";
 import { createRunContext } from "./runContext";
 import type { RunAction, RunState } from "./runState";
@@ -44,6 +44,8 @@ export interface RunPort {
   frameSourceName: () => string;
   setGlobalError: (message: DeferredMessage | null) => void;
   applyWorkspaceResults: (result: WorkflowRunResult) => void;
+  // Nothing is left to recover: a message of another tab that asked for the recovery goes.
+  recoveryAnswered: () => void;
   // The workspace results the job report combines; null members where there is none.
   jobReportInputs: () => {
     projectName: string;
@@ -62,6 +64,7 @@ export function createRunActions(port: RunPort, store: RunStore) {
   const ctx = createRunContext(port, store);
   return {
     refreshReadiness: () => refreshReadiness(ctx),
+    refreshBatchWorkspace: () => refreshBatchWorkspace(ctx),
     run: () => runRecipe(ctx),
     recoverPendingRun: () => recoverPendingRun(ctx),
     reconcile: () => reconcileRun(ctx),

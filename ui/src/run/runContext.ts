@@ -12,8 +12,9 @@ export interface RunContext {
   store: RunStore;
   state: () => RunState;
   change: (c: Partial<RunState>) => void;
-  // A readiness answer that arrives after a run started is dropped: the run answers anew.
-  counts: { runsInFlight: number; runStarts: number };
+  // A readiness answer that arrives after a run started is dropped: the run answers anew. So is
+  // the answer of a fetch of the Batch that a later one overtook.
+  counts: { runsInFlight: number; runStarts: number; batchFetches: number };
 }
 
 export function createRunContext(port: RunPort, store: RunStore): RunContext {
@@ -22,7 +23,7 @@ export function createRunContext(port: RunPort, store: RunStore): RunContext {
     store,
     state: store.getState,
     change: (c) => store.dispatch({ type: "changed", change: c as never }),
-    counts: { runsInFlight: 0, runStarts: 0 },
+    counts: { runsInFlight: 0, runStarts: 0, batchFetches: 0 },
   };
 }
 

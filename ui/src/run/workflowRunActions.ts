@@ -12,6 +12,7 @@ import type {
 } from "../gateway/libraryRecords";
 import { commandErrorCode, isAlreadyReconciledError, isBatchBindingError, isOutcomeAmbiguousError, mapCommandError } from "../i18n/commandErrors";
 import { deferred, nested, statusMessage, type DeferredMessage } from "../i18n/messages";
+import { recoveryAnswered } from "./batchActions";
 import { holding, staleResult, storeText, workflowError, type RunContext } from "./runContext";
 
 const notCommitted = (error: unknown) => commandErrorCode(error) === "workflow_result_not_committed";
@@ -63,8 +64,8 @@ async function reportRunFailure(ctx: RunContext, error: unknown, sentId: string,
   if (recoverOnly && notCommitted(error)) {
     try {
       await ctx.port.operations.removeWorkflowOperation(sentId);
+      recoveryAnswered(ctx);
       ctx.change({
-        batchRecoveryNeeded: false,
         workflowMessage:
           "No saved result was found for the pending run. Nothing was recovered or newly inspected. You can start a new run when ready.",
       });
@@ -186,7 +187,8 @@ async function runOnce(ctx: RunContext, recovery: boolean) {
       } catch (error) {
         acknowledgeText = storeText(error);
       }
-      ctx.change({ batchRecoveryNeeded: false, reconciliationTarget: null });
+      recoveryAnswered(ctx);
+      ctx.change({ reconciliationTarget: null });
       const path = result.outputFolder;
       ctx.change({
         workflowMessage: recovered
@@ -231,6 +233,7 @@ export async function reconcileRun(ctx: RunContext) {
       await ctx.port.operations.removeWorkflowOperation(target.requestedOperationId);
       if (receipt.operationId !== target.requestedOperationId) await ctx.port.operations.removeWorkflowOperation(receipt.operationId);
       await ctx.port.gateway.acknowledgeWorkflowOperation({ operationId: receipt.operationId, recipe: target.recipe });
+      recoveryAnswered(ctx);
       ctx.change({
         reconciliationTarget: null,
         workflowMessage: deferred(

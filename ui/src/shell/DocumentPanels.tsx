@@ -6,7 +6,8 @@ import type { TabId } from "../kit/defaults";
 import { RecipePanel } from "../recipes/RecipePanel";
 import type { WorkspaceDocuments } from "./workspaceDocuments";
 
-const lockOf = (d: WorkspaceDocuments) => (d.activeBatch ? { recipeName: d.activeBatch.recipeName, batchId: d.activeBatch.batchId } : null);
+const lockOf = (d: WorkspaceDocuments) =>
+  d.activeBatch ? { recipeName: d.activeBatch.recipeName, batchId: d.activeBatch.batchId, recipeId: d.activeBatch.recipeId } : null;
 
 export function DocumentPanels({
   activeTab,

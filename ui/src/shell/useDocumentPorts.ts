@@ -167,6 +167,7 @@ export function useDocumentPorts(inputs: DocumentInputs) {
         if (result.inspectionResult) inspection.store.dispatch({ type: "inspected", result: result.inspectionResult as ReferenceInspectionResult });
         if (result.autoMeasurementResult) auto.store.dispatch({ type: "resultShown", result: result.autoMeasurementResult as unknown as AutoMeasurementBatchResult });
       },
+      recoveryAnswered: () => attached().recipes.actions.recoveryAnswered(),
       jobReportInputs: () => {
         const { inspection, manual, auto } = live.current.inputs;
         const project = attached().projects.store.getState();

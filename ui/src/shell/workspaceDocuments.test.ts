@@ -11,7 +11,7 @@ import { workspaceDocuments } from "./workspaceDocuments";
 function parts(o: { loaded?: boolean; unsaved?: boolean; stale?: boolean; recipeBusy?: boolean; projectBusy?: boolean } = {}) {
   const recipeActions = { refreshLibrary: vi.fn(async () => true) };
   const projectActions = { refreshLibrary: vi.fn(async () => true) };
-  const runActions = { refreshReadiness: vi.fn(async () => {}) };
+  const runActions = { refreshReadiness: vi.fn(async () => {}), refreshBatchWorkspace: vi.fn(async () => {}) };
   const recipes = {
     state: { ...initialRecipeState, loaded: o.loaded ? storedRecipe({ revision: 4 }) : null },
     actions: recipeActions,
@@ -52,14 +52,17 @@ describe("the documents the shell's regions read", () => {
     expect(parts(o).documents.libraryBusy).toBe(busy);
   });
 
+  // Columns: the recipe library, the project library, the run station's readiness (with the
+  // Batch), the Batch alone, which locks the recipe and project tabs.
   it.each([
-    ["recipe", [1, 0, 0]],
-    ["project", [0, 1, 0]],
-    ["workflow", [0, 0, 1]],
-    ["inspect", [0, 0, 0]],
-  ] as const)("opening the %s tab reloads only what it lists", (tab, calls) => {
+    ["recipe", [1, 0, 0, 1]],
+    ["project", [0, 1, 0, 1]],
+    ["workflow", [0, 0, 1, 0]],
+    ["inspect", [0, 0, 0, 0]],
+  ] as const)("opening the %s tab reloads only what it lists and what locks it", (tab, calls) => {
     const p = parts();
     p.documents.tabOpened(tab);
-    expect([p.recipeActions.refreshLibrary, p.projectActions.refreshLibrary, p.runActions.refreshReadiness].map((f) => f.mock.calls.length)).toEqual(calls);
+    const asked = [p.recipeActions.refreshLibrary, p.projectActions.refreshLibrary, p.runActions.refreshReadiness, p.runActions.refreshBatchWorkspace];
+    expect(asked.map((f) => f.mock.calls.length)).toEqual(calls);
   });
 });

@@ -49,10 +49,12 @@ export function workspaceDocuments({ recipes, projects, runStation, unsaved, rep
     workspaceRecipe: workspaceRecipeEnvelope(systemStatus, recipes.workspace, recipe.loaded),
     guard: replace.guard,
     replaceDialog: replace.replaceDialog,
-    // Opening a tab from the rail reloads what it lists.
+    // Opening a tab from the rail reloads what it lists; the recipe and project tabs also learn
+    // whether a Batch is active, which locks them.
     tabOpened(tab: TabId) {
       if (tab === "recipe") void recipes.actions.refreshLibrary();
       if (tab === "project") void projects.actions.refreshLibrary();
+      if (tab === "recipe" || tab === "project") void runStation.actions.refreshBatchWorkspace();
       if (tab === "workflow") void runStation.actions.refreshReadiness();
     },
   };
