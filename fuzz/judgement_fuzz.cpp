@@ -10,15 +10,13 @@
 // outside /ipc/ run none); the answers must come one per request run, in order, no HEAD answer
 // may carry a body, and a closing answer (every refusal's) must be the last thing the
 // connection carries. The host's token and address are fixed, so that inputs can carry them.
-// The target's own socket calls are retried when a signal (libFuzzer's timers) interrupts them.
-#include <fcntl.h>
+// Its socket calls, the tests' client's, are retried when a signal (libFuzzer's timers)
+// interrupts them.
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -34,16 +32,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/retry_interrupted.hpp"
 #include "shell/http_front.hpp"
 #include "shell/manual_files.hpp"
 #include "shell/percent_decode.hpp"
 #include "shell/served_admission.hpp"
 #include "shell/served_routes.hpp"
+#include "tests/shell/http_client.hpp"
 
 namespace {
 
-using kestrum::platform::retry_interrupted;
 using kestrum::shell::Admission;
 using kestrum::shell::Exchange;
 using kestrum::shell::FrontLimits;
@@ -240,54 +237,21 @@ std::uint16_t front_port() {
   return front->port();
 }
 
-// A connect that a signal interrupts goes on by itself: it is completed by waiting for the
-// socket to be writable, and its outcome read from SO_ERROR.
+// The tests' own loopback client calls, which outlast signals (libFuzzer's timers among them).
 int connect_front() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  require_call(fd >= 0, "opening a socket");
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(front_port());
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    require_call(errno == EINPROGRESS || errno == EINTR, "connecting to the front");
-    pollfd waiting{fd, POLLOUT, 0};
-    require_call(retry_interrupted([&] { return ::poll(&waiting, 1, 8000); }) == 1, "waiting for the front");
-    int error = 0;
-    socklen_t size = sizeof error;
-    require_call(::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0, "reading the connect's outcome");
-    errno = error;
-    require_call(error == 0, "connecting to the front");
-  }
-  require_call(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0, "making the socket blocking");
+  const int fd = kestrum::testing::connect_loopback(front_port());
+  require_call(fd >= 0, "connecting to the front");
   int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   return fd;
 }
 
-// Whether all of `bytes` went out: the front may have closed after a refusal.
-bool send_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = retry_interrupted([&] { return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); });
-    if (put <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return true;
-}
-
 // Everything the front sends until it closes; it must close well within its deadlines.
 std::string read_until_closed(int fd) {
-  std::string received;
-  const auto until = std::chrono::steady_clock::now() + 8s;
-  for (;;) {
-    require(std::chrono::steady_clock::now() < until);
-    pollfd waiting{fd, POLLIN, 0};
-    if (retry_interrupted([&] { return ::poll(&waiting, 1, 100); }) <= 0) continue;
-    char chunk[4096];
-    const ssize_t got = retry_interrupted([&] { return ::recv(fd, chunk, sizeof chunk, 0); });
-    if (got <= 0) return received;
-    received.append(chunk, static_cast<std::size_t>(got));
-  }
+  constexpr std::string_view kStillOpen = "<still open>";
+  std::string received = kestrum::testing::read_until_closed(fd, 8s);
+  require(!received.ends_with(kStillOpen));
+  return received;
 }
 
 std::size_t number_after(std::string_view head, std::string_view name) {
@@ -358,7 +322,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const int fd = connect_front();
   for (std::size_t at = 0; at < bytes.size(); at += piece) {
-    if (!send_all(fd, bytes.substr(at, piece))) break;
+    // The front may have closed after a refusal: what is left is not sent.
+    if (!kestrum::testing::send_all(fd, bytes.substr(at, piece))) break;
   }
   ::shutdown(fd, SHUT_WR);
   const std::string received = read_until_closed(fd);

@@ -26,13 +26,15 @@ FRAMING_FUZZ_RUNS ?= 3000000
 JUDGEMENT_FUZZ_SOURCES := $(FRAMING_FUZZ_SOURCES) src/shell/served_admission.cpp src/shell/percent_decode.cpp \
   src/shell/http_front.cpp src/shell/served_routes.cpp src/shell/manual_files.cpp src/platform/open_beneath.cpp \
   src/platform/file_system.cpp src/base/hex.cpp src/base/utf8.cpp
-JUDGEMENT_FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_BUILD)/objects/%.o,$(JUDGEMENT_FUZZ_SOURCES))
+# The tests' loopback client gives the target its socket calls, which outlast signals.
+JUDGEMENT_FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_BUILD)/objects/%.o,$(JUDGEMENT_FUZZ_SOURCES)) \
+  $(FUZZ_BUILD)/objects/tests/shell/http_client.o
 JUDGEMENT_FUZZ_HEADERS := $(FRAMING_FUZZ_HEADERS) src/shell/served_admission.hpp src/shell/percent_decode.hpp \
   src/shell/http_front.hpp src/shell/served_routes.hpp src/shell/manual_files.hpp src/shell/asset_service.hpp \
   src/shell/asset_table.hpp src/shell/security_policy.hpp src/app/dispatch/asio.hpp \
   src/app/dispatch/command_answer.hpp src/app/commands/command_helpers.hpp src/platform/unique_descriptor.hpp \
   src/platform/open_beneath.hpp src/platform/file_system.hpp src/platform/retry_interrupted.hpp src/base/hex.hpp \
-  src/base/utf8.hpp
+  src/base/utf8.hpp tests/shell/http_client.hpp
 JUDGEMENT_FUZZ_RUNS ?= 2000000
 # clang 14 with libstdc++ 12 cannot reach std::expected; fuzz/compat supplies the part the
 # JSON core uses.
@@ -47,6 +49,10 @@ TEST_STEPS += test-fuzz
 .PHONY: fuzz-build fuzz-targets test-fuzz test-fuzz-json test-fuzz-dispatch test-fuzz-framing test-fuzz-judgement
 
 $(FUZZ_BUILD)/objects/%.o: src/%.cpp $(FUZZ_HEADERS)
+	@mkdir -p $(@D)
+	$(FUZZ_CXX) $(FUZZ_FLAGS) -c -o $@ $<
+
+$(FUZZ_BUILD)/objects/tests/%.o: tests/%.cpp $(FUZZ_HEADERS)
 	@mkdir -p $(@D)
 	$(FUZZ_CXX) $(FUZZ_FLAGS) -c -o $@ $<
 
