@@ -20,6 +20,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/retry_interrupted.hpp"
+
 namespace kestrum::testing {
 
 TempHome::TempHome(const std::filesystem::path& parent) {
@@ -102,16 +104,11 @@ std::optional<std::string> HostProcess::read_line(std::chrono::milliseconds limi
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return std::nullopt;
     pollfd fd{output_, POLLIN, 0};
-    int ready = 0;
-    do {
-      ready = poll(&fd, 1, static_cast<int>(left.count()));
-    } while (ready < 0 && errno == EINTR);
-    if (ready <= 0) return std::nullopt;
+    if (platform::retry_interrupted([&] { return ::poll(&fd, 1, static_cast<int>(left.count())); }) <= 0) {
+      return std::nullopt;
+    }
     char chunk[65536];
-    ssize_t got = 0;
-    do {
-      got = ::read(output_, chunk, sizeof chunk);
-    } while (got < 0 && errno == EINTR);
+    const ssize_t got = platform::retry_interrupted([&] { return ::read(output_, chunk, sizeof chunk); });
     if (got <= 0) return std::nullopt;
     buffer_.append(chunk, static_cast<std::size_t>(got));
   }
@@ -120,8 +117,7 @@ std::optional<std::string> HostProcess::read_line(std::chrono::milliseconds limi
 void HostProcess::write(const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
-    const ssize_t put = ::write(input_, text.data() + done, text.size() - done);
-    if (put < 0 && errno == EINTR) continue;
+    const ssize_t put = platform::retry_interrupted([&] { return ::write(input_, text.data() + done, text.size() - done); });
     if (put <= 0) return;
     done += static_cast<std::size_t>(put);
   }
