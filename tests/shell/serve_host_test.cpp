@@ -697,13 +697,30 @@ TEST_F(ServeHostTest, HostOriginAndTokenAreComparedAsSentOnEveryMethod) {
   EXPECT_TRUE(page->has_header("Set-Cookie"));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer holds freed blocks in its quarantine, so that a program's peak memory would
+// count every block it ever took: a memory test's program reuses them at once, as the program
+// does without it, and the sanitizer's redzones and its slower parse get more room.
+constexpr std::uint64_t kSanitizerRoom = 4;
+constexpr double kSanitizerSlowness = 8;
+std::map<std::string, std::string> memory_test_environment() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  return {{"ASAN_OPTIONS", std::string(options ? options : "") + ":quarantine_size_mb=0"}};
+}
+#else
+constexpr std::uint64_t kSanitizerRoom = 1;
+constexpr double kSanitizerSlowness = 1;
+std::map<std::string, std::string> memory_test_environment() { return {}; }
+#endif
+
 // A request refused at its head has its body never read nor held, whatever its method: eight at
 // once, each announcing and sending a body of 64 MiB (the largest taken), grow the server's peak
 // memory by less than one such body, and each is answered from its head and closed.
 TEST_F(ServeHostTest, TheBodiesOfRefusedRequestsAreNeverHeld) {
   constexpr std::size_t kBody = 64u << 20;
-  // About 100 KiB are measured.
-  constexpr std::uint64_t kBoundKib = 1u << 10;
+  // About 100 KiB are measured (about 1 MiB under the sanitizer, whose quarantine this
+  // program keeps).
+  constexpr std::uint64_t kBoundKib = kSanitizerRoom * (1u << 10);
   const std::string length = "Content-Length: " + std::to_string(kBody) + "\r\n";
   const std::string stranger = "Host: evil.example\r\n";
   struct Case {
@@ -893,22 +910,6 @@ TEST_F(ServeHostTest, IdleSocketsLeaveTheProgramItsDescriptors) {
               kIdle, kLimit, slowest, closed);
   EXPECT_GE(closed, kIdle - kLimit);
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer holds freed blocks in its quarantine, so that a program's peak memory would
-// count every block it ever took: a memory test's program reuses them at once, as the program
-// does without it, and the sanitizer's redzones and its slower parse get more room.
-constexpr std::uint64_t kSanitizerRoom = 4;
-constexpr double kSanitizerSlowness = 8;
-std::map<std::string, std::string> memory_test_environment() {
-  const char* options = std::getenv("ASAN_OPTIONS");
-  return {{"ASAN_OPTIONS", std::string(options ? options : "") + ":quarantine_size_mb=0"}};
-}
-#else
-constexpr std::uint64_t kSanitizerRoom = 1;
-constexpr double kSanitizerSlowness = 1;
-std::map<std::string, std::string> memory_test_environment() { return {}; }
-#endif
 
 // The test's own open-file limit raised to its hard limit: whether it allows `needed`.
 bool raise_own_file_limit(rlim_t needed) {
