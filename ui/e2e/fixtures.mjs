@@ -54,6 +54,13 @@ export function writeAlternatingFrames(folder, width = 640, height = 480) {
   return folder;
 }
 
+// The fake camera plays its folder at 30 fps, so the two frames above repeat every 2/30 s. A loop
+// of inspections settles into a period of whole frames (four, on a quiet machine), and an even
+// number of them takes the same frame on every pass. A wait drawn at random over one cycle before
+// each inspection makes its frame a fair coin, whatever the loop's own period.
+const alternatingCycleMs = 2000 / 30;
+export const offAlternatingPhase = () => new Promise((r) => setTimeout(r, Math.random() * alternatingCycleMs));
+
 // 1280 × 720 frames for the stage benchmark: a 4 × 4 grid of bright bars, each 120 px wide, that
 // shift by 2 px from frame to frame so that every frame differs.
 export const benchGrid = { columns: 4, rows: 4, cellWidth: 320, cellHeight: 180, barWidth: 120, barHeight: 90 };

@@ -7,7 +7,7 @@
 import { existsSync, readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { alternatingPatch } from "../fixtures.mjs";
+import { alternatingPatch, offAlternatingPhase } from "../fixtures.mjs";
 import { chineseSigns, clickFrame, connectFakeCamera, dragFrame, expect, layoutProblems, openPage, openTab, setNumber, waitFor } from "../helpers.mjs";
 import { judgeInPixels } from "./auto.mjs";
 import { captureReference, recipeMessage, runCommands, saveRecipe, waitForText } from "./documents.mjs";
@@ -102,6 +102,7 @@ function dayJourney(size) {
       const inspect = page.getByRole("button", { name: "Run inspection" });
       const seen = new Set();
       for (let run = 0; run < 20 && !(seen.has("OK") && seen.has("NG")); run += 1) {
+        await offAlternatingPhase();
         await inspect.click();
         await waitFor("an inspection decision", async () => !(await inspect.isDisabled()) && ["OK", "NG"].includes(await page.locator(".inspection-dashboard .dashboard-value").innerText()), 20000);
         seen.add(await page.locator(".inspection-dashboard .dashboard-value").innerText());

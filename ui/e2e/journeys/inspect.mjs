@@ -2,7 +2,7 @@
 // alignment ROI, add mode and Escape, the brightness diagnostic; reference capture, inspection and
 // alternating decisions; and, once the report commands are served, the export.
 import { existsSync, readdirSync, readFileSync } from "node:fs";
-import { alternatingPatch } from "../fixtures.mjs";
+import { alternatingPatch, offAlternatingPhase } from "../fixtures.mjs";
 import { connectFakeCamera, dragFrame, expect, openPage, openTab, setNumber, stagePoint, waitFor } from "../helpers.mjs";
 
 export const fakeFrame = { width: 640, height: 480 };
@@ -141,6 +141,7 @@ export const inspectJourneys = {
       await addRoiFromCoordinates(page, alternatingPatch);
       const seen = new Set([await captureAndInspect(page, step)]);
       for (let run = 1; run < 20 && !(seen.has("OK") && seen.has("NG")); run += 1) {
+        await offAlternatingPhase();
         await page.getByRole("button", { name: "Run inspection" }).click();
         await waitFor("the inspection to finish", async () => !(await page.getByRole("button", { name: "Run inspection" }).isDisabled()), 20000);
         const decision = await dashboardValue(page).innerText();
