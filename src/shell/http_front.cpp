@@ -13,16 +13,20 @@
 
 #include <fcntl.h>
 #include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <boost/beast/http/write.hpp>
 #include <filesystem>
 #include <future>
 #include <limits>
 #include <list>
+#include <set>
 #include <sstream>
 #include <string_view>
 #include <utility>
@@ -43,10 +47,28 @@ class Connection;
 // work is none.
 enum class Standing { done, stranger, kept, busy };
 
+// A stranger's head not judged yet: the bytes its buffer holds, and when it began among them.
+struct UnjudgedHead {
+  std::size_t bytes = 0;
+  std::uint64_t began = 0;
+  Connection* connection = nullptr;
+};
+
+// The head holding the most goes first, of two alike the one that began first: a small head
+// that comes in pieces outlasts any flood of large ones.
+struct LargestFirst {
+  bool operator()(const UnjudgedHead& a, const UnjudgedHead& b) const {
+    return a.bytes != b.bytes ? a.bytes > b.bytes : a.began < b.began;
+  }
+};
+using UnjudgedHeads = std::set<UnjudgedHead, LargestFirst>;
+
 // A read while a body arrives, and one at any other time: a head grows by small pieces.
 constexpr std::size_t kBodyReadBytes = 1u << 20;
 constexpr std::size_t kHeadReadBytes = 4u << 10;
 constexpr std::size_t kDiscardReadBytes = 64u << 10;
+// Accepts before the I/O thread turns to its connections again.
+constexpr int kAcceptsPerReadiness = 64;
 }  // namespace
 
 struct HttpFront::State {
@@ -63,10 +85,11 @@ struct HttpFront::State {
   std::list<Connection*> open;
   // By standing (but busy), each in the order its connections began to wait.
   std::array<std::list<Connection*>, 3> spare;
-  // The heads of connections never let in whose head is not judged yet, the one that began
-  // first first, and the bytes their buffers hold.
-  std::list<Connection*> heads;
+  // The heads of connections never let in whose head is not judged yet, the one to end first
+  // first, the bytes their buffers hold, and how many have begun.
+  UnjudgedHeads heads;
   std::size_t head_bytes = 0;
+  std::uint64_t heads_begun = 0;
   std::unique_ptr<char[]> scratch{new char[kBodyReadBytes]};
   FrontLimits limits;
   RequestHandler handler;
@@ -79,6 +102,9 @@ struct HttpFront::State {
   tcp::acceptor acceptor{io};
   asio::steady_timer accept_pause{io};
   asio::thread_pool workers;
+  // Set once every connection is closed as the front is let go of: a call whose handler has
+  // not begun then is dropped unrun, as its answer could go nowhere.
+  std::atomic<bool> closed{false};
   std::thread io_thread;
 };
 
@@ -192,28 +218,30 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void begin_head() {
     if (in_heads_ || admitted_) return;
     in_heads_ = true;
-    heads_at_ = front_.heads.insert(front_.heads.end(), this);
+    heads_at_ = front_.heads.insert(UnjudgedHead{0, front_.heads_begun++, this}).first;
     charge();
   }
 
   void end_head() {
     if (!in_heads_) return;
-    front_.head_bytes -= charged_;
-    charged_ = 0;
+    front_.head_bytes -= heads_at_->bytes;
     front_.heads.erase(heads_at_);
     in_heads_ = false;
   }
 
+  // Its place among the heads follows what it holds.
   void charge() {
-    front_.head_bytes = front_.head_bytes - charged_ + buffer_.capacity();
-    charged_ = buffer_.capacity();
+    if (heads_at_->bytes == buffer_.capacity()) return;
+    auto head = front_.heads.extract(heads_at_);
+    front_.head_bytes = front_.head_bytes - head.value().bytes + buffer_.capacity();
+    head.value().bytes = buffer_.capacity();
+    heads_at_ = front_.heads.insert(std::move(head)).position;
   }
 
-  // Past the budget, the heads that have waited longest are ended; answers whether this one
-  // is left.
+  // Past the budget, the heads that hold the most are ended; answers whether this one is left.
   bool within_head_budget() {
     while (front_.head_bytes > limits().max_unjudged_head_bytes && !front_.heads.empty()) {
-      front_.heads.front()->close_now();
+      front_.heads.begin()->connection->close_now();
     }
     return !closed_;
   }
@@ -243,6 +271,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void begin_request() {
     phase_ = Phase::head;
+    // One let in that has begun its next head is at work, as it is while its body comes: it is
+    // never closed for a newcomer.
+    if (admitted_) stand(Standing::busy);
     if (!reader_) {
       reader_.emplace(RequestReader::Limits{limits().max_header_bytes, limits().max_body_bytes,
                                             limits().max_header_fields});
@@ -340,11 +371,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
     last_ = ++served_ >= limits().max_requests_per_connection;
     asio::post(front_.workers, [self = shared_from_this(), request = reader_->take()]() mutable {
       Exchange exchange;
-      try {
-        exchange = self->front_.handler(std::move(request));
-      } catch (...) {
-        exchange = refusal_exchange(Refusal{500, "Internal Server Error: the request could not be answered."});
+      if (!self->front_.closed.load(std::memory_order_acquire)) {
+        try {
+          exchange = self->front_.handler(std::move(request));
+        } catch (...) {
+          exchange = refusal_exchange(Refusal{500, "Internal Server Error: the request could not be answered."});
+        }
       }
+      // Even unanswered, the connection is let go of on the I/O thread, which owns its lists.
       asio::post(self->front_.io, [self, exchange = std::move(exchange)]() mutable {
         if (self->closed_) return;
         const bool keep = self->keep_alive_ && !self->last_ && !exchange.close;
@@ -481,14 +515,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Standing standing_ = Standing::busy;
   std::list<Connection*>::iterator standing_at_;
   bool in_heads_ = false;
-  std::list<Connection*>::iterator heads_at_;
-  std::size_t charged_ = 0;  // of the head bytes
+  UnjudgedHeads::iterator heads_at_;
   bool closed_ = false;
 };
 
-bool out_of_resources(const error_code& error) {
-  return error == asio::error::no_descriptors || error == asio::error::no_buffer_space ||
-         error == asio::error::no_memory || error == boost::system::errc::too_many_files_open_in_system;
+bool out_of_resources(int error) {
+  return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
 // The first connection that may be closed for a new one, or none.
@@ -499,38 +531,56 @@ Connection* to_spare(HttpFront::State& state) {
   return nullptr;
 }
 
+// A socket just accepted becomes a connection, one that may be spared closed for it at the cap;
+// with none to spare every one is at work, and the new one is refused.
+void take(HttpFront::State& state, int accepted) {
+  if (state.open.size() >= state.cap) {
+    Connection* spared = to_spare(state);
+    if (!spared) {
+      ::close(accepted);
+      return;
+    }
+    spared->close_now();
+  }
+  error_code error;
+  tcp::socket socket(state.io);
+  socket.assign(tcp::v4(), accepted, error);
+  if (error) {
+    ::close(accepted);
+    return;
+  }
+  // Asio is told what the accept made it, so that a read that finds nothing returns at once.
+  socket.non_blocking(true, error);
+  std::make_shared<Connection>(state, std::move(socket))->start();
+}
+
+// Accepts all the kernel holds, up to a bound, on one readiness; every accepted socket is
+// non-blocking and closed on exec from its accept on, and sends without Nagle's wait as its
+// listener does. Under a flood of connections ended at the cap that come straight back, the
+// fewer calls each accept costs, the shorter the kernel's queue that a new client waits in.
 // The front's own state outlives every handler of its I/O thread: the front runs that thread
 // until no handler is left before it lets go of it.
 void accept_next(HttpFront::State* state) {
-  state->acceptor.async_accept([state](const error_code& error, tcp::socket socket) {
-    // The front is closing: a connection accepted before its acceptor was closed, whose handler
-    // runs only now, would be one that nothing closes. Its socket goes with this handler.
-    if (!state->acceptor.is_open()) return;
-    if (!error) {
-      error_code ignored;
-      if (state->open.size() >= state->cap) {
-        // With no connection to spare, every one is at work: the new one is refused.
-        if (Connection* spared = to_spare(*state)) {
-          spared->close_now();
-        } else {
-          socket.close(ignored);
-        }
-      }
-      if (socket.is_open()) {
-        close_on_exec(socket.native_handle());
-        socket.set_option(tcp::no_delay(true), ignored);
-        socket.non_blocking(true, ignored);
-        std::make_shared<Connection>(*state, std::move(socket))->start();
-      }
-    } else if (error == asio::error::operation_aborted) {
-      return;
-    } else if (out_of_resources(error)) {
-      // The waiting connections stay queued until open ones end.
-      state->accept_pause.expires_after(std::chrono::milliseconds(100));
-      state->accept_pause.async_wait([state](const error_code& paused) {
-        if (!paused) accept_next(state);
+  state->acceptor.async_wait(tcp::acceptor::wait_read, [state](const error_code& error) {
+    // The front is closing: nothing more is accepted, so none is left that nothing closes.
+    if (error || !state->acceptor.is_open()) return;
+    for (int k = 0; k < kAcceptsPerReadiness; ++k) {
+      const int fd = platform::retry_interrupted([&] {
+        return ::accept4(state->acceptor.native_handle(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
       });
-      return;
+      if (fd >= 0) {
+        take(*state, fd);
+      } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        break;
+      } else if (out_of_resources(errno)) {
+        // The waiting connections stay queued until open ones end.
+        state->accept_pause.expires_after(std::chrono::milliseconds(100));
+        state->accept_pause.async_wait([state](const error_code& paused) {
+          if (!paused) accept_next(state);
+        });
+        return;
+      }
+      // Any other failure is of that one connection (reset before it was taken, say).
     }
     accept_next(state);
   });
@@ -569,6 +619,20 @@ std::expected<std::unique_ptr<HttpFront>, ListenError> HttpFront::listen(std::ui
     close_on_exec(state->acceptor.native_handle());
     state->acceptor.set_option(tcp::acceptor::reuse_address(true), error);
   }
+  // What accepted sockets take over from their listener.
+  if (!error) state->acceptor.set_option(tcp::no_delay(true), error);
+  if (!error) state->acceptor.non_blocking(true, error);
+  if (!error) {
+    // A connection that has sent nothing waits in the kernel, for about the idle timeout, before
+    // it is accepted: it takes no place under the cap and is closed for no newcomer, so that a
+    // flood of silent sockets that come straight back when closed does not keep the kernel's
+    // queue of connections to accept full. Where the kernel cannot hold it (its queue of
+    // half-open connections full) it is accepted at once, as a stranger.
+    const int seconds = static_cast<int>(std::chrono::ceil<std::chrono::seconds>(limits.idle_timeout).count());
+    if (::setsockopt(state->acceptor.native_handle(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &seconds, sizeof seconds) != 0) {
+      error = error_code(errno, boost::system::system_category());
+    }
+  }
   if (!error) state->acceptor.bind(endpoint, error);
   if (!error) state->acceptor.listen(asio::socket_base::max_listen_connections, error);
   if (!error) state->port = state->acceptor.local_endpoint(error).port();
@@ -588,12 +652,13 @@ HttpFront::HttpFront(std::shared_ptr<State> state) : state_(std::move(state)) {}
 HttpFront::~HttpFront() {
   State& state = *state_;
   if (state.io_thread.joinable()) {
-    std::promise<void> closed;
+    std::promise<void> all_closed;
     asio::post(state.io, [&] {
       stop_accepting_and_close(state);
-      closed.set_value();
+      state.closed.store(true, std::memory_order_release);
+      all_closed.set_value();
     });
-    closed.get_future().wait();
+    all_closed.get_future().wait();
     // What a worker hands back to a connection closed meanwhile is dropped on the I/O thread.
     state.workers.join();
     state.keep_running.reset();

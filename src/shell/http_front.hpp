@@ -108,7 +108,7 @@ class HttpFront {
                                                                        RequestHandler handler, HeadCheck head_check,
                                                                        std::string oversized_body);
   // Stops accepting, closes every connection and stops the front's threads: a handler still at
-  // work is waited for.
+  // work is waited for (its answer dropped), and one queued that has not begun is dropped unrun.
   ~HttpFront();
   HttpFront(const HttpFront&) = delete;
   HttpFront& operator=(const HttpFront&) = delete;
