@@ -15,6 +15,7 @@
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -63,12 +64,18 @@ struct LargestFirst {
 };
 using UnjudgedHeads = std::set<UnjudgedHead, LargestFirst>;
 
+// An accepted socket that has sent nothing: its descriptor, when it was accepted, and its place
+// in the front's list, which its event in the front's epoll set of them points to.
+struct Silent {
+  int fd = -1;
+  Clock::time_point accepted;
+  std::list<Silent>::iterator at;
+};
+
 // A read while a body arrives, and one at any other time: a head grows by small pieces.
 constexpr std::size_t kBodyReadBytes = 1u << 20;
 constexpr std::size_t kHeadReadBytes = 4u << 10;
 constexpr std::size_t kDiscardReadBytes = 64u << 10;
-// Accepts before the I/O thread turns to its connections again.
-constexpr int kAcceptsPerReadiness = 64;
 }  // namespace
 
 struct HttpFront::State {
@@ -101,6 +108,13 @@ struct HttpFront::State {
   asio::executor_work_guard<asio::io_context::executor_type> keep_running{io.get_executor()};
   tcp::acceptor acceptor{io};
   asio::steady_timer accept_pause{io};
+  // Accepted sockets that have sent nothing, beside the connections, the oldest first; at most
+  // `silent_room`. Their sockets are in one epoll set, whose readiness the I/O thread waits for.
+  std::list<Silent> silent;
+  std::size_t silent_room = 0;
+  asio::posix::stream_descriptor silent_set{io};
+  asio::steady_timer silent_expiry{io};
+  bool silent_expiry_armed = false;
   asio::thread_pool workers;
   // Set once every connection is closed as the front is let go of: a call whose handler has
   // not begun then is dropped unrun, as its answer could go nowhere.
@@ -519,8 +533,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool closed_ = false;
 };
 
-bool out_of_resources(int error) {
-  return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+bool out_of_resources(const error_code& error) {
+  return error == asio::error::no_descriptors || error == asio::error::no_buffer_space ||
+         error == asio::error::no_memory || error == boost::system::errc::too_many_files_open_in_system;
 }
 
 // The first connection that may be closed for a new one, or none.
@@ -531,56 +546,147 @@ Connection* to_spare(HttpFront::State& state) {
   return nullptr;
 }
 
-// A socket just accepted becomes a connection, one that may be spared closed for it at the cap;
-// with none to spare every one is at work, and the new one is refused.
-void take(HttpFront::State& state, int accepted) {
+// A socket that has sent something becomes a connection, one that may be spared closed for it
+// at the cap; with none to spare every one is at work, and the new one is refused.
+void take_connection(HttpFront::State& state, tcp::socket socket) {
   if (state.open.size() >= state.cap) {
     Connection* spared = to_spare(state);
-    if (!spared) {
-      ::close(accepted);
-      return;
-    }
+    if (!spared) return;
     spared->close_now();
   }
-  error_code error;
-  tcp::socket socket(state.io);
-  socket.assign(tcp::v4(), accepted, error);
-  if (error) {
-    ::close(accepted);
-    return;
-  }
-  // Asio is told what the accept made it, so that a read that finds nothing returns at once.
-  socket.non_blocking(true, error);
+  error_code ignored;
+  socket.set_option(tcp::no_delay(true), ignored);
+  socket.non_blocking(true, ignored);
   std::make_shared<Connection>(state, std::move(socket))->start();
 }
 
-// Accepts all the kernel holds, up to a bound, on one readiness; every accepted socket is
-// non-blocking and closed on exec from its accept on, and sends without Nagle's wait as its
-// listener does. Under a flood of connections ended at the cap that come straight back, the
-// fewer calls each accept costs, the shorter the kernel's queue that a new client waits in.
+enum class Said { something, nothing, ended };
+
+Said what_it_said(int fd) {
+  char byte;
+  const ssize_t peeked = platform::retry_interrupted([&] { return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT); });
+  if (peeked > 0) return Said::something;
+  return peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? Said::nothing : Said::ended;
+}
+
+// Out of the list (and, unless it is closed, which does it, out of the epoll set); answers its
+// socket.
+int let_go_of_silent(HttpFront::State& state, Silent& silent, bool closing) {
+  const int fd = silent.fd;
+  if (!closing) ::epoll_ctl(state.silent_set.native_handle(), EPOLL_CTL_DEL, fd, nullptr);
+  state.silent.erase(silent.at);
+  return fd;
+}
+
+// Each is closed its idle timeout after it was accepted, as a connection is.
+void arm_silent_expiry(HttpFront::State& state) {
+  state.silent_expiry_armed = true;
+  state.silent_expiry.expires_at(state.silent.front().accepted + state.limits.idle_timeout);
+  state.silent_expiry.async_wait([&state](const error_code& error) {
+    state.silent_expiry_armed = false;
+    if (error || !state.acceptor.is_open()) return;
+    const auto now = Clock::now();
+    while (!state.silent.empty() && state.silent.front().accepted + state.limits.idle_timeout <= now) {
+      ::close(let_go_of_silent(state, state.silent.front(), true));
+    }
+    if (!state.silent.empty()) arm_silent_expiry(state);
+  });
+}
+
+// A socket that has sent nothing costs its descriptor and a small record until it speaks: no
+// parser, no place under the cap, so that a flood of silent sockets, each back as soon as it is
+// closed, neither closes connections nor is closed for them, and the kernel's queue of
+// connections to accept stays short. One the set cannot take is closed.
+void hold_silent(HttpFront::State& state, int fd) {
+  auto at = state.silent.insert(state.silent.end(), Silent{fd, Clock::now(), {}});
+  at->at = at;
+  epoll_event event{};
+  event.events = EPOLLIN | EPOLLRDHUP;
+  event.data.ptr = &*at;
+  if (::epoll_ctl(state.silent_set.native_handle(), EPOLL_CTL_ADD, fd, &event) != 0) {
+    state.silent.erase(at);
+    ::close(fd);
+    return;
+  }
+  if (!state.silent_expiry_armed) arm_silent_expiry(state);
+}
+
+// The silent sockets that have spoken become connections; those closed before a byte go.
+void watch_silent(HttpFront::State& state) {
+  state.silent_set.async_wait(asio::posix::stream_descriptor::wait_read, [&state](const error_code& error) {
+    if (error || !state.acceptor.is_open()) return;
+    std::array<epoll_event, 64> events;
+    int ready = 0;
+    do {
+      ready = platform::retry_interrupted([&] {
+        return ::epoll_wait(state.silent_set.native_handle(), events.data(), static_cast<int>(events.size()), 0);
+      });
+      for (int k = 0; k < ready; ++k) {
+        Silent& silent = *static_cast<Silent*>(events[static_cast<std::size_t>(k)].data.ptr);
+        switch (what_it_said(silent.fd)) {
+          case Said::nothing:
+            break;
+          case Said::something: {
+            const int fd = let_go_of_silent(state, silent, false);
+            tcp::socket socket(state.io);
+            error_code assigned;
+            socket.assign(tcp::v4(), fd, assigned);
+            if (assigned) {
+              ::close(fd);
+            } else {
+              take_connection(state, std::move(socket));
+            }
+            break;
+          }
+          case Said::ended:
+            ::close(let_go_of_silent(state, silent, true));
+            break;
+        }
+      }
+    } while (ready == static_cast<int>(events.size()));
+    watch_silent(state);
+  });
+}
+
+// A socket just accepted: held silent while it has said nothing and there is room, else a
+// connection.
+void take(HttpFront::State& state, tcp::socket socket) {
+  close_on_exec(socket.native_handle());
+  switch (what_it_said(socket.native_handle())) {
+    case Said::ended:
+      return;
+    case Said::nothing:
+      if (state.silent.size() < state.silent_room) {
+        error_code error;
+        const int fd = socket.release(error);
+        if (!error) hold_silent(state, fd);
+        return;
+      }
+      break;
+    case Said::something:
+      break;
+  }
+  take_connection(state, std::move(socket));
+}
+
 // The front's own state outlives every handler of its I/O thread: the front runs that thread
 // until no handler is left before it lets go of it.
 void accept_next(HttpFront::State* state) {
-  state->acceptor.async_wait(tcp::acceptor::wait_read, [state](const error_code& error) {
-    // The front is closing: nothing more is accepted, so none is left that nothing closes.
-    if (error || !state->acceptor.is_open()) return;
-    for (int k = 0; k < kAcceptsPerReadiness; ++k) {
-      const int fd = platform::retry_interrupted([&] {
-        return ::accept4(state->acceptor.native_handle(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  state->acceptor.async_accept([state](const error_code& error, tcp::socket socket) {
+    // The front is closing: a connection accepted before its acceptor was closed, whose handler
+    // runs only now, would be one that nothing closes. Its socket goes with this handler.
+    if (!state->acceptor.is_open()) return;
+    if (!error) {
+      take(*state, std::move(socket));
+    } else if (error == asio::error::operation_aborted) {
+      return;
+    } else if (out_of_resources(error)) {
+      // The waiting connections stay queued until open ones end.
+      state->accept_pause.expires_after(std::chrono::milliseconds(100));
+      state->accept_pause.async_wait([state](const error_code& paused) {
+        if (!paused) accept_next(state);
       });
-      if (fd >= 0) {
-        take(*state, fd);
-      } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        break;
-      } else if (out_of_resources(errno)) {
-        // The waiting connections stay queued until open ones end.
-        state->accept_pause.expires_after(std::chrono::milliseconds(100));
-        state->accept_pause.async_wait([state](const error_code& paused) {
-          if (!paused) accept_next(state);
-        });
-        return;
-      }
-      // Any other failure is of that one connection (reset before it was taken, say).
+      return;
     }
     accept_next(state);
   });
@@ -590,6 +696,9 @@ void stop_accepting_and_close(HttpFront::State& state) {
   error_code ignored;
   state.acceptor.close(ignored);
   state.accept_pause.cancel();
+  state.silent_expiry.cancel();
+  while (!state.silent.empty()) ::close(let_go_of_silent(state, state.silent.front(), true));
+  state.silent_set.close(ignored);
   while (!state.open.empty()) state.open.front()->close_now();
 }
 
@@ -619,18 +728,22 @@ std::expected<std::unique_ptr<HttpFront>, ListenError> HttpFront::listen(std::ui
     close_on_exec(state->acceptor.native_handle());
     state->acceptor.set_option(tcp::acceptor::reuse_address(true), error);
   }
-  // What accepted sockets take over from their listener.
-  if (!error) state->acceptor.set_option(tcp::no_delay(true), error);
-  if (!error) state->acceptor.non_blocking(true, error);
   if (!error) {
-    // A connection that has sent nothing waits in the kernel, for about the idle timeout, before
-    // it is accepted: it takes no place under the cap and is closed for no newcomer, so that a
-    // flood of silent sockets that come straight back when closed does not keep the kernel's
-    // queue of connections to accept full. Where the kernel cannot hold it (its queue of
-    // half-open connections full) it is accepted at once, as a stranger.
-    const int seconds = static_cast<int>(std::chrono::ceil<std::chrono::seconds>(limits.idle_timeout).count());
+    // A connection that has sent nothing waits in the kernel for a second before it is
+    // accepted: a client that speaks at once costs the front nothing until it has, and a
+    // silent one is held silent after it. Where the kernel cannot hold it (its queue of
+    // half-open connections full) it is accepted at once.
+    const int seconds = 1;
     if (::setsockopt(state->acceptor.native_handle(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &seconds, sizeof seconds) != 0) {
       error = error_code(errno, boost::system::system_category());
+    }
+  }
+  if (!error) {
+    const int set = ::epoll_create1(EPOLL_CLOEXEC);
+    if (set < 0) {
+      error = error_code(errno, boost::system::system_category());
+    } else {
+      state->silent_set.assign(set, error);
     }
   }
   if (!error) state->acceptor.bind(endpoint, error);
@@ -641,7 +754,9 @@ std::expected<std::unique_ptr<HttpFront>, ListenError> HttpFront::listen(std::ui
   const std::uint64_t file_limit = ::getrlimit(RLIMIT_NOFILE, &files) != 0 ? 0
                                    : files.rlim_cur == RLIM_INFINITY ? std::numeric_limits<std::uint64_t>::max()
                                                                       : files.rlim_cur;
-  state->cap = connection_cap(limits, file_limit, open_descriptors());
+  const std::size_t open = open_descriptors();
+  state->cap = connection_cap(limits, file_limit, open);
+  state->silent_room = silent_allowance(limits, file_limit, open);
   return std::unique_ptr<HttpFront>(new HttpFront(std::move(state)));
 }
 
@@ -676,10 +791,18 @@ std::size_t connection_cap(const FrontLimits& limits, std::uint64_t open_file_li
   return static_cast<std::size_t>(std::clamp<std::uint64_t>(room, 1, most));
 }
 
+std::size_t silent_allowance(const FrontLimits& limits, std::uint64_t open_file_limit, std::size_t open_descriptors) {
+  const std::uint64_t taken =
+      std::uint64_t{open_descriptors} + limits.reserved_descriptors + connection_cap(limits, open_file_limit, open_descriptors);
+  const std::uint64_t room = open_file_limit > taken ? open_file_limit - taken : 0;
+  return static_cast<std::size_t>(std::min<std::uint64_t>(room, limits.max_silent_connections));
+}
+
 std::uint16_t HttpFront::port() const { return state_->port; }
 
 void HttpFront::start() {
   accept_next(state_.get());
+  watch_silent(*state_);
   state_->io_thread = std::thread([state = state_.get()] { state->io.run(); });
 }
 

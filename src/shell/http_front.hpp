@@ -57,12 +57,19 @@ struct FrontLimits {
   // The connections open at once, whatever the open-file limit (which may be half a million):
   // each costs its socket and a little memory even while it says nothing.
   std::size_t max_connections = 4096;
+  // Accepted sockets that have sent nothing, held beside the connections where the open-file
+  // limit leaves room past them and the reserve: each costs its descriptor and a small record,
+  // no parser and no place under the cap, until it speaks or its idle timeout ends it.
+  std::size_t max_silent_connections = 16384;
 };
 
 // The connections a front keeps open at once under an open-file limit (the largest value for
 // none) with `open_descriptors` open already: at most max_connections, the reserve left over,
 // and at least one.
 std::size_t connection_cap(const FrontLimits& limits, std::uint64_t open_file_limit, std::size_t open_descriptors);
+// The sockets that have sent nothing a front holds beside its connections: at most
+// max_silent_connections, within what the limit leaves past the cap and the reserve (maybe none).
+std::size_t silent_allowance(const FrontLimits& limits, std::uint64_t open_file_limit, std::size_t open_descriptors);
 
 // An answer's body that is a file: the front reads `length` bytes of it from the start, one
 // bounded piece at a time, after the answer's head, and closes it once sent. A file that ends

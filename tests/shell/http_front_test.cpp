@@ -528,7 +528,9 @@ TEST(HttpFront, AFrontLetGoOfRunsNoCallQueuedBehindOneAtWork) {
     fds.push_back(testing::connect_loopback((*front)->port()));
     ASSERT_GE(fds.back(), 0);
     ASSERT_TRUE(testing::send_all(fds.back(), kLetIn));
-    if (k == 0) ASSERT_EQ(began.wait_for(5s), std::future_status::ready);
+    if (k == 0) {
+      ASSERT_EQ(began.wait_for(5s), std::future_status::ready);
+    }
   }
   // The two behind it are read and queued for the one worker.
   std::this_thread::sleep_for(100ms);
