@@ -290,26 +290,30 @@ TEST(HttpFront, AtTheCapStrangersGoOldestFirstAndTheHostsOwnConnectionStays) {
 
 // The connections open at once are at most 4,096, under an open-file limit of half a million
 // (as systemd gives) as under 20,000; below that, the limit less those open and the reserve;
-// and never none.
+// and never none. Beside them, sockets that have said nothing take what the limit leaves past
+// the connections and the reserve, at most 16,384.
 TEST(HttpFront, TheConnectionCapIsAFewThousandWhateverTheOpenFileLimit) {
   struct Case {
     std::uint64_t file_limit;
     std::size_t open;
     std::size_t cap;
+    std::size_t silent;
   };
-  const FrontLimits limits;  // 4,096 connections, 128 descriptors in reserve
+  const FrontLimits limits;  // 4,096 connections, 16,384 silent sockets, 128 descriptors in reserve
   const Case cases[] = {
-      {524288, 20, 4096},
-      {20000, 20, 4096},
-      {std::numeric_limits<std::uint64_t>::max(), 20, 4096},
-      {4096 + 148, 20, 4096},
-      {4096 + 147, 20, 4095},
-      {1500, 20, 1352},
-      {1024, 1000, 1},
-      {0, 0, 1},
+      {524288, 20, 4096, 16384},
+      {20000, 20, 4096, 20000 - 20 - 128 - 4096},
+      {std::numeric_limits<std::uint64_t>::max(), 20, 4096, 16384},
+      {4096 + 148 + 10, 20, 4096, 10},
+      {4096 + 148, 20, 4096, 0},
+      {4096 + 147, 20, 4095, 0},
+      {1500, 20, 1352, 0},
+      {1024, 1000, 1, 0},
+      {0, 0, 1, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(connection_cap(limits, c.file_limit, c.open), c.cap) << c.file_limit << " files, " << c.open << " open";
+    EXPECT_EQ(silent_allowance(limits, c.file_limit, c.open), c.silent) << c.file_limit << " files, " << c.open << " open";
   }
 }
 
