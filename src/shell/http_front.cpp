@@ -8,7 +8,9 @@
 // holds at most one piece, whatever the file's size, and a slow disk holds a worker, never the
 // I/O thread. The connections that may be closed for a new one are kept in three lists, in the
 // order they began to wait: those that are done, those never let in, and those let in that
-// wait between requests; at the cap the first of the first list that has one goes.
+// wait between requests; at the cap the first of the first list that has one goes. A socket
+// accepted before it has sent anything is no connection yet: it waits in an epoll set of its
+// own, the I/O thread woken for the set as a whole, until it speaks.
 #include "shell/http_front.hpp"
 
 #include <fcntl.h>

@@ -1,12 +1,13 @@
 // The front on fronts of the tests' own, with short deadlines and small limits: an answer's
 // write ends when the peer has taken no byte of it for the write stall, never because the
 // whole answer takes a reader that keeps reading longer; the connections are a few thousand at
-// most, whatever the open-file limit; at the cap those that are done go first, then those
-// never let in, the oldest first, and one the host answered and keeps alive only when none is
-// left; what strangers' unjudged heads hold is bounded in all; a body's deadline counts from
-// the end of its head; the time the front reads its own file is not the peer's; and a front
-// that is let go of, even while clients connect, closes all it accepted and stops what it
-// started.
+// most, whatever the open-file limit, and sockets that have said nothing take no place among
+// them; at the cap those that are done go first, then those never let in, the oldest first,
+// and one the host answered and keeps alive only when none is left, never one at work; what
+// strangers' unjudged heads hold is bounded in all, the largest ended first; a body's deadline
+// counts from the end of its head; the time the front reads its own file is not the peer's;
+// and a front that is let go of, even while clients connect and hold their sockets, closes all
+// it accepted, runs no call queued, and stops what it started.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
