@@ -8,21 +8,28 @@
 // holds at most one piece, whatever the file's size, and a slow disk holds a worker, never the
 // I/O thread. The connections that may be closed for a new one are kept in three lists, in the
 // order they began to wait: those that are done, those never let in, and those let in that
-// wait between requests; at the cap the first of the first list that has one goes.
+// wait between requests; at the cap the first of the first list that has one goes. A socket
+// accepted before it has sent anything is no connection yet: it waits in an epoll set of its
+// own, the I/O thread woken for the set as a whole, until it speaks.
 #include "shell/http_front.hpp"
 
 #include <fcntl.h>
 #include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <boost/beast/http/write.hpp>
 #include <filesystem>
 #include <future>
 #include <limits>
 #include <list>
+#include <set>
 #include <sstream>
 #include <string_view>
 #include <utility>
@@ -42,6 +49,30 @@ class Connection;
 // What a connection may be closed for a new one as, the first to go first; a connection at
 // work is none.
 enum class Standing { done, stranger, kept, busy };
+
+// A stranger's head not judged yet: the bytes its buffer holds, and when it began among them.
+struct UnjudgedHead {
+  std::size_t bytes = 0;
+  std::uint64_t began = 0;
+  Connection* connection = nullptr;
+};
+
+// The head holding the most goes first, of two alike the one that began first: a small head
+// that comes in pieces outlasts any flood of large ones.
+struct LargestFirst {
+  bool operator()(const UnjudgedHead& a, const UnjudgedHead& b) const {
+    return a.bytes != b.bytes ? a.bytes > b.bytes : a.began < b.began;
+  }
+};
+using UnjudgedHeads = std::set<UnjudgedHead, LargestFirst>;
+
+// An accepted socket that has sent nothing: its descriptor, when it was accepted, and its place
+// in the front's list, which its event in the front's epoll set of them points to.
+struct Silent {
+  int fd = -1;
+  Clock::time_point accepted;
+  std::list<Silent>::iterator at;
+};
 
 // A read while a body arrives, and one at any other time: a head grows by small pieces.
 constexpr std::size_t kBodyReadBytes = 1u << 20;
@@ -63,10 +94,11 @@ struct HttpFront::State {
   std::list<Connection*> open;
   // By standing (but busy), each in the order its connections began to wait.
   std::array<std::list<Connection*>, 3> spare;
-  // The heads of connections never let in whose head is not judged yet, the one that began
-  // first first, and the bytes their buffers hold.
-  std::list<Connection*> heads;
+  // The heads of connections never let in whose head is not judged yet, the one to end first
+  // first, the bytes their buffers hold, and how many have begun.
+  UnjudgedHeads heads;
   std::size_t head_bytes = 0;
+  std::uint64_t heads_begun = 0;
   std::unique_ptr<char[]> scratch{new char[kBodyReadBytes]};
   FrontLimits limits;
   RequestHandler handler;
@@ -78,7 +110,17 @@ struct HttpFront::State {
   asio::executor_work_guard<asio::io_context::executor_type> keep_running{io.get_executor()};
   tcp::acceptor acceptor{io};
   asio::steady_timer accept_pause{io};
+  // Accepted sockets that have sent nothing, beside the connections, the oldest first; at most
+  // `silent_room`. Their sockets are in one epoll set, whose readiness the I/O thread waits for.
+  std::list<Silent> silent;
+  std::size_t silent_room = 0;
+  asio::posix::stream_descriptor silent_set{io};
+  asio::steady_timer silent_expiry{io};
+  bool silent_expiry_armed = false;
   asio::thread_pool workers;
+  // Set once every connection is closed as the front is let go of: a call whose handler has
+  // not begun then is dropped unrun, as its answer could go nowhere.
+  std::atomic<bool> closed{false};
   std::thread io_thread;
 };
 
@@ -192,28 +234,30 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void begin_head() {
     if (in_heads_ || admitted_) return;
     in_heads_ = true;
-    heads_at_ = front_.heads.insert(front_.heads.end(), this);
+    heads_at_ = front_.heads.insert(UnjudgedHead{0, front_.heads_begun++, this}).first;
     charge();
   }
 
   void end_head() {
     if (!in_heads_) return;
-    front_.head_bytes -= charged_;
-    charged_ = 0;
+    front_.head_bytes -= heads_at_->bytes;
     front_.heads.erase(heads_at_);
     in_heads_ = false;
   }
 
+  // Its place among the heads follows what it holds.
   void charge() {
-    front_.head_bytes = front_.head_bytes - charged_ + buffer_.capacity();
-    charged_ = buffer_.capacity();
+    if (heads_at_->bytes == buffer_.capacity()) return;
+    auto head = front_.heads.extract(heads_at_);
+    front_.head_bytes = front_.head_bytes - head.value().bytes + buffer_.capacity();
+    head.value().bytes = buffer_.capacity();
+    heads_at_ = front_.heads.insert(std::move(head)).position;
   }
 
-  // Past the budget, the heads that have waited longest are ended; answers whether this one
-  // is left.
+  // Past the budget, the heads that hold the most are ended; answers whether this one is left.
   bool within_head_budget() {
     while (front_.head_bytes > limits().max_unjudged_head_bytes && !front_.heads.empty()) {
-      front_.heads.front()->close_now();
+      front_.heads.begin()->connection->close_now();
     }
     return !closed_;
   }
@@ -243,6 +287,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void begin_request() {
     phase_ = Phase::head;
+    // One let in that has begun its next head is at work, as it is while its body comes: it is
+    // never closed for a newcomer.
+    if (admitted_) stand(Standing::busy);
     if (!reader_) {
       reader_.emplace(RequestReader::Limits{limits().max_header_bytes, limits().max_body_bytes,
                                             limits().max_header_fields});
@@ -340,11 +387,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
     last_ = ++served_ >= limits().max_requests_per_connection;
     asio::post(front_.workers, [self = shared_from_this(), request = reader_->take()]() mutable {
       Exchange exchange;
-      try {
-        exchange = self->front_.handler(std::move(request));
-      } catch (...) {
-        exchange = refusal_exchange(Refusal{500, "Internal Server Error: the request could not be answered."});
+      if (!self->front_.closed.load(std::memory_order_acquire)) {
+        try {
+          exchange = self->front_.handler(std::move(request));
+        } catch (...) {
+          exchange = refusal_exchange(Refusal{500, "Internal Server Error: the request could not be answered."});
+        }
       }
+      // Even unanswered, the connection is let go of on the I/O thread, which owns its lists.
       asio::post(self->front_.io, [self, exchange = std::move(exchange)]() mutable {
         if (self->closed_) return;
         const bool keep = self->keep_alive_ && !self->last_ && !exchange.close;
@@ -481,8 +531,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Standing standing_ = Standing::busy;
   std::list<Connection*>::iterator standing_at_;
   bool in_heads_ = false;
-  std::list<Connection*>::iterator heads_at_;
-  std::size_t charged_ = 0;  // of the head bytes
+  UnjudgedHeads::iterator heads_at_;
   bool closed_ = false;
 };
 
@@ -499,6 +548,129 @@ Connection* to_spare(HttpFront::State& state) {
   return nullptr;
 }
 
+// A socket that has sent something becomes a connection, one that may be spared closed for it
+// at the cap; with none to spare every one is at work, and the new one is refused.
+void take_connection(HttpFront::State& state, tcp::socket socket) {
+  if (state.open.size() >= state.cap) {
+    Connection* spared = to_spare(state);
+    if (!spared) return;
+    spared->close_now();
+  }
+  error_code ignored;
+  socket.set_option(tcp::no_delay(true), ignored);
+  socket.non_blocking(true, ignored);
+  std::make_shared<Connection>(state, std::move(socket))->start();
+}
+
+enum class Said { something, nothing, ended };
+
+Said what_it_said(int fd) {
+  char byte;
+  const ssize_t peeked = platform::retry_interrupted([&] { return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT); });
+  if (peeked > 0) return Said::something;
+  return peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? Said::nothing : Said::ended;
+}
+
+// Out of the list (and, unless it is closed, which does it, out of the epoll set); answers its
+// socket.
+int let_go_of_silent(HttpFront::State& state, Silent& silent, bool closing) {
+  const int fd = silent.fd;
+  if (!closing) ::epoll_ctl(state.silent_set.native_handle(), EPOLL_CTL_DEL, fd, nullptr);
+  state.silent.erase(silent.at);
+  return fd;
+}
+
+// Each is closed its idle timeout after it was accepted, as a connection is.
+void arm_silent_expiry(HttpFront::State& state) {
+  state.silent_expiry_armed = true;
+  state.silent_expiry.expires_at(state.silent.front().accepted + state.limits.idle_timeout);
+  state.silent_expiry.async_wait([&state](const error_code& error) {
+    state.silent_expiry_armed = false;
+    if (error || !state.acceptor.is_open()) return;
+    const auto now = Clock::now();
+    while (!state.silent.empty() && state.silent.front().accepted + state.limits.idle_timeout <= now) {
+      ::close(let_go_of_silent(state, state.silent.front(), true));
+    }
+    if (!state.silent.empty()) arm_silent_expiry(state);
+  });
+}
+
+// A socket that has sent nothing costs its descriptor and a small record until it speaks: no
+// parser, no place under the cap, so that a flood of silent sockets, each back as soon as it is
+// closed, neither closes connections nor is closed for them, and the kernel's queue of
+// connections to accept stays short. One the set cannot take is closed.
+void hold_silent(HttpFront::State& state, int fd) {
+  auto at = state.silent.insert(state.silent.end(), Silent{fd, Clock::now(), {}});
+  at->at = at;
+  epoll_event event{};
+  event.events = EPOLLIN | EPOLLRDHUP;
+  event.data.ptr = &*at;
+  if (::epoll_ctl(state.silent_set.native_handle(), EPOLL_CTL_ADD, fd, &event) != 0) {
+    state.silent.erase(at);
+    ::close(fd);
+    return;
+  }
+  if (!state.silent_expiry_armed) arm_silent_expiry(state);
+}
+
+// The silent sockets that have spoken become connections; those closed before a byte go.
+void watch_silent(HttpFront::State& state) {
+  state.silent_set.async_wait(asio::posix::stream_descriptor::wait_read, [&state](const error_code& error) {
+    if (error || !state.acceptor.is_open()) return;
+    std::array<epoll_event, 64> events;
+    int ready = 0;
+    do {
+      ready = platform::retry_interrupted([&] {
+        return ::epoll_wait(state.silent_set.native_handle(), events.data(), static_cast<int>(events.size()), 0);
+      });
+      for (int k = 0; k < ready; ++k) {
+        Silent& silent = *static_cast<Silent*>(events[static_cast<std::size_t>(k)].data.ptr);
+        switch (what_it_said(silent.fd)) {
+          case Said::nothing:
+            break;
+          case Said::something: {
+            const int fd = let_go_of_silent(state, silent, false);
+            tcp::socket socket(state.io);
+            error_code assigned;
+            socket.assign(tcp::v4(), fd, assigned);
+            if (assigned) {
+              ::close(fd);
+            } else {
+              take_connection(state, std::move(socket));
+            }
+            break;
+          }
+          case Said::ended:
+            ::close(let_go_of_silent(state, silent, true));
+            break;
+        }
+      }
+    } while (ready == static_cast<int>(events.size()));
+    watch_silent(state);
+  });
+}
+
+// A socket just accepted: held silent while it has said nothing and there is room, else a
+// connection.
+void take(HttpFront::State& state, tcp::socket socket) {
+  close_on_exec(socket.native_handle());
+  switch (what_it_said(socket.native_handle())) {
+    case Said::ended:
+      return;
+    case Said::nothing:
+      if (state.silent.size() < state.silent_room) {
+        error_code error;
+        const int fd = socket.release(error);
+        if (!error) hold_silent(state, fd);
+        return;
+      }
+      break;
+    case Said::something:
+      break;
+  }
+  take_connection(state, std::move(socket));
+}
+
 // The front's own state outlives every handler of its I/O thread: the front runs that thread
 // until no handler is left before it lets go of it.
 void accept_next(HttpFront::State* state) {
@@ -507,21 +679,7 @@ void accept_next(HttpFront::State* state) {
     // runs only now, would be one that nothing closes. Its socket goes with this handler.
     if (!state->acceptor.is_open()) return;
     if (!error) {
-      error_code ignored;
-      if (state->open.size() >= state->cap) {
-        // With no connection to spare, every one is at work: the new one is refused.
-        if (Connection* spared = to_spare(*state)) {
-          spared->close_now();
-        } else {
-          socket.close(ignored);
-        }
-      }
-      if (socket.is_open()) {
-        close_on_exec(socket.native_handle());
-        socket.set_option(tcp::no_delay(true), ignored);
-        socket.non_blocking(true, ignored);
-        std::make_shared<Connection>(*state, std::move(socket))->start();
-      }
+      take(*state, std::move(socket));
     } else if (error == asio::error::operation_aborted) {
       return;
     } else if (out_of_resources(error)) {
@@ -540,6 +698,9 @@ void stop_accepting_and_close(HttpFront::State& state) {
   error_code ignored;
   state.acceptor.close(ignored);
   state.accept_pause.cancel();
+  state.silent_expiry.cancel();
+  while (!state.silent.empty()) ::close(let_go_of_silent(state, state.silent.front(), true));
+  state.silent_set.close(ignored);
   while (!state.open.empty()) state.open.front()->close_now();
 }
 
@@ -569,6 +730,24 @@ std::expected<std::unique_ptr<HttpFront>, ListenError> HttpFront::listen(std::ui
     close_on_exec(state->acceptor.native_handle());
     state->acceptor.set_option(tcp::acceptor::reuse_address(true), error);
   }
+  if (!error) {
+    // A connection that has sent nothing waits in the kernel for a second before it is
+    // accepted: a client that speaks at once costs the front nothing until it has, and a
+    // silent one is held silent after it. Where the kernel cannot hold it (its queue of
+    // half-open connections full) it is accepted at once.
+    const int seconds = 1;
+    if (::setsockopt(state->acceptor.native_handle(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &seconds, sizeof seconds) != 0) {
+      error = error_code(errno, boost::system::system_category());
+    }
+  }
+  if (!error) {
+    const int set = ::epoll_create1(EPOLL_CLOEXEC);
+    if (set < 0) {
+      error = error_code(errno, boost::system::system_category());
+    } else {
+      state->silent_set.assign(set, error);
+    }
+  }
   if (!error) state->acceptor.bind(endpoint, error);
   if (!error) state->acceptor.listen(asio::socket_base::max_listen_connections, error);
   if (!error) state->port = state->acceptor.local_endpoint(error).port();
@@ -577,7 +756,9 @@ std::expected<std::unique_ptr<HttpFront>, ListenError> HttpFront::listen(std::ui
   const std::uint64_t file_limit = ::getrlimit(RLIMIT_NOFILE, &files) != 0 ? 0
                                    : files.rlim_cur == RLIM_INFINITY ? std::numeric_limits<std::uint64_t>::max()
                                                                       : files.rlim_cur;
-  state->cap = connection_cap(limits, file_limit, open_descriptors());
+  const std::size_t open = open_descriptors();
+  state->cap = connection_cap(limits, file_limit, open);
+  state->silent_room = silent_allowance(limits, file_limit, open);
   return std::unique_ptr<HttpFront>(new HttpFront(std::move(state)));
 }
 
@@ -588,12 +769,13 @@ HttpFront::HttpFront(std::shared_ptr<State> state) : state_(std::move(state)) {}
 HttpFront::~HttpFront() {
   State& state = *state_;
   if (state.io_thread.joinable()) {
-    std::promise<void> closed;
+    std::promise<void> all_closed;
     asio::post(state.io, [&] {
       stop_accepting_and_close(state);
-      closed.set_value();
+      state.closed.store(true, std::memory_order_release);
+      all_closed.set_value();
     });
-    closed.get_future().wait();
+    all_closed.get_future().wait();
     // What a worker hands back to a connection closed meanwhile is dropped on the I/O thread.
     state.workers.join();
     state.keep_running.reset();
@@ -611,10 +793,18 @@ std::size_t connection_cap(const FrontLimits& limits, std::uint64_t open_file_li
   return static_cast<std::size_t>(std::clamp<std::uint64_t>(room, 1, most));
 }
 
+std::size_t silent_allowance(const FrontLimits& limits, std::uint64_t open_file_limit, std::size_t open_descriptors) {
+  const std::uint64_t taken =
+      std::uint64_t{open_descriptors} + limits.reserved_descriptors + connection_cap(limits, open_file_limit, open_descriptors);
+  const std::uint64_t room = open_file_limit > taken ? open_file_limit - taken : 0;
+  return static_cast<std::size_t>(std::min<std::uint64_t>(room, limits.max_silent_connections));
+}
+
 std::uint16_t HttpFront::port() const { return state_->port; }
 
 void HttpFront::start() {
   accept_next(state_.get());
+  watch_silent(*state_);
   state_->io_thread = std::thread([state = state_.get()] { state->io.run(); });
 }
 

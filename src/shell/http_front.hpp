@@ -7,11 +7,17 @@
 // body within another, an idle keep-alive connection is closed soon, and an answer's write
 // ends when the peer takes no byte of it for a while. Every refusal closes its connection and
 // gives up its parse and buffers at once. What the unjudged heads of connections never let in
-// hold is bounded in all (a connection let in once is held to its own head's limits alone), a
-// connection holds no parser before a request's first byte, and the connections are at most a
-// few thousand, below the open-file limit, with descriptors left over for the program's own
-// files: at the cap one that is done goes first, then one that has never been let in, one the
-// host answered and keeps alive only when no other is left.
+// hold is bounded in all, the head that holds the most ended first past the budget, so that a
+// small one that comes in pieces (a fresh connection's first head is a stranger's too) is never
+// ended for it; a connection let in once is held to its own limits alone, so what those can
+// hold is at most the cap times a head's limit and times a body's. A connection holds no parser
+// before a request's first byte, and the connections are at most a few thousand, below the
+// open-file limit, with descriptors left over for the program's own files: at the cap one that
+// is done goes first, then one that has never been let in, one the host answered and keeps
+// alive only when no other is left, and one at work (its next request begun, head or body)
+// never. A socket that has sent nothing is no connection yet: it waits in the kernel, then
+// beside the connections at the cost of its descriptor, until it speaks or its idle timeout
+// ends it.
 #pragma once
 
 #include <algorithm>
@@ -45,7 +51,7 @@ struct FrontLimits {
   std::size_t max_header_bytes = 64u << 10;
   std::size_t max_header_fields = 100;
   // The bytes all heads not yet judged of connections never let in may hold together: past it,
-  // the one that has waited longest is ended.
+  // the one whose buffer holds the most is ended (of heads alike, the one that began first).
   std::size_t max_unjudged_head_bytes = 16u << 20;
   std::size_t max_body_bytes = 64u << 20;
   std::size_t max_requests_per_connection = 1000;
@@ -57,12 +63,19 @@ struct FrontLimits {
   // The connections open at once, whatever the open-file limit (which may be half a million):
   // each costs its socket and a little memory even while it says nothing.
   std::size_t max_connections = 4096;
+  // Accepted sockets that have sent nothing, held beside the connections where the open-file
+  // limit leaves room past them and the reserve: each costs its descriptor and a small record,
+  // no parser and no place under the cap, until it speaks or its idle timeout ends it.
+  std::size_t max_silent_connections = 16384;
 };
 
 // The connections a front keeps open at once under an open-file limit (the largest value for
 // none) with `open_descriptors` open already: at most max_connections, the reserve left over,
 // and at least one.
 std::size_t connection_cap(const FrontLimits& limits, std::uint64_t open_file_limit, std::size_t open_descriptors);
+// The sockets that have sent nothing a front holds beside its connections: at most
+// max_silent_connections, within what the limit leaves past the cap and the reserve (maybe none).
+std::size_t silent_allowance(const FrontLimits& limits, std::uint64_t open_file_limit, std::size_t open_descriptors);
 
 // An answer's body that is a file: the front reads `length` bytes of it from the start, one
 // bounded piece at a time, after the answer's head, and closes it once sent. A file that ends
@@ -108,7 +121,7 @@ class HttpFront {
                                                                        RequestHandler handler, HeadCheck head_check,
                                                                        std::string oversized_body);
   // Stops accepting, closes every connection and stops the front's threads: a handler still at
-  // work is waited for.
+  // work is waited for (its answer dropped), and one queued that has not begun is dropped unrun.
   ~HttpFront();
   HttpFront(const HttpFront&) = delete;
   HttpFront& operator=(const HttpFront&) = delete;

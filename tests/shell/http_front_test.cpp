@@ -1,12 +1,13 @@
 // The front on fronts of the tests' own, with short deadlines and small limits: an answer's
 // write ends when the peer has taken no byte of it for the write stall, never because the
 // whole answer takes a reader that keeps reading longer; the connections are a few thousand at
-// most, whatever the open-file limit; at the cap those that are done go first, then those
-// never let in, the oldest first, and one the host answered and keeps alive only when none is
-// left; what strangers' unjudged heads hold is bounded in all; a body's deadline counts from
-// the end of its head; the time the front reads its own file is not the peer's; and a front
-// that is let go of, even while clients connect, closes all it accepted and stops what it
-// started.
+// most, whatever the open-file limit, and sockets that have said nothing take no place among
+// them; at the cap those that are done go first, then those never let in, the oldest first,
+// and one the host answered and keeps alive only when none is left, never one at work; what
+// strangers' unjudged heads hold is bounded in all, the largest ended first; a body's deadline
+// counts from the end of its head; the time the front reads its own file is not the peer's;
+// and a front that is let go of, even while clients connect and hold their sockets, closes all
+// it accepted, runs no call queued, and stops what it started.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -19,6 +20,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -106,6 +108,17 @@ std::size_t kept_at_the_end(const std::string& row) {
 }
 
 const std::string kLetIn = "GET / HTTP/1.1\r\nHost: in\r\n\r\n";
+
+// A stranger that has begun its request line. One that has sent nothing is left to wait in the
+// kernel: it takes no place under the cap and is not the front's to close.
+int connect_begun(std::uint16_t port) {
+  const int fd = testing::connect_loopback(port);
+  if (fd >= 0 && !testing::send_all(fd, "G")) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 TEST(HttpFront, AnAnswersWriteEndsWhenThePeerStopsTakingItNotWhenItIsLong) {
   const auto front = start_stalling_front();
@@ -256,7 +269,7 @@ TEST(HttpFront, AtTheCapStrangersGoOldestFirstAndTheHostsOwnConnectionStays) {
   ASSERT_TRUE(read_answer(own, 10));
   std::vector<int> strangers;
   for (std::size_t k = 0; k < kStrangers; ++k) {
-    strangers.push_back(testing::connect_loopback(front->port()));
+    strangers.push_back(connect_begun(front->port()));
     ASSERT_GE(strangers.back(), 0);
   }
   // The last stranger is accepted once the others are.
@@ -278,26 +291,30 @@ TEST(HttpFront, AtTheCapStrangersGoOldestFirstAndTheHostsOwnConnectionStays) {
 
 // The connections open at once are at most 4,096, under an open-file limit of half a million
 // (as systemd gives) as under 20,000; below that, the limit less those open and the reserve;
-// and never none.
+// and never none. Beside them, sockets that have said nothing take what the limit leaves past
+// the connections and the reserve, at most 16,384.
 TEST(HttpFront, TheConnectionCapIsAFewThousandWhateverTheOpenFileLimit) {
   struct Case {
     std::uint64_t file_limit;
     std::size_t open;
     std::size_t cap;
+    std::size_t silent;
   };
-  const FrontLimits limits;  // 4,096 connections, 128 descriptors in reserve
+  const FrontLimits limits;  // 4,096 connections, 16,384 silent sockets, 128 descriptors in reserve
   const Case cases[] = {
-      {524288, 20, 4096},
-      {20000, 20, 4096},
-      {std::numeric_limits<std::uint64_t>::max(), 20, 4096},
-      {4096 + 148, 20, 4096},
-      {4096 + 147, 20, 4095},
-      {1500, 20, 1352},
-      {1024, 1000, 1},
-      {0, 0, 1},
+      {524288, 20, 4096, 16384},
+      {20000, 20, 4096, 20000 - 20 - 128 - 4096},
+      {std::numeric_limits<std::uint64_t>::max(), 20, 4096, 16384},
+      {4096 + 148 + 10, 20, 4096, 10},
+      {4096 + 148, 20, 4096, 0},
+      {4096 + 147, 20, 4095, 0},
+      {1500, 20, 1352, 0},
+      {1024, 1000, 1, 0},
+      {0, 0, 1, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(connection_cap(limits, c.file_limit, c.open), c.cap) << c.file_limit << " files, " << c.open << " open";
+    EXPECT_EQ(silent_allowance(limits, c.file_limit, c.open), c.silent) << c.file_limit << " files, " << c.open << " open";
   }
 }
 
@@ -323,11 +340,16 @@ TEST(HttpFront, AtTheCapTheDoneGoFirstThenStrangersAndTheHostsOwnLast) {
   FrontLimits limits;
   limits.max_connections = 3 * kEach;
   // Nothing ends by its own deadline while the test looks.
-  limits.idle_timeout = limits.linger_timeout = 30s;
+  limits.idle_timeout = limits.linger_timeout = limits.header_deadline = 30s;
   const auto front = start_front(limits, 10);
   ASSERT_TRUE(front);
   auto connect = [&] {
     const int fd = testing::connect_loopback(front->port());
+    EXPECT_GE(fd, 0);
+    return fd;
+  };
+  auto connect_stranger = [&] {
+    const int fd = connect_begun(front->port());
     EXPECT_GE(fd, 0);
     return fd;
   };
@@ -337,7 +359,7 @@ TEST(HttpFront, AtTheCapTheDoneGoFirstThenStrangersAndTheHostsOwnLast) {
     ASSERT_TRUE(testing::send_all(own.back(), kLetIn));
     ASSERT_TRUE(read_answer(own.back(), 10));
   }
-  for (std::size_t k = 0; k < kEach; ++k) strangers.push_back(connect());
+  for (std::size_t k = 0; k < kEach; ++k) strangers.push_back(connect_stranger());
   std::this_thread::sleep_for(50ms);
   for (std::size_t k = 0; k < kEach; ++k) {
     done.push_back(connect());
@@ -353,8 +375,13 @@ TEST(HttpFront, AtTheCapTheDoneGoFirstThenStrangersAndTheHostsOwnLast) {
   };
   auto row_of = [](std::size_t ended) { return std::string(ended, 'x') + std::string(kEach - ended, '.'); };
   EXPECT_EQ(let_go(done) + closed(strangers) + closed(own), std::string(3 * kEach, '.'));
+  // As many again that have said nothing take no place and close none.
+  std::vector<int> silent;
+  for (std::size_t k = 0; k < 3 * kEach; ++k) silent.push_back(connect());
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(let_go(done) + closed(strangers) + closed(own), std::string(3 * kEach, '.')) << "silent connections took places";
   for (std::size_t n = 1; n <= kNewcomers; ++n) {
-    newcomers.push_back(connect());
+    newcomers.push_back(connect_stranger());
     std::this_thread::sleep_for(50ms);
     const std::string expected = row_of(std::min(n, kEach)) + row_of(std::clamp(n, kEach, 2 * kEach) - kEach) +
                                  row_of(0);
@@ -366,14 +393,69 @@ TEST(HttpFront, AtTheCapTheDoneGoFirstThenStrangersAndTheHostsOwnLast) {
     EXPECT_TRUE(testing::send_all(fd, kLetIn));
     EXPECT_TRUE(read_answer(fd, 10));
   }
-  for (const auto* fds : {&own, &strangers, &done, &newcomers}) {
+  for (const auto* fds : {&own, &strangers, &done, &newcomers, &silent}) {
     for (int fd : *fds) ::close(fd);
   }
 }
 
-// Unfinished heads together hold no more than their budget: past it, the one that began first
-// is ended, and a whole request is still let in and answered.
-TEST(HttpFront, UnfinishedHeadsAreEndedOldestFirstPastTheirBudget) {
+// At a cap filled with connections the host let in, a newcomer closes one of them, the one that
+// has waited longest between its requests, and is answered; one that has begun its next request,
+// its head or its body, is at work and is never closed for it, so with none idle the newcomer
+// is refused. Each is let in and answered once first; those at work are the oldest, so that
+// closing by age alone would end them, and are answered once they finish.
+TEST(HttpFront, AtACapOfConnectionsLetInANewcomerClosesOneIdleNeverOneAtWork) {
+  struct Case {
+    const char* what;
+    std::size_t cap;
+    std::size_t at_work;        // the oldest, with their next request begun
+    const char* begun;          // what they have sent of it
+    const char* finish;         // and what ends it
+    bool newcomer_answered;
+    const char* closed;         // of the connections let in, oldest first: 'x' closed, '.' open
+  };
+  const Case cases[] = {
+      {"all idle", 4, 0, "", "", true, "x..."},
+      {"the oldest mid-head", 4, 1, "GET / HTTP/1.1\r\n", "Host: in\r\n\r\n", true, ".x.."},
+      {"the oldest mid-body", 4, 1, "POST / HTTP/1.1\r\nHost: in\r\nContent-Length: 14\r\n\r\nfour", "teen bytes", true,
+       ".x.."},
+      {"the only one mid-head", 1, 1, "GET / HTTP/1.1\r\n", "Host: in\r\n\r\n", false, "."},
+  };
+  for (const Case& c : cases) {
+    FrontLimits limits;
+    limits.max_connections = c.cap;
+    // Nothing ends by its own deadline while the test looks.
+    limits.idle_timeout = limits.header_deadline = limits.body_deadline = 30s;
+    const auto front = start_front(limits, 10);
+    ASSERT_TRUE(front) << c.what;
+    std::vector<int> let_in;
+    for (std::size_t k = 0; k < c.cap; ++k) {
+      let_in.push_back(testing::connect_loopback(front->port()));
+      ASSERT_GE(let_in.back(), 0) << c.what;
+      ASSERT_TRUE(testing::send_all(let_in.back(), kLetIn)) << c.what;
+      ASSERT_TRUE(read_answer(let_in.back(), 10)) << c.what << ": connection " << k;
+    }
+    for (std::size_t k = 0; k < c.at_work; ++k) ASSERT_TRUE(testing::send_all(let_in[k], c.begun)) << c.what;
+    std::this_thread::sleep_for(50ms);
+    const int newcomer = testing::connect_loopback(front->port());
+    ASSERT_GE(newcomer, 0) << c.what;
+    testing::send_all(newcomer, kLetIn);
+    EXPECT_EQ(read_answer(newcomer, 10), c.newcomer_answered) << c.what;
+    std::string closed;
+    for (int fd : let_in) closed += testing::closed_by_server(fd) ? 'x' : '.';
+    EXPECT_EQ(closed, c.closed) << c.what;
+    for (std::size_t k = 0; k < c.at_work; ++k) {
+      EXPECT_TRUE(testing::send_all(let_in[k], c.finish) && read_answer(let_in[k], 10)) << c.what << ": connection " << k;
+    }
+    ::close(newcomer);
+    for (int fd : let_in) ::close(fd);
+  }
+}
+
+// Unfinished heads together hold no more than their budget: past it, the one that holds the most
+// is ended, of heads alike the one that began first, so that a small head that began before
+// them all and comes in pieces outlasts them and is answered, and a whole request is still let
+// in and answered.
+TEST(HttpFront, UnfinishedHeadsAreEndedLargestFirstPastTheirBudget) {
   constexpr std::size_t kBudget = 256u << 10;
   constexpr std::size_t kHeads = 20;
   constexpr std::size_t kPart = 30000;  // of a head, which its buffer holds in 32 KiB
@@ -381,6 +463,10 @@ TEST(HttpFront, UnfinishedHeadsAreEndedOldestFirstPastTheirBudget) {
   limits.max_unjudged_head_bytes = kBudget;
   const auto front = start_front(limits, 10);
   ASSERT_TRUE(front);
+  const int small = testing::connect_loopback(front->port());
+  ASSERT_GE(small, 0);
+  ASSERT_TRUE(testing::send_all(small, "GET / HTTP/1.1\r\n"));
+  std::this_thread::sleep_for(20ms);
   std::vector<int> heads;
   for (std::size_t k = 0; k < kHeads; ++k) {
     heads.push_back(testing::connect_loopback(front->port()));
@@ -394,6 +480,9 @@ TEST(HttpFront, UnfinishedHeadsAreEndedOldestFirstPastTheirBudget) {
   EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
   std::string closed;
   for (int fd : heads) closed += testing::closed_by_server(fd) ? 'x' : '.';
+  EXPECT_FALSE(testing::closed_by_server(small)) << "the small head was ended for the large ones";
+  EXPECT_TRUE(testing::send_all(small, "Host: in\r\n\r\n") && read_answer(small, 10)) << "the small head's request";
+  ::close(small);
   for (int fd : heads) ::close(fd);
   // The whole request's few bytes may have ended one more.
   const std::size_t kept = kept_at_the_end(closed);
@@ -407,7 +496,7 @@ TEST(HttpFront, AFrontLetGoOfClosesItsConnectionsAndItsPort) {
   auto front = start_front(FrontLimits{}, 10);
   ASSERT_TRUE(front);
   const std::uint16_t port = front->port();
-  const int idle = testing::connect_loopback(port);
+  const int idle = connect_begun(port);
   ASSERT_GE(idle, 0);
   ASSERT_TRUE(testing::exchange_once(port, "GET / HTTP/1.1\r\nHost: in\r\nConnection: close\r\n\r\n").starts_with("HTTP/1.1"));
   front.reset();
@@ -415,6 +504,44 @@ TEST(HttpFront, AFrontLetGoOfClosesItsConnectionsAndItsPort) {
   EXPECT_TRUE(testing::closed_by_server(idle));
   ::close(idle);
   EXPECT_LT(testing::connect_loopback(port), 0) << "the port still accepts";
+}
+
+// A front let go of waits for a handler at work, but runs none of the calls queued behind it:
+// their connections are closed, so that their answers could go nowhere.
+TEST(HttpFront, AFrontLetGoOfRunsNoCallQueuedBehindOneAtWork) {
+  FrontLimits limits;
+  limits.workers = 1;
+  std::atomic<int> runs{0};
+  std::promise<void> first_began;
+  auto began = first_began.get_future();
+  auto front = HttpFront::listen(
+      0, limits,
+      [&](ServedRequest) {
+        if (runs++ == 0) {
+          first_began.set_value();
+          std::this_thread::sleep_for(300ms);
+        }
+        Exchange exchange;
+        exchange.answer.result(http::status::ok);
+        return exchange;
+      },
+      {}, "\"too large\"");
+  ASSERT_TRUE(front);
+  (*front)->start();
+  std::vector<int> fds;
+  for (int k = 0; k < 3; ++k) {
+    fds.push_back(testing::connect_loopback((*front)->port()));
+    ASSERT_GE(fds.back(), 0);
+    ASSERT_TRUE(testing::send_all(fds.back(), kLetIn));
+    if (k == 0) {
+      ASSERT_EQ(began.wait_for(5s), std::future_status::ready);
+    }
+  }
+  // The two behind it are read and queued for the one worker.
+  std::this_thread::sleep_for(100ms);
+  front->reset();
+  EXPECT_EQ(runs.load(), 1);
+  for (int fd : fds) ::close(fd);
 }
 
 // A body must be whole within its deadline of the end of its head, whether or not its client
@@ -468,39 +595,71 @@ TEST(HttpFront, ABodysDeadlineCountsFromTheEndOfItsHead) {
 // A front let go of while four clients connect as fast as they can, half of them calling,
 // closes every connection it accepted, even one whose accept had completed when its acceptor
 // closed and whose handler runs after, and leaves nothing of its own behind for the handlers
-// that are left: round after round, each let go of a few milliseconds after it started.
+// that are left: round after round, each let go of a few milliseconds after it started. When
+// the clients hold their sockets open until the front is gone, no connection it accepted waits
+// out its idle timeout: each is let go of in far less.
 TEST(HttpFront, AFrontLetGoOfWhileClientsConnectClosesAllItAccepted) {
+  struct Case {
+    const char* what;
+    bool clients_hold;  // every socket until the front is gone; each then says something first
+  };
+  const Case cases[] = {{"clients that close at once", false}, {"clients that hold their sockets", true}};
   constexpr int kRounds = 20;
   constexpr auto kBound = 20s;
-  const auto began = Clock::now();
-  int rounds = 0;
-  std::atomic<std::size_t> connections{0};
-  for (; rounds < kRounds && Clock::now() - began < kBound; ++rounds) {
-    auto front = start_front(FrontLimits{}, 10);
-    ASSERT_TRUE(front);
-    const std::uint16_t port = front->port();
-    std::atomic<bool> done{false};
-    std::vector<std::thread> clients;
-    for (int k = 0; k < 4; ++k) {
-      clients.emplace_back([&, k] {
-        while (!done) {
-          const int fd = testing::connect_loopback(port);
-          if (fd < 0) continue;
-          ++connections;
-          if (k % 2 == 1) testing::send_all(fd, kLetIn);
-          ::close(fd);
-        }
-      });
+  FrontLimits limits;
+  limits.idle_timeout = 20s;
+  // Well under the idle timeout, with the sanitizer's room on a loaded machine.
+  constexpr auto kLetGoWithin = 2s;
+  for (const Case& c : cases) {
+    const auto began = Clock::now();
+    int rounds = 0;
+    std::atomic<std::size_t> connections{0};
+    Clock::duration slowest{};
+    for (; rounds < kRounds && Clock::now() - began < kBound; ++rounds) {
+      auto front = start_front(limits, 10);
+      ASSERT_TRUE(front);
+      const std::uint16_t port = front->port();
+      std::atomic<bool> done{false};
+      std::vector<std::vector<int>> held(4);
+      std::vector<std::thread> clients;
+      for (int k = 0; k < 4; ++k) {
+        clients.emplace_back([&, k] {
+          while (!done) {
+            const int fd = testing::connect_loopback(port);
+            if (fd < 0) continue;
+            ++connections;
+            if (k % 2 == 1) {
+              testing::send_all(fd, kLetIn);
+            } else if (c.clients_hold) {
+              testing::send_all(fd, "G");
+            }
+            if (c.clients_hold) {
+              held[k].push_back(fd);
+            } else {
+              ::close(fd);
+            }
+          }
+        });
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2 + rounds % 8));
+      const auto letting_go = Clock::now();
+      front.reset();
+      const auto took = Clock::now() - letting_go;
+      slowest = std::max(slowest, took);
+      done = true;
+      for (auto& client : clients) client.join();
+      for (const auto& fds : held) {
+        for (int fd : fds) ::close(fd);
+      }
+      EXPECT_LT(took, kLetGoWithin) << c.what << ", round " << rounds;
+      EXPECT_LT(testing::connect_loopback(port), 0) << c.what << ", round " << rounds << ": the port still accepts";
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2 + rounds % 8));
-    front.reset();
-    done = true;
-    for (auto& client : clients) client.join();
-    EXPECT_LT(testing::connect_loopback(port), 0) << "round " << rounds << ": the port still accepts";
+    std::printf("%s: %d fronts let go of while four clients connected, %zu connections made, in %.1f s; the slowest "
+                "let go of in %.0f ms\n",
+                c.what, rounds, connections.load(), std::chrono::duration<double>(Clock::now() - began).count(),
+                std::chrono::duration<double, std::milli>(slowest).count());
+    EXPECT_GE(rounds, 5) << c.what;
   }
-  std::printf("%d fronts let go of while four clients connected, %zu connections made, in %.1f s\n", rounds,
-              connections.load(), std::chrono::duration<double>(Clock::now() - began).count());
-  EXPECT_GE(rounds, 5);
 }
 
 }  // namespace

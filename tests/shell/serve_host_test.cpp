@@ -854,9 +854,10 @@ TEST_F(ServeHostTest, ARefusalClosesAndNothingPipelinedAfterItIsAnswered) {
   }
 }
 
-// At an open-file limit of 1,500, 2,000 connections that never send a byte leave the program
-// the descriptors it needs: calls are answered at once (the oldest idle connections are closed
-// for new ones, not waited out), and recipes are saved and listed.
+// At an open-file limit of 1,500, 2,000 connections that begin a request line and send nothing
+// more leave the program the descriptors it needs: calls are answered at once (the oldest idle
+// connections are closed for new ones, not waited out), and recipes are saved and listed. (One
+// that has sent nothing waits in the kernel first, and is the program's only after that.)
 TEST_F(ServeHostTest, IdleSocketsLeaveTheProgramItsDescriptors) {
   constexpr int kLimit = 1500;
   constexpr int kIdle = 2000;
@@ -874,6 +875,7 @@ TEST_F(ServeHostTest, IdleSocketsLeaveTheProgramItsDescriptors) {
   for (int k = 0; k < kIdle; ++k) {
     idle.push_back(connect_loopback(port_));
     ASSERT_GE(idle.back(), 0) << "connection " << k;
+    ASSERT_TRUE(send_all(idle.back(), "G")) << "connection " << k;
   }
   Headers headers = cookie();
   headers.emplace_back("Origin", origin());
@@ -1144,8 +1146,8 @@ TEST_F(ServeHostTest, UnfinishedHeadsHoldNoMoreThanTheirBudget) {
 }
 
 // At the cap, the connections that were never let in go before the page's own: a client that
-// keeps one connection alive gets every answer, 100 ms apart, while idle sockets beyond the cap
-// keep arriving.
+// keeps one connection alive gets every answer, 100 ms apart, while idle sockets beyond the cap,
+// each with a request line begun, keep arriving.
 TEST_F(ServeHostTest, AKeptAliveConnectionOutlivesAnIdleFlood) {
   constexpr int kLimit = 1500;
   constexpr int kFirstFlood = 1500;
@@ -1162,7 +1164,10 @@ TEST_F(ServeHostTest, AKeptAliveConnectionOutlivesAnIdleFlood) {
   ASSERT_TRUE(read_one_answer(own, std::chrono::seconds(10)).starts_with("HTTP/1.1 200 "));
   std::vector<int> idle;
   auto flood = [&](int count) {
-    for (int k = 0; k < count; ++k) idle.push_back(connect_loopback(port_));
+    for (int k = 0; k < count; ++k) {
+      idle.push_back(connect_loopback(port_));
+      if (idle.back() >= 0) send_all(idle.back(), "G");
+    }
   };
   flood(kFirstFlood);
   int answered = 0;
@@ -1186,12 +1191,13 @@ TEST_F(ServeHostTest, AKeptAliveConnectionOutlivesAnIdleFlood) {
   EXPECT_GE(closed, static_cast<int>(idle.size()) - kLimit);
 }
 
-// A connection the host has let in is never ended for the strangers' budget: a kept-alive
-// client that writes each head in two pieces (as a client does whose second piece waits for the
-// first one's acknowledgement) has every call answered while, between its pieces, strangers
+// A head written in two pieces (as a client does whose second piece waits for the first one's
+// acknowledgement) is not ended for the strangers' budget while, between its pieces, strangers
 // pour unfinished heads of 60,000 bytes, twice a budget lowered to 1 MiB, until the budget has
-// ended one of them.
-TEST_F(ServeHostTest, AnAdmittedClientsHeadInPiecesOutlivesAFloodOfStrangersHeads) {
+// ended one of them: on a kept-alive connection, which the host has let in and never counts
+// against the budget, and on a fresh connection for each call, whose first head is a stranger's
+// until it is judged but holds far less than the strangers', which the budget ends first.
+TEST_F(ServeHostTest, AHeadInPiecesOutlivesAFloodOfStrangersHeads) {
   constexpr int kCalls = 30;
   constexpr int kFloodPerCall = 40;
   constexpr std::size_t kBudget = 1u << 20;
@@ -1200,95 +1206,130 @@ TEST_F(ServeHostTest, AnAdmittedClientsHeadInPiecesOutlivesAFloodOfStrangersHead
   ASSERT_EQ(process_->wait(), 0);
   start(std::nullopt, std::nullopt, {{"KESTRUM_SERVE_HEAD_BUDGET", std::to_string(kBudget)}});
 
-  const int own = connect_loopback(port_);
-  ASSERT_GE(own, 0);
   const std::string call = admitted_call("get_system_status");
-  ASSERT_TRUE(send_all(own, call));
-  ASSERT_TRUE(read_one_answer(own, std::chrono::seconds(10)).starts_with("HTTP/1.1 200 "));
   const std::size_t cut = call.find("\r\nCookie:");
   const std::string stranger = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\nX: " +
                                std::string(60000 - 50, 'v');
-  int answered = 0;
-  int strangers_ended = 0;
-  for (int k = 0; k < kCalls; ++k) {
-    if (!send_all(own, call.substr(0, cut))) break;
-    // The first piece is read, and its head begun, before the strangers' heads.
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::vector<int> flood;
-    for (int j = 0; j < kFloodPerCall; ++j) {
-      flood.push_back(connect_loopback(port_));
-      if (flood.back() >= 0) send_all(flood.back(), stranger);
+  for (const bool fresh : {false, true}) {
+    const char* what = fresh ? "a fresh connection for each call" : "one kept-alive connection";
+    int own = connect_loopback(port_);
+    ASSERT_GE(own, 0) << what;
+    if (!fresh) {
+      ASSERT_TRUE(send_all(own, call));
+      ASSERT_TRUE(read_one_answer(own, std::chrono::seconds(10)).starts_with("HTTP/1.1 200 ")) << what;
     }
-    // The budget is met while the head waits for its second piece.
-    for (const auto until = Clock::now() + std::chrono::seconds(5); Clock::now() < until;) {
-      if (std::any_of(flood.begin(), flood.end(), [](int fd) { return fd >= 0 && closed_by_server(fd); })) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    int answered = 0;
+    int strangers_ended = 0;
+    for (int k = 0; k < kCalls; ++k) {
+      if (fresh && k > 0) {
+        ::close(own);
+        own = connect_loopback(port_);
+      }
+      if (own < 0 || !send_all(own, call.substr(0, cut))) break;
+      // The first piece is read, and its head begun, before the strangers' heads.
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::vector<int> flood;
+      for (int j = 0; j < kFloodPerCall; ++j) {
+        flood.push_back(connect_loopback(port_));
+        if (flood.back() >= 0) send_all(flood.back(), stranger);
+      }
+      // The budget is met while the head waits for its second piece.
+      for (const auto until = Clock::now() + std::chrono::seconds(5); Clock::now() < until;) {
+        if (std::any_of(flood.begin(), flood.end(), [](int fd) { return fd >= 0 && closed_by_server(fd); })) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      const bool sent = send_all(own, call.substr(cut));
+      const bool ok = sent && read_one_answer(own, std::chrono::seconds(5)).starts_with("HTTP/1.1 200 ");
+      for (int fd : flood) {
+        if (fd >= 0 && closed_by_server(fd)) ++strangers_ended;
+        if (fd >= 0) ::close(fd);
+      }
+      if (!ok) break;
+      ++answered;
     }
-    const bool sent = send_all(own, call.substr(cut));
-    const bool ok = sent && read_one_answer(own, std::chrono::seconds(5)).starts_with("HTTP/1.1 200 ");
-    for (int fd : flood) {
-      if (fd >= 0 && closed_by_server(fd)) ++strangers_ended;
-      if (fd >= 0) ::close(fd);
-    }
-    if (!ok) break;
-    ++answered;
+    if (own >= 0) ::close(own);
+    std::printf("%d calls on %s, each head in two pieces around %d strangers' unfinished heads of 60,000 bytes, against "
+                "a budget of %zu KiB: %d answered; %d strangers' heads ended\n",
+                kCalls, what, kFloodPerCall, kBudget >> 10, answered, strangers_ended);
+    EXPECT_EQ(answered, kCalls) << what;
+    // Else the budget was not met while a head waited, and the calls show nothing.
+    EXPECT_GE(strangers_ended, answered) << what;
   }
-  ::close(own);
-  std::printf("%d calls on one kept-alive connection, each head in two pieces around %d strangers' unfinished heads of "
-              "60,000 bytes, against a budget of %zu KiB: %d answered; %d strangers' heads ended\n",
-              kCalls, kFloodPerCall, kBudget >> 10, answered, strangers_ended);
-  EXPECT_EQ(answered, kCalls);
-  // Else the budget was not met while a head waited, and the calls show nothing.
-  EXPECT_GE(strangers_ended, answered);
 }
 
-// The connections the program holds descriptors for are a few thousand at most, whatever its
-// open-file limit: at a limit of 20,000, 6,000 idle strangers leave it holding at most 4,096
-// of them (and the one it is accepting, before the oldest is closed for it), and a call is
-// still answered.
-TEST_F(ServeHostTest, IdleStrangersHoldAFewThousandDescriptorsAtMostWhateverTheOpenFileLimit) {
+// The connections the program holds are a few thousand at most, whatever its open-file limit,
+// and sockets that have said nothing cost it little beside them: at a limit of 20,000, 6,000
+// idle strangers that have begun a request line leave it holding at most 4,096 of them (and the
+// one it is accepting, before the oldest is closed for it), while 6,000 that have said nothing
+// are all held once the kernel hands them over, with the reserve left, none closed for
+// another, and grow its memory by little; a call is answered either way.
+TEST_F(ServeHostTest, IdleStrangersHoldAFewThousandConnectionsAtMostWhateverTheOpenFileLimit) {
   constexpr std::uint64_t kLimit = 20000;
   constexpr int kIdle = 6000;
   constexpr std::size_t kCap = 4096;
+  constexpr std::size_t kReserve = 128;
+  // About 1.5 MiB is measured for the silent ones (19,000 grow it by about 2.3 MiB).
+  constexpr std::uint64_t kSilentBoundKib = kSanitizerRoom * (8u << 10);
   if (!raise_own_file_limit(kIdle + 200)) GTEST_SKIP() << "too few file descriptors";
   rlimit files{};
   ::getrlimit(RLIMIT_NOFILE, &files);
   if (files.rlim_max < kLimit) GTEST_SKIP() << "a hard open-file limit below " << kLimit;
-  process_->terminate();
-  ASSERT_EQ(process_->wait(), 0);
-  start(std::nullopt, kLimit);
-  auto descriptors = [&] {
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/" + std::to_string(process_->pid()) + "/fd")) {
-      ++count;
-    }
-    return count;
+  struct Case {
+    const char* what;
+    std::string first;  // what each sends, if anything
   };
-  // The program's own, its listening socket among them.
-  const std::size_t own = descriptors();
-  std::vector<int> idle;
-  for (int k = 0; k < kIdle; ++k) {
-    idle.push_back(connect_loopback(port_));
-    ASSERT_GE(idle.back(), 0) << "connection " << k;
-  }
-  // Until every one is accepted, the oldest closed for the newest.
-  std::size_t held = descriptors();
-  int closed = 0;
-  for (auto until = Clock::now() + std::chrono::seconds(10); Clock::now() < until;) {
+  const Case cases[] = {{"begun a request line", "G"}, {"said nothing", ""}};
+  for (const Case& c : cases) {
+    process_->terminate();
+    ASSERT_EQ(process_->wait(), 0);
+    start(std::nullopt, kLimit, memory_test_environment());
+    auto descriptors = [&] {
+      std::size_t count = 0;
+      for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/" + std::to_string(process_->pid()) + "/fd")) {
+        ++count;
+      }
+      return count;
+    };
+    // The program's own, its listening socket among them.
+    const std::size_t own = descriptors();
+    reset_peak_resident(process_->pid());
+    const std::uint64_t before = peak_resident_kib(process_->pid());
+    std::vector<int> idle;
+    for (int k = 0; k < kIdle; ++k) {
+      idle.push_back(connect_loopback(port_));
+      ASSERT_GE(idle.back(), 0) << c.what << ": connection " << k;
+      if (!c.first.empty()) {
+        ASSERT_TRUE(send_all(idle.back(), c.first)) << c.what << ": connection " << k;
+      }
+    }
+    // Until every one is accepted, the oldest closed for the newest where they take places.
+    std::size_t held = descriptors();
+    int closed = 0;
+    for (auto until = Clock::now() + std::chrono::seconds(10); Clock::now() < until;) {
+      held = std::max(held, descriptors());
+      closed = 0;
+      for (int fd : idle) closed += closed_by_server(fd) ? 1 : 0;
+      if (c.first.empty() ? held >= own + kIdle : closed >= kIdle - static_cast<int>(kCap)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     held = std::max(held, descriptors());
-    closed = 0;
-    for (int fd : idle) closed += closed_by_server(fd) ? 1 : 0;
-    if (closed >= kIdle - static_cast<int>(kCap)) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(call("list_projects"), "[]") << c.what;
+    const std::uint64_t growth = growth_kib(before, peak_resident_kib(process_->pid()));
+    for (int fd : idle) ::close(fd);
+    std::printf("%d idle strangers that have %s, at an open-file limit of %llu: the program holds %zu descriptors, %zu "
+                "of its own; %d strangers closed by it; its peak resident memory +%llu KiB\n",
+                kIdle, c.what, static_cast<unsigned long long>(kLimit), held, own, closed,
+                static_cast<unsigned long long>(growth));
+    if (c.first.empty()) {
+      EXPECT_EQ(closed, 0) << c.what;
+      EXPECT_GE(held, own + kIdle) << c.what << ": the silent sockets were not all held";
+      EXPECT_LE(held, kLimit - kReserve) << c.what;
+      EXPECT_LT(growth, kSilentBoundKib) << c.what;
+    } else {
+      EXPECT_LE(held, own + kCap + 1) << c.what;
+      EXPECT_GE(closed, kIdle - static_cast<int>(kCap)) << c.what;
+    }
   }
-  held = std::max(held, descriptors());
-  EXPECT_EQ(call("list_projects"), "[]");
-  for (int fd : idle) ::close(fd);
-  std::printf("%d idle strangers at an open-file limit of %llu: the program holds %zu descriptors, %zu of its own; %d "
-              "strangers closed by it\n",
-              kIdle, static_cast<unsigned long long>(kLimit), held, own, closed);
-  EXPECT_LE(held, own + kCap + 1);
-  EXPECT_GE(closed, kIdle - static_cast<int>(kCap));
 }
 
 // The program placed in a folder of the test's own, with a manual the test lays out.
