@@ -2,7 +2,8 @@
 # for a bounded time each by `make test`: the JSON parser and record readers, the argument
 # decoding of the command dispatcher, the served host's reading of a connection's requests
 # (whole against pieces) and, through the front's own connections on loopback and the host's
-# own routes, its judgement against what each request runs and how the connection answers.
+# own routes, its judgement, against the target's own reading of the bytes sent, what each
+# request runs and how the connection answers.
 # Each runs FUZZ_SECONDS; the two served-host targets also stop after FRAMING_FUZZ_RUNS and
 # JUDGEMENT_FUZZ_RUNS inputs, and say how far they got.
 FUZZ_BUILD ?= build-fuzz
@@ -99,8 +100,13 @@ $(FUZZ_BUILD)/dispatch.dict: fuzz/json.dict fuzz/dispatch_arguments.hpp
 	  grep -o 'argument<[^>]*>("[A-Za-z]*")' fuzz/dispatch_arguments.hpp | sed 's/.*("\(.*\)")/"\\"\1\\""/'; \
 	} | sort -u > $@
 
+# The framing's tokens, and the judgement's own.
+$(FUZZ_BUILD)/judgement.dict: fuzz/framing.dict fuzz/judgement.dict
+	@mkdir -p $(FUZZ_BUILD)
+	cat fuzz/framing.dict fuzz/judgement.dict > $@
+
 fuzz-targets: $(FUZZ_BUILD)/json_fuzz $(FUZZ_BUILD)/dispatch_fuzz $(FUZZ_BUILD)/dispatch.dict $(FUZZ_BUILD)/framing_fuzz \
-  $(FUZZ_BUILD)/judgement_fuzz
+  $(FUZZ_BUILD)/judgement_fuzz $(FUZZ_BUILD)/judgement.dict
 
 # The sources compile side by side even when make was started without -j.
 fuzz-build:
@@ -137,9 +143,10 @@ test-fuzz-dispatch: fuzz-build
 comma := ,
 # Runs a served-host target for FUZZ_SECONDS or $(3) inputs, whichever comes first, on the
 # seeds its rule wrote to $(FUZZ_BUILD)/$(1)-corpus; prints its figures (the log's tail if it
-# failed). $(1): the target's name, $(2): what one input is put through, $(3): the input count.
+# failed). $(1): the target's name, $(2): what one input is put through, $(3): the input count,
+# $(4): its dictionary.
 define run_counted_fuzz
-$(FUZZ_RUN) $(FUZZ_BUILD)/$(1)_fuzz $(FUZZ_LIMITS) -runs=$(3) -dict=fuzz/framing.dict \
+$(FUZZ_RUN) $(FUZZ_BUILD)/$(1)_fuzz $(FUZZ_LIMITS) -runs=$(3) -dict=$(4) \
   -artifact_prefix=$(FUZZ_BUILD)/$(1)- $(FUZZ_BUILD)/$(1)-corpus > $(FUZZ_BUILD)/$(1)-fuzz.log 2>&1; \
   status=$$?; if [ $$status -ne 0 ]; then tail -n 60 $(FUZZ_BUILD)/$(1)-fuzz.log; \
   else grep -E '^(Done |stat::)' $(FUZZ_BUILD)/$(1)-fuzz.log; fi; \
@@ -163,12 +170,13 @@ test-fuzz-framing: fuzz-build
 	printf 'GET /manual/ HTTP/1.1\r\nHost: h\r\nRange: bytes=0-1,3-4\r\nrange: bytes=9-\r\n\r\n' > range && \
 	printf 'POST /ipc/x HTTP/1.1\r\nHost: h\r\nExpect: 100-continue\r\nContent-Length: 3\r\n\r\n[1]' > continue && \
 	printf 'GET / HTTP/1.1\r\nHost: h\r\n\r\nPOST /ipc/x HTTP/1.1\r\nHost: h\r\nContent-Length: 1\r\n\r\n1GET' > pipelined
-	@$(call run_counted_fuzz,framing,fed whole$(comma) in pieces and byte by byte,$(FRAMING_FUZZ_RUNS))
+	@$(call run_counted_fuzz,framing,fed whole$(comma) in pieces and byte by byte,$(FRAMING_FUZZ_RUNS),fuzz/framing.dict)
 
 # Seeds: requests the host admits (its fixed token and address), a chunked call, a page with
-# the token in its query, the manual's pages (a HEAD, a lower folder's index), and an admitted
-# call before another request; each opens with the byte that sizes its pieces ('\0' whole,
-# '\1' two bytes at a time, ' ' 33).
+# the token in its query, the manual's pages (a HEAD, a lower folder's index), an admitted
+# call before another request, and an admitted page before a HEAD whose bare line feeds the
+# reader refuses; each opens with the byte that sizes its pieces ('\0' whole, '\1' two bytes at
+# a time, ' ' 33).
 JUDGED_HEAD := Host: 127.0.0.1:8\r\nCookie: kestrum_token=0123456789abcdef\r\nOrigin: http://127.0.0.1:8\r\n
 test-fuzz-judgement: fuzz-build
 	@rm -rf $(FUZZ_BUILD)/judgement-corpus && mkdir -p $(FUZZ_BUILD)/judgement-corpus
@@ -177,7 +185,8 @@ test-fuzz-judgement: fuzz-build
 	printf '\1POST /ipc/x HTTP/1.1\r\n$(JUDGED_HEAD)Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n2;a=b\r\n{}\r\n0\r\n\r\n' > chunked && \
 	printf ' GET /?token=0123456789abcdef HTTP/1.1\r\nHost: 127.0.0.1:8\r\n\r\n' > page && \
 	printf '\0HEAD /manual/ HTTP/1.1\r\n$(JUDGED_HEAD)\r\nGET /manual/guide/ HTTP/1.1\r\n$(JUDGED_HEAD)\r\nHEAD /manual?x HTTP/1.1\r\n$(JUDGED_HEAD)\r\n' > manual && \
-	printf ' POST /ipc%%2Fx HTTP/1.1\r\n$(JUDGED_HEAD)Content-Type: Application/JSON; charset=utf-8\r\nContent-Length: 1\r\n\r\n1\r\nGET / HTTP/1.1\r\nHost: h\r\n\r\nGET / HTTP/1.1\r\n$(JUDGED_HEAD)\r\n' > pipelined
-	@$(call run_counted_fuzz,judgement,judged and run through the front on loopback,$(JUDGEMENT_FUZZ_RUNS))
+	printf ' POST /ipc%%2Fx HTTP/1.1\r\n$(JUDGED_HEAD)Content-Type: Application/JSON; charset=utf-8\r\nContent-Length: 1\r\n\r\n1\r\nGET / HTTP/1.1\r\nHost: h\r\n\r\nGET / HTTP/1.1\r\n$(JUDGED_HEAD)\r\n' > pipelined && \
+	printf '\1GET / HTTP/1.1\r\n$(JUDGED_HEAD)\r\nHEAD / HTTP/1.1\nHost: x\n\n' > later-head
+	@$(call run_counted_fuzz,judgement,judged and run through the front on loopback,$(JUDGEMENT_FUZZ_RUNS),$(FUZZ_BUILD)/judgement.dict)
 
 test-fuzz: test-fuzz-json test-fuzz-dispatch test-fuzz-framing test-fuzz-judgement
