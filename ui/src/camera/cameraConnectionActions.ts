@@ -1,5 +1,6 @@
 // Opening a camera, reconnecting it in another format (falling back to the previous one) and
 // leaving it for no source or the synthetic one. Every change of source invalidates earlier frames.
+import { namedControl } from "../gateway/focusReturn";
 import { mapCommandError } from "../i18n/commandErrors";
 import { deferred, nested } from "../i18n/messages";
 import { cameraFormatKey, previousCameraRequest } from "./cameraRules";
@@ -109,9 +110,12 @@ function leaveCamera(ctx: CameraContext, synthetic: boolean) {
       ctx.dispatch({ type: "controlsClosed" });
       await links.refreshAfterSourceChange({}, knownControls);
       ctx.say(synthetic ? "Synthetic source active." : "Native camera stopped.");
+      // "Return to synthetic source" goes with the camera; Connect is the next step from there.
+      return synthetic ? namedControl("camera-connect") : undefined;
     } catch (error) {
       failCamera(ctx, error);
       if (!synthetic) await refreshCameraStatus(ctx);
+      return undefined;
     }
   });
 }

@@ -1,8 +1,9 @@
 // What a library tab's actions share: the library port, the tab's store, and the two ways an
 // outcome reaches the operator (the tab's message line; a failure on the status bar as well).
+import { rememberFocus } from "../gateway/focusReturn";
 import { mapCommandError } from "../i18n/commandErrors";
 import type { DeferredMessage } from "../i18n/messages";
-import type { LibraryPort } from "./libraryPort";
+import { newBusyToken, type BusyTokenAction, type LibraryPort } from "./libraryPort";
 import type { PanelStore } from "./panelStore";
 
 type MessageShown = { type: "messageShown"; message: DeferredMessage | null };
@@ -34,4 +35,18 @@ export function createLibraryContext<S, A>(
       say(text);
     },
   };
+}
+
+// A tab's operation holds a busy token while it runs, which disables the tab's controls; the one it
+// began from gets the focus back once the token is released.
+export async function holdingLibraryToken(dispatch: (action: BusyTokenAction) => void, work: () => Promise<void>) {
+  const giveFocusBack = rememberFocus();
+  const token = newBusyToken();
+  dispatch({ type: "tokenTaken", token });
+  try {
+    await work();
+  } finally {
+    dispatch({ type: "tokenReleased", token });
+    giveFocusBack();
+  }
 }

@@ -28,6 +28,8 @@ export interface InspectionCanvasProps {
   frameSize: Size;
   running: boolean;
   frameAvailable: boolean;
+  // False while the program behind the page cannot be reached: the frame shown is its last one.
+  coreAnswering?: boolean;
   targetFps: number;
   frameGeneration: number;
   isFrameGenerationCurrent: (generation: number) => boolean;
@@ -206,7 +208,8 @@ export function InspectionCanvas(props: InspectionCanvasProps) {
 
   const onPointerCancel = () => setDrag(null);
 
-  const live = props.running && props.frameAvailable;
+  const coreAnswering = props.coreAnswering ?? true;
+  const live = props.running && props.frameAvailable && coreAnswering;
   const counts = {
     rois: props.rois?.length ?? 0,
     calibration: props.calibration ? 1 : 0,
@@ -235,7 +238,7 @@ export function InspectionCanvas(props: InspectionCanvasProps) {
       <div className="stage-overlays">
         <div className={live ? "live-indicator is-live" : "live-indicator"}>
           <span className="live-dot" aria-hidden="true" />
-          {t(liveIndicatorText(props.running, props.frameAvailable))}
+          {t(liveIndicatorText(props.running, props.frameAvailable, coreAnswering))}
         </div>
         <div className="frame-readout">
           {props.frameSize.width} × {props.frameSize.height}{" "}
