@@ -841,3 +841,25 @@ export async function cutTextProblems(page, scopes) {
     return out;
   }, scopes);
 }
+
+// The view kept at both windows, in both languages and at each text size, then left as it was
+// found: `frame` brings what is looked at into sight after each change.
+export async function viewEveryWay(page, step, label, frame = async () => {}) {
+  const was = await page.evaluate(() => ({ width: window.innerWidth, height: window.innerHeight }));
+  const language = await page.locator(".language-control").inputValue();
+  const size = await page.locator(".text-size-control").inputValue();
+  for (const window of [{ width: 1440, height: 900 }, { width: 1050, height: 700 }]) {
+    await page.setViewportSize(window);
+    for (const locale of ["en", "zh-CN"]) {
+      await page.locator(".language-control").selectOption(locale);
+      for (const text of ["small", "standard", "large"]) {
+        await page.locator(".text-size-control").selectOption(text);
+        await frame();
+        await step(`${label}-${window.width}-${locale}-${text}`);
+      }
+    }
+  }
+  await page.setViewportSize(was);
+  await page.locator(".language-control").selectOption(language);
+  await page.locator(".text-size-control").selectOption(size);
+}

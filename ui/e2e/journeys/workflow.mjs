@@ -3,7 +3,7 @@
 // reloaded while it ran, recovered without a second inspection; a Batch run cut off by a SIGKILL,
 // recovered from the page after the restart and the Batch ended.
 import { existsSync, readFileSync, readdirSync } from "node:fs";
-import { connectFakeCamera, expect, openPage, openTab, waitFor, waitForPaintedFrame } from "../helpers.mjs";
+import { connectFakeCamera, expect, openPage, openTab, viewEveryWay, waitFor, waitForPaintedFrame } from "../helpers.mjs";
 import { cameraCommands } from "./inspect.mjs";
 import { captureReference, drawRoi, expectFocused, recipeMessage, runCommands, saveRecipe, waitForText } from "./documents.mjs";
 
@@ -256,6 +256,10 @@ export const workflowJourneys = {
       const [statusText, statusTip] = [await status.innerText(), await status.getAttribute("title")];
       expect(statusText.includes("choose Reconcile unresolved outcome") && statusTip === statusText, `the status bar's line has its whole text as its tooltip ("${statusTip}")`);
       await step("reconcile-asked");
+      // Found by its place, since its name changes with the language.
+      const reconcileAnyLanguage = page.locator('.reconcile [data-focus-name="reconcile"]');
+      await viewEveryWay(page, step, "reconcile-asked", () => reconcileAnyLanguage.evaluate((e) => e.scrollIntoView({ block: "center" })));
+      await reconcile.focus();
       await page.keyboard.press("Enter");
       await waitForText("the reconciliation", workflowMessage(page), (t) => /^Workflow operation \S+ was explicitly reconciled at /.test(t));
       expect((await batchMessage(page).innerText()) === "", `the Batch no longer waits (it reads "${await batchMessage(page).innerText()}")`);
@@ -348,6 +352,7 @@ workflowJourneys["core-stopped"] = {
     await step("run-chinese");
     await page.locator(".rail-item").first().click();
     await expectNotAnswering(page, "zh-CN", "on the camera tab in Chinese");
+    await viewEveryWay(page, step, "not-answering");
 
     const restarted = await program.restart();
     await page.waitForTimeout(1500);

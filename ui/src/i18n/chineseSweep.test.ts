@@ -390,6 +390,9 @@ function documentStates(): SweptState[] {
     exports: ["batch_summary.json", "batch_runs.csv"],
     runItems: [item("run-1"), item("run-2")],
   };
+  // The same Batch as the recent Batches list it, completed.
+  const { autoMeasurementSummary: _auto, exports: _exports, runItems: _runs, ...figures } = batch;
+  const completedSummary = (batchId: string) => ({ ...figures, batchId, status: "completed", startedAtMs: 1000 });
   const run: RunState = {
     ...initialRunState,
     overview: {
@@ -419,7 +422,7 @@ function documentStates(): SweptState[] {
     ...(station.props as object),
     state: {
       ...run,
-      batchWorkspace: { activeBatch: batch, lastBatch: batch, recentBatches: [{ ...completedSummary("batch-first"), status: "completed" }] },
+      batchWorkspace: { activeBatch: batch, lastBatch: batch, recentBatches: [completedSummary("batch-first")] },
       batchMessage: "End batch waits until the unresolved outcome is reconciled: check the physical outcome, then choose Reconcile unresolved outcome above.",
       reconciliationTarget: { requestedOperationId: "op-1", recipe },
     },
@@ -450,20 +453,6 @@ function documentStates(): SweptState[] {
     ["the run tab with a recovered result", earlier({ resultRecovered: true }, false, "failed"), ["已恢复先前的失败结果 · 未运行新的检测。"]],
   ];
 }
-
-const completedSummary = (batchId: string) => ({
-  batchId,
-  recipeId: "line-a",
-  recipeName: "Bearing line",
-  status: "completed",
-  startedAtMs: 1000,
-  totalCount: 2,
-  passCount: 2,
-  failCount: 0,
-  warningCount: 0,
-  errorCount: 0,
-  passRate: 100,
-});
 
 function shellStates(): SweptState[] {
   const system = { appVersion: "1.0.4", frameSource: "native-camera", frameWidth: 640, frameHeight: 480, targetFps: 30 };

@@ -2,7 +2,7 @@
 // counter and the shared generation when it arrives; fields edited while it was on its way stay.
 import type { ProjectDocument, ProjectSummary } from "../gateway/libraryRecords";
 import { deferred } from "../i18n/messages";
-import { holdingLibraryToken } from "../kit/libraryContext";
+import { holdingLibraryToken, saveOvertaken } from "../kit/libraryContext";
 import { frameSizeDiffers } from "../kit/recipeFacts";
 import type { ProjectContext } from "./projectContext";
 import { projectDraftFromWorkspace, projectSaveRequest } from "./projectRules";
@@ -37,14 +37,16 @@ async function saveWorkspaceProject(ctx: ProjectContext, asNew: boolean) {
     try {
       const saved = (await port.gateway.saveProject(request)) as ProjectDocument;
       if (counter !== port.shared.projectSaveCounter || generation !== port.shared.loadGeneration) {
-        const current = state().loaded;
-        if (current && current.projectId === saved.projectId && saved.revision > current.revision) {
-          dispatch({ type: "loadedReplaced", project: saved });
-        }
-        const shown = state().message;
-        if (typeof shown === "string" && savingMessages.includes(shown)) {
-          say("Project was saved, but the current setup changed. Reopen it from the library if needed.");
-        }
+        saveOvertaken(
+          saved,
+          state().loaded,
+          (a, b) => a.projectId === b.projectId,
+          (project) => dispatch({ type: "loadedReplaced", project }),
+          state().message,
+          savingMessages,
+          say,
+          "Project was saved, but the current setup changed. Reopen it from the library if needed.",
+        );
         return;
       }
       const now = port.workspace();
