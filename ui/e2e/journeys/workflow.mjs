@@ -259,6 +259,7 @@ export const workflowJourneys = {
       // Found by its place, since its name changes with the language.
       const reconcileAnyLanguage = page.locator('.reconcile [data-focus-name="reconcile"]');
       await viewEveryWay(page, step, "reconcile-asked", () => reconcileAnyLanguage.evaluate((e) => e.scrollIntoView({ block: "center" })));
+      await viewEveryWay(page, step, "batch-waits", () => batchMessage(page).evaluate((e) => e.scrollIntoView({ block: "center" })));
       await reconcile.focus();
       await page.keyboard.press("Enter");
       await waitForText("the reconciliation", workflowMessage(page), (t) => /^Workflow operation \S+ was explicitly reconciled at /.test(t));
