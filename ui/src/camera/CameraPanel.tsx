@@ -173,7 +173,7 @@ export function CameraPanel({ cameraStatus, usingCamera, state, sourceOperationB
               <Label text={t(working ?? (usingCamera ? "Disconnect" : "Connect"))} />
             </button>
             {pending ? (
-              <button type="button" className="secondary-button" disabled={busy} onClick={() => void actions.applyFormat()}>
+              <button type="button" className="secondary-button" {...focusName("camera-apply-format")} disabled={busy} onClick={() => void actions.applyFormat()}>
                 <Label text={t("Apply format")} />
               </button>
             ) : null}

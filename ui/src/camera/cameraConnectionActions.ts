@@ -96,7 +96,8 @@ export function applyCameraFormat(ctx: CameraContext) {
         await refreshCameraStatus(ctx);
       }
     }
-  });
+    // Apply format goes once the format is the camera's: Disconnect is the control beside it.
+  }, () => namedControl("camera-apply-format")() ?? namedControl("camera-connect")());
 }
 
 function leaveCamera(ctx: CameraContext, synthetic: boolean) {

@@ -56,8 +56,9 @@ export async function readControls(ctx: CameraContext): Promise<boolean> {
   }
 }
 
-export function runCameraOperation(ctx: CameraContext, work: () => Promise<void | FindControl>) {
-  return whileBusy((busy) => ctx.dispatch({ type: "busyChanged", busy }), ctx.port, work);
+// `next` finds the control the focus goes to when the operation ends, where its own may have gone.
+export function runCameraOperation(ctx: CameraContext, work: () => Promise<void | FindControl>, next?: FindControl) {
+  return whileBusy((busy) => ctx.dispatch({ type: "busyChanged", busy }), ctx.port, async () => (await work()) ?? next);
 }
 
 export async function loadFormats(ctx: CameraContext, cameraId: string): Promise<CameraFormat[]> {
