@@ -169,7 +169,10 @@ export const workflowJourneys = {
       await step("ambiguous");
       expect(await runButton(page).isDisabled(), `an unknown outcome disables the run ("${ambiguous}")`);
       expect(await page.getByRole("button", { name: "Start batch", exact: true }).isDisabled(), "and the batch start");
-      await page.getByRole("button", { name: "Reconcile unresolved outcome", exact: true }).click();
+      const reconcile = page.getByRole("button", { name: "Reconcile unresolved outcome", exact: true });
+      // The run's own button stays disabled: the reconcile, the step left, takes the focus.
+      await expectFocused(page, "the focus on the reconcile after the run", reconcile);
+      await reconcile.click();
       await waitForText("the reconciliation", workflowMessage(page), (t) => /^Workflow operation \S+ was explicitly reconciled at /.test(t));
       await runOnce(page, "NOT RUN");
       const diagnostics = page.locator(".run-diagnostics");
