@@ -3,7 +3,7 @@
 // reloaded while it ran, recovered without a second inspection; a Batch run cut off by a SIGKILL,
 // recovered from the page after the restart and the Batch ended.
 import { existsSync, readFileSync, readdirSync } from "node:fs";
-import { connectFakeCamera, expect, openPage, openTab, viewEveryWay, waitFor, waitForPaintedFrame } from "../helpers.mjs";
+import { connectFakeCamera, cutTextProblems, expect, openPage, openTab, viewEveryWay, waitFor, waitForPaintedFrame } from "../helpers.mjs";
 import { cameraCommands } from "./inspect.mjs";
 import { captureReference, drawRoi, expectFocused, recipeMessage, runCommands, saveRecipe, waitForText } from "./documents.mjs";
 
@@ -356,7 +356,12 @@ workflowJourneys["core-stopped"] = {
     await step("run-chinese");
     await page.locator(".rail-item").first().click();
     await expectNotAnswering(page, "zh-CN", "on the camera tab in Chinese");
-    await viewEveryWay(page, step, "not-answering");
+    const cut = [];
+    await viewEveryWay(page, step, "not-answering", async () => {
+      const where = await page.evaluate(() => `${window.innerWidth} ${document.querySelector(".language-control")?.value} ${document.querySelector(".text-size-control")?.value}`);
+      for (const found of await cutTextProblems(page, [".inspector", ".workspace", ".statusbar", ".topbar"])) cut.push(`${where}: ${found}`);
+    });
+    expect(cut.length === 0, `no text of the not-answering page is cut without its tooltip:\n  ${cut.join("\n  ")}`);
 
     const restarted = await program.restart();
     await page.waitForTimeout(1500);

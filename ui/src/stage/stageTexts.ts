@@ -37,3 +37,9 @@ export function liveIndicatorText(running: boolean, frameAvailable: boolean, cor
   if (!running) return "PAUSED";
   return frameAvailable ? "LIVE" : "WAITING FOR FRAME";
 }
+
+// What the stage says where no frame is drawn: a frame to come, unless nothing will come until the
+// program behind the page answers again.
+export function frameWaitingText(coreAnswering = true): string {
+  return coreAnswering ? "Waiting for the first binary frame…" : "Not answering";
+}
