@@ -814,3 +814,52 @@ export async function tabThrough(page, where, most = 400) {
   });
   return out;
 }
+
+// Every text cut in its box (a box that clips across and holds more than it shows) has its whole
+// text in a tooltip: its own, or one of a box around it. Only the regions named are looked at.
+export async function cutTextProblems(page, scopes) {
+  return page.evaluate(async (selectors) => {
+    await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+    const flat = (text) => (text ?? "").replace(/\s+/g, " ").trim();
+    const out = [];
+    for (const scope of selectors.flatMap((s) => [...document.querySelectorAll(s)])) {
+      for (const el of scope.querySelectorAll("*")) {
+        if (el.getClientRects().length === 0 || el.closest("details:not([open]) > :not(summary)")) continue;
+        const s = getComputedStyle(el);
+        if (s.overflowX === "visible" || s.display === "inline") continue;
+        if (el.scrollWidth <= el.clientWidth + 1) continue;
+        const shown = flat(el.innerText);
+        if (!shown) continue;
+        let tip = null;
+        for (let a = el; a && a !== scope.parentElement && tip === null; a = a.parentElement) if (a.hasAttribute("title")) tip = flat(a.getAttribute("title"));
+        if (tip === null || !tip.includes(shown)) {
+          const name = `${el.tagName.toLowerCase()}${[...el.classList].slice(0, 2).map((c) => `.${c}`).join("")}`;
+          out.push(`${name} "${shown.slice(0, 60)}" is cut by ${el.scrollWidth - el.clientWidth} px ${tip === null ? "without a tooltip" : `and its tooltip reads "${tip.slice(0, 60)}"`}`);
+        }
+      }
+    }
+    return out;
+  }, scopes);
+}
+
+// The view kept at both windows, in both languages and at each text size, then left as it was
+// found: `frame` brings what is looked at into sight after each change.
+export async function viewEveryWay(page, step, label, frame = async () => {}) {
+  const was = await page.evaluate(() => ({ width: window.innerWidth, height: window.innerHeight }));
+  const language = await page.locator(".language-control").inputValue();
+  const size = await page.locator(".text-size-control").inputValue();
+  for (const window of [{ width: 1440, height: 900 }, { width: 1050, height: 700 }]) {
+    await page.setViewportSize(window);
+    for (const locale of ["en", "zh-CN"]) {
+      await page.locator(".language-control").selectOption(locale);
+      for (const text of ["small", "standard", "large"]) {
+        await page.locator(".text-size-control").selectOption(text);
+        await frame();
+        await step(`${label}-${window.width}-${locale}-${text}`);
+      }
+    }
+  }
+  await page.setViewportSize(was);
+  await page.locator(".language-control").selectOption(language);
+  await page.locator(".text-size-control").selectOption(size);
+}

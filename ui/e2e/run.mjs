@@ -13,6 +13,7 @@ import { autoJourneys } from "./journeys/auto.mjs";
 import { dayJourneys } from "./journeys/day.mjs";
 import { documentJourneys } from "./journeys/documents.mjs";
 import { inspectJourneys } from "./journeys/inspect.mjs";
+import { keyboardJourneys } from "./journeys/keyboard.mjs";
 import { layoutJourneys } from "./journeys/layout.mjs";
 import { measureJourneys } from "./journeys/measure.mjs";
 import { reportJourneys } from "./journeys/reports.mjs";
@@ -71,6 +72,7 @@ const journeys = {
   ...measureJourneys,
   ...autoJourneys,
   ...accessJourneys,
+  ...keyboardJourneys,
   ...documentJourneys,
   ...workflowJourneys,
   ...reportJourneys,
@@ -148,6 +150,8 @@ async function main() {
       // and on the same port, so that the page keeps its origin and local storage.
       const programControl = {
         output: () => server.output?.() ?? "",
+        // A SIGKILL that leaves the program down, until a restart starts it again.
+        kill: () => server.kill(),
         async restart({ kill = false, env = journeyEnv } = {}) {
           const port = server.port;
           await (kill ? server.kill() : server.close());

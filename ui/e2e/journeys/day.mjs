@@ -1,14 +1,15 @@
 // An operator's whole day, once at the default window and once at the smallest: the camera, ROIs
 // and the reference, inspections until both OK and NG, calibration and a manual line, an
 // automatic width with tolerances, recipe, project and setup check, a run, a Batch of 20 runs,
-// every export, and every tab again in Chinese. After each step no region scrolls sideways and
-// no control is cut; a step that does not answer fails on its wait; a console error fails the
-// day; and in Chinese no text the catalogue translates is shown in English.
+// every export, a second Batch with the first completed, and every tab again in Chinese. After
+// each step no region scrolls sideways and no control is cut; a step that does not answer fails
+// on its wait; a console error fails the day; and in Chinese no text the catalogue translates is
+// shown in English.
 import { existsSync, readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { alternatingPatch, offAlternatingPhase } from "../fixtures.mjs";
-import { chineseSigns, clickFrame, connectFakeCamera, dragFrame, expect, layoutProblems, openPage, openTab, setNumber, waitFor } from "../helpers.mjs";
+import { chineseSigns, clickFrame, connectFakeCamera, cutTextProblems, dragFrame, expect, layoutProblems, openPage, openTab, setNumber, waitFor } from "../helpers.mjs";
 import { judgeInPixels } from "./auto.mjs";
 import { captureReference, recipeMessage, runCommands, saveRecipe, waitForText } from "./documents.mjs";
 import { addRoiFromCoordinates, fakeFrame } from "./inspect.mjs";
@@ -70,6 +71,39 @@ async function runRecipe(page) {
   await waitFor("the run button", async () => runButton(page).isEnabled(), 30000);
   await runButton(page).click();
   await waitForText("the workflow result", page.locator(".workflow-message"), (t) => t.startsWith("Workflow ") && t.includes(" · Steps: "), 60000);
+}
+
+// A second Batch of the recipe with the first completed: the last Batch is the one most recently
+// started, the active one, so the completed one is found among the recent Batches and named as
+// the last completed, with its figures. At each text size and in both languages no text of the run
+// tab is cut without its whole text in a tooltip; the views are kept with the completed Batch and
+// then the recent Batches in sight.
+async function secondBatch(page, size, firstBatch, problems, step) {
+  const start = page.getByRole("button", { name: "Start batch", exact: true });
+  await waitFor("the start button", async () => start.isEnabled(), 20000);
+  await start.click();
+  await waitForText("the second batch", page.locator(".batch-message"), (t) => / is active\.$/.test(t) && !t.includes(firstBatch));
+  await runRecipe(page);
+  for (const details of await page.locator(".inspector details").all()) await details.evaluate((d) => (d.open = true));
+  const last = page.locator(".workflow-advanced-section .field-label").filter({ hasText: "LAST COMPLETED BATCH" });
+  await waitForText("the completed batch named", last, (t) => t.endsWith(firstBatch));
+  const history = await page.locator(".workflow-advanced-section").first().innerText();
+  expect(!history.includes("No completed batch is available yet."), "no completed batch is said to be missing");
+  expect(history.includes("The runs of this batch are kept in its output."), "its runs are said to be in its output");
+  const shown = (selector) => page.locator(selector).first().evaluate((e) => e.scrollIntoView({ block: "start" }));
+  for (const locale of ["en", "zh-CN"]) {
+    await page.locator(".language-control").selectOption(locale);
+    for (const text of ["small", "standard", "large"]) {
+      await page.locator(".text-size-control").selectOption(text);
+      for (const found of await cutTextProblems(page, [".inspector", ".workspace", ".statusbar", ".topbar"])) problems.push(`second batch, ${locale} ${text}: ${found}`);
+      await shown(".workflow-advanced-section .batch-card");
+      await step(`${size.width}-second-batch-${locale}-${text}`);
+      await shown(".batch-history");
+      await step(`${size.width}-recent-batches-${locale}-${text}`);
+    }
+  }
+  await page.locator(".language-control").selectOption("en");
+  await page.locator(".text-size-control").selectOption("standard");
 }
 
 function dayJourney(size) {
@@ -162,7 +196,7 @@ function dayJourney(size) {
       const start = page.getByRole("button", { name: "Start batch", exact: true });
       await waitFor("the start button", async () => start.isEnabled(), 20000);
       await start.click();
-      await waitForText("the started batch", page.locator(".batch-message"), (t) => / is active\.$/.test(t));
+      const firstBatch = (await waitForText("the started batch", page.locator(".batch-message"), (t) => / is active\.$/.test(t))).split(" ")[1];
       for (let run = 0; run < batchRuns; run += 1) await runRecipe(page);
       await waitFor(`${batchRuns} runs in the batch`, async () => (await page.locator(".current-batch-run").count()) >= batchRuns, 20000);
       for (const details of await page.locator(".inspector details").all()) await details.evaluate((d) => (d.open = true));
@@ -174,6 +208,7 @@ function dayJourney(size) {
       await page.getByRole("button", { name: "End batch", exact: true }).click();
       await waitForText("the completed batch", page.locator(".batch-message"), (t) => / completed with [\d.]+% pass rate\.$/.test(t));
       await check("completed batch");
+      await secondBatch(page, size, firstBatch, problems, step);
 
       const { whole, built, sentences } = catalogueKeys();
       const english = new Set();

@@ -3,8 +3,9 @@
 // reloaded while it ran, recovered without a second inspection; a Batch run cut off by a SIGKILL,
 // recovered from the page after the restart and the Batch ended.
 import { existsSync, readFileSync, readdirSync } from "node:fs";
-import { connectFakeCamera, expect, openPage, openTab, waitFor, waitForPaintedFrame } from "../helpers.mjs";
-import { captureReference, drawRoi, recipeMessage, runCommands, saveRecipe, waitForText } from "./documents.mjs";
+import { connectFakeCamera, cutTextProblems, expect, openPage, openTab, viewEveryWay, waitFor, waitForPaintedFrame } from "../helpers.mjs";
+import { cameraCommands } from "./inspect.mjs";
+import { captureReference, drawRoi, expectFocused, recipeMessage, runCommands, saveRecipe, waitForText } from "./documents.mjs";
 
 // start_batch has no probe (a served one would start a batch); it is served with end_batch.
 const batchCommands = [...runCommands, "start_batch", "end_batch", "open_batch_output", "open_batch_run_output"];
@@ -44,6 +45,8 @@ async function loadRecipe(page, name) {
 
 const batchRecoveryRequest =
   "A previous Workflow run needs recovery before changing the Batch. Load the Recipe used for that run, then choose Recover pending run below.";
+const batchWaitsForReconcile =
+  "End batch waits until the unresolved outcome is reconciled: check the physical outcome, then choose Reconcile unresolved outcome above.";
 const libraryEntry = (page, name) => page.locator(".recipe-library .library-entry").filter({ has: page.locator("strong", { hasText: new RegExp(`^${name}$`) }) });
 
 // With a Batch active, the recipe tab opened on a page that has not opened the run tab: the lock
@@ -166,7 +169,10 @@ export const workflowJourneys = {
       await step("ambiguous");
       expect(await runButton(page).isDisabled(), `an unknown outcome disables the run ("${ambiguous}")`);
       expect(await page.getByRole("button", { name: "Start batch", exact: true }).isDisabled(), "and the batch start");
-      await page.getByRole("button", { name: "Reconcile unresolved outcome", exact: true }).click();
+      const reconcile = page.getByRole("button", { name: "Reconcile unresolved outcome", exact: true });
+      // The run's own button stays disabled: the reconcile, the step left, takes the focus.
+      await expectFocused(page, "the focus on the reconcile after the run", reconcile);
+      await reconcile.click();
       await waitForText("the reconciliation", workflowMessage(page), (t) => /^Workflow operation \S+ was explicitly reconciled at /.test(t));
       await runOnce(page, "NOT RUN");
       const diagnostics = page.locator(".run-diagnostics");
@@ -221,25 +227,53 @@ export const workflowJourneys = {
       await expectBatchLock(page, "Batch line", "Other line");
       await step("batch-recipe-loaded");
 
+      // The smallest window at the largest text, where the reconcile stood furthest from sight.
+      await page.setViewportSize({ width: 1050, height: 700 });
+      await page.locator(".text-size-control").selectOption("large");
       await openTab(page, "Run");
       await waitFor("the recovery button", async () => recover.isEnabled(), 20000);
-      await recover.click();
+      // Pressed from the keyboard, as the operator on the line does.
+      await recover.focus();
+      await page.keyboard.press("Enter");
       // The kill left the run past its physical start without a result: the operator checks the
-      // part and reconciles it.
+      // part and reconciles it. The Batch card now says that End batch waits for that, Recover
+      // goes, and the reconcile is in view with the focus.
       await waitForText(
         "the recovery's answer",
         workflowMessage(page),
         (t) => t.endsWith(" Check the physical outcome, then choose Reconcile unresolved outcome before another run."),
         30000,
       );
-      await page.getByRole("button", { name: "Reconcile unresolved outcome", exact: true }).click();
+      await waitForText("the Batch waiting for the reconcile", batchMessage(page), (t) => t === batchWaitsForReconcile);
+      expect((await recover.count()) === 0, "the recovery button has gone once it answered");
+      expect(await end.isDisabled(), "End batch waits");
+      const reconcile = page.getByRole("button", { name: "Reconcile unresolved outcome", exact: true });
+      await expectFocused(page, "the focus on the reconcile", reconcile);
+      const sight = await reconcile.evaluate((button) => {
+        const box = button.getBoundingClientRect();
+        const column = button.closest(".inspector").getBoundingClientRect();
+        return { top: box.top - column.top, bottom: column.bottom - box.bottom };
+      });
+      expect(sight.top >= 0 && sight.bottom >= 0, `the reconcile is inside the inspector's view (${JSON.stringify(sight)} px from its top and bottom)`);
+      const status = page.locator(".statusbar .error-text");
+      const [statusText, statusTip] = [await status.innerText(), await status.getAttribute("title")];
+      expect(statusText.includes("choose Reconcile unresolved outcome") && statusTip === statusText, `the status bar's line has its whole text as its tooltip ("${statusTip}")`);
+      await step("reconcile-asked");
+      // Found by its place, since its name changes with the language.
+      const reconcileAnyLanguage = page.locator('.reconcile [data-focus-name="reconcile"]');
+      await viewEveryWay(page, step, "reconcile-asked", () => reconcileAnyLanguage.evaluate((e) => e.scrollIntoView({ block: "center" })));
+      await viewEveryWay(page, step, "batch-waits", () => batchMessage(page).evaluate((e) => e.scrollIntoView({ block: "center" })));
+      await reconcile.focus();
+      await page.keyboard.press("Enter");
       await waitForText("the reconciliation", workflowMessage(page), (t) => /^Workflow operation \S+ was explicitly reconciled at /.test(t));
-      expect((await batchMessage(page).innerText()) === "", `the request to recover is gone (it reads "${await batchMessage(page).innerText()}")`);
-      expect((await recover.count()) === 0, "and so is the recovery button");
+      expect((await batchMessage(page).innerText()) === "", `the Batch no longer waits (it reads "${await batchMessage(page).innerText()}")`);
+      // The reconcile goes with its target: End batch, the step left, takes the focus.
+      await expectFocused(page, "the focus on End batch after the reconcile", end);
       await step("recovered");
 
-      await end.click();
+      await page.keyboard.press("Enter");
       await waitForText("the ended batch", batchMessage(page), (t) => t.startsWith(`Batch ${batchId} completed with `));
+      await expectFocused(page, "the focus on Start batch once the Batch ended", page.getByRole("button", { name: "Start batch", exact: true }));
       await step("ended");
     },
   },
@@ -267,5 +301,74 @@ export const workflowJourneys = {
       expect(left === null || !left.includes("operationId"), `the recovered operation left the store (found ${left})`);
       await step("recovered");
     },
+  },
+};
+
+// The program behind a served page killed: the page says so in its own words, in either language,
+// and shows nothing of the last answers as current, until a reload reaches the program started
+// again. Without the reload the restarted program refuses the page's old token, which the page
+// reads as still not answering.
+const notAnswering = {
+  en: { message: "KESTRUM Studio is not answering. Start it again, then reload this page.", word: "NOT ANSWERING", status: "Not answering" },
+  "zh-CN": { message: "KESTRUM Studio 无响应。请重新启动它，然后重新加载此页面。", word: "无响应", status: "无响应" },
+};
+
+async function expectNotAnswering(page, locale, where) {
+  const texts = notAnswering[locale];
+  await waitForText(`the not-answering message (${where})`, page.locator(".statusbar .error-text"), (t) => t === texts.message, 15000);
+  const shown = await page.evaluate(() => ({
+    text: document.body.innerText,
+    tips: [...document.querySelectorAll("[title]")].map((e) => e.getAttribute("title")).join("\n"),
+    live: document.querySelectorAll(".live-indicator.is-live").length,
+    badge: document.querySelector(".live-indicator")?.innerText.trim(),
+    board: document.querySelector(".context-dashboard .dashboard-value")?.innerText.trim() ?? null,
+    chip: document.querySelector(".camera-state")?.innerText.trim() ?? null,
+    status: document.querySelector(".statusbar-left")?.innerText.trim(),
+    source: document.querySelector(".topbar-value.status-online") !== null,
+  }));
+  const failed = [];
+  if (`${shown.text}\n${shown.tips}`.includes("Failed to fetch")) failed.push('the browser\'s "Failed to fetch" is shown');
+  if (shown.live > 0 || shown.badge !== texts.word) failed.push(`the stage reads "${shown.badge}" (live: ${shown.live})`);
+  if (shown.board !== null && shown.board !== texts.word) failed.push(`the status card reads "${shown.board}"`);
+  if (shown.chip !== null && shown.chip !== texts.word) failed.push(`the camera chip reads "${shown.chip}"`);
+  if (shown.status !== texts.status) failed.push(`the status bar reads "${shown.status}"`);
+  if (shown.source) failed.push("the frame source keeps its green dot");
+  expect(failed.length === 0, `${where}, the page reads as not answering:\n  ${failed.join("\n  ")}`);
+}
+
+workflowJourneys["core-stopped"] = {
+  needs: [...cameraCommands, "stop_camera", ...runCommands],
+  async run({ page, url, step, program }) {
+    await openPage(page, url);
+    await connectFakeCamera(page);
+    await program.kill();
+    await expectNotAnswering(page, "en", "on the camera tab");
+    await step("camera");
+    // Disconnect answers as not answering too: no "waiting for a frame" beside a connected camera.
+    const disconnect = page.getByRole("button", { name: "Disconnect", exact: true });
+    await disconnect.click();
+    await waitForText("the camera message", page.getByTestId("camera-detail"), (t) => t === notAnswering.en.message);
+    await expectNotAnswering(page, "en", "after Disconnect");
+    await openTab(page, "Run");
+    await expectNotAnswering(page, "en", "on the run tab");
+    await page.locator(".language-control").selectOption("zh-CN");
+    await expectNotAnswering(page, "zh-CN", "in Chinese");
+    await step("run-chinese");
+    await page.locator(".rail-item").first().click();
+    await expectNotAnswering(page, "zh-CN", "on the camera tab in Chinese");
+    const cut = [];
+    await viewEveryWay(page, step, "not-answering", async () => {
+      const where = await page.evaluate(() => `${window.innerWidth} ${document.querySelector(".language-control")?.value} ${document.querySelector(".text-size-control")?.value}`);
+      for (const found of await cutTextProblems(page, [".inspector", ".workspace", ".statusbar", ".topbar"])) cut.push(`${where}: ${found}`);
+    });
+    expect(cut.length === 0, `no text of the not-answering page is cut without its tooltip:\n  ${cut.join("\n  ")}`);
+
+    const restarted = await program.restart();
+    await page.waitForTimeout(1500);
+    await expectNotAnswering(page, "zh-CN", "with the program started again but the page not reloaded");
+    await page.locator(".language-control").selectOption("en");
+    await openPage(page, restarted);
+    await waitForPaintedFrame(page);
+    expect((await page.locator(".statusbar .error-text").count()) === 0, "the reloaded page reaches the program");
   },
 };

@@ -7,6 +7,8 @@ import { useLocale } from "../i18n/LocaleProvider";
 import { cameraFormatKey, formatChangePending } from "./cameraRules";
 import { CameraControlField } from "./CameraControlField";
 import { Label } from "../kit/Label";
+import { focusName } from "../gateway/focusReturn";
+import { coreNotAnsweringMessage } from "../gateway/invokeCommand";
 
 export interface CameraPanelProps {
   cameraStatus: CameraStatus | null;
@@ -15,14 +17,17 @@ export interface CameraPanelProps {
   sourceOperationBusy: boolean;
   activeBatch: boolean;
   actions: CameraActions;
+  // False while the program behind the page cannot be reached: the last status is not current.
+  coreAnswering?: boolean;
 }
 
-export function CameraPanel({ cameraStatus, usingCamera, state, sourceOperationBusy, activeBatch, actions }: CameraPanelProps) {
+export function CameraPanel({ cameraStatus, usingCamera, state, sourceOperationBusy, activeBatch, actions, coreAnswering = true }: CameraPanelProps) {
   const { t, show } = useLocale();
   const busy = state.busy || sourceOperationBusy || activeBatch;
-  const lifecycle = cameraStatus?.lifecycle ?? "idle";
-  const badge =
-    !usingCamera && lifecycle === "error"
+  const lifecycle = !coreAnswering ? "error" : (cameraStatus?.lifecycle ?? "idle");
+  const badge = !coreAnswering
+    ? "NOT ANSWERING"
+    : !usingCamera && lifecycle === "error"
       ? "NATIVE ERROR · SYNTHETIC FALLBACK"
       : usingCamera
         ? (cameraStatus?.lifecycle ?? "running").toUpperCase()
@@ -32,7 +37,8 @@ export function CameraPanel({ cameraStatus, usingCamera, state, sourceOperationB
   const working = state.busy ? "Working…" : null;
 
   let detail: string;
-  if (lifecycle === "error" && cameraStatus?.lastError) detail = t(cameraStatus.lastError);
+  if (!coreAnswering) detail = t(coreNotAnsweringMessage);
+  else if (lifecycle === "error" && cameraStatus?.lastError) detail = t(cameraStatus.lastError);
   else if (state.message) detail = show(state.message);
   else if (usingCamera)
     detail = `${t(cameraStatus?.activeCamera?.backend || "native")} · ${t(cameraStatus?.sourceFormat || "negotiated")}`;
@@ -160,13 +166,14 @@ export function CameraPanel({ cameraStatus, usingCamera, state, sourceOperationB
             <button
               type="button"
               className="primary-button"
+              {...focusName("camera-connect")}
               disabled={busy || (!usingCamera && (!state.selectedCameraId || !selectedFormat))}
               onClick={() => void (usingCamera ? actions.disconnect() : actions.connect())}
             >
               <Label text={t(working ?? (usingCamera ? "Disconnect" : "Connect"))} />
             </button>
             {pending ? (
-              <button type="button" className="secondary-button" disabled={busy} onClick={() => void actions.applyFormat()}>
+              <button type="button" className="secondary-button" {...focusName("camera-apply-format")} disabled={busy} onClick={() => void actions.applyFormat()}>
                 <Label text={t("Apply format")} />
               </button>
             ) : null}

@@ -1,5 +1,6 @@
 // Opening a camera, reconnecting it in another format (falling back to the previous one) and
 // leaving it for no source or the synthetic one. Every change of source invalidates earlier frames.
+import { namedControl } from "../gateway/focusReturn";
 import { mapCommandError } from "../i18n/commandErrors";
 import { deferred, nested } from "../i18n/messages";
 import { cameraFormatKey, previousCameraRequest } from "./cameraRules";
@@ -95,7 +96,8 @@ export function applyCameraFormat(ctx: CameraContext) {
         await refreshCameraStatus(ctx);
       }
     }
-  });
+    // Apply format goes once the format is the camera's: Disconnect is the control beside it.
+  }, () => namedControl("camera-apply-format")() ?? namedControl("camera-connect")());
 }
 
 function leaveCamera(ctx: CameraContext, synthetic: boolean) {
@@ -109,9 +111,12 @@ function leaveCamera(ctx: CameraContext, synthetic: boolean) {
       ctx.dispatch({ type: "controlsClosed" });
       await links.refreshAfterSourceChange({}, knownControls);
       ctx.say(synthetic ? "Synthetic source active." : "Native camera stopped.");
+      // "Return to synthetic source" goes with the camera; Connect is the next step from there.
+      return synthetic ? namedControl("camera-connect") : undefined;
     } catch (error) {
       failCamera(ctx, error);
       if (!synthetic) await refreshCameraStatus(ctx);
+      return undefined;
     }
   });
 }

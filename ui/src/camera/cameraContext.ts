@@ -3,6 +3,7 @@
 import type { CameraFormat, CameraRequest, CameraStatus } from "../gateway/records";
 import { mapCommandError } from "../i18n/commandErrors";
 import { deferred, nested, type DeferredMessage } from "../i18n/messages";
+import type { FindControl } from "../gateway/focusReturn";
 import { whileBusy, type ShellPort } from "../kit/shellPort";
 import type { CameraLinks, CameraStore } from "./cameraActions";
 import { cameraFormatKey, defaultFormat } from "./cameraRules";
@@ -55,8 +56,9 @@ export async function readControls(ctx: CameraContext): Promise<boolean> {
   }
 }
 
-export function runCameraOperation(ctx: CameraContext, work: () => Promise<void>) {
-  return whileBusy((busy) => ctx.dispatch({ type: "busyChanged", busy }), ctx.port, work);
+// `next` finds the control the focus goes to when the operation ends, where its own may have gone.
+export function runCameraOperation(ctx: CameraContext, work: () => Promise<void | FindControl>, next?: FindControl) {
+  return whileBusy((busy) => ctx.dispatch({ type: "busyChanged", busy }), ctx.port, async () => (await work()) ?? next);
 }
 
 export async function loadFormats(ctx: CameraContext, cameraId: string): Promise<CameraFormat[]> {

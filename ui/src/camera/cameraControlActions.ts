@@ -1,5 +1,6 @@
 // Reading and applying the camera's image controls. A changed (or possibly changed) control
 // invalidates the setup that depended on the image, in every panel.
+import { namedControl, rememberFocus } from "../gateway/focusReturn";
 import type { CameraControlDescriptor } from "../gateway/records";
 import { commandErrorCode, mapCommandError } from "../i18n/commandErrors";
 import { deferred, type DeferredMessage } from "../i18n/messages";
@@ -50,6 +51,15 @@ export async function applyControl(ctx: CameraContext, control: CameraControlDes
     ctx.say(text);
     return;
   }
+  // Begun from the confirmation dialog, which has closed: the focus comes back to the control's
+  // row, to Apply if a value is still to apply, else to the value's own field.
+  const giveFocusBack = rememberFocus();
+  const row = namedControl(`camera-control:${control.id}`);
+  const next = () => {
+    const field = row();
+    const apply = field?.querySelector(".control-apply");
+    return apply && !apply.matches(":disabled") ? apply : (field?.querySelector("select, input") ?? null);
+  };
   links.invalidateFrames(true, false);
   port.setSnapshotMessage("Applying image setting. Wait for a fresh preview frame before inspecting.");
   dispatch({ type: "controlBusy", id: control.id });
@@ -86,5 +96,6 @@ export async function applyControl(ctx: CameraContext, control: CameraControlDes
     ctx.say(text);
   } finally {
     dispatch({ type: "controlBusy", id: null });
+    giveFocusBack(next);
   }
 }

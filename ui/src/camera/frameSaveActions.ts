@@ -1,4 +1,5 @@
 // Saving the frame on screen to disk; only a frame of the resumed video counts as current.
+import { rememberFocus } from "../gateway/focusReturn";
 import { mapCommandError } from "../i18n/commandErrors";
 import { deferred } from "../i18n/messages";
 import { currentFrameReady } from "../kit/counters";
@@ -10,6 +11,7 @@ export async function saveCurrentFrame(ctx: CameraContext) {
     port.setSnapshotMessage("Wait for the resumed live frame before saving.");
     return;
   }
+  const giveFocusBack = rememberFocus();
   links.setInspectionBusy(true);
   port.setGlobalError(null);
   port.setSnapshotMessage("Saving current frame…");
@@ -22,5 +24,6 @@ export async function saveCurrentFrame(ctx: CameraContext) {
     port.setSnapshotMessage(text);
   } finally {
     links.setInspectionBusy(false);
+    giveFocusBack();
   }
 }

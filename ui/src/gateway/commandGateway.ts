@@ -1,6 +1,10 @@
 // The page's only way to the core: one method per command, positional parameters sent as the
-// command's named camelCase arguments. It adds nothing to failures and retries nothing.
-import { invokeCommand as defaultInvoke, type InvokeCommand } from "./invokeCommand";
+// command's named camelCase arguments. It retries nothing, and adds nothing to failures but one
+// rule: whether the program behind the page answers. A call it cannot reach fails with the
+// not-answering record, and so does a refusal while the program is known not to answer (a
+// restarted program refuses the page's old token); any answer of the core's own, a result or a
+// command error, shows that it answers again.
+import { coreNotAnswering, invokeCommand as defaultInvoke, isCoreNotAnswering, type InvokeCommand } from "./invokeCommand";
 import { parsePreviewFramePacket, type PreviewFramePacket } from "./previewPacket";
 import type {
   AutoMeasurementBatchResult,
@@ -49,7 +53,41 @@ export interface FileDialogOptions {
   filters: { name: string; extensions: string[] }[];
 }
 
-export function createCommandGateway(invoke: InvokeCommand = defaultInvoke) {
+export interface CoreAnswering {
+  answering: () => boolean;
+  // Told of every change; answers the way to stop being told.
+  watch: (listener: (answering: boolean) => void) => () => void;
+}
+
+const isCommandError = (error: unknown) => typeof error === "object" && error !== null && typeof (error as { code?: unknown }).code === "string";
+
+export function createCommandGateway(rawInvoke: InvokeCommand = defaultInvoke) {
+  let answering = true;
+  const listeners = new Set<(answering: boolean) => void>();
+  const heard = (now: boolean) => {
+    if (now === answering) return;
+    answering = now;
+    for (const listener of [...listeners]) listener(now);
+  };
+  const invoke: InvokeCommand = async (command, args) => {
+    try {
+      const answer = await rawInvoke(command, args);
+      heard(true);
+      return answer;
+    } catch (error) {
+      if (isCoreNotAnswering(error)) heard(false);
+      else if (isCommandError(error)) heard(true);
+      else if (!answering) throw coreNotAnswering();
+      throw error;
+    }
+  };
+  const core: CoreAnswering = {
+    answering: () => answering,
+    watch: (listener) => {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+  };
   const call = <T>(command: string, args: Record<string, unknown> = {}) => invoke(command, args) as Promise<T>;
 
   async function openFileDialog(options: FileDialogOptions): Promise<string | null> {
@@ -71,6 +109,7 @@ export function createCommandGateway(invoke: InvokeCommand = defaultInvoke) {
   }
 
   return {
+    core,
     openFileDialog,
     getSystemStatus: () => call<SystemStatus>("get_system_status"),
     setPreviewRunning: (running: boolean) => call<PreviewRunningState>("set_preview_running", { running }),

@@ -2,21 +2,30 @@
 // Its panel disables it while the operation runs, which drops the page's focus to the body, so
 // the focus is given back once the control can take it again; not if the operator has put the
 // focus elsewhere meanwhile. A control that left the page (its list drawn anew) is stood in for
-// by the one `standIn` finds in its place, if any.
+// by the one `standIn` finds in its place, if any. An operation whose end asks for another step
+// (a started Batch is ended next, an unknown outcome is reconciled) names that step's control when
+// it gives the focus back, and the focus goes there instead, brought into view.
 
-// Call before anything disables the focused control; the answer gives it the focus back.
-export function rememberFocus(standIn?: () => Element | null): () => void {
+export type FindControl = () => Element | null;
+
+// Call before anything disables the focused control; the answer gives it the focus back, or to the
+// control `next` finds.
+export function rememberFocus(standIn?: FindControl): (next?: FindControl) => void {
   if (typeof document === "undefined") return () => {};
   const opener = document.activeElement;
-  return () => {
-    if (!(opener instanceof HTMLElement)) return;
+  return (next) => {
+    if (!(opener instanceof HTMLElement) && !next) return;
     const giveBack = (): boolean => {
-      const target = opener.isConnected ? opener : (standIn?.() ?? null);
-      if (!(target instanceof HTMLElement)) return true;
+      const found = next ? next() : opener instanceof HTMLElement && opener.isConnected ? opener : (standIn?.() ?? null);
+      // The named next step may not be drawn yet.
+      if (!(found instanceof HTMLElement)) return !next;
       const current = document.activeElement;
-      if (current !== null && current !== document.body && current !== target && current !== opener) return true;
-      if (target.matches(":disabled")) return false;
-      if (current !== target) target.focus();
+      if (current !== null && current !== document.body && current !== found && current !== opener) return true;
+      if (found.matches(":disabled")) return false;
+      if (current !== found) {
+        if (next) found.scrollIntoView({ block: "center", inline: "nearest" });
+        found.focus({ preventScroll: Boolean(next) });
+      }
       return true;
     };
     if (giveBack()) return;
@@ -31,4 +40,15 @@ export function rememberFocus(standIn?: () => Element | null): () => void {
     observer.observe(document.body, { attributes: true, attributeFilter: ["disabled"], childList: true, subtree: true });
     document.addEventListener("focusin", stop);
   };
+}
+
+// The controls an operation may hand the focus on to, found by the name the panel gives them.
+export const focusName = (name: string) => ({ "data-focus-name": name });
+export function namedControl(name: string): FindControl {
+  return () => (typeof document === "undefined" ? null : document.querySelector(`[data-focus-name="${CSS.escape(name)}"]`));
+}
+
+// The focus moved on to a control drawn once the page has changed (another tab opened).
+export function focusWhenReady(find: FindControl) {
+  rememberFocus()(find);
 }

@@ -146,3 +146,80 @@ describe("command gateway", () => {
     expect([...frame.jpeg]).toEqual([0xff, 0xd8]);
   });
 });
+
+describe("whether the program behind the page answers", () => {
+  const notAnswering = { code: "core_not_answering", message: "KESTRUM Studio is not answering. Start it again, then reload this page.", recoverable: false };
+  const refused = { status: 403, type: "text/plain", body: "Forbidden: open the URL printed at start-up." };
+  type Step = "lost" | "refused" | "bodyLost" | "commandError" | "answer" | "badJson";
+
+  // One fetch a step: how the call ends, and what the page then believes.
+  function gatewayOver(steps: Step[]) {
+    let i = 0;
+    const fetchImpl: FetchLike = async () => {
+      const step = steps[i++];
+      if (step === "lost") throw new TypeError("Failed to fetch");
+      const answer =
+        step === "refused"
+          ? refused
+          : step === "commandError"
+            ? { status: 400, type: "application/json", body: '{"code":"camera_not_running","message":"No camera.","recoverable":true}' }
+            : step === "badJson"
+              ? { status: 200, type: "application/json", body: "{" }
+              : { status: 200, type: "application/json", body: '{"running":true}' };
+      return {
+        status: answer.status,
+        ok: answer.status < 300,
+        headers: { get: () => answer.type },
+        text: async () => {
+          if (step === "bodyLost") throw new TypeError("network error");
+          return answer.body;
+        },
+        arrayBuffer: async () => new TextEncoder().encode(answer.body).buffer as ArrayBuffer,
+      };
+    };
+    return createCommandGateway(createInvokeCommand(fetchImpl, () => "http://127.0.0.1:4321/"));
+  }
+
+  async function outcome(call: Promise<unknown>) {
+    try {
+      return { answer: await call };
+    } catch (error) {
+      return { error };
+    }
+  }
+
+  it.each([
+    ["a lost connection", ["lost"], [{ error: notAnswering }], [false]],
+    ["a body cut off", ["bodyLost"], [{ error: notAnswering }], [false]],
+    ["a refusal while answering is the shell's own", ["refused"], [{ error: "Forbidden: open the URL printed at start-up." }], []],
+    [
+      "a refusal once lost is the restarted program refusing the old token",
+      ["lost", "refused"],
+      [{ error: notAnswering }, { error: notAnswering }],
+      [false],
+    ],
+    [
+      "a command error after a loss shows it answers again",
+      ["lost", "commandError"],
+      [{ error: notAnswering }, { error: { code: "camera_not_running", message: "No camera.", recoverable: true } }],
+      [false, true],
+    ],
+    ["an answer after a loss shows it answers again", ["lost", "answer"], [{ error: notAnswering }, { answer: { running: true } }], [false, true]],
+    ["an answer that is not valid JSON is an answer", ["badJson"], [{ error: expect.any(SyntaxError) }], []],
+  ] as [string, Step[], unknown[], boolean[]][])("%s", async (_name, steps, outcomes, told) => {
+    const gateway = gatewayOver(steps);
+    const heard: boolean[] = [];
+    gateway.core.watch((answering) => heard.push(answering));
+    const seen = [];
+    for (let i = 0; i < steps.length; i += 1) seen.push(await outcome(gateway.setPreviewRunning(true)));
+    expect(seen).toEqual(outcomes);
+    expect(heard).toEqual(told);
+    expect(gateway.core.answering()).toBe(told.at(-1) ?? true);
+  });
+
+  it("the preview pull hears it too, with the same words", async () => {
+    const gateway = gatewayOver(["lost"]);
+    await expect(gateway.getPreviewFrame()).rejects.toEqual(notAnswering);
+    expect(gateway.core.answering()).toBe(false);
+  });
+});

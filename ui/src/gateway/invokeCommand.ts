@@ -46,15 +46,39 @@ async function readValue(response: Awaited<ReturnType<FetchLike>>): Promise<unkn
   return text;
 }
 
+// The program behind the page cannot be reached: its connection was refused or broke off before a
+// whole answer came. The browser's own words for that ("Failed to fetch", "Load failed") say
+// nothing to an operator, in any language; this record says what has happened and what to do. A
+// restarted program has a new token, which only a reload of the page takes up.
+export const coreNotAnsweringCode = "core_not_answering";
+export const coreNotAnsweringMessage = "KESTRUM Studio is not answering. Start it again, then reload this page.";
+export const coreNotAnswering = () => ({ code: coreNotAnsweringCode, message: coreNotAnsweringMessage, recoverable: false });
+
+export function isCoreNotAnswering(error: unknown): boolean {
+  return typeof error === "object" && error !== null && (error as { code?: unknown }).code === coreNotAnsweringCode;
+}
+
+async function transported<T>(step: () => Promise<T>): Promise<T> {
+  try {
+    return await step();
+  } catch (error) {
+    // A body that is not valid JSON did arrive: that is an answer, not a lost program.
+    if (error instanceof SyntaxError) throw error;
+    throw coreNotAnswering();
+  }
+}
+
 export function createInvokeCommand(fetchImpl: FetchLike, pageHref: () => string): InvokeCommand {
   return async (command, args) => {
-    const response = await fetchImpl(ipcUrl(command, pageHref()), {
-      method: "POST",
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify(args ?? {}),
-      credentials: "same-origin",
-    });
-    if (response.ok) return readValue(response);
+    const response = await transported(() =>
+      fetchImpl(ipcUrl(command, pageHref()), {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify(args ?? {}),
+        credentials: "same-origin",
+      }),
+    );
+    if (response.ok) return transported(() => readValue(response));
     // 400 carries the error value; the shell's own refusals (403, 500) carry a plain text at most.
     let failure: unknown = null;
     try {

@@ -236,10 +236,15 @@ export interface BatchSessionInfo {
 }
 export interface BatchSessionSummary {
   batchId: string;
+  recipeId: string;
   recipeName: string;
   status: string;
   startedAtMs: number;
   totalCount: number;
+  passCount: number;
+  failCount: number;
+  warningCount: number;
+  errorCount: number;
   passRate: number;
 }
 export interface BatchWorkspaceSnapshot {

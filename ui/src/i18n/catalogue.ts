@@ -1168,4 +1168,10 @@ export const MessageCatalogue: Readonly<Record<string, string>> = {
   "{count} OK": "{count} 个合格",
   "{count} NG": "{count} 个不合格",
   "{count} failed": "{count} 个失败",
+  "KESTRUM Studio is not answering. Start it again, then reload this page.": "KESTRUM Studio 无响应。请重新启动它，然后重新加载此页面。",
+  "NOT ANSWERING": "无响应",
+  "Not answering": "无响应",
+  "End batch waits until the unresolved outcome is reconciled: check the physical outcome, then choose Reconcile unresolved outcome above.":
+    "结束批次需等待未决结果核对完成：请核实实际结果，然后选择上方的“核对未决结果”。",
+  "The runs of this batch are kept in its output. Choose Open completed output to see them.": "此批次的运行保存在其输出中。请选择“打开已完成的输出”查看。",
 };

@@ -390,6 +390,9 @@ function documentStates(): SweptState[] {
     exports: ["batch_summary.json", "batch_runs.csv"],
     runItems: [item("run-1"), item("run-2")],
   };
+  // The same Batch as the recent Batches list it, completed.
+  const { autoMeasurementSummary: _auto, exports: _exports, runItems: _runs, ...figures } = batch;
+  const completedSummary = (batchId: string) => ({ ...figures, batchId, status: "completed", startedAtMs: 1000 });
   const run: RunState = {
     ...initialRunState,
     overview: {
@@ -399,7 +402,7 @@ function documentStates(): SweptState[] {
     },
     result,
     history: [{ runId: "run-1", recipeName: "Bearing line", recipeRevision: 1, workflowStatus: "failed", startedAtMs: 1000, roiCount: 2, ngCount: 1 }],
-    batchWorkspace: { activeBatch: batch, lastBatch: { ...batch, status: "completed" }, recentBatches: [{ batchId: batch.batchId, recipeName: "Bearing line", status: "completed", startedAtMs: 1000, totalCount: 2, passRate: 100 }] },
+    batchWorkspace: { activeBatch: batch, lastBatch: { ...batch, status: "completed" }, recentBatches: [completedSummary(batch.batchId)] },
     workflowMessage: deferred("Workflow {status} · Steps: {count} · {path}", { status: deferred("FAILED", {}), count: 3, path: result.outputFolder }),
     batchMessage: deferred("Batch {batchId} is active.", { batchId: batch.batchId }),
   };
@@ -413,6 +416,17 @@ function documentStates(): SweptState[] {
     libraryBusy: false,
     manualResults: [lineResult("measurement-1", "Line 1", 0.9, 9)],
   });
+  // A second Batch with the first one completed: the last Batch is the active one, so the completed
+  // one is known by its summary alone, and the Batch waits for an unknown outcome to be reconciled.
+  const second = createElement(RunStation, {
+    ...(station.props as object),
+    state: {
+      ...run,
+      batchWorkspace: { activeBatch: batch, lastBatch: batch, recentBatches: [completedSummary("batch-first")] },
+      batchMessage: "End batch waits until the unresolved outcome is reconciled: check the physical outcome, then choose Reconcile unresolved outcome above.",
+      reconciliationTarget: { requestedOperationId: "op-1", recipe },
+    },
+  } as never);
   // A result of an earlier run: the record's status word in the sentence is looked up as the
   // card's label is.
   const earlier = (state: Partial<RunState>, stale: boolean, overallStatus: string) =>
@@ -434,15 +448,17 @@ function documentStates(): SweptState[] {
         "质量 良好 0.90 · 宽度 12.000…13.000 px 合格 · 置信度 良好 · 可信度 警告",
       ],
     ],
+    ["the run tab during a second batch", second, ["此批次的运行保存在其输出中。请选择“打开已完成的输出”查看。", "结束批次需等待未决结果核对完成：请核实实际结果，然后选择上方的“核对未决结果”。"]],
     ["the run tab with a stale result", earlier({}, true, "passed"), ["先前通过 · 此次运行后设置已更改。"]],
     ["the run tab with a recovered result", earlier({ resultRecovered: true }, false, "failed"), ["已恢复先前的失败结果 · 未运行新的检测。"]],
   ];
 }
 
-function shellStates(): [string, ReactElement][] {
+function shellStates(): SweptState[] {
   const system = { appVersion: "1.0.4", frameSource: "native-camera", frameWidth: 640, frameHeight: 480, targetFps: 30 };
-  const bar = (activeTab: "camera" | "recipe" | "workflow", modeState: { kind: "stale" | "dirty" | "revision" | "none"; revision?: number }) =>
+  const bar = (activeTab: "camera" | "recipe" | "workflow", modeState: { kind: "stale" | "dirty" | "revision" | "none"; revision?: number }, coreAnswering = true) =>
     createElement(TopBar, {
+      coreAnswering,
       activeTab,
       systemStatus: system,
       cameraStatus: runningCamera,
@@ -464,7 +480,12 @@ function shellStates(): [string, ReactElement][] {
       "the stage footers",
       createElement("div", null, footer("camera", "view"), footer("measure", "point"), footer("autoMeasure", "rectangle"), footer("workflow", "none")),
     ],
-    ["the status bar with a core error", createElement(StatusBar, { cameraStatus: { ...runningCamera, lifecycle: "error" }, globalError: "Calibration line is too short.", appVersion: "1.0.4" })],
+    ["the status bar with a core error", createElement(StatusBar, { cameraStatus: { ...runningCamera, lifecycle: "error" }, globalError: "Calibration line is too short.", appVersion: "1.0.4", coreAnswering: true })],
+    [
+      "the top bar and status bar while the program does not answer",
+      createElement("div", null, bar("camera", { kind: "none" }, false), createElement(StatusBar, { cameraStatus: runningCamera, globalError: "Failed to fetch", appVersion: "1.0.4", coreAnswering: false })),
+      ["无响应", "KESTRUM Studio 无响应。请重新启动它，然后重新加载此页面。"],
+    ],
     [
       "the dialogs",
       createElement(

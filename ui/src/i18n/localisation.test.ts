@@ -131,9 +131,10 @@ describe("catalogue", () => {
   const entries = Object.entries(MessageCatalogue);
 
   // 1,104 texts of the interface and the core, 26 of the stage and the measurement panels, 12 of
-  // the recipe tab and the run station, and 23 status words and run card texts.
-  it("holds 1,165 unique keys", () => {
-    expect(entries.length).toBe(1165);
+  // the recipe tab and the run station, 23 status words and run card texts, and 5 of the program
+  // not answering and of a Batch waiting for its reconcile or completed while another is active.
+  it("holds 1,170 unique keys", () => {
+    expect(entries.length).toBe(1170);
   });
 
   it("every value keeps its key's placeholders by name", () => {

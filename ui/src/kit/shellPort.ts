@@ -1,6 +1,7 @@
 // What the panels' actions may use of the shell: the gateway, the counters, the fingerprint of the
 // whole workspace, the two shell message lines and the facts about the frame source right now.
 import type { CommandGateway } from "../gateway/commandGateway";
+import { rememberFocus, type FindControl } from "../gateway/focusReturn";
 import type { Size } from "../gateway/records";
 import type { DeferredMessage } from "../i18n/messages";
 import type { ShellCounters } from "./counters";
@@ -55,13 +56,21 @@ export function autoExportRecipeName(names: ReportNames): string {
 }
 
 // An operation of a panel: its busy flag is up and the global error cleared while it runs, and
-// the flag comes down whatever happened.
-export async function whileBusy(setBusy: (busy: boolean) => void, port: ShellPort, work: () => Promise<void>): Promise<void> {
+// the flag comes down whatever happened. The control it began from gets the focus back then (or
+// the control `work` answers, which takes its place), since the busy flag disabled it.
+export async function whileBusy(
+  setBusy: (busy: boolean) => void,
+  port: ShellPort,
+  work: () => Promise<void | FindControl>,
+): Promise<void> {
+  const giveFocusBack = rememberFocus();
+  let next: FindControl | undefined;
   setBusy(true);
   port.setGlobalError(null);
   try {
-    await work();
+    next = (await work()) ?? undefined;
   } finally {
     setBusy(false);
+    giveFocusBack(next);
   }
 }

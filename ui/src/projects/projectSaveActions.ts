@@ -2,7 +2,7 @@
 // counter and the shared generation when it arrives; fields edited while it was on its way stay.
 import type { ProjectDocument, ProjectSummary } from "../gateway/libraryRecords";
 import { deferred } from "../i18n/messages";
-import { newBusyToken } from "../kit/libraryPort";
+import { holdingLibraryToken, saveOvertaken } from "../kit/libraryContext";
 import { frameSizeDiffers } from "../kit/recipeFacts";
 import type { ProjectContext } from "./projectContext";
 import { projectDraftFromWorkspace, projectSaveRequest } from "./projectRules";
@@ -31,44 +31,44 @@ async function saveWorkspaceProject(ctx: ProjectContext, asNew: boolean) {
   const generation = port.shared.loadGeneration;
   const sentFingerprint = port.fingerprint();
   const sentFields = { name: w.projectName, notes: w.projectNotes };
-  const token = newBusyToken();
-  dispatch({ type: "tokenTaken", token });
-  port.setGlobalError(null);
-  say(savingText);
-  try {
-    const saved = (await port.gateway.saveProject(request)) as ProjectDocument;
-    if (counter !== port.shared.projectSaveCounter || generation !== port.shared.loadGeneration) {
-      const current = state().loaded;
-      if (current && current.projectId === saved.projectId && saved.revision > current.revision) {
-        dispatch({ type: "loadedReplaced", project: saved });
-      }
-      const shown = state().message;
-      if (typeof shown === "string" && savingMessages.includes(shown)) {
-        say("Project was saved, but the current setup changed. Reopen it from the library if needed.");
-      }
-      return;
-    }
-    const now = port.workspace();
-    const unchanged = port.fingerprint() === sentFingerprint && now.projectName === sentFields.name && now.projectNotes === sentFields.notes;
-    dispatch({
-      type: "projectSaved",
-      project: saved,
-      keepFields: !unchanged,
-      message: deferred(asNew ? "Saved project copy · revision {revision}." : "Saved project · revision {revision}.", {
-        revision: saved.revision,
-      }),
-    });
-    if (unchanged) port.adoptSavedProject(saved);
+  await holdingLibraryToken(dispatch, async () => {
+    port.setGlobalError(null);
+    say(savingText);
     try {
-      dispatch({ type: "libraryListed", library: (await port.gateway.listProjects()) as ProjectSummary[] });
-    } catch {
-      say("Project saved, but the library list could not refresh. Your saved file remains available; try reloading the list.");
+      const saved = (await port.gateway.saveProject(request)) as ProjectDocument;
+      if (counter !== port.shared.projectSaveCounter || generation !== port.shared.loadGeneration) {
+        saveOvertaken(
+          saved,
+          state().loaded,
+          (a, b) => a.projectId === b.projectId,
+          (project) => dispatch({ type: "loadedReplaced", project }),
+          state().message,
+          savingMessages,
+          say,
+          "Project was saved, but the current setup changed. Reopen it from the library if needed.",
+        );
+        return;
+      }
+      const now = port.workspace();
+      const unchanged = port.fingerprint() === sentFingerprint && now.projectName === sentFields.name && now.projectNotes === sentFields.notes;
+      dispatch({
+        type: "projectSaved",
+        project: saved,
+        keepFields: !unchanged,
+        message: deferred(asNew ? "Saved project copy · revision {revision}." : "Saved project · revision {revision}.", {
+          revision: saved.revision,
+        }),
+      });
+      if (unchanged) port.adoptSavedProject(saved);
+      try {
+        dispatch({ type: "libraryListed", library: (await port.gateway.listProjects()) as ProjectSummary[] });
+      } catch {
+        say("Project saved, but the library list could not refresh. Your saved file remains available; try reloading the list.");
+      }
+    } catch (error) {
+      if (counter === port.shared.projectSaveCounter) ctx.fail(error);
     }
-  } catch (error) {
-    if (counter === port.shared.projectSaveCounter) ctx.fail(error);
-  } finally {
-    dispatch({ type: "tokenReleased", token });
-  }
+  });
 }
 
 export function saveProject(ctx: ProjectContext) {

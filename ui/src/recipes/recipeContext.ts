@@ -1,7 +1,7 @@
 // What the recipe tab's actions share: the library port, the store, and the busy token that
 // holds the tab's controls while a command is out.
-import { createLibraryContext, type LibraryContext } from "../kit/libraryContext";
-import { newBusyToken, type LibraryPort } from "../kit/libraryPort";
+import { createLibraryContext, holdingLibraryToken, type LibraryContext } from "../kit/libraryContext";
+import type { LibraryPort } from "../kit/libraryPort";
 import type { RecipeStore } from "./recipeActions";
 import type { RecipeAction, RecipeState } from "./recipeState";
 
@@ -11,12 +11,6 @@ export function createRecipeContext(port: LibraryPort, store: RecipeStore): Reci
   return createLibraryContext(port, store);
 }
 
-export async function withRecipeToken(ctx: RecipeContext, work: () => Promise<void>) {
-  const token = newBusyToken();
-  ctx.dispatch({ type: "tokenTaken", token });
-  try {
-    await work();
-  } finally {
-    ctx.dispatch({ type: "tokenReleased", token });
-  }
+export function withRecipeToken(ctx: RecipeContext, work: () => Promise<void>) {
+  return holdingLibraryToken(ctx.dispatch, work);
 }

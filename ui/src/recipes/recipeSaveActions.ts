@@ -5,6 +5,7 @@ import type { RecipeDocument, RecipeSummary } from "../gateway/libraryRecords";
 import { mapCommandError } from "../i18n/commandErrors";
 import { deferred, recordWord } from "../i18n/messages";
 import { frameSizeDiffers } from "../kit/recipeFacts";
+import { saveOvertaken } from "../kit/libraryContext";
 import { withRecipeToken, type RecipeContext } from "./recipeContext";
 import { recipeDraftFromWorkspace, recipeSaveRequest } from "./recipeRules";
 
@@ -63,14 +64,16 @@ async function saveWorkspaceRecipe(ctx: RecipeContext, asNew: boolean) {
     try {
       const saved = (await port.gateway.saveRecipe(request)) as RecipeDocument;
       if (counter !== port.shared.recipeSaveCounter || generation !== port.shared.loadGeneration) {
-        const current = state().loaded;
-        if (current && current.recipeId === saved.recipeId && saved.revision > current.revision) {
-          dispatch({ type: "loadedReplaced", recipe: saved });
-        }
-        const shown = state().message;
-        if (typeof shown === "string" && savingMessages.includes(shown)) {
-          say("Recipe was saved, but the current setup changed. Reopen it from the library if needed.");
-        }
+        saveOvertaken(
+          saved,
+          state().loaded,
+          (a, b) => a.recipeId === b.recipeId,
+          (recipe) => dispatch({ type: "loadedReplaced", recipe }),
+          state().message,
+          savingMessages,
+          say,
+          "Recipe was saved, but the current setup changed. Reopen it from the library if needed.",
+        );
         return;
       }
       const unchanged = port.fingerprint() === sentFingerprint;

@@ -1,42 +1,35 @@
-// The active or latest Batch: its id, recipe, status and figures.
-import type { BatchSessionInfo } from "../gateway/libraryRecords";
+// The active or latest Batch: its id, recipe, status and figures. A completed Batch known only by
+// its summary has no automatic figures and no export list.
 import { useLocale } from "../i18n/LocaleProvider";
 import { statusKey } from "../i18n/messages";
 import { fitColumns } from "../kit/fitText";
+import { batchCardFigures, type CompletedBatch } from "./runRules";
 
-export function BatchCard({ batch }: { batch: BatchSessionInfo }) {
+export function BatchCard({ shown }: { shown: CompletedBatch }) {
   const { t } = useLocale();
-  const auto = batch.autoMeasurementSummary;
-  const figures: [string, string][] = [
-    ["TOTAL", String(batch.totalCount)],
-    ["PASS", String(batch.passCount)],
-    ["FAIL", String(batch.failCount)],
-    ["WARNING", String(batch.warningCount)],
-    ["ERROR", String(batch.errorCount)],
-    ["PASS RATE", `${batch.passRate.toFixed(1)}%`],
-    ["AUTO OK", String(auto.okCount)],
-    ["AUTO NG", String(auto.ngCount)],
-    ["AUTO OK RATE", auto.okRate === null ? "-" : `${auto.okRate.toFixed(1)}%`],
-  ];
+  const batch = shown.batch;
+  const status = `${batch.recipeName} · ${t(statusKey(batch.status))}`;
   return (
     <div className="card compact batch-card">
       <strong className="long-id" title={batch.batchId}>
         {batch.batchId}
       </strong>
-      <p className="long-text">
-        {batch.recipeName} · {t(statusKey(batch.status))}
+      <p className="long-text" title={status}>
+        {status}
       </p>
       <dl className="batch-stat-grid" ref={fitColumns}>
-        {figures.map(([label, value]) => (
+        {batchCardFigures(shown).map(([label, value]) => (
           <div key={label}>
             <dt>{t(label)}</dt>
             <dd>{value}</dd>
           </div>
         ))}
       </dl>
-      <p className="hint long-text">
-        {t("EXPORTS")} {batch.exports.length > 0 ? batch.exports.join(" · ") : t("JSON / CSV pending first run")}
-      </p>
+      {shown.kind === "session" ? (
+        <p className="hint long-text">
+          {t("EXPORTS")} {shown.batch.exports.length > 0 ? shown.batch.exports.join(" · ") : t("JSON / CSV pending first run")}
+        </p>
+      ) : null}
     </div>
   );
 }

@@ -11,16 +11,17 @@ export function BatchRunHistory({ items, itemClass, onOpen }: { items: readonly 
     <div className="batch-run-history">
       {[...items].reverse().map((item) => {
         const summary = batchRunItemSummary(item, (status) => statusWord(locale, status)).map(show).join(" · ");
+        const started = `${new Date(item.startedAtMs).toLocaleDateString(locale)} · ${t(statusKey(item.workflowStatus))}`;
         return (
           <button
             key={item.runId}
             type="button"
             className={["run-entry", item.workflowStatus, itemClass].filter(Boolean).join(" ")}
-            title={summary}
+            title={`${started}\n${summary}`}
             onClick={() => onOpen(item.runId)}
           >
-            <strong>
-              <Label text={`${new Date(item.startedAtMs).toLocaleDateString(locale)} · ${t(statusKey(item.workflowStatus))}`} />
+            <strong title={started}>
+              <Label text={started} />
             </strong>
             <span className="long-text">{summary}</span>
             <span className="run-entry-open">

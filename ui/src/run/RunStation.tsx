@@ -6,7 +6,7 @@ import { useLocale } from "../i18n/LocaleProvider";
 import { statusKey, statusWord } from "../i18n/messages";
 import type { RunActions } from "./runActions";
 import {
-  lastBatchOfRecipe,
+  lastCompletedBatch,
   readinessStatusText,
   runStationControls,
   workflowDuration,
@@ -23,6 +23,8 @@ import { BatchCard } from "./BatchCard";
 import { WorkflowTree } from "./WorkflowTree";
 import { ResultLists } from "./ResultLists";
 import { Label } from "../kit/Label";
+import { focusName } from "../gateway/focusReturn";
+import { stationControlNames } from "../kit/stationControls";
 
 export function RunStation({
   state,
@@ -49,7 +51,8 @@ export function RunStation({
   const jobReportBusy = state.jobReportTokens.length > 0 || libraryBusy;
   const overview = state.overview;
   const active = state.batchWorkspace?.activeBatch ?? null;
-  const last = lastBatchOfRecipe(state.batchWorkspace, loadedRecipe);
+  const completed = lastCompletedBatch(state.batchWorkspace, loadedRecipe);
+  const last = completed?.batch ?? null;
   const controls = runStationControls({
     workflowBusy,
     batchBusy,
@@ -87,7 +90,7 @@ export function RunStation({
         </p>
       ) : null}
       <div className="workflow-actions">
-        <button type="button" className="primary-button" disabled={controls.runDisabled} onClick={() => void actions.run()}>
+        <button type="button" className="primary-button" {...focusName(stationControlNames.run)} disabled={controls.runDisabled} onClick={() => void actions.run()}>
           <Label text={t(workflowBusy ? "Running…" : "Run current recipe")} />
         </button>
         <button type="button" className="secondary-button" disabled={workflowBusy} onClick={() => void actions.refreshReadiness()}>
@@ -96,7 +99,7 @@ export function RunStation({
       </div>
       {state.reconciliationTarget ? (
         <div className="card compact reconcile">
-          <button type="button" className="secondary-button" disabled={workflowBusy} onClick={() => void actions.reconcile()}>
+          <button type="button" className="secondary-button" {...focusName(stationControlNames.reconcile)} disabled={workflowBusy} onClick={() => void actions.reconcile()}>
             <Label text={t("Reconcile unresolved outcome")} />
           </button>
           <p className="hint">
@@ -147,12 +150,12 @@ export function RunStation({
         <p className="field-label">
           {t("ACTIVE BATCH")} · {t(active ? "ACTIVE" : "NOT STARTED")}
         </p>
-        {active ? <BatchCard batch={active} /> : <p className="hint">{t("No batch is active. Start one to accumulate new Workflow runs.")}</p>}
+        {active ? <BatchCard shown={{ kind: "session", batch: active }} /> : <p className="hint">{t("No batch is active. Start one to accumulate new Workflow runs.")}</p>}
         <div className="batch-actions">
-          <button type="button" className="secondary-button" disabled={controls.startBatchDisabled} onClick={() => void actions.startBatch()}>
+          <button type="button" className="secondary-button" {...focusName(stationControlNames.startBatch)} disabled={controls.startBatchDisabled} onClick={() => void actions.startBatch()}>
             <Label text={t("Start batch")} />
           </button>
-          <button type="button" className="secondary-button" disabled={controls.endBatchDisabled} onClick={() => void actions.endBatch()}>
+          <button type="button" className="secondary-button" {...focusName(stationControlNames.endBatch)} disabled={controls.endBatchDisabled} onClick={() => void actions.endBatch()}>
             <Label text={t("End batch")} />
           </button>
           <button
@@ -187,17 +190,20 @@ export function RunStation({
         <p className="field-label long-text">
           {t("LAST COMPLETED BATCH")} · {last?.batchId ?? t("NONE")}
         </p>
-        {last ? (
+        {completed ? (
           <>
-            <BatchCard batch={last} />
-            <button type="button" className="secondary-button" disabled={batchBusy} onClick={() => void actions.openBatchOutput(last.batchId)}>
+            <BatchCard shown={completed} />
+            <button type="button" className="secondary-button" disabled={batchBusy} onClick={() => void actions.openBatchOutput(completed.batch.batchId)}>
               <Label text={t("Open completed output")} />
             </button>
             <p className="field-label">
-              {t("LAST COMPLETED RUNS")} · {last.runItems.length} · {t("ARCHIVE")}
+              {t("LAST COMPLETED RUNS")} · {completed.kind === "session" ? completed.batch.runItems.length : completed.batch.totalCount} · {t("ARCHIVE")}
             </p>
-            {last.runItems.length > 0 ? (
-              <BatchRunHistory items={last.runItems} onOpen={(runId) => void actions.openBatchRunOutput(last.batchId, runId)} />
+            {completed.kind === "summary" ? (
+              // The recent Batches hold their figures, not their runs: those are in its output.
+              <p className="hint">{t("The runs of this batch are kept in its output. Choose Open completed output to see them.")}</p>
+            ) : completed.batch.runItems.length > 0 ? (
+              <BatchRunHistory items={completed.batch.runItems} onOpen={(runId) => void actions.openBatchRunOutput(completed.batch.batchId, runId)} />
             ) : (
               <p className="hint">{t("No runs in the last completed batch.")}</p>
             )}
@@ -297,20 +303,23 @@ export function RunStation({
         {state.history.length === 0 ? <p className="hint">{t("No saved workflow runs.")}</p> : null}
         {state.history.length > 0 ? (
           <div className="workflow-history">
-            {state.history.map((item) => (
+            {state.history.map((item) => {
+              const name = `${item.recipeName} · ${t(statusKey(item.workflowStatus))}${item.recipeRevision > 0 ? ` · ${t("REV {revision}", { revision: item.recipeRevision })}` : ""}`;
+              const figures = t("{date} · ROI {roiCount} · NG {ngCount}", { date: date(item.startedAtMs), roiCount: item.roiCount, ngCount: item.ngCount });
+              return (
               <button key={item.runId} type="button" className={`run-entry ${item.workflowStatus}`} onClick={() => void actions.openWorkflowRunOutput(item.runId)}>
-                <strong className="long-text">
-                  {item.recipeName} · {t(statusKey(item.workflowStatus))}
-                  {item.recipeRevision > 0 ? ` · ${t("REV {revision}", { revision: item.recipeRevision })}` : ""}
+                <strong className="long-text" title={name}>
+                  {name}
                 </strong>
-                <span>
-                  <Label text={t("{date} · ROI {roiCount} · NG {ngCount}", { date: date(item.startedAtMs), roiCount: item.roiCount, ngCount: item.ngCount })} />
+                <span title={figures}>
+                  <Label text={figures} />
                 </span>
                 <span className="run-entry-open">
                   <Label text={t("OPEN")} />
                 </span>
               </button>
-            ))}
+              );
+            })}
           </div>
         ) : null}
         <p className="field-label">
@@ -319,19 +328,22 @@ export function RunStation({
         {(state.batchWorkspace?.recentBatches.length ?? 0) === 0 ? <p className="hint">{t("No saved batch sessions.")}</p> : null}
         {(state.batchWorkspace?.recentBatches.length ?? 0) > 0 ? (
           <div className="batch-history">
-            {state.batchWorkspace?.recentBatches.map((b) => (
+            {state.batchWorkspace?.recentBatches.map((b) => {
+              const figures = t("{date} · {count} runs · {passRate}% pass", { date: date(b.startedAtMs), count: b.totalCount, passRate: b.passRate.toFixed(1) });
+              return (
               <button key={b.batchId} type="button" className={`run-entry ${b.status}`} onClick={() => void actions.openBatchOutput(b.batchId)}>
                 <strong className="long-text" title={`${b.recipeName} · ${t(statusKey(b.status))}`}>
                   {b.recipeName} · {t(statusKey(b.status))}
                 </strong>
-                <span>
-                  <Label text={t("{date} · {count} runs · {passRate}% pass", { date: date(b.startedAtMs), count: b.totalCount, passRate: b.passRate.toFixed(1) })} />
+                <span title={figures}>
+                  <Label text={figures} />
                 </span>
                 <span className="long-id" title={b.batchId}>
                   {b.batchId}
                 </span>
               </button>
-            ))}
+              );
+            })}
           </div>
         ) : null}
       </details>

@@ -2,10 +2,18 @@
 import type { BatchSessionInfo, BatchWorkspaceSnapshot } from "../gateway/libraryRecords";
 import { commandErrorCode, mapCommandError } from "../i18n/commandErrors";
 import { deferred } from "../i18n/messages";
+import { stationControl } from "../kit/stationControls";
 import { holding, workflowError, type RunContext } from "./runContext";
 
 export const batchRecoveryRequest =
   "A previous Workflow run needs recovery before changing the Batch. Load the Recipe used for that run, then choose Recover pending run below.";
+// Once the core answered that the run's outcome is unknown, the Batch waits for the reconcile.
+export const batchWaitsForReconcile =
+  "End batch waits until the unresolved outcome is reconciled: check the physical outcome, then choose Reconcile unresolved outcome above.";
+const askedOfBatch = new Set<unknown>([batchRecoveryRequest, batchWaitsForReconcile]);
+
+// The step after a recovery or a reconcile: ending the Batch it held, else the next run.
+export const stepAfterRecovery = (ctx: RunContext) => (ctx.state().batchWorkspace?.activeBatch ? stationControl.endBatch : stationControl.run);
 
 function batchError(ctx: RunContext, error: unknown) {
   const blocked = commandErrorCode(error) === "workflow_operation_blocks_batch_transition";
@@ -40,8 +48,16 @@ export async function refreshBatchWorkspace(ctx: RunContext) {
 // A run or recovery answered, or the pending outcome reconciled: nothing is left to recover, so
 // the button and the messages that asked for it go.
 export function recoveryAnswered(ctx: RunContext) {
-  ctx.change({ batchRecoveryNeeded: false, ...(ctx.state().batchMessage === batchRecoveryRequest ? { batchMessage: null } : {}) });
+  ctx.change({ batchRecoveryNeeded: false, ...(askedOfBatch.has(ctx.state().batchMessage) ? { batchMessage: null } : {}) });
   ctx.port.recoveryAnswered();
+}
+
+// The run's outcome is unknown: the Batch card no longer asks for the recovery (it answered), but
+// says that End batch waits for the reconcile, whenever a Batch is there to end.
+export function outcomeUnresolved(ctx: RunContext) {
+  const s = ctx.state();
+  const batchWaits = s.batchRecoveryNeeded || askedOfBatch.has(s.batchMessage) || s.batchWorkspace?.activeBatch;
+  ctx.change({ batchRecoveryNeeded: false, ...(batchWaits ? { batchMessage: batchWaitsForReconcile } : {}) });
 }
 
 export async function startBatch(ctx: RunContext) {
@@ -50,12 +66,14 @@ export async function startBatch(ctx: RunContext) {
     ctx.change({ batchMessage: "Load and save a recipe before starting a batch." });
     return;
   }
-  await holding(ctx, "batchTokens", async () => {
+  await holding(ctx, "batchTokens", async (focus) => {
     ctx.port.setGlobalError(null);
     ctx.change({ batchMessage: "Starting batch…" });
     try {
       const started = (await ctx.port.gateway.startBatch({ recipe })) as { batchId: string };
       ctx.change({ batchRecoveryNeeded: false });
+      // Start batch is disabled while the Batch is active: End batch takes its place.
+      focus.moveTo(stationControl.endBatch);
       await fetchBatchWorkspace(ctx);
       ctx.change({ batchMessage: deferred("Batch {batchId} is active.", { batchId: started.batchId }) });
     } catch (error) {
@@ -65,7 +83,7 @@ export async function startBatch(ctx: RunContext) {
 }
 
 export async function endBatch(ctx: RunContext) {
-  await holding(ctx, "batchTokens", async () => {
+  await holding(ctx, "batchTokens", async (focus) => {
     ctx.port.setGlobalError(null);
     ctx.change({ batchMessage: "Completing batch…" });
     try {
@@ -78,6 +96,8 @@ export async function endBatch(ctx: RunContext) {
       }
       const ended = (await ctx.port.gateway.endBatch()) as Pick<BatchSessionInfo, "batchId" | "passRate"> | null;
       ctx.change({ batchRecoveryNeeded: false });
+      // With no Batch left to end, Start batch takes the place of End batch.
+      focus.moveTo(stationControl.startBatch);
       await fetchBatchWorkspace(ctx);
       ctx.change({
         batchMessage: ended

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { BatchSessionInfo, BatchWorkspaceSnapshot, RecipeDocument, WorkflowOverviewNode, WorkflowRunResult } from "../gateway/libraryRecords";
+import type { BatchSessionInfo, BatchSessionSummary, BatchWorkspaceSnapshot, RecipeDocument, WorkflowOverviewNode, WorkflowRunResult } from "../gateway/libraryRecords";
 import type { AutoMeasurementToleranceResult, AutoMeasurementValue, ReferenceRoiInspectionResult } from "../gateway/records";
 import { showMessage, statusWord, type DeferredMessage } from "../i18n/messages";
 import { createWorkflowOperationStore, pendingOperationsKey } from "../kit/workflowOperationStore";
@@ -10,7 +10,9 @@ import { toolResult } from "../testing/records";
 import { createOverviewTimer, createRunActions, type RunPort } from "./runActions";
 import {
   batchRunItemSummary,
+  batchCardFigures,
   lastBatchOfRecipe,
+  lastCompletedBatch,
   nodeTooltip,
   readinessStatusText,
   resultIsStale,
@@ -310,37 +312,60 @@ async function refusedBatchEnd(h: ReturnType<typeof runHarness>) {
 }
 
 describe("the recovery a Batch change asked for", () => {
-  // How the core answers the recovery, and whether the operator then reconciles the outcome.
+  const request =
+    "A previous Workflow run needs recovery before changing the Batch. Load the Recipe used for that run, then choose Recover pending run below.";
+  const waits =
+    "End batch waits until the unresolved outcome is reconciled: check the physical outcome, then choose Reconcile unresolved outcome above.";
+  // How the core answers the recovery, whether the operator then reconciles the outcome, and what
+  // the Batch card then shows: the Recover button, its message, and whether the request was
+  // answered (which the recipe tab hears).
   it.each([
-    ["a recovered result answers the request", { result: true }, true],
-    ["a recovery that finds nothing committed answers it", { error: "workflow_result_not_committed" }, true],
-    ["an outcome reconciled after the recovery found it unknown answers it", { error: "workflow_operation_outcome_ambiguous", reconcile: true }, true],
-    ["an outcome still unknown leaves it", { error: "workflow_operation_outcome_ambiguous" }, false],
-    ["a recovery that failed leaves it", { error: "workflow_internal" }, false],
-  ] as [string, { result?: boolean; error?: string; reconcile?: boolean }, boolean][])("%s", async (_name, answer, answered) => {
-    const h = runHarness();
-    await refusedBatchEnd(h);
-    const recovery = h.actions.recoverPendingRun();
-    await settle();
-    const call = h.double.take("run_workflow");
-    const operationId = (call.args.request as { operationId: string }).operationId;
-    if (answer.result) {
-      call.resolve(runResult({ operationId }));
-      (await h.finishAfterResult()).resolve(null);
-    } else call.reject({ code: answer.error, message: "Answer." });
-    await recovery;
-    if (answer.reconcile) {
-      expect(h.store.getState().batchRecoveryNeeded).toBe(true);
-      const reconcile = h.actions.reconcile();
-      h.double.take("reconcile_workflow_operation").resolve({ operationId, reconciledAtMs: 0 });
+    ["a recovered result answers the request", { result: true }, { recover: false, message: null, answered: true }],
+    ["a recovery that finds nothing committed answers it", { error: "workflow_result_not_committed" }, { recover: false, message: null, answered: true }],
+    ["an outcome found unknown asks for the reconcile instead", { error: "workflow_operation_outcome_ambiguous" }, { recover: false, message: waits, answered: false }],
+    [
+      "an outcome reconciled after the recovery found it unknown answers it",
+      { error: "workflow_operation_outcome_ambiguous", reconcile: true },
+      { recover: false, message: null, answered: true },
+    ],
+    ["a recovery that failed leaves it", { error: "workflow_internal" }, { recover: true, message: request, answered: false }],
+  ] as [string, { result?: boolean; error?: string; reconcile?: boolean }, { recover: boolean; message: string | null; answered: boolean }][])(
+    "%s",
+    async (_name, answer, shown) => {
+      const h = runHarness();
+      await refusedBatchEnd(h);
+      const recovery = h.actions.recoverPendingRun();
       await settle();
-      h.double.take("acknowledge_workflow_operation").resolve(null);
-      await reconcile;
-    }
-    const s = h.store.getState();
-    expect(s.batchRecoveryNeeded).toBe(!answered);
-    expect(s.batchMessage === null).toBe(answered);
-    expect(h.shell.recoveryAnswered > 0).toBe(answered);
+      const call = h.double.take("run_workflow");
+      const operationId = (call.args.request as { operationId: string }).operationId;
+      if (answer.result) {
+        call.resolve(runResult({ operationId }));
+        (await h.finishAfterResult()).resolve(null);
+      } else call.reject({ code: answer.error, message: "Answer." });
+      await recovery;
+      if (answer.reconcile) {
+        expect(en(h.store.getState().batchMessage)).toBe(waits);
+        const reconcile = h.actions.reconcile();
+        h.double.take("reconcile_workflow_operation").resolve({ operationId, reconciledAtMs: 0 });
+        await settle();
+        h.double.take("acknowledge_workflow_operation").resolve(null);
+        await reconcile;
+      }
+      const s = h.store.getState();
+      expect(s.batchRecoveryNeeded).toBe(shown.recover);
+      expect(s.batchMessage === null ? null : en(s.batchMessage)).toBe(shown.message);
+      expect(h.shell.recoveryAnswered > 0).toBe(shown.answered);
+    },
+  );
+
+  it("a run of the active Batch whose outcome is unknown says that End batch waits for the reconcile", async () => {
+    const h = runHarness();
+    h.store.dispatch({ type: "changed", change: { batchWorkspace: { activeBatch: { batchId: "B-1" }, lastBatch: null, recentBatches: [] } as never } });
+    const run = h.actions.run();
+    await settle();
+    h.double.take("run_workflow").reject({ code: "workflow_operation_outcome_ambiguous", message: "Unknown." });
+    await run;
+    expect(en(h.store.getState().batchMessage)).toBe(waits);
   });
 
   it("a batch message written after the request stays", async () => {
@@ -619,5 +644,51 @@ describe("the last batch of the loaded recipe", () => {
     ["the batch still active", { activeBatch: batch("b2"), lastBatch: batch("b2"), recentBatches: [] }, null],
   ] as const)("with %s", (_case, workspace, shown) => {
     expect(lastBatchOfRecipe(workspace as BatchWorkspaceSnapshot | null, recipe)?.batchId ?? null).toBe(shown);
+  });
+});
+
+describe("the completed batch shown as the last one", () => {
+  const recipe = storedRecipe();
+  const session = (batchId: string, recipeId = recipe.recipeId) => ({ batchId, recipeId, status: "completed" }) as BatchSessionInfo;
+  const summary = (batchId: string, status = "completed", recipeId = recipe.recipeId) => ({ batchId, recipeId, status }) as BatchSessionSummary;
+  // The recent batches come newest first.
+  it.each([
+    ["the last batch, completed", { activeBatch: null, lastBatch: session("b1"), recentBatches: [summary("b1")] }, ["session", "b1"]],
+    [
+      "a second batch active, the first completed among the recent ones",
+      { activeBatch: session("b2"), lastBatch: session("b2"), recentBatches: [summary("b2", "active"), summary("b1"), summary("b0")] },
+      ["summary", "b1"],
+    ],
+    [
+      "a second batch active, with only another recipe's completed one",
+      { activeBatch: session("b2"), lastBatch: session("b2"), recentBatches: [summary("b2", "active"), summary("x1", "completed", "other")] },
+      null,
+    ],
+    ["a first batch active", { activeBatch: session("b1"), lastBatch: null, recentBatches: [summary("b1", "active")] }, null],
+    ["the last batch another recipe's, this one's completed before it", { activeBatch: null, lastBatch: session("x1", "other"), recentBatches: [summary("x1", "completed", "other"), summary("b1")] }, ["summary", "b1"]],
+  ] as const)("with %s", (_case, workspace, shown) => {
+    const found = lastCompletedBatch(workspace as unknown as BatchWorkspaceSnapshot, recipe);
+    expect(found ? [found.kind, found.batch.batchId] : null).toEqual(shown);
+  });
+
+  it("of a summary, the figures it holds, the automatic ones read -", () => {
+    const counts = { totalCount: 6, passCount: 4, failCount: 1, warningCount: 1, errorCount: 0, passRate: 66.666 };
+    expect(batchCardFigures({ kind: "summary", batch: { ...summary("b1"), ...counts } })).toEqual([
+      ["TOTAL", "6"],
+      ["PASS", "4"],
+      ["FAIL", "1"],
+      ["WARNING", "1"],
+      ["ERROR", "0"],
+      ["PASS RATE", "66.7%"],
+      ["AUTO OK", "-"],
+      ["AUTO NG", "-"],
+      ["AUTO OK RATE", "-"],
+    ]);
+    const auto = { okCount: 3, ngCount: 1, okRate: 75 };
+    expect(batchCardFigures({ kind: "session", batch: { ...session("b1"), ...counts, autoMeasurementSummary: auto } as BatchSessionInfo }).slice(6)).toEqual([
+      ["AUTO OK", "3"],
+      ["AUTO NG", "1"],
+      ["AUTO OK RATE", "75.0%"],
+    ]);
   });
 });

@@ -1,5 +1,6 @@
 // What the run station's actions share: the port, the store, the runs under way and the busy
 // tokens that hold a control while its command is out.
+import { rememberFocus, type FindControl } from "../gateway/focusReturn";
 import type { DeferredMessage } from "../i18n/messages";
 import { mapCommandError } from "../i18n/commandErrors";
 import { newBusyToken } from "../kit/libraryPort";
@@ -29,13 +30,26 @@ export function createRunContext(port: RunPort, store: RunStore): RunContext {
 
 export const storeText = (error: unknown) => (error instanceof Error ? error.message : mapCommandError(error));
 
-export async function holding<T>(ctx: RunContext, kind: "workflowTokens" | "batchTokens" | "jobReportTokens", work: () => Promise<T>): Promise<T> {
+// The token disables the station's controls while its command is out; the control the operation
+// began from gets the focus back when it ends, or the one the operation names as its next step.
+export interface FocusAfter {
+  moveTo: (next: FindControl) => void;
+}
+
+export async function holding<T>(
+  ctx: RunContext,
+  kind: "workflowTokens" | "batchTokens" | "jobReportTokens",
+  work: (focus: FocusAfter) => Promise<T>,
+): Promise<T> {
+  const giveFocusBack = rememberFocus();
+  let next: FindControl | undefined;
   const token = newBusyToken();
   ctx.store.dispatch({ type: "tokenTaken", kind, token });
   try {
-    return await work();
+    return await work({ moveTo: (control) => (next = control) });
   } finally {
     ctx.store.dispatch({ type: "tokenReleased", kind, token });
+    giveFocusBack(next);
   }
 }
 

@@ -4,6 +4,8 @@ import type { AutoMeasurementToolResult, ReferenceRoiInspectionResult } from "..
 import { fixed } from "../i18n/format";
 import type {
   BatchRunItem,
+  BatchSessionInfo,
+  BatchSessionSummary,
   BatchWorkspaceSnapshot,
   RecipeDocument,
   WorkflowOverviewNode,
@@ -143,6 +145,38 @@ export function lastBatchOfRecipe(workspace: BatchWorkspaceSnapshot | null, load
   const last = workspace?.lastBatch ?? null;
   if (!last || !loaded || last.recipeId !== loaded.recipeId) return null;
   return last.batchId === workspace?.activeBatch?.batchId ? null : last;
+}
+
+// The completed Batch of the loaded recipe shown as the last one: the workspace's last Batch, whole
+// with its runs, while it is that; else, as when the last Batch is the one still active (it is the
+// one most recently started), the newest completed Batch of the recipe among the recent ones, of
+// which only its summary is at hand.
+export type CompletedBatch = { kind: "session"; batch: BatchSessionInfo } | { kind: "summary"; batch: BatchSessionSummary };
+
+export function lastCompletedBatch(workspace: BatchWorkspaceSnapshot | null, loaded: RecipeDocument | null): CompletedBatch | null {
+  const last = lastBatchOfRecipe(workspace, loaded);
+  if (last) return { kind: "session", batch: last };
+  if (!loaded) return null;
+  const recent = workspace?.recentBatches.find((b) => b.status === "completed" && b.recipeId === loaded.recipeId && b.batchId !== workspace.activeBatch?.batchId);
+  return recent ? { kind: "summary", batch: recent } : null;
+}
+
+// A Batch card's figures; a summary holds no automatic figures, which read "-".
+export function batchCardFigures(shown: CompletedBatch): [string, string][] {
+  const b = shown.batch;
+  const auto = shown.kind === "session" ? shown.batch.autoMeasurementSummary : null;
+  const rate = (value: number | null | undefined) => (value === null || value === undefined ? "-" : `${value.toFixed(1)}%`);
+  return [
+    ["TOTAL", String(b.totalCount)],
+    ["PASS", String(b.passCount)],
+    ["FAIL", String(b.failCount)],
+    ["WARNING", String(b.warningCount)],
+    ["ERROR", String(b.errorCount)],
+    ["PASS RATE", rate(b.passRate)],
+    ["AUTO OK", auto ? String(auto.okCount) : "-"],
+    ["AUTO NG", auto ? String(auto.ngCount) : "-"],
+    ["AUTO OK RATE", rate(auto?.okRate)],
+  ];
 }
 
 export const readinessStatusText = (status: string | undefined) => (status ? statusKey(status) : "NO RECIPE");

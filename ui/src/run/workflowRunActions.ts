@@ -12,8 +12,9 @@ import type {
 } from "../gateway/libraryRecords";
 import { commandErrorCode, isAlreadyReconciledError, isBatchBindingError, isOutcomeAmbiguousError, mapCommandError } from "../i18n/commandErrors";
 import { deferred, nested, statusMessage, type DeferredMessage } from "../i18n/messages";
-import { recoveryAnswered } from "./batchActions";
-import { holding, staleResult, storeText, workflowError, type RunContext } from "./runContext";
+import { stationControl } from "../kit/stationControls";
+import { outcomeUnresolved, recoveryAnswered, stepAfterRecovery } from "./batchActions";
+import { holding, staleResult, storeText, workflowError, type FocusAfter, type RunContext } from "./runContext";
 
 const notCommitted = (error: unknown) => commandErrorCode(error) === "workflow_result_not_committed";
 const runningText = "Running Validate → Preview → Capture → branches → Save…";
@@ -60,10 +61,11 @@ export async function acknowledgeRun(ctx: RunContext, operationId: string, recip
   }
 }
 
-async function reportRunFailure(ctx: RunContext, error: unknown, sentId: string, recoverOnly: boolean, recipe: RecipeDocument) {
+async function reportRunFailure(ctx: RunContext, focus: FocusAfter, error: unknown, sentId: string, recoverOnly: boolean, recipe: RecipeDocument) {
   if (recoverOnly && notCommitted(error)) {
     try {
       await ctx.port.operations.removeWorkflowOperation(sentId);
+      focus.moveTo(stepAfterRecovery(ctx));
       recoveryAnswered(ctx);
       ctx.change({
         workflowMessage:
@@ -75,7 +77,12 @@ async function reportRunFailure(ctx: RunContext, error: unknown, sentId: string,
     }
   }
   const ambiguous = isOutcomeAmbiguousError(error);
-  if (ambiguous) ctx.change({ reconciliationTarget: { requestedOperationId: sentId, recipe } });
+  if (ambiguous) {
+    ctx.change({ reconciliationTarget: { requestedOperationId: sentId, recipe } });
+    outcomeUnresolved(ctx);
+    // The reconcile is the one step left: brought into view with the focus, not left above.
+    focus.moveTo(stationControl.reconcile);
+  }
   const binding = isBatchBindingError(error);
   const reconciled = isAlreadyReconciledError(error);
   let text: DeferredMessage = mapCommandError(error);
@@ -124,7 +131,7 @@ async function runOnce(ctx: RunContext, recovery: boolean) {
   ctx.counts.runsInFlight += 1;
   ctx.counts.runStarts += 1;
   try {
-    await holding(ctx, "workflowTokens", async () => {
+    await holding(ctx, "workflowTokens", async (focus) => {
       ctx.port.setGlobalError(null);
       ctx.change({ workflowMessage: "Preparing Workflow operation…" });
       let reserved: { operationId: string; reused: boolean };
@@ -163,7 +170,7 @@ async function runOnce(ctx: RunContext, recovery: boolean) {
           result = (await ctx.port.gateway.runWorkflow({ operationId, recipe, recoverOnly })) as WorkflowRunResult;
         }
       } catch (error) {
-        await reportRunFailure(ctx, error, operationId, recoverOnly, recipe);
+        await reportRunFailure(ctx, focus, error, operationId, recoverOnly, recipe);
         return;
       }
       const changedDuringRun = unsavedAtStart || fingerprint !== ctx.port.fingerprint() || epoch !== ctx.port.shared.workspaceEpoch;
@@ -187,6 +194,8 @@ async function runOnce(ctx: RunContext, recovery: boolean) {
       } catch (error) {
         acknowledgeText = storeText(error);
       }
+      // A recovery's button goes once it answered: the next step takes the focus.
+      if (recovery) focus.moveTo(stepAfterRecovery(ctx));
       recoveryAnswered(ctx);
       ctx.change({ reconciliationTarget: null });
       const path = result.outputFolder;
@@ -223,7 +232,7 @@ export function recoverPendingRun(ctx: RunContext) {
 export async function reconcileRun(ctx: RunContext) {
   const target = ctx.state().reconciliationTarget;
   if (!target) return;
-  await holding(ctx, "workflowTokens", async () => {
+  await holding(ctx, "workflowTokens", async (focus) => {
     ctx.port.setGlobalError(null);
     try {
       const receipt = (await ctx.port.gateway.reconcileWorkflowOperation({
@@ -233,6 +242,8 @@ export async function reconcileRun(ctx: RunContext) {
       await ctx.port.operations.removeWorkflowOperation(target.requestedOperationId);
       if (receipt.operationId !== target.requestedOperationId) await ctx.port.operations.removeWorkflowOperation(receipt.operationId);
       await ctx.port.gateway.acknowledgeWorkflowOperation({ operationId: receipt.operationId, recipe: target.recipe });
+      // The reconcile button goes with its target.
+      focus.moveTo(stepAfterRecovery(ctx));
       recoveryAnswered(ctx);
       ctx.change({
         reconciliationTarget: null,

@@ -166,6 +166,7 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
         projectName={projectName}
         mode={documents.workspaceRecipe?.draft.mode ?? "draft"}
         modeState={documents.modeState}
+        coreAnswering={shell.coreAnswering}
       />
       <Rail activeTab={activeTab} onSelect={selectTab} onUserManual={openUserManual} />
       <main className="workspace has-result-dashboard">
@@ -193,6 +194,7 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
           manual={manual}
           auto={auto}
           getFrame={gateway.getPreviewFrame}
+          coreAnswering={shell.coreAnswering}
         />
         {shown ? (
           <ConfigurationLayerControls
@@ -203,11 +205,12 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
           />
         ) : null}
         {activeTab === "camera" ? (
-          <CameraDashboard usingCamera={usingCamera} frameSourceName={frameSourceName} systemStatus={systemStatus} cameraStatus={cameraStatus} />
+          <CameraDashboard coreAnswering={shell.coreAnswering} usingCamera={usingCamera} frameSourceName={frameSourceName} systemStatus={systemStatus} cameraStatus={cameraStatus} />
         ) : null}
         {activeTab === "inspect" ? <InspectionDashboard model={view.inspectionModel} /> : null}
         {view.measuring ? <MeasurementDashboard model={view.measurementModel} /> : null}
         <DocumentDashboards
+          coreAnswering={shell.coreAnswering}
           activeTab={activeTab}
           documents={documents}
           roiCount={inspection.state.rois.length}
@@ -236,8 +239,9 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
         camera={camera}
         documents={documents}
         selectTab={selectTab}
+        coreAnswering={shell.coreAnswering}
       />
-      <StatusBar cameraStatus={cameraStatus} globalError={globalError} appVersion={systemStatus.appVersion} />
+      <StatusBar cameraStatus={cameraStatus} globalError={globalError} appVersion={systemStatus.appVersion} coreAnswering={shell.coreAnswering} />
       <ShellDialogs documents={documents} camera={camera} />
     </div>
   );

@@ -4,6 +4,7 @@ import { ContextDashboard } from "./ContextDashboard";
 import type { TabId } from "../kit/defaults";
 import type { WorkspaceDocuments } from "./workspaceDocuments";
 import { runStatusCard } from "../kit/runStatusCard";
+import { notAnsweringCard } from "./notAnswering";
 
 export function DocumentDashboards({
   activeTab,
@@ -11,7 +12,9 @@ export function DocumentDashboards({
   roiCount,
   autoToolCount,
   measurementCount,
+  coreAnswering,
 }: {
+  coreAnswering: boolean;
   activeTab: TabId;
   documents: WorkspaceDocuments;
   roiCount: number;
@@ -61,7 +64,7 @@ export function DocumentDashboards({
     );
   }
   if (activeTab === "workflow") {
-    const card = runStatusCard(d.run.result, d.stale, d.run.resultRecovered);
+    const card = coreAnswering ? runStatusCard(d.run.result, d.stale, d.run.resultRecovered) : notAnsweringCard;
     return (
       <ContextDashboard
         title="RUN STATUS"

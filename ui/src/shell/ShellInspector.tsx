@@ -34,6 +34,7 @@ export interface ShellInspectorProps {
   camera: CameraHook;
   documents: WorkspaceDocuments;
   selectTab: (tab: TabId) => void;
+  coreAnswering: boolean;
 }
 
 export function ShellInspector(p: ShellInspectorProps) {
@@ -68,6 +69,7 @@ export function ShellInspector(p: ShellInspectorProps) {
           sourceOperationBusy={p.sourceOperationBusy}
           activeBatch={activeBatch}
           actions={p.camera.actions}
+          coreAnswering={p.coreAnswering}
         />
       ) : null}
       {activeTab === "inspect" ? (

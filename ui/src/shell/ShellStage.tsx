@@ -24,9 +24,10 @@ export interface ShellStageProps {
   manual: ManualHook;
   auto: AutoHook;
   getFrame: CommandGateway["getPreviewFrame"];
+  coreAnswering: boolean;
 }
 
-export function ShellStage({ activeTab, frameSize, systemStatus, cameraStatus, preview, pullHeld, toggle, view, inspection, manual, auto, getFrame }: ShellStageProps) {
+export function ShellStage({ activeTab, frameSize, systemStatus, cameraStatus, preview, pullHeld, toggle, view, inspection, manual, auto, getFrame, coreAnswering }: ShellStageProps) {
   const { shown, layers, stageInputs, interactionMode, onAutoTab } = view;
   const i = inspection.state;
   const m = manual.state;
@@ -37,6 +38,7 @@ export function ShellStage({ activeTab, frameSize, systemStatus, cameraStatus, p
         frameSize={frameSize}
         running={preview.previewRunning && !pullHeld}
         frameAvailable={preview.resumedFrameAvailable}
+        coreAnswering={coreAnswering}
         targetFps={systemStatus.targetFps}
         frameGeneration={preview.frameGeneration}
         isFrameGenerationCurrent={toggle.isFrameGenerationCurrent}

@@ -11,6 +11,7 @@ export function TopBar({
   cameraStatus,
   textSize,
   onTextSize,
+  coreAnswering,
   recipeName,
   projectName,
   mode,
@@ -25,6 +26,7 @@ export function TopBar({
   cameraStatus: CameraStatus;
   textSize: TextSize;
   onTextSize: (size: TextSize) => void;
+  coreAnswering: boolean;
 }) {
   const { t, locale, locales, setLocale } = useLocale();
   const workspaceName =
@@ -35,6 +37,7 @@ export function TopBar({
         : (projectName ?? t("Unsaved workspace"));
   const nativeSource = systemStatus.frameSource === "native-camera";
   const fallbackError = !nativeSource && cameraStatus.lifecycle === "error";
+  const sourceError = fallbackError || !coreAnswering;
   const sourceText = fallbackError
     ? t("Synthetic fallback · native camera error")
     : nativeSource
@@ -74,7 +77,7 @@ export function TopBar({
         </div>
         <div className="topbar-meta-item">
           <span className="topbar-label">{t("FRAME SOURCE")}</span>
-          <span className={fallbackError ? "topbar-value status-error" : "topbar-value status-online"} title={sourceText}>
+          <span className={sourceError ? "topbar-value status-error" : "topbar-value status-online"} title={sourceText}>
             {sourceText}
           </span>
         </div>

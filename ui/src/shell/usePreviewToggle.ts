@@ -2,6 +2,7 @@
 // frame moves on: the counters, a pending restore, the shown frame count.
 import { useCallback, useEffect, useRef } from "react";
 import type { CommandGateway } from "../gateway/commandGateway";
+import { rememberFocus } from "../gateway/focusReturn";
 import { mapCommandError } from "../i18n/commandErrors";
 import { notePaintedFrame, type ShellCounters } from "../kit/counters";
 import type { ManualHook } from "../measurement/useManualMeasurement";
@@ -39,6 +40,7 @@ export function usePreviewToggle({ gateway, shell, preview, counters, latestGlob
       counters.pullGeneration += 1;
       setPullGeneration(counters.pullGeneration);
     }
+    const giveFocusBack = rememberFocus();
     setToggleInFlight(true);
     setGlobalError(null);
     try {
@@ -64,6 +66,7 @@ export function usePreviewToggle({ gateway, shell, preview, counters, latestGlob
       }
     } finally {
       setToggleInFlight(false);
+      giveFocusBack();
     }
   };
   const togglePreviewRef = useRef(togglePreview);

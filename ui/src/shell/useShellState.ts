@@ -15,6 +15,8 @@ export function useShellState() {
   const [globalError, setGlobalError] = useState<DeferredMessage | null>(null);
   const [snapshotMessage, setSnapshotMessage] = useState<DeferredMessage | null>(null);
   const [layerVisibility, setLayerVisibility] = useState<LayerVisibility>(defaultLayerVisibility);
+  // Whether the program behind the page answers; what the page shows as current reads from it.
+  const [coreAnswering, setCoreAnswering] = useState(true);
   const chooseTextSize = useCallback((size: TextSize) => {
     setTextSizeState(size);
     storeTextSize(size);
@@ -34,6 +36,8 @@ export function useShellState() {
     setSnapshotMessage,
     layerVisibility,
     setLayerVisibility,
+    coreAnswering,
+    setCoreAnswering,
   };
 }
 

@@ -22,12 +22,14 @@ import { usePreviewPullLoop, type PreviewFrame } from "../preview/usePreviewPull
 import { canvasToFramePoint, dragToFrameRect, fitFrameRect, pointInRect, type CanvasPoint } from "./geometry";
 import { dragOutcome, roiUnderPoint } from "./gestures";
 import { paintStage, type InteractionMode } from "./paintStage";
-import { canvasLabel, interactionHintFor, liveIndicatorText } from "./stageTexts";
+import { canvasLabel, frameWaitingText, interactionHintFor, liveIndicatorText } from "./stageTexts";
 
 export interface InspectionCanvasProps {
   frameSize: Size;
   running: boolean;
   frameAvailable: boolean;
+  // False while the program behind the page cannot be reached: the frame shown is its last one.
+  coreAnswering?: boolean;
   targetFps: number;
   frameGeneration: number;
   isFrameGenerationCurrent: (generation: number) => boolean;
@@ -110,6 +112,7 @@ export function InspectionCanvas(props: InspectionCanvasProps) {
     });
   }, [props.interactionMode]);
 
+  const coreAnswering = props.coreAnswering ?? true;
   const letterbox = fitFrameRect(viewport, props.frameSize);
   const dragRect = drag ? dragToFrameRect(drag.start, drag.end, letterbox, props.frameSize) : null;
 
@@ -127,7 +130,7 @@ export function InspectionCanvas(props: InspectionCanvasProps) {
       frameSize: props.frameSize,
       image: current && frame ? frame.bitmap.image : null,
       texts: {
-        waiting: t("Waiting for the first binary frame…"),
+        waiting: t(frameWaitingText(coreAnswering)),
         newRoi: t("NEW ROI"),
         rectangle: t("RECTANGLE"),
         roi: t("ROI"),
@@ -206,7 +209,13 @@ export function InspectionCanvas(props: InspectionCanvasProps) {
 
   const onPointerCancel = () => setDrag(null);
 
-  const live = props.running && props.frameAvailable;
+  const live = props.running && props.frameAvailable && coreAnswering;
+  // Beside a longer badge the readout can be cut at large text: its tooltip keeps the figures.
+  const readout = `${props.frameSize.width} × ${props.frameSize.height} ${t("{capture} capture · {render} render · {target} target FPS", {
+    capture: fixed(props.captureFps, 1),
+    render: fixed(loop.renderedFps, 1),
+    target: props.targetFps,
+  })}`;
   const counts = {
     rois: props.rois?.length ?? 0,
     calibration: props.calibration ? 1 : 0,
@@ -235,15 +244,10 @@ export function InspectionCanvas(props: InspectionCanvasProps) {
       <div className="stage-overlays">
         <div className={live ? "live-indicator is-live" : "live-indicator"}>
           <span className="live-dot" aria-hidden="true" />
-          {t(liveIndicatorText(props.running, props.frameAvailable))}
+          {t(liveIndicatorText(props.running, props.frameAvailable, coreAnswering))}
         </div>
-        <div className="frame-readout">
-          {props.frameSize.width} × {props.frameSize.height}{" "}
-          {t("{capture} capture · {render} render · {target} target FPS", {
-            capture: fixed(props.captureFps, 1),
-            render: fixed(loop.renderedFps, 1),
-            target: props.targetFps,
-          })}
+        <div className="frame-readout" title={readout}>
+          {readout}
         </div>
       </div>
       <div className="canvas-hint">{show(hint)}</div>

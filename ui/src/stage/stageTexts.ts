@@ -31,7 +31,15 @@ export function interactionHintFor(mode: InteractionMode, roiSelected: boolean):
   }
 }
 
-export function liveIndicatorText(running: boolean, frameAvailable: boolean): string {
+// A frame is live only while the program behind the page answers: else it is the last one it sent.
+export function liveIndicatorText(running: boolean, frameAvailable: boolean, coreAnswering = true): string {
+  if (!coreAnswering) return "NOT ANSWERING";
   if (!running) return "PAUSED";
   return frameAvailable ? "LIVE" : "WAITING FOR FRAME";
+}
+
+// What the stage says where no frame is drawn: a frame to come, unless nothing will come until the
+// program behind the page answers again.
+export function frameWaitingText(coreAnswering = true): string {
+  return coreAnswering ? "Waiting for the first binary frame…" : "Not answering";
 }
