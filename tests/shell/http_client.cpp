@@ -112,6 +112,15 @@ int connect_loopback(int port) {
   return fd;
 }
 
+int connect_begun(int port) {
+  const int fd = connect_loopback(port);
+  if (fd >= 0 && !send_all(fd, "G")) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 bool send_all(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t put = retry_interrupted([&] { return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL); });

@@ -34,6 +34,10 @@ ssize_t receive_some(int fd, char* into, std::size_t most, int flags = 0);
 // A connected loopback socket, or -1.
 int connect_loopback(int port);
 bool send_all(int fd, std::string_view text);
+// A loopback connection that has begun its request line (one byte of it), or -1: a socket that
+// has sent nothing waits in the kernel and then beside the connections, taking no place among
+// them, so a test that means to press the server's cap sends this much first.
+int connect_begun(int port);
 // Everything the server sends until it closes the connection, within `limit` (then the text
 // ends in "<still open>").
 std::string read_until_closed(int fd, std::chrono::milliseconds limit);

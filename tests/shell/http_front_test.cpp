@@ -109,17 +109,6 @@ std::size_t kept_at_the_end(const std::string& row) {
 
 const std::string kLetIn = "GET / HTTP/1.1\r\nHost: in\r\n\r\n";
 
-// A stranger that has begun its request line. One that has sent nothing is left to wait in the
-// kernel: it takes no place under the cap and is not the front's to close.
-int connect_begun(std::uint16_t port) {
-  const int fd = testing::connect_loopback(port);
-  if (fd >= 0 && !testing::send_all(fd, "G")) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 TEST(HttpFront, AnAnswersWriteEndsWhenThePeerStopsTakingItNotWhenItIsLong) {
   const auto front = start_stalling_front();
   ASSERT_TRUE(front);
@@ -269,7 +258,7 @@ TEST(HttpFront, AtTheCapStrangersGoOldestFirstAndTheHostsOwnConnectionStays) {
   ASSERT_TRUE(read_answer(own, 10));
   std::vector<int> strangers;
   for (std::size_t k = 0; k < kStrangers; ++k) {
-    strangers.push_back(connect_begun(front->port()));
+    strangers.push_back(testing::connect_begun(front->port()));
     ASSERT_GE(strangers.back(), 0);
   }
   // The last stranger is accepted once the others are.
@@ -349,7 +338,7 @@ TEST(HttpFront, AtTheCapTheDoneGoFirstThenStrangersAndTheHostsOwnLast) {
     return fd;
   };
   auto connect_stranger = [&] {
-    const int fd = connect_begun(front->port());
+    const int fd = testing::connect_begun(front->port());
     EXPECT_GE(fd, 0);
     return fd;
   };
@@ -496,7 +485,7 @@ TEST(HttpFront, AFrontLetGoOfClosesItsConnectionsAndItsPort) {
   auto front = start_front(FrontLimits{}, 10);
   ASSERT_TRUE(front);
   const std::uint16_t port = front->port();
-  const int idle = connect_begun(port);
+  const int idle = testing::connect_begun(port);
   ASSERT_GE(idle, 0);
   ASSERT_TRUE(testing::exchange_once(port, "GET / HTTP/1.1\r\nHost: in\r\nConnection: close\r\n\r\n").starts_with("HTTP/1.1"));
   front.reset();

@@ -873,9 +873,8 @@ TEST_F(ServeHostTest, IdleSocketsLeaveTheProgramItsDescriptors) {
 
   std::vector<int> idle;
   for (int k = 0; k < kIdle; ++k) {
-    idle.push_back(connect_loopback(port_));
+    idle.push_back(connect_begun(port_));
     ASSERT_GE(idle.back(), 0) << "connection " << k;
-    ASSERT_TRUE(send_all(idle.back(), "G")) << "connection " << k;
   }
   Headers headers = cookie();
   headers.emplace_back("Origin", origin());
@@ -1165,8 +1164,7 @@ TEST_F(ServeHostTest, AKeptAliveConnectionOutlivesAnIdleFlood) {
   std::vector<int> idle;
   auto flood = [&](int count) {
     for (int k = 0; k < count; ++k) {
-      idle.push_back(connect_loopback(port_));
-      if (idle.back() >= 0) send_all(idle.back(), "G");
+      idle.push_back(connect_begun(port_));
     }
   };
   flood(kFirstFlood);
