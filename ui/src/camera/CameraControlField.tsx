@@ -2,6 +2,7 @@
 // Locked while read-only, fixed, or while any source operation or control change is running.
 import type { CameraControlDescriptor } from "../gateway/records";
 import { focusName } from "../gateway/focusReturn";
+import { cameraControlNames } from "./cameraFocus";
 import { useLocale } from "../i18n/LocaleProvider";
 import { controlModeText, controlValueText, enumerationLabel, isFixedControl } from "./cameraRules";
 import { Label } from "../kit/Label";
@@ -58,7 +59,7 @@ export function CameraControlField({ control, draft, busyId, onDraft, onApply }:
   }
 
   return (
-    <div className={locked ? "control-field is-locked" : "control-field"} title={lockReason ? t(lockReason) : undefined} {...focusName(`camera-control:${control.id}`)}>
+    <div className={locked ? "control-field is-locked" : "control-field"} title={lockReason ? t(lockReason) : undefined} {...focusName(cameraControlNames.control(control.id))}>
       <label htmlFor={inputId} className="control-name">
         <span>{t(control.name)}</span>
         <small>

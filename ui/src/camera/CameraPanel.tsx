@@ -8,6 +8,7 @@ import { cameraFormatKey, formatChangePending } from "./cameraRules";
 import { CameraControlField } from "./CameraControlField";
 import { Label } from "../kit/Label";
 import { focusName } from "../gateway/focusReturn";
+import { cameraControlNames } from "./cameraFocus";
 import { coreNotAnsweringMessage } from "../gateway/invokeCommand";
 
 export interface CameraPanelProps {
@@ -166,14 +167,14 @@ export function CameraPanel({ cameraStatus, usingCamera, state, sourceOperationB
             <button
               type="button"
               className="primary-button"
-              {...focusName("camera-connect")}
+              {...focusName(cameraControlNames.connect)}
               disabled={busy || (!usingCamera && (!state.selectedCameraId || !selectedFormat))}
               onClick={() => void (usingCamera ? actions.disconnect() : actions.connect())}
             >
               <Label text={t(working ?? (usingCamera ? "Disconnect" : "Connect"))} />
             </button>
             {pending ? (
-              <button type="button" className="secondary-button" {...focusName("camera-apply-format")} disabled={busy} onClick={() => void actions.applyFormat()}>
+              <button type="button" className="secondary-button" {...focusName(cameraControlNames.applyFormat)} disabled={busy} onClick={() => void actions.applyFormat()}>
                 <Label text={t("Apply format")} />
               </button>
             ) : null}

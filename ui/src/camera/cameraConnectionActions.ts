@@ -1,8 +1,8 @@
 // Opening a camera, reconnecting it in another format (falling back to the previous one) and
 // leaving it for no source or the synthetic one. Every change of source invalidates earlier frames.
-import { namedControl } from "../gateway/focusReturn";
 import { mapCommandError } from "../i18n/commandErrors";
 import { deferred, nested } from "../i18n/messages";
+import { cameraControl } from "./cameraFocus";
 import { cameraFormatKey, previousCameraRequest } from "./cameraRules";
 import {
   failCamera,
@@ -97,7 +97,7 @@ export function applyCameraFormat(ctx: CameraContext) {
       }
     }
     // Apply format goes once the format is the camera's: Disconnect is the control beside it.
-  }, () => namedControl("camera-apply-format")() ?? namedControl("camera-connect")());
+  }, () => cameraControl.applyFormat() ?? cameraControl.connect());
 }
 
 function leaveCamera(ctx: CameraContext, synthetic: boolean) {
@@ -112,7 +112,7 @@ function leaveCamera(ctx: CameraContext, synthetic: boolean) {
       await links.refreshAfterSourceChange({}, knownControls);
       ctx.say(synthetic ? "Synthetic source active." : "Native camera stopped.");
       // "Return to synthetic source" goes with the camera; Connect is the next step from there.
-      return synthetic ? namedControl("camera-connect") : undefined;
+      return synthetic ? cameraControl.connect : undefined;
     } catch (error) {
       failCamera(ctx, error);
       if (!synthetic) await refreshCameraStatus(ctx);

@@ -1,6 +1,7 @@
 // Reading and applying the camera's image controls. A changed (or possibly changed) control
 // invalidates the setup that depended on the image, in every panel.
-import { namedControl, rememberFocus } from "../gateway/focusReturn";
+import { rememberFocus } from "../gateway/focusReturn";
+import { cameraControl } from "./cameraFocus";
 import type { CameraControlDescriptor } from "../gateway/records";
 import { commandErrorCode, mapCommandError } from "../i18n/commandErrors";
 import { deferred, type DeferredMessage } from "../i18n/messages";
@@ -54,7 +55,7 @@ export async function applyControl(ctx: CameraContext, control: CameraControlDes
   // Begun from the confirmation dialog, which has closed: the focus comes back to the control's
   // row, to Apply if a value is still to apply, else to the value's own field.
   const giveFocusBack = rememberFocus();
-  const row = namedControl(`camera-control:${control.id}`);
+  const row = cameraControl.control(control.id);
   const next = () => {
     const field = row();
     const apply = field?.querySelector(".control-apply");
