@@ -309,8 +309,8 @@ export const workflowJourneys = {
 // again. Without the reload the restarted program refuses the page's old token, which the page
 // reads as still not answering.
 const notAnswering = {
-  en: { message: "KESTRUM Studio is not answering. Start it again, then reload this page.", word: "NOT ANSWERING", status: "Not answering" },
-  "zh-CN": { message: "KESTRUM Studio 无响应。请重新启动它，然后重新加载此页面。", word: "无响应", status: "无响应" },
+  en: { message: "KESTRUM Studio is not answering. Start it again, then open the address it prints.", word: "NOT ANSWERING", status: "Not answering" },
+  "zh-CN": { message: "KESTRUM Studio 无响应。请重新启动它，然后打开它输出的地址。", word: "无响应", status: "无响应" },
 };
 
 async function expectNotAnswering(page, locale, where) {

@@ -484,7 +484,7 @@ function shellStates(): SweptState[] {
     [
       "the top bar and status bar while the program does not answer",
       createElement("div", null, bar("camera", { kind: "none" }, false), createElement(StatusBar, { cameraStatus: runningCamera, globalError: "Failed to fetch", appVersion: "1.0.4", coreAnswering: false })),
-      ["无响应", "KESTRUM Studio 无响应。请重新启动它，然后重新加载此页面。"],
+      ["无响应", "KESTRUM Studio 无响应。请重新启动它，然后打开它输出的地址。"],
     ],
     [
       "the dialogs",
