@@ -5,9 +5,10 @@
 // So do the panels' own actions, which change the panel at once (an add-tool button gives way to
 // the pending tool's Cancel, which gives way to the first add-tool button; a Clear, Clear all or
 // the last ROI's Delete selected to its section's first control; a removed row to the row now in
-// its place; Edit shared calibration to the known distance it opens), and the unsaved-changes
+// its place; Finish polygon and Discard unfinished to the tool in use; Edit shared calibration to
+// the known distance it opens), and the unsaved-changes
 // confirmation's "Go to Save", which leads to the Save it names, on its own tab or another.
-import { dragFrame, expect, openPage, openTab, waitFor, waitForPaintedFrame } from "../helpers.mjs";
+import { clickFrame, dragFrame, expect, openPage, openTab, waitFor, waitForPaintedFrame } from "../helpers.mjs";
 import { expectFocused, recipeMessage, runCommands, waitForText } from "./documents.mjs";
 import { cameraCommands, fakeFrame } from "./inspect.mjs";
 
@@ -136,7 +137,15 @@ export const keyboardJourneys = {
       await enter(page, "Measure from coordinates again", fromCoordinates, measured("Line 2"));
       await enter(page, "Remove of the first row", removes.first(), textIs("the removed row", measureMessage, (t) => t === "Measurement removed."), removes.first());
       await enter(page, "Clear all of the measurements", button(page, "Clear all", page.locator(".measurement-section")), textIs("no measurement", measureMessage, (t) => t === "All manual measurements cleared."), calibrateTool);
-      await enter(page, "Clear calibration & measurements", button(page, "Clear calibration and measurements"), textIs("the cleared calibration", measureMessage, (t) => t.startsWith("Shared calibration cleared.")), calibrateTool);
+      // Finish polygon and Discard unfinished end their input: the tool in use takes the focus.
+      const polygonTool = button(page, "Polygon tool");
+      await enter(page, "the Polygon tool", polygonTool, () => polygonTool.and(page.locator(".is-active")).waitFor());
+      for (const [x, y] of [[300, 200], [600, 220], [450, 480]]) await clickFrame(page, syntheticFrame, x, y);
+      await enter(page, "Finish polygon", button(page, "Finish polygon"), measured("Polygon 1"), polygonTool);
+      await enter(page, "the Line tool again", lineTool, () => lineTool.and(page.locator(".is-active")).waitFor());
+      await clickFrame(page, syntheticFrame, 300, 300);
+      await enter(page, "Discard unfinished line", button(page, "Discard unfinished line"), textIs("the discarded point", measureMessage, (t) => t === "Measurement input cancelled."), lineTool);
+      await enter(page, "Clear calibration & measurements", button(page, "Clear calibration and measurements"), textIs("the cleared calibration", measureMessage, (t) => t.startsWith("Shared calibration cleared")), calibrateTool);
 
       // The auto measure tab's own actions.
       await openTab(page, "Auto Measure");
