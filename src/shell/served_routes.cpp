@@ -72,10 +72,10 @@ std::string refusal_page_html(PageLanguage language, std::string_view address) {
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
            "<title>KESTRUM Studio：请打开它输出的地址</title>\n</head>\n<body>\n"
            "<h1>请打开 KESTRUM Studio 输出的地址</h1>\n"
-           "<p>此地址不带有这里正在运行的 KESTRUM Studio 的令牌：它属于该程序之前的一次启动，或者缺少令牌。</p>\n"
-           "<p>请打开 <code>kestrum-studio --serve</code>（或 <code>make run</code>）启动时输出的地址，连同其中的令牌：</p>\n"
+           "<p>此地址未携带当前运行的 KESTRUM Studio 的令牌：它来自该程序之前的某次启动，或者没有令牌。</p>\n"
+           "<p>请打开 <code>kestrum-studio --serve</code>（或 <code>make run</code>）启动时输出的地址，包括其中的令牌：</p>\n"
            "<p><code>" + printed + "</code></p>\n"
-           "<p>每次启动都会输出新的令牌，因此重新加载之前的页面无法连接到重新启动的程序。</p>\n"
+           "<p>每次启动都会生成新的令牌，因此重新加载之前的页面无法连接到重新启动后的程序。</p>\n"
            "</body>\n</html>\n";
   }
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
