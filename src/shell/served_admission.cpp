@@ -69,6 +69,26 @@ bool carries_url_token(const Credentials& credentials, Route route, std::string_
   return route == Route::page && credentials.query_token && equal_in_constant_time(*credentials.query_token, token);
 }
 
+// The first rule a request breaks, in the order they are judged.
+enum class Fault { none, host, origin, token, type };
+
+Fault fault_of(const Admission& admission, const ServedRequest& request) {
+  const Credentials credentials = credentials_of(request);
+  if (credentials.hosts.size() != 1 || credentials.hosts.front() != admission.address) return Fault::host;
+  for (std::string_view sent : credentials.origins) {
+    if (sent != admission.origin) return Fault::origin;
+  }
+  const Route route = route_of(request);
+  const auto cookie = cookie_value(credentials.cookies, kTokenCookie);
+  if (!carries_url_token(credentials, route, admission.token) && !(cookie && equal_in_constant_time(*cookie, admission.token))) {
+    return Fault::token;
+  }
+  if (route == Route::command && !is_json_body(credentials.content_types)) return Fault::type;
+  return Fault::none;
+}
+
+bool is_page_load(Route route) { return route == Route::page || route == Route::manual_folder || route == Route::manual; }
+
 }  // namespace
 
 std::string request_path(const ServedRequest& request) { return percent_decode(uri_path(request.target())); }
@@ -103,22 +123,23 @@ Credentials credentials_of(const ServedRequest& request) {
 }
 
 std::optional<Refusal> Admission::refusal(const ServedRequest& request) const {
-  const Credentials credentials = credentials_of(request);
-  if (credentials.hosts.size() != 1 || credentials.hosts.front() != address) {
-    return Refusal{403, "Forbidden: unexpected Host header."};
+  switch (fault_of(*this, request)) {
+    case Fault::none:
+      return std::nullopt;
+    case Fault::host:
+      return Refusal{403, "Forbidden: unexpected Host header."};
+    case Fault::origin:
+      return Refusal{403, "Forbidden: cross-origin request."};
+    case Fault::token:
+      return Refusal{403, "Forbidden: open the URL printed at start-up."};
+    case Fault::type:
+      return Refusal{415, "Unsupported Media Type: a command's arguments are sent as application/json."};
   }
-  for (std::string_view sent : credentials.origins) {
-    if (sent != origin) return Refusal{403, "Forbidden: cross-origin request."};
-  }
-  const Route route = route_of(request);
-  const auto cookie = cookie_value(credentials.cookies, kTokenCookie);
-  if (!carries_url_token(credentials, route, token) && !(cookie && equal_in_constant_time(*cookie, token))) {
-    return Refusal{403, "Forbidden: open the URL printed at start-up."};
-  }
-  if (route == Route::command && !is_json_body(credentials.content_types)) {
-    return Refusal{415, "Unsupported Media Type: a command's arguments are sent as application/json."};
-  }
-  return std::nullopt;
+  return Refusal{403, "Forbidden: open the URL printed at start-up."};
+}
+
+bool Admission::answered_with_refusal_page(const ServedRequest& request) const {
+  return is_page_load(route_of(request)) && fault_of(*this, request) == Fault::token;
 }
 
 bool Admission::opened_by_printed_url(const ServedRequest& request) const {
@@ -126,7 +147,10 @@ bool Admission::opened_by_printed_url(const ServedRequest& request) const {
 }
 
 std::optional<Refusal> Admission::judge_head(const ServedRequest& head, bool carries_body) const {
-  if (auto refused = refusal(head)) return refused;
+  if (auto refused = refusal(head)) {
+    if (!carries_body && answered_with_refusal_page(head)) return std::nullopt;
+    return refused;
+  }
   const Route route = route_of(head);
   if (route == Route::unserved) return unserved_method();
   // RFC 9110 section 9.3.1: a GET's content means nothing here, so none is read.

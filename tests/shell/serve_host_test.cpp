@@ -516,7 +516,9 @@ TEST_F(ServeHostTest, ARangeHeaderIsIgnoredAndTheWholeAnswerSent) {
   auto refused = client_->get("/manual/index.html", Headers{{"Range", "bytes=0-3"}});
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 403);
-  EXPECT_EQ(refused->body, "Forbidden: open the URL printed at start-up.\n");
+  EXPECT_FALSE(refused->has_header("Content-Range"));
+  EXPECT_TRUE(refused->body.starts_with("<!DOCTYPE html>\n")) << refused->body;
+  EXPECT_TRUE(refused->body.ends_with("</html>\n")) << refused->body;
   auto head = client_->head("/manual/index.html", cookie());
   ASSERT_TRUE(head);
   EXPECT_EQ(head->header("Accept-Ranges"), "none");
@@ -636,6 +638,57 @@ TEST_F(ServeHostTest, AChunkedCallIsReadOneWayOrRefused) {
   EXPECT_TRUE(call("set_preview_running", R"({"running":true})").starts_with(R"({"running":true)"));
 }
 
+// A browser that opens the address of an earlier start of the program, or reloads a page of
+// one, is refused with the page that says what to open, in its language: 403, closed, nothing
+// pipelined after it answered, no cookie set, not framable; a HEAD gets the head alone. The
+// program's own token opens the page as before.
+TEST_F(ServeHostTest, AnEarlierStartsAddressIsRefusedWithThePageThatSaysWhatToOpen) {
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+  const std::string earlier = "GET /?token=" + std::string(32, '0') + " HTTP/1.1\r\n" + host;
+  const std::string pipelined = admitted_call("set_preview_running", R"({"running":false})");
+  struct Case {
+    const char* what;
+    std::string request;
+    const char* language;
+  };
+  const Case cases[] = {
+      {"the address of an earlier start", earlier + "\r\n", "en"},
+      {"in Chinese", earlier + "Accept-Language: zh-CN,zh;q=0.9,en;q=0.8\r\n\r\n", "zh-CN"},
+      {"a reload with the earlier cookie", "GET / HTTP/1.1\r\n" + host + "Cookie: kestrum_token=" + std::string(32, '1') +
+                                               "\r\nAccept-Language: en-GB,zh;q=0.5\r\n\r\n", "en"},
+      {"the manual of an earlier start", "GET /manual/zh-CN.html HTTP/1.1\r\n" + host + "Accept-Language: zh\r\n\r\n",
+       "zh-CN"},
+  };
+  std::string english;
+  for (const Case& c : cases) {
+    const std::string answer = exchange_once(port_, c.request + pipelined);
+    const std::string head = answer.substr(0, answer.find("\r\n\r\n") + 2);
+    const std::string body = answer.substr(head.size() + 2);
+    EXPECT_TRUE(head.starts_with("HTTP/1.1 403 Forbidden\r\n")) << c.what << ":\n" << head;
+    for (const std::string line : {std::string("Content-Type: text/html; charset=utf-8"), std::string("Content-Language: ") + c.language,
+                                   std::string("Connection: close"), std::string("X-Frame-Options: DENY")}) {
+      EXPECT_NE(head.find("\r\n" + line + "\r\n"), std::string::npos) << c.what << " says " << line << ":\n" << head;
+    }
+    EXPECT_NE(head.find("frame-ancestors 'none'"), std::string::npos) << c.what << ":\n" << head;
+    EXPECT_EQ(head.find("Set-Cookie"), std::string::npos) << c.what << ":\n" << head;
+    EXPECT_EQ(count_answers(answer), 1u) << c.what;
+    EXPECT_NE(body.find("http://127.0.0.1:" + std::to_string(port_) + "/?token=…"), std::string::npos) << c.what << ":\n" << body;
+    EXPECT_EQ(body.find(token_), std::string::npos) << c.what << " shows the token";
+    if (std::string_view(c.language) == "en") english = body;
+  }
+  EXPECT_TRUE(call("get_preview_frame").starts_with("KSTRPF01")) << "a call pipelined after the refusal page ran";
+
+  const std::string head_only = exchange_once(port_, "HEAD /?token=" + std::string(32, '0') + " HTTP/1.1\r\n" + host + "\r\n");
+  EXPECT_TRUE(head_only.starts_with("HTTP/1.1 403 Forbidden\r\n")) << head_only;
+  EXPECT_TRUE(head_only.ends_with("\r\n\r\n")) << "a HEAD's refusal page has no body:\n" << head_only;
+  EXPECT_NE(head_only.find("\r\nContent-Length: " + std::to_string(english.size()) + "\r\n"), std::string::npos) << head_only;
+
+  auto page = client_->get("/?token=" + token_, Headers{{"Accept-Language", "zh-CN"}});
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_TRUE(page->has_header("Set-Cookie"));
+}
+
 // Host, Origin and the token are compared as they were sent, on every method: an escaped
 // spelling of the served address, origin or token is another one.
 TEST_F(ServeHostTest, HostOriginAndTokenAreComparedAsSentOnEveryMethod) {
@@ -684,8 +737,11 @@ TEST_F(ServeHostTest, HostOriginAndTokenAreComparedAsSentOnEveryMethod) {
         continue;
       }
       EXPECT_TRUE(answer.starts_with("HTTP/1.1 403 Forbidden\r\n")) << what << ":\n" << answer;
+      // A page load refused for its token alone gets the refusal page instead of the line.
+      const bool page_load = !method.call && !std::string_view(method.line).starts_with("DELETE");
+      const char* text = page_load && std::string_view(c.what) == "an escaped token" ? "</html>\n" : c.text;
       if (!std::string_view(method.line).starts_with("HEAD")) {
-        EXPECT_TRUE(answer.ends_with(c.text)) << what;
+        EXPECT_TRUE(answer.ends_with(text)) << what << ":\n" << answer;
       }
     }
   }

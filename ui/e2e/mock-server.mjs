@@ -49,6 +49,7 @@ export function startMockServer({ distDir, frames, port = 0 }) {
     update_rois_for_frame_size: ({ request }) => ({ rois: request.rois, frameSizeChanged: false, clampedRoiIds: [], removedRoiIds: [], message: "" }),
     save_snapshot: () => ({ filename: `snapshot_${++state.snapshots}.jpg`, path: `/tmp/Pictures/KESTRUM Studio/snapshot_${state.snapshots}.jpg` }),
     open_user_manual: () => null,
+    get_batch_workspace: () => ({ activeBatch: null, lastBatch: null, recentBatches: [] }),
   };
 
   const server = createServer(async (req, res) => {

@@ -6,6 +6,7 @@ import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { connectFakeCamera, cutTextProblems, expect, openPage, openTab, viewEveryWay, waitFor, waitForPaintedFrame } from "../helpers.mjs";
 import { cameraCommands } from "./inspect.mjs";
 import { captureReference, drawRoi, expectFocused, recipeMessage, runCommands, saveRecipe, waitForText } from "./documents.mjs";
+import { addWidthTool } from "./auto.mjs";
 
 // start_batch has no probe (a served one would start a batch); it is served with end_batch.
 const batchCommands = [...runCommands, "start_batch", "end_batch", "open_batch_output", "open_batch_run_output"];
@@ -109,6 +110,27 @@ export const workflowJourneys = {
         await page.locator(".active-batch-lock").getByText("ACTIVE BATCH LOCK").waitFor();
       }
       await step("locked");
+
+      // A reload during the Batch: the Camera tab, the first one shown, knows of the Batch before
+      // the Run tab is opened, locks the source with its notice, and leads to End batch.
+      await page.reload();
+      await page.locator(".statusbar").getByText("Ready", { exact: true }).waitFor();
+      const cameraLock = page.locator(".camera-section .active-batch-lock");
+      await cameraLock.getByText("ACTIVE BATCH LOCK").waitFor();
+      for (const name of ["Disconnect", "Return to synthetic source"]) {
+        expect(await page.getByRole("button", { name, exact: true }).isDisabled(), `${name} is locked by the Batch on the Camera tab`);
+      }
+      const cut = [];
+      await viewEveryWay(page, step, "camera-locked", async () => {
+        const where = await page.evaluate(() => `${window.innerWidth} ${document.querySelector(".language-control")?.value} ${document.querySelector(".text-size-control")?.value}`);
+        for (const found of await cutTextProblems(page, [".inspector"])) cut.push(`${where}: ${found}`);
+      });
+      expect(cut.length === 0, `no text of the Camera tab's lock is cut without its tooltip:\n  ${cut.join("\n  ")}`);
+      await cameraLock.getByRole("button", { name: "Go to Run · End batch", exact: true }).focus();
+      await page.keyboard.press("Enter");
+      await expectFocused(page, "the focus on End batch after the Camera tab's way to it", page.getByRole("button", { name: "End batch", exact: true }));
+      // The reloaded page runs the Batch's recipe once it is loaded again, which the lock allows.
+      await loadRecipe(page, "Batch line");
 
       await openTab(page, "Run");
       const runIds = [];
@@ -305,12 +327,14 @@ export const workflowJourneys = {
 };
 
 // The program behind a served page killed: the page says so in its own words, in either language,
-// and shows nothing of the last answers as current, until a reload reaches the program started
-// again. Without the reload the restarted program refuses the page's old token, which the page
-// reads as still not answering.
+// and no tab shows anything of the last answers as current (nothing live, no capture figure,
+// nothing ready, no work that can be started), until the page's own advice is followed: the
+// restarted program refuses the old page's token (which the page reads as still not answering),
+// its address answers with the page that says to open the address the program printed, in the
+// browser's language, and that address opens a working page.
 const notAnswering = {
-  en: { message: "KESTRUM Studio is not answering. Start it again, then reload this page.", word: "NOT ANSWERING", status: "Not answering" },
-  "zh-CN": { message: "KESTRUM Studio 无响应。请重新启动它，然后重新加载此页面。", word: "无响应", status: "无响应" },
+  en: { message: "KESTRUM Studio is not answering. Start it again, then open the address it prints.", word: "NOT ANSWERING", status: "Not answering" },
+  "zh-CN": { message: "KESTRUM Studio 无响应。请重新启动它，然后打开它输出的地址。", word: "无响应", status: "无响应" },
 };
 
 async function expectNotAnswering(page, locale, where) {
@@ -336,13 +360,68 @@ async function expectNotAnswering(page, locale, where) {
   expect(failed.length === 0, `${where}, the page reads as not answering:\n  ${failed.join("\n  ")}`);
 }
 
+const everyTab = ["Camera", "Inspect", "Measure", "Auto Measure", "Recipe", "Project", "Run"];
+// The buttons that start work in the core, by the names they show.
+const startsWork = /^(Run |Run$|Capture reference|Save frame|Edge Preview|Repeatability|Apply Search ROI coordinates|Measure from coordinates|Start batch|End batch|Recover pending run|Reconcile)/;
+
+// What the open tab claims as current: a state that reads live or ready, a capture or render
+// figure on the stage, a button that starts work in the core and can be pressed.
+async function currentClaims(page) {
+  return page.evaluate((works) => {
+    const out = [];
+    const states = [".live-indicator", ".dashboard-value", ".inspection-workflow-state", ".workflow-step-state", ".workflow-status", ".stage-hint kbd",
+      ".measurement-evidence-controls .field-label", ".camera-state", ".workflow-readiness"];
+    for (const el of document.querySelectorAll(states.join(","))) {
+      const text = el.innerText.trim();
+      if (/\bLIVE( PREVIEW)?\b|\bREADY\b/.test(text)) out.push(`${el.className} reads "${text}"`);
+    }
+    const readout = document.querySelector(".frame-readout")?.innerText ?? "";
+    if (/\d (capture|render)/.test(readout)) out.push(`the stage reads "${readout}"`);
+    for (const button of document.querySelectorAll("button")) {
+      const name = button.innerText.trim();
+      if (new RegExp(works).test(name) && !button.disabled) out.push(`"${name}" can be pressed`);
+    }
+    return out;
+  }, startsWork.source);
+}
+
+async function claimsOnEveryTab(page) {
+  const found = {};
+  for (const tab of everyTab) {
+    await openTab(page, tab);
+    // The tab's panel and the statuses it reads are drawn.
+    await page.waitForTimeout(300);
+    found[tab] = await currentClaims(page);
+  }
+  return found;
+}
+
 workflowJourneys["core-stopped"] = {
-  needs: [...cameraCommands, "stop_camera", ...runCommands],
+  needs: [...cameraCommands, "stop_camera", ...runCommands, "run_auto_measurement"],
   async run({ page, url, step, program }) {
     await openPage(page, url);
     await connectFakeCamera(page);
+    // A setup that is live and ready on every tab while the program answers: ROIs with their
+    // reference, an automatic tool with its Search ROI, a saved recipe the station can run.
+    await drawRoi(page);
+    await captureReference(page);
+    await openTab(page, "Auto Measure");
+    await addWidthTool(page);
+    await saveRecipe(page, "Stopped line");
+    await openTab(page, "Run");
+    await waitFor("the run button", async () => runButton(page).isEnabled(), 30000);
+    const answering = await claimsOnEveryTab(page);
+    const silent = everyTab.filter((tab) => answering[tab].length === 0);
+    expect(silent.length === 0, `while the program answers every tab shows what is current (not: ${silent.join(", ")})`);
+
+    await openTab(page, "Camera");
     await program.kill();
     await expectNotAnswering(page, "en", "on the camera tab");
+    const stopped = await claimsOnEveryTab(page);
+    const claimed = everyTab.flatMap((tab) => stopped[tab].map((claim) => `${tab}: ${claim}`));
+    expect(claimed.length === 0, `while the program does not answer no tab claims anything as current:\n  ${claimed.join("\n  ")}`);
+    await openTab(page, "Camera");
+    await expectNotAnswering(page, "en", "on the camera tab again");
     await step("camera");
     // Disconnect answers as not answering too: no "waiting for a frame" beside a connected camera.
     const disconnect = page.getByRole("button", { name: "Disconnect", exact: true });
@@ -363,12 +442,30 @@ workflowJourneys["core-stopped"] = {
     });
     expect(cut.length === 0, `no text of the not-answering page is cut without its tooltip:\n  ${cut.join("\n  ")}`);
 
-    const restarted = await program.restart();
+    await program.restart();
     await page.waitForTimeout(1500);
     await expectNotAnswering(page, "zh-CN", "with the program started again but the page not reloaded");
     await page.locator(".language-control").selectOption("en");
-    await openPage(page, restarted);
+
+    // The page's advice followed: its own address, reloaded, reaches the program started again,
+    // which answers with the page that says what to open, in the browser's language.
+    const address = /KESTRUM Studio is serving (http:\/\/127\.0\.0\.1:\d+\/\?token=\S+)/;
+    const refusals = { "zh-CN": "请打开 KESTRUM Studio 输出的地址", en: "Open the address KESTRUM Studio printed" };
+    for (const [language, heading] of Object.entries(refusals)) {
+      await page.setExtraHTTPHeaders({ "Accept-Language": language === "en" ? "en-GB,en;q=0.9" : "zh-CN,zh;q=0.9,en;q=0.8" });
+      const answer = await page.reload();
+      expect(answer.status() === 403, `the earlier start's address is refused (${answer.status()})`);
+      const shown = await page.evaluate(() => ({ heading: document.querySelector("h1")?.innerText, text: document.body.innerText, lang: document.documentElement.lang }));
+      expect(shown.heading === heading && shown.lang === language, `the refusal page is in ${language} (it reads "${shown.heading}", lang "${shown.lang}")`);
+      const printedLine = program.output().match(address)[0].replace(/token=\S+/, "token=…");
+      expect(shown.text.includes("kestrum-studio --serve") && shown.text.includes(printedLine), `the refusal page names what to open ("${printedLine}"):\n${shown.text}`);
+      await step(`refusal-page-${language}`);
+    }
+    await page.setExtraHTTPHeaders({});
+    const printed = [...program.output().matchAll(new RegExp(address.source, "g"))].at(-1)[1];
+    await openPage(page, printed);
     await waitForPaintedFrame(page);
-    expect((await page.locator(".statusbar .error-text").count()) === 0, "the reloaded page reaches the program");
+    expect((await page.locator(".statusbar .error-text").count()) === 0, "the printed address opens a page that reaches the program");
+    await step("advice-followed");
   },
 };

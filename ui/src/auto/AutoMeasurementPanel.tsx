@@ -58,7 +58,7 @@ export function AutoMeasurementPanel({
           frameSize={frameSize}
           busy={busy}
           currentFrameReady={currentFrameReady}
-          onApply={actions.applySearchRoiRect}
+          onApply={actions.applySearchRoiCoordinates}
         />
       ) : null}
       <div className="auto-search-roi-model" aria-label={t("Search ROI model")}>

@@ -2,6 +2,8 @@
 import { useLocale } from "../i18n/LocaleProvider";
 import { autoKindLabel, offeredAutoKinds } from "./autoTools";
 import { Label } from "../kit/Label";
+import { focusName } from "../gateway/focusReturn";
+import { autoControlNames } from "./autoFocus";
 
 export function AutoToolAdder({
   pendingKind,
@@ -19,8 +21,15 @@ export function AutoToolAdder({
     <>
       <span className="field-label">{t("ADD TOOL")}</span>
       <div className="auto-tool-add-grid">
-        {offeredAutoKinds.map((k) => (
-          <button key={k.kind} type="button" className="secondary-button" disabled={busy || pendingKind !== null} onClick={() => onAdd(k.kind)}>
+        {offeredAutoKinds.map((k, index) => (
+          <button
+            key={k.kind}
+            type="button"
+            className="secondary-button"
+            {...(index === 0 ? focusName(autoControlNames.firstAdd) : {})}
+            disabled={busy || pendingKind !== null}
+            onClick={() => onAdd(k.kind)}
+          >
             <Label text={`+ ${t(k.label)}`} />
           </button>
         ))}
@@ -30,7 +39,7 @@ export function AutoToolAdder({
           <span>
             <strong>{t("{tool} pending", { tool: t(autoKindLabel(pendingKind)) })}</strong> {t("Drag one Search ROI on the preview to create it.")}
           </span>
-          <button type="button" className="text-button" disabled={busy} onClick={onCancel}>
+          <button type="button" className="text-button" {...focusName(autoControlNames.cancelPending)} disabled={busy} onClick={onCancel}>
             <Label text={t("Cancel")} />
           </button>
         </div>

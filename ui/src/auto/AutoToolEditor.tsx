@@ -8,6 +8,8 @@ import type { AutoActions } from "./autoActions";
 import { autoKindLabel, edgeFieldEditable, edgeNumberFields, isEdgePairKind, offeredAutoKinds, toleranceSlots } from "./autoTools";
 import { ToleranceEditor } from "./ToleranceEditor";
 import { Label } from "../kit/Label";
+import { focusName } from "../gateway/focusReturn";
+import { autoControlNames } from "./autoFocus";
 
 const directions: readonly [string, string][] = [
   ["horizontal", "Horizontal"],
@@ -42,7 +44,7 @@ export function AutoToolEditor({
     <div className="auto-tool-editor card compact">
       <span className="field-label">{t("TOOL CONFIGURATION")}</span>
       <div className="auto-field-grid">
-        <button type="button" className="secondary-button" disabled={busy} onClick={redrawing ? actions.cancelRedraw : actions.beginRedraw}>
+        <button type="button" className="secondary-button" {...focusName(autoControlNames.redraw)} disabled={busy} onClick={redrawing ? actions.cancelRedraw : actions.beginRedraw}>
           <Label text={t(redrawing ? "Cancel redraw" : tool.searchRoi ? "Redraw Search ROI" : "Draw Search ROI")} />
         </button>
         <button type="button" className="secondary-button" disabled={busy} onClick={actions.deleteTool}>

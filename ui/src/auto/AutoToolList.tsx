@@ -3,6 +3,8 @@ import type { AutoMeasurementTool } from "../gateway/records";
 import { useLocale } from "../i18n/LocaleProvider";
 import { autoKindLabel } from "./autoTools";
 import { Label } from "../kit/Label";
+import { focusName } from "../gateway/focusReturn";
+import { autoControlNames } from "./autoFocus";
 
 export function AutoToolList({
   tools,
@@ -21,7 +23,13 @@ export function AutoToolList({
     <ul className="auto-tool-list">
       {tools.map((tool) => (
         <li key={tool.id}>
-          <button type="button" className={tool.id === selectedToolId ? "is-current" : undefined} disabled={busy} onClick={() => onSelect(tool.id)}>
+          <button
+            type="button"
+            className={tool.id === selectedToolId ? "is-current" : undefined}
+            {...(tool.id === selectedToolId ? focusName(autoControlNames.currentTool) : {})}
+            disabled={busy}
+            onClick={() => onSelect(tool.id)}
+          >
             <strong>{tool.name}</strong>
             <small>
               <Label text={`${t(autoKindLabel(tool.toolType))} · ${tool.searchRoi ? `${tool.searchRoi.rect.width} × ${tool.searchRoi.rect.height}` : t("NO SEARCH ROI")}`} />

@@ -26,6 +26,7 @@ import {
   type ToleranceSlot,
 } from "./autoTools";
 import {
+  applySearchRoiCoordinates,
   applySearchRoiRect,
   beginRedraw,
   cancelAdd,
@@ -62,6 +63,7 @@ export function createAutoActions(port: ShellPort, store: AutoStore, links: Auto
     // A dragged or typed rectangle: it creates the pending tool, replaces the redrawn Search ROI,
     // or tells the operator what to choose first.
     applySearchRoiRect: (rect: Roi) => applySearchRoiRect(ctx, rect),
+    applySearchRoiCoordinates: (rect: Roi) => applySearchRoiCoordinates(ctx, rect),
     selectTool: (toolId: string) => selectTool(ctx, toolId),
     beginRedraw: () => beginRedraw(ctx),
     cancelRedraw: () => cancelRedraw(ctx),

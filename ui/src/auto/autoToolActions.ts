@@ -1,16 +1,23 @@
 // The tools: adding one with its Search ROI, selecting, redrawing its Search ROI, and deleting.
+// Each changes the panel at once; a control it removes or disables hands the focus on to the one
+// that takes its place.
+import { settleFocus } from "../gateway/focusReturn";
 import type { AutoMeasurementTool, Roi } from "../gateway/records";
 import { deferred } from "../i18n/messages";
 import { selectedTool } from "./autoState";
 import { attachSearchRoi, autoKindLabel, createAutoTool } from "./autoTools";
 import type { AutoContext } from "./autoContext";
+import { autoControl } from "./autoFocus";
 
+// The add buttons are disabled while a tool waits: its Cancel takes the focus.
 export function startAdd(ctx: AutoContext, kind: string) {
+  settleFocus(autoControl.cancelPending);
   ctx.dispatch({ type: "addStarted", kind });
   ctx.say(deferred("{tool} selected. Drag its Search ROI on the image to create the tool.", { tool: deferred(autoKindLabel(kind), {}) }));
 }
 
 export function cancelAdd(ctx: AutoContext) {
+  settleFocus(autoControl.firstAdd);
   ctx.dispatch({ type: "addCancelled" });
   ctx.say("New automatic tool cancelled.");
 }
@@ -49,6 +56,13 @@ export function applySearchRoiRect(ctx: AutoContext, rect: Roi) {
   );
 }
 
+// The typed rectangle of the coordinate editor, which goes with the pending tool or the redraw:
+// the created tool's entry in the list, or the redrawn tool's Redraw button, takes the focus.
+export function applySearchRoiCoordinates(ctx: AutoContext, rect: Roi) {
+  settleFocus(ctx.state().pendingKind !== null ? autoControl.currentTool : autoControl.redraw);
+  applySearchRoiRect(ctx, rect);
+}
+
 export function selectTool(ctx: AutoContext, toolId: string) {
   ctx.dispatch({ type: "toolSelected", toolId });
 }
@@ -65,13 +79,16 @@ export function cancelRedraw(ctx: AutoContext) {
   ctx.say("Search ROI redraw cancelled.");
 }
 
+// The editor stays for the tool selected next; with none left, the first add button takes the focus.
 export function deleteTool(ctx: AutoContext) {
   if (!selectedTool(ctx.state())) return;
+  settleFocus(ctx.state().tools.length > 1 ? undefined : autoControl.firstAdd);
   ctx.dispatch({ type: "toolDeleted" });
   ctx.say("Automatic measurement tool removed.");
 }
 
 export function deleteAllTools(ctx: AutoContext) {
+  settleFocus(autoControl.firstAdd);
   ctx.dispatch({ type: "allToolsDeleted" });
   ctx.say("All automatic tools and Search ROIs deleted.");
 }

@@ -1,6 +1,8 @@
 // What the shell and the other panels tell the auto measure tab: the tab entered or left, editing
 // cancelled, the source changed, the results or the shared calibration gone.
+import { settleFocus } from "../gateway/focusReturn";
 import type { AutoContext } from "./autoContext";
+import { autoControl } from "./autoFocus";
 
 // Transitions the shell and the other panels call.
 export function tabEntered(ctx: AutoContext) {
@@ -18,7 +20,9 @@ export function leaveTab(ctx: AutoContext) {
   ctx.dispatch({ type: "editingCancelled" });
 }
 
+// Escape: a control of the pending tool or of the coordinate editor leaves with them.
 export function cancelEditing(ctx: AutoContext) {
+  settleFocus(ctx.state().pendingKind !== null ? autoControl.firstAdd : autoControl.redraw);
   ctx.dispatch({ type: "editingCancelled" });
   ctx.say("Search ROI editing cancelled.");
 }

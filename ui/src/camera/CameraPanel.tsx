@@ -1,5 +1,7 @@
 // The camera tab's inspector: live input (discover, formats, connect, reconnect, return to the
 // synthetic source) and, while a native camera is the source, the software and hardware controls.
+// An active Batch locks them, and its notice says so, with the way to end it.
+import type { ReactNode } from "react";
 import type { CameraControlDescriptor, CameraStatus } from "../gateway/records";
 import type { CameraActions } from "./cameraActions";
 import type { CameraState } from "./cameraState";
@@ -17,12 +19,14 @@ export interface CameraPanelProps {
   state: CameraState;
   sourceOperationBusy: boolean;
   activeBatch: boolean;
+  // The notice of the Batch that locks the camera, shown while it does.
+  batchLock?: ReactNode;
   actions: CameraActions;
   // False while the program behind the page cannot be reached: the last status is not current.
   coreAnswering?: boolean;
 }
 
-export function CameraPanel({ cameraStatus, usingCamera, state, sourceOperationBusy, activeBatch, actions, coreAnswering = true }: CameraPanelProps) {
+export function CameraPanel({ cameraStatus, usingCamera, state, sourceOperationBusy, activeBatch, batchLock, actions, coreAnswering = true }: CameraPanelProps) {
   const { t, show } = useLocale();
   const busy = state.busy || sourceOperationBusy || activeBatch;
   const lifecycle = !coreAnswering ? "error" : (cameraStatus?.lifecycle ?? "idle");
@@ -121,6 +125,7 @@ export function CameraPanel({ cameraStatus, usingCamera, state, sourceOperationB
           <h2 id="camera-live-input-heading">{t("LIVE INPUT")}</h2>
           <span className={`camera-state ${lifecycle}`}>{t(badge)}</span>
         </div>
+        {activeBatch ? batchLock : null}
         <div className="card compact">
           <label className="field-label" htmlFor="camera-device">
             {t("DEVICE")}

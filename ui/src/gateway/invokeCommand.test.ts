@@ -148,7 +148,7 @@ describe("command gateway", () => {
 });
 
 describe("whether the program behind the page answers", () => {
-  const notAnswering = { code: "core_not_answering", message: "KESTRUM Studio is not answering. Start it again, then reload this page.", recoverable: false };
+  const notAnswering = { code: "core_not_answering", message: "KESTRUM Studio is not answering. Start it again, then open the address it prints.", recoverable: false };
   const refused = { status: 403, type: "text/plain", body: "Forbidden: open the URL printed at start-up." };
   type Step = "lost" | "refused" | "bodyLost" | "commandError" | "answer" | "badJson";
 

@@ -49,9 +49,10 @@ async function readValue(response: Awaited<ReturnType<FetchLike>>): Promise<unkn
 // The program behind the page cannot be reached: its connection was refused or broke off before a
 // whole answer came. The browser's own words for that ("Failed to fetch", "Load failed") say
 // nothing to an operator, in any language; this record says what has happened and what to do. A
-// restarted program has a new token, which only a reload of the page takes up.
+// restarted program listens with a new token, often on a new port, so a reload of this page does
+// not reach it: the address it prints does.
 export const coreNotAnsweringCode = "core_not_answering";
-export const coreNotAnsweringMessage = "KESTRUM Studio is not answering. Start it again, then reload this page.";
+export const coreNotAnsweringMessage = "KESTRUM Studio is not answering. Start it again, then open the address it prints.";
 export const coreNotAnswering = () => ({ code: coreNotAnsweringCode, message: coreNotAnsweringMessage, recoverable: false });
 
 export function isCoreNotAnswering(error: unknown): boolean {

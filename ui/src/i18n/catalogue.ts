@@ -1168,7 +1168,7 @@ export const MessageCatalogue: Readonly<Record<string, string>> = {
   "{count} OK": "{count} 个合格",
   "{count} NG": "{count} 个不合格",
   "{count} failed": "{count} 个失败",
-  "KESTRUM Studio is not answering. Start it again, then reload this page.": "KESTRUM Studio 无响应。请重新启动它，然后重新加载此页面。",
+  "KESTRUM Studio is not answering. Start it again, then open the address it prints.": "KESTRUM Studio 无响应。请重新启动它，然后打开它输出的地址。",
   "NOT ANSWERING": "无响应",
   "Not answering": "无响应",
   "End batch waits until the unresolved outcome is reconciled: check the physical outcome, then choose Reconcile unresolved outcome above.":

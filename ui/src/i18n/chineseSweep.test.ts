@@ -406,6 +406,18 @@ function documentStates(): SweptState[] {
     workflowMessage: deferred("Workflow {status} · Steps: {count} · {path}", { status: deferred("FAILED", {}), count: 3, path: result.outputFolder }),
     batchMessage: deferred("Batch {batchId} is active.", { batchId: batch.batchId }),
   };
+  // While the program does not answer: the readiness says so, the run waits.
+  const stopped = createElement(RunStation, {
+    state: { ...run, result: null, batchMessage: null },
+    actions: none<RunActions>(),
+    loadedRecipe: recipe,
+    recipeUnsaved: false,
+    stale: false,
+    currentFrameReady: false,
+    coreAnswering: false,
+    libraryBusy: false,
+    manualResults: [],
+  });
   const station = createElement(RunStation, {
     state: run,
     actions: none<RunActions>(),
@@ -450,6 +462,7 @@ function documentStates(): SweptState[] {
     ],
     ["the run tab during a second batch", second, ["此批次的运行保存在其输出中。请选择“打开已完成的输出”查看。", "结束批次需等待未决结果核对完成：请核实实际结果，然后选择上方的“核对未决结果”。"]],
     ["the run tab with a stale result", earlier({}, true, "passed"), ["先前通过 · 此次运行后设置已更改。"]],
+    ["the run tab while the program does not answer", stopped, ["无响应", "KESTRUM Studio 无响应。请重新启动它，然后打开它输出的地址。"]],
     ["the run tab with a recovered result", earlier({ resultRecovered: true }, false, "failed"), ["已恢复先前的失败结果 · 未运行新的检测。"]],
   ];
 }
@@ -482,9 +495,20 @@ function shellStates(): SweptState[] {
     ],
     ["the status bar with a core error", createElement(StatusBar, { cameraStatus: { ...runningCamera, lifecycle: "error" }, globalError: "Calibration line is too short.", appVersion: "1.0.4", coreAnswering: true })],
     [
+      "the stage footers while the program does not answer",
+      createElement(
+        "div",
+        null,
+        ...(["camera", "measure", "autoMeasure"] as const).map((activeTab) =>
+          createElement(StageFooter, { key: activeTab, activeTab, interactionMode: activeTab === "camera" ? "view" : "point", previewRunning: true, coreAnswering: false, frameCounter: 42 }),
+        ),
+      ),
+      ["已停止 无响应"],
+    ],
+    [
       "the top bar and status bar while the program does not answer",
       createElement("div", null, bar("camera", { kind: "none" }, false), createElement(StatusBar, { cameraStatus: runningCamera, globalError: "Failed to fetch", appVersion: "1.0.4", coreAnswering: false })),
-      ["无响应", "KESTRUM Studio 无响应。请重新启动它，然后重新加载此页面。"],
+      ["无响应", "KESTRUM Studio 无响应。请重新启动它，然后打开它输出的地址。"],
     ],
     [
       "the dialogs",

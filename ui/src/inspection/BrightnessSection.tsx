@@ -11,12 +11,15 @@ export function BrightnessSection({
   evaluation,
   busy,
   roiSelected,
+  currentFrameReady,
   actions,
 }: {
   rule: BrightnessInspectionSettings;
   evaluation: RoiEvaluationResult | null;
   busy: boolean;
   roiSelected: boolean;
+  // As for the reference capture: the diagnostic reads the current frame.
+  currentFrameReady: boolean;
   actions: InspectionActions;
 }) {
   const { t } = useLocale();
@@ -59,7 +62,7 @@ export function BrightnessSection({
             onChange={(n) => set({ maximumAffectedPercent: n ?? 0 })}
           />
         </div>
-        <button type="button" className="secondary-button" disabled={busy || !roiSelected} onClick={() => void actions.runBrightnessDiagnostic()}>
+        <button type="button" className="secondary-button" disabled={busy || !roiSelected || !currentFrameReady} onClick={() => void actions.runBrightnessDiagnostic()}>
           <Label text={t("Run brightness diagnostic")} />
         </button>
         <p className="camera-detail">

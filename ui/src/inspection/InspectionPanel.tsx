@@ -52,6 +52,7 @@ export function InspectionPanel({
           evaluation={state.roiEvaluation}
           busy={busy}
           roiSelected={state.selectedRoiId !== null}
+          currentFrameReady={currentFrameReady}
           actions={actions}
         />
       ) : null}

@@ -6,6 +6,7 @@ import { deferred } from "../i18n/messages";
 import { currentFrameReady } from "../kit/counters";
 import { noteWorkspace } from "../kit/shellPort";
 import { runBusy, type InspectionContext } from "./inspectionContext";
+import { settleFocus } from "../gateway/focusReturn";
 
 export async function captureReference(ctx: InspectionContext) {
   const { port, dispatch } = ctx;
@@ -49,7 +50,9 @@ export async function captureReference(ctx: InspectionContext) {
   });
 }
 
+// Clear disables itself: the section's first control takes the focus.
 export function clearReference(ctx: InspectionContext) {
+  settleFocus();
   ctx.dispatch({ type: "referenceCleared" });
   ctx.port.setSnapshotMessage("Reference cleared from the workspace.");
 }

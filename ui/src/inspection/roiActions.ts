@@ -1,4 +1,6 @@
-// Drawing, typing, selecting, moving and removing the inspection ROIs.
+// Drawing, typing, selecting, moving and removing the inspection ROIs. Delete selected, on the last
+// ROI, and Clear all disable themselves: the section's first control takes the focus.
+import { settleFocus } from "../gateway/focusReturn";
 import type { Roi } from "../gateway/records";
 import { changeRois, type InspectionContext } from "./inspectionContext";
 import { defaultRoiForFrame } from "./roiRules";
@@ -34,10 +36,12 @@ export function resetSelectedRoi(ctx: InspectionContext) {
 
 export function deleteSelectedRoi(ctx: InspectionContext) {
   if (ctx.state().selectedRoiId === null) return;
+  settleFocus();
   changeRois(ctx, { type: "selectedRoiDeleted" });
 }
 
 export function clearAllRois(ctx: InspectionContext) {
   if (ctx.state().rois.length === 0) return;
+  settleFocus();
   changeRois(ctx, { type: "allRoisCleared" });
 }

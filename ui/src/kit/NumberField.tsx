@@ -2,6 +2,7 @@
 // or as none where the field allows it), the text stays as typed until the field is left, and
 // Enter leaves the field. Leaving a field that was typed into commits it; passing through does not.
 import { useState, type KeyboardEvent } from "react";
+import { focusName } from "../gateway/focusReturn";
 import { useLocale } from "../i18n/LocaleProvider";
 
 export interface NumberFieldProps {
@@ -18,6 +19,8 @@ export interface NumberFieldProps {
   allowEmpty?: boolean;
   className?: string;
   id?: string;
+  // The name an action that hands the focus on to this field finds it by.
+  focusName?: string;
 }
 
 export function readNumberEntry(text: string, allowEmpty: boolean): number | null {
@@ -43,6 +46,7 @@ export function NumberField(p: NumberFieldProps) {
       </span>
       <input
         id={p.id}
+        {...(p.focusName ? focusName(p.focusName) : {})}
         type="number"
         value={shown}
         min={p.min}

@@ -12,19 +12,24 @@ import { previewStoppedText } from "./manualContext";
 import type { ManualState } from "./measurementState";
 import { maximumKnownDistance, minimumKnownDistance, toolInfo } from "./manualRules";
 import { ToolGrid } from "./ToolGrid";
+import { manualControlNames } from "./manualFocus";
 import { Label } from "../kit/Label";
+import { notAnsweringCard } from "../kit/notAnswering";
 
 export function MeasurementPanel({
   state,
   actions,
   busy,
   previewRunning,
+  coreAnswering = true,
   frameSize,
 }: {
   state: ManualState;
   actions: ManualActions;
   busy: boolean;
+  // The preview runs and the program behind the page answers.
   previewRunning: boolean;
+  coreAnswering?: boolean;
   frameSize: Size | null;
 }) {
   const { t, show } = useLocale();
@@ -43,13 +48,15 @@ export function MeasurementPanel({
       <div className="measurement-evidence-controls">
         <div className="section-heading">
           <span className="field-label">{t("MEASUREMENT PREVIEW")}</span>
-          <span className="field-label">{t(previewRunning ? "LIVE" : "STOPPED")}</span>
+          <span className="field-label">{t(!coreAnswering ? notAnsweringCard.label : previewRunning ? "LIVE" : "STOPPED")}</span>
         </div>
         <p className="camera-detail">
           {t(
-            previewRunning
-              ? "Click or drag directly on the live preview. Measurements and reports remain bound to one traceable evidence frame without pausing the video."
-              : previewStoppedText,
+            !coreAnswering
+              ? notAnsweringCard.message
+              : previewRunning
+                ? "Click or drag directly on the live preview. Measurements and reports remain bound to one traceable evidence frame without pausing the video."
+                : previewStoppedText,
           )}
         </p>
       </div>
@@ -68,6 +75,7 @@ export function MeasurementPanel({
         </div>
         <NumberField
           label="KNOWN DISTANCE MM"
+          focusName={manualControlNames.knownDistance}
           value={state.knownDistance}
           min={minimumKnownDistance}
           max={maximumKnownDistance}

@@ -2,6 +2,8 @@
 import { useLocale } from "../i18n/LocaleProvider";
 import { manualTools, type ManualTool } from "./manualRules";
 import { Label } from "../kit/Label";
+import { focusName } from "../gateway/focusReturn";
+import { manualControlNames } from "./manualFocus";
 
 export function ToolGrid({ tool, busy, onSelect }: { tool: ManualTool; busy: boolean; onSelect: (tool: ManualTool) => void }) {
   const { t } = useLocale();
@@ -12,6 +14,7 @@ export function ToolGrid({ tool, busy, onSelect }: { tool: ManualTool; busy: boo
           key={info.id}
           type="button"
           className={info.id === tool ? "is-active" : undefined}
+          {...(info.id === tool ? focusName(manualControlNames.activeTool) : {})}
           aria-label={t("{tool} tool", { tool: t(info.name) })}
           aria-pressed={info.id === tool}
           disabled={busy}

@@ -10,6 +10,7 @@ import { whileBusy } from "../kit/shellPort";
 import { knownDistanceApplied, limitKnownDistance } from "./manualRules";
 import { waitForFrameText, type ManualContext } from "./manualContext";
 import { restoreManualMeasurements } from "./manualRestoreActions";
+import { settleFocus } from "../gateway/focusReturn";
 
 async function applyCalibration(ctx: ManualContext, calibration: CalibrationInfo, evidence: string, generation: number, configurationEpoch: number) {
   if (ctx.counters.configurationEpoch !== configurationEpoch || !ctx.evidenceValid(evidence, generation)) return false;
@@ -113,7 +114,9 @@ export function commitKnownDistance(ctx: ManualContext): Promise<void> {
   );
 }
 
+// The button disables itself: the panel's first control takes the focus.
 export function clearCalibration(ctx: ManualContext) {
+  settleFocus();
   ctx.counters.configurationEpoch += 1;
   ctx.counters.workspaceEpoch += 1;
   const count = ctx.state().definitions.length;

@@ -1,5 +1,6 @@
 // Measuring from the stage or the coordinate form: the tool, the points placed, the rectangle
 // drawn, and the evaluation of the finished geometry on the bound evidence frame.
+import { settleFocus } from "../gateway/focusReturn";
 import type { ImagePoint, ManualMeasurementGeometry, Roi } from "../gateway/records";
 import { deferred } from "../i18n/messages";
 import { noteWorkspace, whileBusy } from "../kit/shellPort";
@@ -7,6 +8,7 @@ import { geometryFromPoints, newDefinition, toolInfo, type ManualTool } from "./
 import { manualMetricsText } from "../kit/manualMetricsText";
 import { previewStoppedText, waitForFrameText, type ManualContext } from "./manualContext";
 import { calibrate } from "./calibrationActions";
+import { manualControl } from "./manualFocus";
 
 async function measureGeometry(ctx: ManualContext, tool: ManualTool, geometry: ManualMeasurementGeometry) {
   const frameSize = ctx.port.facts().frameSize;
@@ -94,12 +96,15 @@ export function measureRectangle(ctx: ManualContext, rect: Roi): Promise<void> {
   return measureGeometry(ctx, "rectangle", { type: "rectangle", rect });
 }
 
+// Finish polygon and Discard unfinished end the input they belong to, which disables or removes
+// them: the tool in use, where the next input begins, takes the focus.
 export function finishPolygon(ctx: ManualContext): Promise<void> {
   const points = ctx.state().pendingPoints;
   if (points.length < 3) {
     ctx.say("Place at least three points before finishing.");
     return Promise.resolve();
   }
+  settleFocus(manualControl.activeTool);
   ctx.dispatch({ type: "pendingPointsDropped" });
   return measureGeometry(ctx, "polygon", { type: "polygon", points });
 }
@@ -110,6 +115,7 @@ export function measureFromCoordinates(ctx: ManualContext, points: readonly Imag
 }
 
 export function cancelInput(ctx: ManualContext) {
+  settleFocus(manualControl.activeTool);
   ctx.dispatch({ type: "pendingPointsDropped" });
   ctx.say("Measurement input cancelled.");
 }

@@ -1,10 +1,14 @@
 // The measurement list and its report: remove one, clear all, export the report and open its folder.
+// Clear all disables itself and Remove leaves with its row: the focus goes to the next row's
+// Remove, else to the panel's first control.
+import { settleFocus } from "../gateway/focusReturn";
 import { mapCommandError } from "../i18n/commandErrors";
 import { deferred } from "../i18n/messages";
 import { exportProjectName, noteEpoch, whileBusy } from "../kit/shellPort";
 import type { ManualContext } from "./manualContext";
 
 export function clearMeasurements(ctx: ManualContext) {
+  settleFocus();
   ctx.counters.configurationEpoch += 1;
   ctx.counters.pendingRestore = null;
   ctx.counters.frozenEvidenceId = null;
@@ -13,6 +17,7 @@ export function clearMeasurements(ctx: ManualContext) {
 }
 
 export function removeMeasurement(ctx: ManualContext, id: string) {
+  settleFocus();
   ctx.counters.configurationEpoch += 1;
   ctx.counters.pendingRestore = null;
   ctx.dispatch({ type: "measurementRemoved", id });

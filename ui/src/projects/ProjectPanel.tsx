@@ -9,6 +9,8 @@ import { libraryDate } from "../kit/libraryDate";
 import { recipeNameLimit } from "../kit/recipeFacts";
 import { Label } from "../kit/Label";
 import { libraryEntryAttribute } from "../kit/libraryPort";
+import { documentControlNames } from "../kit/documentControls";
+import { focusName } from "../gateway/focusReturn";
 
 export function ProjectPanel({
   state,
@@ -87,7 +89,7 @@ export function ProjectPanel({
         </p>
       </div>
       <div className="project-actions">
-        <button type="button" className="primary-button" disabled={saveDisabled} onClick={() => void actions.save()}>
+        <button type="button" className="primary-button" {...focusName(documentControlNames.projectSave)} disabled={saveDisabled} onClick={() => void actions.save()}>
           <Label text={t(projectBusy(state) && !state.loading ? "Working…" : "Save")} />
         </button>
         <button type="button" className="secondary-button" disabled={saveDisabled || !loaded} onClick={() => void actions.saveAsNew()}>

@@ -12,6 +12,8 @@ import { libraryDate } from "../kit/libraryDate";
 import { diagnosticLine } from "./diagnosticLine";
 import { Label } from "../kit/Label";
 import { libraryEntryAttribute } from "../kit/libraryPort";
+import { documentControlNames } from "../kit/documentControls";
+import { focusName } from "../gateway/focusReturn";
 
 const outputs: { field: keyof Omit<ReportDefinition, "enabled">; label: string }[] = [
   { field: "includePdf", label: "PDF" },
@@ -128,7 +130,7 @@ export function RecipePanel({
         ))}
       </fieldset>
       <div className="project-actions">
-        <button type="button" className="primary-button" disabled={saveDisabled} onClick={() => void actions.save()}>
+        <button type="button" className="primary-button" {...focusName(documentControlNames.recipeSave)} disabled={saveDisabled} onClick={() => void actions.save()}>
           <Label text={t(busy && !state.loading ? "Working…" : "Save")} />
         </button>
         <button type="button" className="secondary-button" disabled={saveDisabled || !loaded} onClick={() => void actions.saveAsNew()}>

@@ -25,6 +25,7 @@ import { ResultLists } from "./ResultLists";
 import { Label } from "../kit/Label";
 import { focusName } from "../gateway/focusReturn";
 import { stationControlNames } from "../kit/stationControls";
+import { notAnsweringCard } from "../kit/notAnswering";
 
 export function RunStation({
   state,
@@ -33,6 +34,7 @@ export function RunStation({
   recipeUnsaved,
   stale,
   currentFrameReady,
+  coreAnswering = true,
   libraryBusy,
   manualResults,
 }: {
@@ -42,6 +44,8 @@ export function RunStation({
   recipeUnsaved: boolean;
   stale: boolean;
   currentFrameReady: boolean;
+  // False while the program behind the page cannot be reached: its last readiness is not current.
+  coreAnswering?: boolean;
   libraryBusy: boolean;
   manualResults: ManualMeasurementResult[];
 }) {
@@ -63,24 +67,31 @@ export function RunStation({
     validationSeverity: overview?.validation.severity ?? null,
     reconciliationPending: state.reconciliationTarget !== null,
     activeBatch: active !== null,
+    coreAnswering,
   });
   const summary = overview?.readiness.summary;
   const matchingIssue = summary ? overview?.validation.issues.find((i) => i.message === summary) : undefined;
   const result = state.result;
   const date = (ms: number) => new Date(ms).toLocaleString(locale);
   const outputBatch = active ?? last;
-  const readiness = overview?.readiness.status ?? "no-recipe";
+  const readiness = !coreAnswering ? "cannot-run" : (overview?.readiness.status ?? "no-recipe");
   const resultState = result ? (stale ? "stale" : state.resultRecovered ? "warning" : result.overallStatus) : "idle";
   return (
     <section className="inspector-section workflow-section" aria-labelledby="run-station-heading">
       <div className="section-heading">
         <h2 id="run-station-heading">{t("RUN STATION")}</h2>
-        <span className={`workflow-status ${readiness}`}>{t(readinessStatusText(overview?.readiness.status))}</span>
+        <span className={`workflow-status ${readiness}`}>{t(coreAnswering ? readinessStatusText(overview?.readiness.status) : notAnsweringCard.label)}</span>
       </div>
-      <div className={`workflow-readiness ${readiness}`}>
-        <p>{matchingIssue ? show(translateValidationIssue(matchingIssue)) : t(summary ?? "Load a saved recipe to evaluate readiness.")}</p>
-        <p className="hint">{t("Next action: {action}", { action: t(overview?.readiness.nextAction ?? "Load Recipe") })}</p>
-      </div>
+      {coreAnswering ? (
+        <div className={`workflow-readiness ${readiness}`}>
+          <p>{matchingIssue ? show(translateValidationIssue(matchingIssue)) : t(summary ?? "Load a saved recipe to evaluate readiness.")}</p>
+          <p className="hint">{t("Next action: {action}", { action: t(overview?.readiness.nextAction ?? "Load Recipe") })}</p>
+        </div>
+      ) : (
+        <div className={`workflow-readiness ${readiness}`}>
+          <p>{t(notAnsweringCard.message)}</p>
+        </div>
+      )}
       {recipeUnsaved && loadedRecipe ? <p className="notice warning">{t("Current workspace differs from the saved recipe. Save before running.")}</p> : null}
       {loadedRecipe && loadedRecipe.draft.manualMeasurement.measurements.length > 0 ? (
         <p className="workflow-context-hint">
@@ -99,7 +110,7 @@ export function RunStation({
       </div>
       {state.reconciliationTarget ? (
         <div className="card compact reconcile">
-          <button type="button" className="secondary-button" {...focusName(stationControlNames.reconcile)} disabled={workflowBusy} onClick={() => void actions.reconcile()}>
+          <button type="button" className="secondary-button" {...focusName(stationControlNames.reconcile)} disabled={controls.reconcileDisabled} onClick={() => void actions.reconcile()}>
             <Label text={t("Reconcile unresolved outcome")} />
           </button>
           <p className="hint">
@@ -171,7 +182,7 @@ export function RunStation({
           {state.batchMessage ? show(state.batchMessage) : ""}
         </p>
         {state.batchRecoveryNeeded ? (
-          <button type="button" className="secondary-button" disabled={workflowBusy || !loadedRecipe} onClick={() => void actions.recoverPendingRun()}>
+          <button type="button" className="secondary-button" disabled={controls.recoverDisabled} onClick={() => void actions.recoverPendingRun()}>
             <Label text={t("Recover pending run")} />
           </button>
         ) : null}

@@ -27,9 +27,10 @@ async function fetchBatchWorkspace(ctx: RunContext) {
   ctx.change({ batchWorkspace: (await ctx.port.gateway.getBatchWorkspace()) as BatchWorkspaceSnapshot });
 }
 
-// The recipe and project tabs lock while a Batch is active, all but the Batch's own recipe: they
-// learn of the Batch when they open, not only once the run tab was opened. An answer that a run,
-// a Batch change or another fetch overtook is dropped.
+// An active Batch locks the setup (the camera, the recipe and project tabs, all but the Batch's own
+// recipe, and the measurement and inspection panels): the page learns of it when it starts and
+// again when the recipe and project tabs open, not only once the run tab was opened. An answer
+// that a run, a Batch change or another fetch overtook is dropped.
 export async function refreshBatchWorkspace(ctx: RunContext) {
   if (ctx.counts.runsInFlight > 0 || ctx.state().batchTokens.length > 0) return;
   const startsBefore = ctx.counts.runStarts;

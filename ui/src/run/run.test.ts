@@ -30,6 +30,19 @@ import { initialRunState, runReducer } from "./runState";
 
 const en = (m: DeferredMessage | null) => (m === null ? null : showMessage("en", m));
 
+// A station that could run, start, end, recover and reconcile.
+const readyStation = {
+  workflowBusy: false,
+  batchBusy: false,
+  currentFrameReady: true,
+  recipeLoaded: true,
+  recipeUnsaved: false,
+  readinessStatus: "ready",
+  validationSeverity: "ok",
+  reconciliationPending: false,
+  coreAnswering: true,
+};
+
 function runResult(overrides: Partial<WorkflowRunResult> = {}): WorkflowRunResult {
   return {
     operationId: "",
@@ -199,8 +212,8 @@ describe("a run", () => {
     expect(en(s.workflowMessage)).toBe(
       "The physical outcome is unknown. Check the physical outcome, then choose Reconcile unresolved outcome before another run.",
     );
-    const facts = { workflowBusy: false, batchBusy: false, currentFrameReady: true, recipeLoaded: true, recipeUnsaved: false, readinessStatus: "ready", validationSeverity: "ok", activeBatch: false };
-    expect(runStationControls({ ...facts, reconciliationPending: true })).toEqual({ runDisabled: true, startBatchDisabled: true, endBatchDisabled: true });
+    const facts = { ...readyStation, activeBatch: false };
+    expect(runStationControls({ ...facts, reconciliationPending: true })).toMatchObject({ runDisabled: true, startBatchDisabled: true, endBatchDisabled: true });
     expect(runStationControls({ ...facts, reconciliationPending: false }).runDisabled).toBe(false);
 
     const reconcile = h.actions.reconcile();
@@ -258,6 +271,30 @@ describe("a run", () => {
     await h.actions.run();
     expect(h.double.waiting().map((c) => c.command)).toEqual([]);
     expect(en(h.store.getState().workflowMessage)).toBe("Workflow retry state is invalid and requires reconciliation. No physical run was started.");
+  });
+});
+
+describe("the station's controls", () => {
+  // Each row: what holds, and the controls it disables (the others stay enabled).
+  it.each([
+    ["a ready station", {}, []],
+    ["a station whose program does not answer", { coreAnswering: false }, ["run", "start", "end", "recover", "reconcile"]],
+    ["the same with a frame that is no longer current", { coreAnswering: false, currentFrameReady: false }, ["run", "start", "end", "recover", "reconcile"]],
+    ["no current frame", { currentFrameReady: false }, ["run"]],
+    ["an unknown outcome", { reconciliationPending: true }, ["run", "start", "end"]],
+    ["a workflow operation under way", { workflowBusy: true }, ["run", "start", "end", "recover", "reconcile"]],
+  ])("%s", (_what, change, disabled) => {
+    const controls = runStationControls({ ...readyStation, activeBatch: false, ...change });
+    // End batch needs an active Batch, Start batch none: each is judged where it could be pressed.
+    const withBatch = runStationControls({ ...readyStation, activeBatch: true, ...change });
+    const shown = {
+      run: controls.runDisabled,
+      start: controls.startBatchDisabled,
+      end: withBatch.endBatchDisabled,
+      recover: controls.recoverDisabled,
+      reconcile: controls.reconcileDisabled,
+    };
+    expect(Object.entries(shown).filter(([, off]) => off).map(([name]) => name)).toEqual(disabled);
   });
 });
 

@@ -209,13 +209,18 @@ export interface RunControlFacts {
   validationSeverity: string | null;
   reconciliationPending: boolean;
   activeBatch: boolean;
+  // False while the program behind the page cannot be reached.
+  coreAnswering: boolean;
 }
 
 // An outcome nobody knows blocks every action that could start another physical run or move
-// the batch on, until the operator has reconciled it.
+// the batch on, until the operator has reconciled it. None of them can start while the program
+// does not answer (the run also waits for a current frame, which it then lacks).
 export function runStationControls(f: RunControlFacts) {
+  const stopped = !f.coreAnswering;
   return {
     runDisabled:
+      stopped ||
       f.workflowBusy ||
       !f.currentFrameReady ||
       f.reconciliationPending ||
@@ -224,7 +229,9 @@ export function runStationControls(f: RunControlFacts) {
       f.readinessStatus === "cannot-run" ||
       f.validationSeverity === "failed",
     startBatchDisabled:
-      f.batchBusy || f.workflowBusy || f.reconciliationPending || f.activeBatch || !f.recipeLoaded || f.recipeUnsaved,
-    endBatchDisabled: f.batchBusy || f.workflowBusy || f.reconciliationPending || !f.activeBatch,
+      stopped || f.batchBusy || f.workflowBusy || f.reconciliationPending || f.activeBatch || !f.recipeLoaded || f.recipeUnsaved,
+    endBatchDisabled: stopped || f.batchBusy || f.workflowBusy || f.reconciliationPending || !f.activeBatch,
+    recoverDisabled: stopped || f.workflowBusy || !f.recipeLoaded,
+    reconcileDisabled: stopped || f.workflowBusy,
   };
 }

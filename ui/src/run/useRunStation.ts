@@ -1,6 +1,7 @@
-// Binds the run station's reducer and actions for the shell, and asks for the workflow overview
-// again after every change of the loaded recipe, the setup or the result's staleness while the
-// tab is shown.
+// Binds the run station's reducer and actions for the shell, reads the Batch workspace once when
+// the page starts (an active Batch locks the setup on every tab, whichever is opened first), and
+// asks for the workflow overview again after every change of the loaded recipe, the setup or the
+// result's staleness while the tab is shown.
 import { useEffect, useMemo } from "react";
 import type { RecipeDocument } from "../gateway/libraryRecords";
 import { mapCommandError } from "../i18n/commandErrors";
@@ -36,6 +37,9 @@ export function useRunStation(port: RunPort, watch: RunWatch) {
     overviewTimer.changed(watch.recipe, stale, watch.tabShown);
   }, [watch.tabShown, watch.recipe, stale, watch.fingerprint, overviewTimer]);
   useEffect(() => () => overviewTimer.stop(), [overviewTimer]);
+  useEffect(() => {
+    void actions.refreshBatchWorkspace();
+  }, [actions]);
   return {
     state,
     store,

@@ -16,7 +16,7 @@ import { useProjects } from "../projects/useProjects";
 import { useRecipes } from "../recipes/useRecipes";
 import { useRunStation } from "../run/useRunStation";
 import { BootScreen } from "./BootScreen";
-import { sourceOperationBusy as anySourceOperation } from "./busyFlags";
+import { sourceOperationBusy as anySourceOperation, previewNow } from "./busyFlags";
 import { CameraDashboard } from "./CameraDashboard";
 import { ConfigurationLayerControls } from "./ConfigurationLayerControls";
 import { DocumentDashboards } from "./DocumentDashboards";
@@ -107,7 +107,7 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
   sourceBusy.current = sourceOperationBusy;
   const anythingBusy = preview.toggleInFlight || camera.state.busy || sourceOperationBusy;
   const pullHeld = preview.toggleInFlight || camera.state.busy || camera.state.controlBusyId !== null;
-  const currentFrameReady = preview.previewRunning && preview.resumedFrameAvailable;
+  const { live, currentFrameReady } = previewNow(preview.previewRunning, preview.resumedFrameAvailable, shell.coreAnswering);
 
   useStatusReads(gateway, shell, usingCamera, camera.store);
   const toggle = usePreviewToggle({
@@ -151,6 +151,7 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
     documents,
     layerVisibility,
     previewRunning: preview.previewRunning,
+    coreAnswering: shell.coreAnswering,
   });
   const { shown } = view;
 
@@ -217,7 +218,7 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
           autoToolCount={auto.state.tools.length}
           measurementCount={manual.state.definitions.length}
         />
-        <StageFooter activeTab={activeTab} interactionMode={view.interactionMode} previewRunning={preview.previewRunning} frameCounter={preview.frameCounter} />
+        <StageFooter activeTab={activeTab} interactionMode={view.interactionMode} previewRunning={preview.previewRunning} coreAnswering={shell.coreAnswering} frameCounter={preview.frameCounter} />
         <p className="snapshot-message" role="status" title={snapshotMessage ? show(snapshotMessage) : undefined}>
           {snapshotMessage ? show(snapshotMessage) : ""}
         </p>
@@ -232,7 +233,7 @@ export function AppShell({ gateway }: { gateway: CommandGateway }) {
         frameSize={frameSize}
         frameCounter={preview.frameCounter}
         currentFrameReady={currentFrameReady}
-        previewRunning={preview.previewRunning}
+        previewLive={live}
         inspection={inspection}
         manual={manual}
         auto={auto}

@@ -3,7 +3,7 @@ import type { CameraStatus, SystemStatus } from "../gateway/records";
 import { fixed } from "../i18n/format";
 import { deferred } from "../i18n/messages";
 import { ContextDashboard } from "./ContextDashboard";
-import { notAnsweringCard } from "./notAnswering";
+import { notAnsweringCard } from "../kit/notAnswering";
 
 export function CameraDashboard({
   usingCamera,

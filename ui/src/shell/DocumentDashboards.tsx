@@ -1,10 +1,11 @@
-// The status cards under the stage on the recipe, project and run tabs.
+// The status cards under the stage on the recipe, project and run tabs. While the program behind
+// the page does not answer, each says so; its figures stay as last known.
 import { useLocale } from "../i18n/LocaleProvider";
 import { ContextDashboard } from "./ContextDashboard";
 import type { TabId } from "../kit/defaults";
 import type { WorkspaceDocuments } from "./workspaceDocuments";
 import { runStatusCard } from "../kit/runStatusCard";
-import { notAnsweringCard } from "./notAnswering";
+import { boardWhileNotAnswering, notAnsweringCard } from "../kit/notAnswering";
 
 export function DocumentDashboards({
   activeTab,
@@ -24,18 +25,19 @@ export function DocumentDashboards({
   const { t } = useLocale();
   if (activeTab === "recipe") {
     const loaded = d.recipe.loaded;
-    const [state, label, message] =
+    const [state, resultLabel, message] =
       loaded && d.unsaved.recipe
         ? ["warning", "UNSAVED", "The current setup differs from the saved Recipe."]
         : loaded
           ? ["ok", "SAVED", "The saved Recipe is loaded across the configured workspaces."]
           : ["ready", "DRAFT", "Name and save this setup to create a reusable Recipe."];
+    const card = boardWhileNotAnswering({ state, resultLabel, message }, coreAnswering);
     return (
       <ContextDashboard
         title="RECIPE STATUS"
-        state={state}
-        resultLabel={label}
-        message={message}
+        state={card.state}
+        resultLabel={card.resultLabel}
+        message={card.message}
         metrics={[
           { label: "Recipe", value: loaded?.draft.name ?? t("Not saved") },
           { label: "Revision", value: loaded ? String(loaded.revision) : "—" },
@@ -48,12 +50,18 @@ export function DocumentDashboards({
   if (activeTab === "project") {
     const loaded = d.project.loaded;
     const preview = d.project.preview;
+    const card = boardWhileNotAnswering(
+      loaded
+        ? { state: "ok", resultLabel: "LOADED", message: "Project workspace data is loaded and ready to save or export." }
+        : { state: "ready", resultLabel: "DRAFT", message: "Save the workspace to preserve its setup and references." },
+      coreAnswering,
+    );
     return (
       <ContextDashboard
         title="PROJECT STATUS"
-        state={loaded ? "ok" : "ready"}
-        resultLabel={loaded ? "LOADED" : "DRAFT"}
-        message={loaded ? "Project workspace data is loaded and ready to save or export." : "Save the workspace to preserve its setup and references."}
+        state={card.state}
+        resultLabel={card.resultLabel}
+        message={card.message}
         metrics={[
           { label: "Project", value: loaded?.draft.name || d.project.name.trim() || t("Untitled") },
           { label: "Mode", value: (loaded?.draft.mode ?? "basic").toUpperCase() },

@@ -17,6 +17,7 @@ export function DocumentPanels({
   autoToolCount,
   measurementCount,
   currentFrameReady,
+  coreAnswering,
   manualResults,
   onGoToRun,
 }: {
@@ -27,6 +28,7 @@ export function DocumentPanels({
   autoToolCount: number;
   measurementCount: number;
   currentFrameReady: boolean;
+  coreAnswering: boolean;
   manualResults: ManualMeasurementResult[];
   onGoToRun: () => void;
 }) {
@@ -70,6 +72,7 @@ export function DocumentPanels({
         recipeUnsaved={d.unsaved.recipe}
         stale={d.stale}
         currentFrameReady={currentFrameReady}
+        coreAnswering={coreAnswering}
         libraryBusy={d.libraryBusy}
         manualResults={manualResults}
       />

@@ -13,6 +13,8 @@ import type { TabId, TabInfo } from "../kit/defaults";
 import { WorkflowStatusSection } from "../kit/WorkflowStatusSection";
 import { MeasurementPanel } from "../measurement/MeasurementPanel";
 import type { ManualHook } from "../measurement/useManualMeasurement";
+import { manualControl } from "../measurement/manualFocus";
+import { focusWhenReady } from "../gateway/focusReturn";
 import { DocumentPanels } from "./DocumentPanels";
 import type { WorkspaceDocuments } from "./workspaceDocuments";
 import type { WorkspaceView } from "./workspaceView";
@@ -27,7 +29,8 @@ export interface ShellInspectorProps {
   frameSize: Size;
   frameCounter: number;
   currentFrameReady: boolean;
-  previewRunning: boolean;
+  // The preview runs and the program behind the page answers.
+  previewLive: boolean;
   inspection: InspectionHook;
   manual: ManualHook;
   auto: AutoHook;
@@ -55,8 +58,11 @@ export function ShellInspector(p: ShellInspectorProps) {
   useLayoutEffect(() => {
     if (column.current) column.current.scrollTop = 0;
   }, [activeTab]);
+  // The button leaves the page with its tab: the calibration's known distance, which the measure tab
+  // opens on, takes the focus.
   const openCalibration = () => {
     manual.actions.selectTool("calibration");
+    focusWhenReady(manualControl.knownDistance);
     p.selectTab("measure");
   };
   return (
@@ -68,6 +74,7 @@ export function ShellInspector(p: ShellInspectorProps) {
           state={p.camera.state}
           sourceOperationBusy={p.sourceOperationBusy}
           activeBatch={activeBatch}
+          batchLock={batchLock}
           actions={p.camera.actions}
           coreAnswering={p.coreAnswering}
         />
@@ -105,7 +112,14 @@ export function ShellInspector(p: ShellInspectorProps) {
         />
       ) : null}
       {activeTab === "measure" ? (
-        <MeasurementPanel state={m} actions={manual.actions} busy={m.busy || libraryBusy || activeBatch} previewRunning={p.previewRunning} frameSize={p.frameSize} />
+        <MeasurementPanel
+          state={m}
+          actions={manual.actions}
+          busy={m.busy || libraryBusy || activeBatch}
+          previewRunning={p.previewLive}
+          coreAnswering={p.coreAnswering}
+          frameSize={p.frameSize}
+        />
       ) : null}
       {onAutoTab ? (
         <AutoMeasurementPanel
@@ -127,6 +141,7 @@ export function ShellInspector(p: ShellInspectorProps) {
         autoToolCount={a.tools.length}
         measurementCount={m.definitions.length}
         currentFrameReady={p.currentFrameReady}
+        coreAnswering={p.coreAnswering}
         manualResults={m.results}
         onGoToRun={() => p.selectTab("workflow")}
       />

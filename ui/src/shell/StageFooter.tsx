@@ -1,4 +1,5 @@
 // The line under the stage: what a gesture does on this tab, its keys, the preview state and the frame counter.
+// While the program behind the page does not answer, no hint reads as live.
 import { useLocale } from "../i18n/LocaleProvider";
 import type { InteractionMode } from "../stage/paintStage";
 import type { TabId } from "../kit/defaults";
@@ -7,11 +8,13 @@ export function StageFooter({
   activeTab,
   interactionMode,
   previewRunning,
+  coreAnswering = true,
   frameCounter,
 }: {
   activeTab: TabId;
   interactionMode: InteractionMode;
   previewRunning: boolean;
+  coreAnswering?: boolean;
   frameCounter: number;
 }) {
   const { t } = useLocale();
@@ -37,11 +40,12 @@ export function StageFooter({
     });
   }
   if (activeTab === "autoMeasure") hints.push({ cap: t("LIVE"), text: t("Runs use the latest frame") });
+  const shown = coreAnswering ? hints : hints.map((h) => (h.cap === t("LIVE") ? { cap: t("STOPPED"), text: t("Not answering") } : h));
   // The hints give way, each ending in an ellipsis with its whole text in its tooltip; the frame
   // counter keeps its width, since a number cut short reads as another number.
   return (
     <footer className="stage-footer">
-      {hints.map((h, i) => (
+      {shown.map((h, i) => (
         <span key={i} className="stage-hint" title={`${h.cap} ${h.text}`}>
           <kbd>{h.cap}</kbd> {h.text}
         </span>

@@ -28,6 +28,7 @@ import type { RecipeState } from "../recipes/recipeState";
 import type { RecipesHook } from "../recipes/useRecipes";
 import type { RunPort } from "../run/runActions";
 import type { RunStationHook } from "../run/useRunStation";
+import { previewNow } from "./busyFlags";
 import { documentWorkspace, setupFromProject, setupFromRecipe, type ShellSetup } from "./documentSetup";
 import { sizeOf } from "./useShellPort";
 import type { PreviewState, ShellState } from "./useShellState";
@@ -157,7 +158,10 @@ export function useDocumentPorts(inputs: DocumentInputs) {
       shared,
       loadedRecipe,
       recipeUnsaved: () => recipeUnsaved(workspaceOf(), loadedRecipe()),
-      currentFrameReady: () => live.current.inputs.preview.previewRunning && live.current.inputs.preview.resumedFrameAvailable,
+      currentFrameReady: () => {
+        const { preview, shell } = live.current.inputs;
+        return previewNow(preview.previewRunning, preview.resumedFrameAvailable, shell.coreAnswering).currentFrameReady;
+      },
       fingerprint: fingerprintNow,
       frameSourceName: () => live.current.inputs.frameSourceName,
       setGlobalError,

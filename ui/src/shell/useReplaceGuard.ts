@@ -1,7 +1,9 @@
 // The guard before a document replaces the setup: with nothing unsaved the replacement runs at
 // once, otherwise the dialog holds it until the operator replaces anyway or goes to save.
 import { useEffect, useState } from "react";
+import { focusWhenReady } from "../gateway/focusReturn";
 import type { TabId } from "../kit/defaults";
+import { documentControl } from "../kit/documentControls";
 import { goToSaveTarget, replaceGuardStep } from "../kit/unsavedChanges";
 import type { ProjectsHook } from "../projects/useProjects";
 import type { RecipesHook } from "../recipes/useRecipes";
@@ -48,6 +50,9 @@ export function useReplaceGuard(
             if (target.tab === "project") projects.store.dispatch({ type: "messageShown", message: target.message });
             else recipes.store.dispatch({ type: "messageShown", message: target.message });
           }
+          // Once the dialog has gone and given the focus back to the control that asked, the Save
+          // it names takes it, on its own tab or on the one just opened.
+          setChosenAction(() => () => focusWhenReady(documentControl.save(target.tab)));
         },
       }
     : null;

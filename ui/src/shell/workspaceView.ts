@@ -1,12 +1,14 @@
 // What the workspace shows for the active tab, derived from the panels' state and the documents:
 // the configuration shown on the stage and its layers, the stage's interaction, and the
-// inspection and measurement boards.
+// inspection and measurement boards with their workflow sections (which, while the program behind
+// the page does not answer, say so).
 import type { AutoState } from "../auto/autoState";
 import type { Size } from "../gateway/records";
 import { buildInspectionDashboard } from "../inspection/inspectionDashboard";
 import type { InspectionState } from "../inspection/inspectionState";
 import { asTyped, type DeferredMessage } from "../i18n/messages";
 import type { LayerVisibility, TabId, TabInfo } from "../kit/defaults";
+import { boardWhileNotAnswering, stepsWhileNotAnswering, workflowLabelWhileNotAnswering } from "../kit/notAnswering";
 import { buildMeasurementDashboard } from "../measurement/measurementDashboard";
 import type { ManualState } from "../measurement/measurementState";
 import { interactionModeFor, shownConfiguration, shownLayers, visibleLayers } from "./stageView";
@@ -43,9 +45,20 @@ export interface WorkspaceViewInputs {
   documents: WorkspaceDocuments;
   layerVisibility: LayerVisibility;
   previewRunning: boolean;
+  coreAnswering: boolean;
 }
 
-export function workspaceView({ activeTab, frameSize, inspection: i, manual: m, auto: a, documents, layerVisibility, previewRunning }: WorkspaceViewInputs) {
+export function workspaceView({
+  activeTab,
+  frameSize,
+  inspection: i,
+  manual: m,
+  auto: a,
+  documents,
+  layerVisibility,
+  previewRunning,
+  coreAnswering,
+}: WorkspaceViewInputs) {
   const shown = shownConfiguration(
     activeTab,
     { frameSize, rois: i.rois, calibration: m.calibration, measurements: m.definitions, autoTools: a.tools },
@@ -61,7 +74,7 @@ export function workspaceView({ activeTab, frameSize, inspection: i, manual: m, 
     rectangleTool: m.tool === "rectangle",
   };
   const onAutoTab = activeTab === "autoMeasure";
-  const inspectionModel = buildInspectionDashboard({
+  const inspection = buildInspectionDashboard({
     busy: i.busy && i.reference !== null,
     rois: i.rois,
     alignment: i.alignment,
@@ -69,7 +82,7 @@ export function workspaceView({ activeTab, frameSize, inspection: i, manual: m, 
     result: i.result,
     receipt: i.receipt,
   });
-  const measurementModel = buildMeasurementDashboard({
+  const measurement = buildMeasurementDashboard({
     mode: onAutoTab ? "auto" : "manual",
     previewRunning,
     busy: onAutoTab ? a.busy : m.busy,
@@ -83,6 +96,16 @@ export function workspaceView({ activeTab, frameSize, inspection: i, manual: m, 
     autoResult: a.result,
     recipeSaved: documents.recipe.loaded !== null && !documents.unsaved.recipe,
   });
+  const inspectionModel = {
+    ...boardWhileNotAnswering(inspection, coreAnswering),
+    workflowLabel: workflowLabelWhileNotAnswering(inspection.workflowLabel, coreAnswering),
+    steps: stepsWhileNotAnswering(inspection.steps, coreAnswering),
+  };
+  const measurementModel = {
+    ...boardWhileNotAnswering(measurement, coreAnswering),
+    workflowLabel: workflowLabelWhileNotAnswering(measurement.workflowLabel, coreAnswering),
+    workflowSteps: stepsWhileNotAnswering(measurement.workflowSteps, coreAnswering),
+  };
   return {
     shown,
     layers,

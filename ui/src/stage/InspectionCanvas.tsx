@@ -211,9 +211,10 @@ export function InspectionCanvas(props: InspectionCanvasProps) {
 
   const live = props.running && props.frameAvailable && coreAnswering;
   // Beside a longer badge the readout can be cut at large text: its tooltip keeps the figures.
+  // While the program does not answer, nothing is captured nor rendered: its last rates are past.
   const readout = `${props.frameSize.width} × ${props.frameSize.height} ${t("{capture} capture · {render} render · {target} target FPS", {
-    capture: fixed(props.captureFps, 1),
-    render: fixed(loop.renderedFps, 1),
+    capture: fixed(coreAnswering ? props.captureFps : null, 1),
+    render: fixed(coreAnswering ? loop.renderedFps : null, 1),
     target: props.targetFps,
   })}`;
   const counts = {
