@@ -131,10 +131,11 @@ describe("catalogue", () => {
   const entries = Object.entries(MessageCatalogue);
 
   // 1,104 texts of the interface and the core, 26 of the stage and the measurement panels, 12 of
-  // the recipe tab and the run station, 23 status words and run card texts, and 5 of the program
-  // not answering and of a Batch waiting for its reconcile or completed while another is active.
-  it("holds 1,170 unique keys", () => {
-    expect(entries.length).toBe(1170);
+  // the recipe tab and the run station, 23 status words and run card texts, 5 of the program
+  // not answering and of a Batch waiting for its reconcile or completed while another is active,
+  // and 13 of a Batch run on another frame source and of the openers' failures.
+  it("holds 1,183 unique keys", () => {
+    expect(entries.length).toBe(1183);
   });
 
   it("every value keeps its key's placeholders by name", () => {
