@@ -84,6 +84,8 @@ export const MessageCatalogue: Readonly<Record<string, string>> = {
   "LOAD RECIPE": "加载配方",
   "Load recipe…": "加载配方…",
   "Load project file": "加载项目文件",
+  "KESTRUM Recipe": "KESTRUM 配方",
+  "KESTRUM Project": "KESTRUM 项目",
   "LOAD PROJECT": "加载项目",
   "Load project…": "加载项目…",
   "Choose a project.json file from the managed library or any accessible folder.": "从受管理的库或任何可访问的文件夹中选择 project.json 文件。",
