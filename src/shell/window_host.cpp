@@ -76,8 +76,7 @@ struct WindowHost {
 
 // The page's background (the style sheet's --bg), drawn by the window and the web view before
 // the page's first paint.
-constexpr GdkRGBA kPageBackground{8 / 255.0, 13 / 255.0, 17 / 255.0, 1.0};
-constexpr const char* kWindowBackgroundCss = "window { background-color: #080d11; }";
+constexpr const char* kPageBackground = "#080d11";
 
 // The shell's own scripts run in a world of their own: they see the page's document, and the
 // page sees nothing of them (nor does its policy apply to them).
@@ -89,6 +88,12 @@ constexpr const char* kPageLanguageScript =
     "(() => { const root = document.documentElement;"
     " const tell = () => window.webkit.messageHandlers.kestrumPageLanguage.postMessage(root.lang || '');"
     " new MutationObserver(tell).observe(root, { attributes: true, attributeFilter: ['lang'] }); tell(); })();";
+
+std::optional<std::string> environment_variable(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
 
 void report(const WindowHost& host, const std::string& line) {
   if (host.smoke_report.empty()) return;
@@ -485,16 +490,13 @@ void place_window(GtkWindow* window) {
   if (geometry.maximize) gtk_window_maximize(window);
 }
 
-// The page's first or last control a Tab reaches, within an open modal dialog where there is
-// one (as the page's own Tab order keeps it there).
-#define KESTRUM_FOCUS_END(which)                                                                             \
-  "(() => { const scope = document.querySelector('dialog:modal') || document;"                                \
-  " const controls = [...scope.querySelectorAll('a[href], button, input, select, textarea, summary, [tabindex]')]" \
-  "   .filter((e) => e.tabIndex >= 0 && !e.disabled && !e.closest('[inert]') && e.getClientRects().length > 0);" \
-  " const control = controls." which "; if (control) control.focus(); })()"
-constexpr const char* kFocusFirstControl = KESTRUM_FOCUS_END("at(0)");
-constexpr const char* kFocusLastControl = KESTRUM_FOCUS_END("at(-1)");
-#undef KESTRUM_FOCUS_END
+// Focuses the page's first control a Tab reaches (`first` true) or its last, within an open
+// modal dialog where there is one (as the page's own Tab order keeps it there).
+constexpr const char* kFocusEndControl =
+    "(() => { const scope = document.querySelector('dialog:modal') || document;"
+    " const controls = [...scope.querySelectorAll('a[href], button, input, select, textarea, summary, [tabindex]')]"
+    "   .filter((e) => e.tabIndex >= 0 && !e.disabled && !e.closest('[inert]') && e.getClientRects().length > 0);"
+    " const control = controls.at(first ? 0 : -1); if (control) control.focus(); })()";
 
 // Tab past the page's last control (Shift+Tab past its first) moves the focus out of the web
 // view, to the window's next widget, and it has none: GTK would leave the focus nowhere for one
@@ -503,20 +505,16 @@ gboolean on_window_focus(GtkWidget* window, GtkDirectionType direction, gpointer
   auto* host = static_cast<WindowHost*>(data);
   if (direction != GTK_DIR_TAB_FORWARD && direction != GTK_DIR_TAB_BACKWARD) return FALSE;
   if (gtk_window_get_focus(GTK_WINDOW(window)) != GTK_WIDGET(host->view)) return FALSE;
-  webkit_web_view_evaluate_javascript(host->view,
-                                      direction == GTK_DIR_TAB_FORWARD ? kFocusFirstControl : kFocusLastControl, -1,
-                                      kShellWorld, nullptr, nullptr, nullptr, nullptr);
+  const std::string script = std::string("{ const first = ") + (direction == GTK_DIR_TAB_FORWARD ? "true" : "false") +
+                             "; " + kFocusEndControl + "; }";
+  webkit_web_view_evaluate_javascript(host->view, script.c_str(), -1, kShellWorld, nullptr, nullptr, nullptr, nullptr);
   return TRUE;
 }
 
 // Before the page loads, since WebKit picks its compositing mode for the page's first paint.
 void choose_acceleration_for(WindowHost* host) {
   AccelerationChoice choice = choose_acceleration(
-      probe_graphics("/dev/dri", "/sys/class/drm", [](std::string_view name) -> std::optional<std::string> {
-        const char* value = std::getenv(std::string(name).c_str());
-        if (value == nullptr) return std::nullopt;
-        return std::string(value);
-      }));
+      probe_graphics("/dev/dri", "/sys/class/drm", environment_variable));
   if (host->keep_webkit_acceleration && choice.policy != AccelerationPolicy::webkit_default) {
     choice = {AccelerationPolicy::webkit_default,
               "KESTRUM_KEEP_WEBKIT_ACCELERATION, where the probe chose never: " + choice.reason};
@@ -548,7 +546,8 @@ void create_window(WindowHost* host, GtkApplication* application) {
   gtk_window_set_title(host->window, kProductName);
   place_window(host->window);
   GtkCssProvider* background = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(background, kWindowBackgroundCss, -1, nullptr);
+  const std::string background_css = std::string("window { background-color: ") + kPageBackground + "; }";
+  gtk_css_provider_load_from_data(background, background_css.c_str(), -1, nullptr);
   gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(host->window)), GTK_STYLE_PROVIDER(background),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(background);
@@ -572,7 +571,9 @@ void create_window(WindowHost* host, GtkApplication* application) {
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", content, nullptr));
   g_object_unref(web_context);
   g_object_unref(content);
-  webkit_web_view_set_background_color(host->view, &kPageBackground);
+  GdkRGBA page_background{};
+  gdk_rgba_parse(&page_background, kPageBackground);
+  webkit_web_view_set_background_color(host->view, &page_background);
   choose_acceleration_for(host);
   g_signal_connect(host->view, "context-menu", G_CALLBACK(on_context_menu), host);
   g_signal_connect(host->window, "focus", G_CALLBACK(on_window_focus), host);
@@ -589,12 +590,7 @@ void create_window(WindowHost* host, GtkApplication* application) {
 // it to (a --serve, or a start without a session bus): said on standard error and in a dialog,
 // in the system's language, before the process ends.
 void tell_data_folder_held(WindowHost* host) {
-  const DataFolderHeldTexts texts =
-      data_folder_held_texts(message_languages([](std::string_view name) -> std::optional<std::string> {
-        const char* value = std::getenv(std::string(name).c_str());
-        if (value == nullptr) return std::nullopt;
-        return std::string(value);
-      }));
+  const DataFolderHeldTexts texts = data_folder_held_texts(message_languages(environment_variable));
   const std::string message(texts.message);
   std::fprintf(stderr, "%s\n", message.c_str());
   std::fflush(stderr);
