@@ -1,6 +1,8 @@
 // kestrum-studio: the window by default; `--serve [PORT]` (loopback HTTP) and `--headless`
 // (line protocol on standard input and output) for tests and stations without a display.
-// Exit status 0 for a normal end or a start stopped by another instance, 101 for failures.
+// Exit status 0 for a normal end or a start handed to the running window (or a scripted host
+// stopped by a held data folder), 1 for a window start stopped by a held data folder, 101 for
+// failures.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -68,7 +70,7 @@ int main(int argc, char** argv) {
   if (mode == "--serve" || mode == "--headless") {
     // A reader that went away must not end the process; its writes just fail.
     std::signal(SIGPIPE, SIG_IGN);
-    auto running = setup_app(HeldLockNotice::one_line);
+    auto running = setup_app(one_line_notice());
     if (!running) fail_fatally(running.error().message);
     int status = mode == "--serve" ? run_serve_host(context, **running, port)
                                    : run_headless_host(**running);

@@ -46,13 +46,65 @@ std::expected<std::filesystem::path, app::FolderUnavailable> executable_dir() {
   return self.parent_path();
 }
 
-// The one line of HeldLockNotice::one_line.
+// The one line of one_line_notice.
 std::string held_lock_line(const std::filesystem::path& data_dir) {
   return std::string(kProductName) + ": another process holds the data folder '" + data_dir.string() +
          "'; this start ends and answers nothing.";
 }
 
+std::string lower_ascii(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lowered;
+}
+
 }  // namespace
+
+HeldLockNotice one_line_notice() {
+  return {[](const std::filesystem::path& data_dir) { std::fprintf(stderr, "%s\n", held_lock_line(data_dir).c_str()); },
+          0};
+}
+
+DataFolderHeldTexts data_folder_held_texts(std::span<const std::string> languages) {
+  for (const std::string& name : languages) {
+    // "zh_CN.UTF-8@pinyin" and "zh-Hans-CN" alike: lower case, "-" between the parts, no
+    // encoding; the script and the region are then parts like any other.
+    std::string tag = lower_ascii(name.substr(0, name.find_first_of(".@")));
+    for (char& c : tag) {
+      if (c == '_') c = '-';
+    }
+    const std::string primary = tag.substr(0, tag.find('-'));
+    if (primary == "en") return kDataFolderHeldEnglish;
+    if (primary != "zh") continue;
+    const bool traditional = tag.find("hant") != std::string::npos || tag.starts_with("zh-tw") ||
+                             tag.starts_with("zh-hk") || tag.starts_with("zh-mo");
+    if (!traditional) return kDataFolderHeldChinese;
+  }
+  return kDataFolderHeldEnglish;
+}
+
+std::vector<std::string> message_languages(const std::function<std::optional<std::string>(std::string_view)>& read) {
+  std::optional<std::string> locale;
+  for (std::string_view name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    locale = read(name);
+    if (locale && !locale->empty()) break;
+    locale.reset();
+  }
+  if (!locale || *locale == "C" || *locale == "POSIX" || locale->starts_with("C.")) return {};
+  std::vector<std::string> languages;
+  if (auto list = read("LANGUAGE")) {
+    std::string_view rest = *list;
+    while (!rest.empty()) {
+      const std::size_t colon = rest.find(':');
+      if (std::string_view entry = rest.substr(0, colon); !entry.empty()) languages.emplace_back(entry);
+      rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+  }
+  languages.push_back(*locale);
+  return languages;
+}
 
 std::filesystem::path resource_dir_beside(const std::filesystem::path& program_dir) {
   std::error_code error;
@@ -92,7 +144,7 @@ ApplicationContext build_context_on_thread() {
   return std::move(*build.context);
 }
 
-std::expected<std::unique_ptr<RunningApplication>, StartupError> setup_app(HeldLockNotice notice) {
+std::expected<std::unique_ptr<RunningApplication>, StartupError> setup_app(const HeldLockNotice& notice) {
   auto data_base = platform::user_data_dir();
   if (!data_base) return std::unexpected(StartupError{data_base.error().message});
   std::filesystem::path data_dir = *data_base / kApplicationIdentifier;
@@ -102,10 +154,10 @@ std::expected<std::unique_ptr<RunningApplication>, StartupError> setup_app(HeldL
   auto locked = acquire_instance_lock(data_dir);
   if (!locked) return std::unexpected(StartupError{locked.error().message});
   if (std::holds_alternative<LockHeld>(*locked)) {
-    if (notice == HeldLockNotice::one_line) std::fprintf(stderr, "%s\n", held_lock_line(data_dir).c_str());
+    if (notice.tell) notice.tell(data_dir);
     std::fflush(stdout);
     std::fflush(stderr);
-    std::_Exit(0);
+    std::_Exit(notice.status);
   }
   auto running = std::make_unique<RunningApplication>();
   running->lock.emplace(std::move(std::get<InstanceLock>(*locked)));

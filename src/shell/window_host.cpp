@@ -33,17 +33,14 @@
 namespace kestrum::shell {
 namespace {
 
-constexpr int kWidth = 1440;
-constexpr int kHeight = 900;
-constexpr int kMinWidth = 1050;
-constexpr int kMinHeight = 700;
 constexpr std::string_view kIpcPrefix = "kestrum://localhost/ipc/";
 
 // What the smoke watch reports whenever it changes: the workspace heading and the count of page
 // errors (which tab is shown, and that showing it raised no error); the focused control (so that
 // the window check can walk to a control by the keyboard and see where the focus lands after a
-// native dialog); the stage's frame counter (that the preview draws while its cost is measured).
-constexpr std::array<const char*, 3> kWatchedPageStates = {
+// native dialog) and its centre in the window (where a test points at it); the stage's frame
+// counter (that the preview draws while its cost is measured).
+constexpr std::array<const char*, 4> kWatchedPageStates = {
     "(() => { const heading = document.querySelector('.workspace-heading h1');"
     " const errors = window.__kestrumSmokeErrors || [];"
     " return 'page ' + (heading ? heading.textContent : '-') + ' errors ' + errors.length"
@@ -52,6 +49,9 @@ constexpr std::array<const char*, 3> kWatchedPageStates = {
     " if (!e || e === document.body) return 'focus none';"
     " const name = (e.getAttribute('aria-label') || e.textContent || '').trim().replace(/\\s+/g, ' ');"
     " return 'focus ' + e.tagName.toLowerCase() + ' ' + name.slice(0, 60); })()",
+    "(() => { const e = document.activeElement; if (!e || e === document.body) return 'focus-at none';"
+    " const r = e.getBoundingClientRect();"
+    " return 'focus-at ' + Math.round(r.x + r.width / 2) + ' ' + Math.round(r.y + r.height / 2); })()",
     "(() => { const counter = document.querySelector('[data-testid=frame-counter]');"
     " return 'frames ' + (counter ? Number(counter.textContent) : '-'); })()",
 };
@@ -70,7 +70,30 @@ struct WindowHost {
   // KESTRUM_KEEP_WEBKIT_ACCELERATION: the window check measures the preview's cost with WebKit's
   // default too, on machines where the probe turns acceleration off.
   bool keep_webkit_acceleration = false;
+  // The page's language (its <html lang>), as the page last told it: the context menu's.
+  std::string page_language;
 };
+
+// The page's background (the style sheet's --bg), drawn by the window and the web view before
+// the page's first paint.
+constexpr const char* kPageBackground = "#080d11";
+
+// The shell's own scripts run in a world of their own: they see the page's document, and the
+// page sees nothing of them (nor does its policy apply to them).
+constexpr const char* kShellWorld = "kestrum-shell";
+
+// Tells the shell the page's language whenever the page sets it.
+constexpr const char* kPageLanguageHandler = "kestrumPageLanguage";
+constexpr const char* kPageLanguageScript =
+    "(() => { const root = document.documentElement;"
+    " const tell = () => window.webkit.messageHandlers.kestrumPageLanguage.postMessage(root.lang || '');"
+    " new MutationObserver(tell).observe(root, { attributes: true, attributeFilter: ['lang'] }); tell(); })();";
+
+std::optional<std::string> environment_variable(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
 
 void report(const WindowHost& host, const std::string& line) {
   if (host.smoke_report.empty()) return;
@@ -134,10 +157,11 @@ std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
 
 void open_native_dialog(WindowHost* host, std::string_view body, app::Reply reply) {
   DialogOptions options = parse_dialog_options(body);
+  // The title and the filters' names are the page's, in its language; the buttons are the
+  // chooser's own, in the system's.
   GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-      options.title ? options.title->c_str() : "Open", host->window,
-      options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, "_Open",
-      "_Cancel");
+      options.title ? options.title->c_str() : nullptr, host->window,
+      options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
   GtkFileChooser* file_chooser = GTK_FILE_CHOOSER(chooser);
   gtk_file_chooser_set_select_multiple(file_chooser, options.multiple);
@@ -353,14 +377,144 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   });
 }
 
+void on_page_language(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer data) {
+  auto* host = static_cast<WindowHost*>(data);
+  JSCValue* value = webkit_javascript_result_get_js_value(message);
+  if (!jsc_value_is_string(value)) return;
+  char* text = jsc_value_to_string(value);
+  host->page_language = text;
+  g_free(text);
+}
+
+const char* editing_command(EditingAction action) {
+  switch (action) {
+    case EditingAction::cut:
+      return WEBKIT_EDITING_COMMAND_CUT;
+    case EditingAction::copy:
+      return WEBKIT_EDITING_COMMAND_COPY;
+    case EditingAction::paste:
+      return WEBKIT_EDITING_COMMAND_PASTE;
+    case EditingAction::select_all:
+      return WEBKIT_EDITING_COMMAND_SELECT_ALL;
+  }
+  return WEBKIT_EDITING_COMMAND_SELECT_ALL;
+}
+
+WebKitContextMenuAction stock_action(EditingAction action) {
+  switch (action) {
+    case EditingAction::cut:
+      return WEBKIT_CONTEXT_MENU_ACTION_CUT;
+    case EditingAction::copy:
+      return WEBKIT_CONTEXT_MENU_ACTION_COPY;
+    case EditingAction::paste:
+      return WEBKIT_CONTEXT_MENU_ACTION_PASTE;
+    case EditingAction::select_all:
+      return WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL;
+  }
+  return WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL;
+}
+
+// Whether WebKit's own menu offers `action` enabled (Cut and Copy only with a selection); one it
+// does not list is taken as enabled.
+bool offered_enabled(WebKitContextMenu* menu, WebKitContextMenuAction action) {
+  for (GList* at = webkit_context_menu_get_items(menu); at != nullptr; at = at->next) {
+    auto* item = static_cast<WebKitContextMenuItem*>(at->data);
+    if (webkit_context_menu_item_get_stock_action(item) != action) continue;
+    GAction* gaction = webkit_context_menu_item_get_gaction(item);
+    return gaction == nullptr || g_action_get_enabled(gaction);
+  }
+  return true;
+}
+
+// WebKit's menu rebuilt from context_menu_entries: our labels, WebKit's enabled states, and the
+// editing commands run on the view; no menu at all where there are no entries.
+gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit,
+                         gpointer data) {
+  auto* host = static_cast<WindowHost*>(data);
+  const auto entries = context_menu_entries(webkit_hit_test_result_context_is_editable(hit), host->page_language);
+  std::string shown;
+  for (const EditingEntry& entry : entries) shown += " " + std::string(entry.label);
+  report(*host, "context-menu" + (shown.empty() ? std::string(" none") : shown));
+  if (entries.empty()) return TRUE;
+  std::vector<WebKitContextMenuItem*> items;
+  for (const EditingEntry& entry : entries) {
+    GSimpleAction* action = g_simple_action_new(editing_command(entry.action), nullptr);
+    g_simple_action_set_enabled(action, offered_enabled(menu, stock_action(entry.action)));
+    g_signal_connect(action, "activate", G_CALLBACK(+[](GSimpleAction* activated, GVariant*, gpointer target) {
+      webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(target), g_action_get_name(G_ACTION(activated)));
+    }), view);
+    if (entry.action == EditingAction::select_all) items.push_back(webkit_context_menu_item_new_separator());
+    items.push_back(webkit_context_menu_item_new_from_gaction(G_ACTION(action), std::string(entry.label).c_str(), nullptr));
+    g_object_unref(action);  // the item holds it
+  }
+  webkit_context_menu_remove_all(menu);
+  for (WebKitContextMenuItem* item : items) webkit_context_menu_append(menu, item);
+  return FALSE;
+}
+
+// The work area of the monitor the window opens on: the one under the pointer (where the
+// operator started it), else the primary one, else the first; none without a monitor.
+std::optional<WorkArea> work_area_of_opening_monitor(GtkWindow* window) {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+  GdkMonitor* monitor = nullptr;
+  if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
+    if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) {
+      int x = 0;
+      int y = 0;
+      gdk_device_get_position(pointer, nullptr, &x, &y);
+      monitor = gdk_display_get_monitor_at_point(display, x, y);
+    }
+  }
+  if (monitor == nullptr) monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return std::nullopt;
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  if (area.width <= 0 || area.height <= 0) return std::nullopt;
+  return WorkArea{area.x, area.y, area.width, area.height};
+}
+
+void place_window(GtkWindow* window) {
+  const std::optional<WorkArea> area = work_area_of_opening_monitor(window);
+  const FirstWindowGeometry geometry = first_window_geometry(area.value_or(WorkArea{}));
+  gtk_window_set_default_size(window, geometry.width, geometry.height);
+  GdkGeometry hints{};
+  hints.min_width = geometry.min_width;
+  hints.min_height = geometry.min_height;
+  gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  if (area) {
+    gtk_window_move(window, geometry.x, geometry.y);
+  } else {
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  }
+  if (geometry.maximize) gtk_window_maximize(window);
+}
+
+// Focuses the page's first control a Tab reaches (`first` true) or its last, within an open
+// modal dialog where there is one (as the page's own Tab order keeps it there).
+constexpr const char* kFocusEndControl =
+    "(() => { const scope = document.querySelector('dialog:modal') || document;"
+    " const controls = [...scope.querySelectorAll('a[href], button, input, select, textarea, summary, [tabindex]')]"
+    "   .filter((e) => e.tabIndex >= 0 && !e.disabled && !e.closest('[inert]') && e.getClientRects().length > 0);"
+    " const control = controls.at(first ? 0 : -1); if (control) control.focus(); })()";
+
+// Tab past the page's last control (Shift+Tab past its first) moves the focus out of the web
+// view, to the window's next widget, and it has none: GTK would leave the focus nowhere for one
+// stop. The page's focus goes round to its other end instead, and the view keeps the focus.
+gboolean on_window_focus(GtkWidget* window, GtkDirectionType direction, gpointer data) {
+  auto* host = static_cast<WindowHost*>(data);
+  if (direction != GTK_DIR_TAB_FORWARD && direction != GTK_DIR_TAB_BACKWARD) return FALSE;
+  if (gtk_window_get_focus(GTK_WINDOW(window)) != GTK_WIDGET(host->view)) return FALSE;
+  const std::string script = std::string("{ const first = ") + (direction == GTK_DIR_TAB_FORWARD ? "true" : "false") +
+                             "; " + kFocusEndControl + "; }";
+  webkit_web_view_evaluate_javascript(host->view, script.c_str(), -1, kShellWorld, nullptr, nullptr, nullptr, nullptr);
+  return TRUE;
+}
+
 // Before the page loads, since WebKit picks its compositing mode for the page's first paint.
 void choose_acceleration_for(WindowHost* host) {
   AccelerationChoice choice = choose_acceleration(
-      probe_graphics("/dev/dri", "/sys/class/drm", [](std::string_view name) -> std::optional<std::string> {
-        const char* value = std::getenv(std::string(name).c_str());
-        if (value == nullptr) return std::nullopt;
-        return std::string(value);
-      }));
+      probe_graphics("/dev/dri", "/sys/class/drm", environment_variable));
   if (host->keep_webkit_acceleration && choice.policy != AccelerationPolicy::webkit_default) {
     choice = {AccelerationPolicy::webkit_default,
               "KESTRUM_KEEP_WEBKIT_ACCELERATION, where the probe chose never: " + choice.reason};
@@ -390,12 +544,13 @@ void create_window(WindowHost* host, GtkApplication* application) {
   host->window = GTK_WINDOW(gtk_application_window_new(application));
   gtk_widget_set_name(GTK_WIDGET(host->window), "main");
   gtk_window_set_title(host->window, kProductName);
-  gtk_window_set_default_size(host->window, kWidth, kHeight);
-  GdkGeometry hints{};
-  hints.min_width = kMinWidth;
-  hints.min_height = kMinHeight;
-  gtk_window_set_geometry_hints(host->window, nullptr, &hints, GDK_HINT_MIN_SIZE);
-  gtk_window_set_position(host->window, GTK_WIN_POS_CENTER);
+  place_window(host->window);
+  GtkCssProvider* background = gtk_css_provider_new();
+  const std::string background_css = std::string("window { background-color: ") + kPageBackground + "; }";
+  gtk_css_provider_load_from_data(background, background_css.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(host->window)), GTK_STYLE_PROVIDER(background),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(background);
   // The pixels are static, so the pixbuf borrows them instead of copying.
   GdkPixbuf* icon = gdk_pixbuf_new_from_data(window_icon_rgba().data(), GDK_COLORSPACE_RGB, TRUE, 8,
                                              kWindowIconSize, kWindowIconSize, kWindowIconSize * 4,
@@ -403,9 +558,25 @@ void create_window(WindowHost* host, GtkApplication* application) {
   gtk_window_set_icon(host->window, icon);
   g_object_unref(icon);
 
-  host->view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(web_context));
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler_in_world(content, kPageLanguageHandler, kShellWorld);
+  g_signal_connect(content, (std::string("script-message-received::") + kPageLanguageHandler).c_str(),
+                   G_CALLBACK(on_page_language), host);
+  WebKitUserScript* language_script =
+      webkit_user_script_new_for_world(kPageLanguageScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, kShellWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, language_script);
+  webkit_user_script_unref(language_script);
+  host->view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", content, nullptr));
   g_object_unref(web_context);
+  g_object_unref(content);
+  GdkRGBA page_background{};
+  gdk_rgba_parse(&page_background, kPageBackground);
+  webkit_web_view_set_background_color(host->view, &page_background);
   choose_acceleration_for(host);
+  g_signal_connect(host->view, "context-menu", G_CALLBACK(on_context_menu), host);
+  g_signal_connect(host->window, "focus", G_CALLBACK(on_window_focus), host);
   g_signal_connect(host->view, "decide-policy", G_CALLBACK(on_decide_policy), host);
   g_signal_connect(host->view, "load-changed", G_CALLBACK(on_load_changed), host);
   // The zoom keys and Ctrl with the wheel must not zoom the page.
@@ -413,6 +584,24 @@ void create_window(WindowHost* host, GtkApplication* application) {
     if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
   }), nullptr);
   gtk_container_add(GTK_CONTAINER(host->window), GTK_WIDGET(host->view));
+}
+
+// The window start that finds its data folder held by a process the session bus could not hand
+// it to (a --serve, or a start without a session bus): said on standard error and in a dialog,
+// in the system's language, before the process ends.
+void tell_data_folder_held(WindowHost* host) {
+  const DataFolderHeldTexts texts = data_folder_held_texts(message_languages(environment_variable));
+  const std::string message(texts.message);
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  GtkWidget* dialog =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s", message.c_str());
+  gtk_dialog_add_button(GTK_DIALOG(dialog), std::string(texts.close).c_str(), GTK_RESPONSE_CLOSE);
+  gtk_window_set_title(GTK_WINDOW(dialog), kProductName);
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  report(*host, "held " + message);
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
 }
 
 void on_second_instance(WindowHost* host) {
@@ -428,8 +617,11 @@ void on_activate(GtkApplication* application, gpointer data) {
     on_second_instance(host);
     return;
   }
+  // Native lists (a select's), dialogs and choosers match the page's dark look.
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
   create_window(host, application);
-  auto running = setup_app(HeldLockNotice::quiet);
+  auto running = setup_app(HeldLockNotice{[host](const std::filesystem::path&) { tell_data_folder_held(host); },
+                                          kExitDataFolderHeld});
   if (!running) fail_fatally(running.error().message);
   host->running = std::move(*running);
   webkit_web_view_load_uri(host->view, (std::string(kWindowOrigin) + "/").c_str());
@@ -438,6 +630,33 @@ void on_activate(GtkApplication* application, gpointer data) {
 }
 
 }  // namespace
+
+std::vector<EditingEntry> context_menu_entries(bool over_text_field, std::string_view page_language) {
+  if (!over_text_field) return {};
+  if (page_language == "zh" || page_language.starts_with("zh-")) {
+    return {{EditingAction::cut, "剪切"}, {EditingAction::copy, "复制"}, {EditingAction::paste, "粘贴"},
+            {EditingAction::select_all, "全选"}};
+  }
+  return {{EditingAction::cut, "Cut"}, {EditingAction::copy, "Copy"}, {EditingAction::paste, "Paste"},
+          {EditingAction::select_all, "Select All"}};
+}
+
+// The first size clamped to the work area and centred in it (a remainder pixel to the right
+// and below), the minimum clamped alike.
+FirstWindowGeometry first_window_geometry(const WorkArea& area) {
+  if (area.width <= 0 || area.height <= 0) {
+    return {0, 0, kFirstWidth, kFirstHeight, kMinWidth, kMinHeight, false};
+  }
+  FirstWindowGeometry geometry;
+  geometry.width = std::min(kFirstWidth, area.width);
+  geometry.height = std::min(kFirstHeight, area.height);
+  geometry.min_width = std::min(kMinWidth, area.width);
+  geometry.min_height = std::min(kMinHeight, area.height);
+  geometry.x = area.x + (area.width - geometry.width) / 2;
+  geometry.y = area.y + (area.height - geometry.height) / 2;
+  geometry.maximize = geometry.width < kFirstWidth || geometry.height < kFirstHeight;
+  return geometry;
+}
 
 int run_window_host(const ApplicationContext& context) {
   auto* host = new WindowHost();  // lives until the process ends

@@ -91,7 +91,7 @@ class BatchHost : public ::testing::Test {
     EXPECT_EQ(process_->wait(), 0) << process_->error_output();
     process_.reset();
   }
-  // What the opener was given; it runs detached, so its record may come after the answer.
+  // What the opener was given (a quick opener has ended, and written it, before the answer).
   std::vector<std::string> opened(std::size_t expected, int tries = 250) {
     std::vector<std::string> lines;
     for (int tried = 0; tried < tries; ++tried) {
@@ -289,7 +289,7 @@ TEST_F(BatchHost, TheOutputCommandsOpenTheFoldersOfListedBatchesAndRunsOnly) {
 
   start();
   EXPECT_EQ(ask(line(3, "open_batch_output", R"({"batchId":")" + id + R"("})")), R"({"id":3,"ok":null})");
-  // Each opener runs detached: the first one's record comes before the second is asked for.
+  // The opener has ended before the answer: the first one's record comes before the second.
   EXPECT_EQ(opened(1), std::vector<std::string>{(batches_ / id).string()});
   EXPECT_EQ(ask(line(4, "open_batch_run_output", R"({"batchId":")" + id + R"(","runId":")" + run_id + R"("})")),
             R"({"id":4,"ok":null})");
@@ -324,6 +324,63 @@ TEST_F(BatchHost, TheOutputCommandsOpenTheFoldersOfListedBatchesAndRunsOnly) {
             "output_folder_not_found");
   finish();
   EXPECT_EQ(opened(3, 25).size(), 2u);  // nothing else was opened
+}
+
+// A Batch keeps to the frame source of its last run. After a restart (the built-in scene is
+// the source again) or a change of source, its run is refused before anything runs: nothing
+// is added to the ledger, its projections, the run folders or the operations. Connected again,
+// the camera's runs go on in the Batch.
+TEST_F(BatchHost, ABatchRunOnAnotherFrameSourceIsRefusedAndAddsNothing) {
+  const fs::path frames = home_.path() / "frames";
+  fs::create_directories(frames);
+  for (int k = 0; k < 2; ++k) {
+    std::ofstream out(frames / ("frame" + std::to_string(k) + ".ppm"), std::ios::binary);
+    out << "P6\n1280 720\n255\n" << std::string(1280 * 720 * 3, static_cast<char>(90 + 40 * k));
+  }
+  const std::map<std::string, std::string> camera{{"KESTRUM_CAMERA_BACKEND", "fake:" + frames.string()}};
+  auto connect = [&] {
+    const std::string id = text_of(ok(line(10, "list_cameras")).as_array().at(0), "id");
+    ok(line(11, "start_camera",
+            R"({"request":{"cameraId":")" + id + R"(","width":1280,"height":720,"fps":30,"sourceFormat":"YUYV"}})"));
+    for (int tried = 0; tried < 200; ++tried) {
+      if (ask(line(12, "get_preview_frame")).find("okBase64") != std::string::npos) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "the camera gave no frame";
+  };
+  const model::RecipeDocument document = application::testing::runnable_recipe();
+  const std::string first = "0f8c2a4e-9b1d-4c3e-8a7f-0000000000c1";
+  const std::string second = "0f8c2a4e-9b1d-4c3e-8a7f-0000000000c2";
+  const fs::path runs = home_.path() / "Pictures/KESTRUM Studio/WorkflowRuns";
+
+  start(camera);
+  const std::string id = text_of(ok(start_line(1, document)), "batchId");
+  connect();
+  EXPECT_EQ(text_of(ok(run_line(2, "run_workflow", first, document)), "frameSource"), "Fake camera");
+  ok(run_line(3, "acknowledge_workflow_operation", first, document));
+  finish();
+
+  const std::string refused =
+      R"({"code":"workflow_batch_frame_source_changed","message":"This Batch runs on 'Fake camera'. Connect it again before the next run, or end the Batch.","recoverable":true}})";
+  start(camera);  // the Batch is recovered, the source is the synthetic scene again
+  const auto batch_files = tree(batches_);
+  const std::string ledger = read_text(batches_ / id / "batch_ledger.json");
+  const std::string runs_csv = read_text(batches_ / id / "batch_runs.csv");
+  const auto run_files = tree(runs);
+  EXPECT_EQ(ask(run_line(4, "run_workflow", second, document)), R"({"id":4,"error":)" + refused);
+  EXPECT_EQ(tree(batches_), batch_files);
+  EXPECT_EQ(read_text(batches_ / id / "batch_ledger.json"), ledger);
+  EXPECT_EQ(read_text(batches_ / id / "batch_runs.csv"), runs_csv);
+  EXPECT_EQ(tree(runs), run_files);  // no intent, no run folder, no history entry
+
+  connect();
+  EXPECT_EQ(text_of(ok(run_line(5, "run_workflow", second, document)), "activeBatchId"), id);
+  ok(run_line(6, "acknowledge_workflow_operation", second, document));
+  ok(line(7, "use_synthetic_source"));
+  EXPECT_EQ(error_code(run_line(8, "run_workflow", "0f8c2a4e-9b1d-4c3e-8a7f-0000000000c3", document)),
+            "workflow_batch_frame_source_changed");
+  EXPECT_EQ(ok(line(9, "end_batch")).as_object().find("totalCount")->as_unsigned(), 2u);
+  finish();
 }
 
 TEST_F(BatchHost, ARecipeNameOfTenThousandCharactersGivesAFolderNameWithinTheLimit) {

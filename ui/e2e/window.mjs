@@ -232,9 +232,9 @@ async function tabTo(report, wanted, presses) {
   fail(`Tab did not reach "${wanted}"; the focus is on "${focusLines().at(-1)}"`);
 }
 
-// "Load recipe…" opens GTK's chooser; Escape cancels it, and the focus is back on the button once
-// the window has it again (Xvfb has no window manager: the test gives the window its focus back
-// as one would).
+// "Load recipe…" opens GTK's chooser, titled in the page's language; Escape cancels it, and the
+// focus is back on the button once the window has it again (Xvfb has no window manager: the test
+// gives the window its focus back as one would).
 async function focusReturnsAfterChooser(report, windowId) {
   const loadRecipe = "focus button 加载配方…";
   await tabTo(report, "focus button 配方工作区", 2);
@@ -243,12 +243,12 @@ async function focusReturnsAfterChooser(report, windowId) {
   await tabTo(report, loadRecipe, 20);
   xdotool("key", "--clearmodifiers", "Return");
   await waitForLine(report, (l) => l === "ipc plugin:dialog|open", "Load recipe… did not open the chooser", 15000);
-  const chooser = xdotool("search", "--sync", "--onlyvisible", "--name", "^Open$").split("\n")[0];
+  const chooser = xdotool("search", "--sync", "--onlyvisible", "--name", "^加载配方文件$").split("\n")[0];
   await sleep(500);
   screenshot("window-chooser.png");
   xdotool("windowfocus", "--sync", chooser);
   xdotool("key", "--clearmodifiers", "Escape");
-  const chooserShown = () => spawnSync("xdotool", ["search", "--onlyvisible", "--name", "^Open$"]).status === 0;
+  const chooserShown = () => spawnSync("xdotool", ["search", "--onlyvisible", "--name", "^加载配方文件$"]).status === 0;
   const end = Date.now() + 10000;
   while (Date.now() < end && chooserShown()) await sleep(100);
   if (chooserShown()) fail("Escape did not close the chooser within 10 s");

@@ -32,28 +32,30 @@ asio::awaitable<CommandAnswer> export_auto_measurement(const CommandContext& ctx
   co_return encode_outcome(outcome);
 }
 
-CommandAnswer open_auto_measurement_output(const CommandContext& ctx, std::string run_id) {
+// A task, though it does little: it waits for the opener, which the event loop must not.
+asio::awaitable<CommandAnswer> open_auto_measurement_output(const CommandContext& ctx, std::string run_id) {
   auto id = application::validate_auto_measurement_run_id(run_id);
-  if (!id) return error_answer(id.error());
+  if (!id) co_return error_answer(id.error());
   auto pictures = resolve_pictures_dir(ctx.application());
-  if (!pictures) return error_answer(pictures.error());
+  if (!pictures) co_return error_answer(pictures.error());
   const std::filesystem::path folder = auto_measurement_root(*pictures) / *id;
   std::error_code error;
   if (!std::filesystem::is_directory(folder, error)) {
-    return error_answer(CommandError::make_recoverable(
+    co_return error_answer(CommandError::make_recoverable(
         "auto_measurement_output_missing", "Export an Auto Measurement result before opening its output folder."));
   }
-  auto opened = open_in_explorer(folder);
-  if (!opened) return error_answer(opened.error());
-  return json_answer("null");
+  auto opening = open_folder_off_loop(ctx, folder);
+  auto opened = co_await std::move(opening);
+  if (!opened) co_return error_answer(opened.error());
+  co_return json_answer("null");
 }
 
 }  // namespace
 
 std::vector<CommandRow> auto_measurement_export_command_rows() {
   return {
-      quick_command("open_auto_measurement_output", arguments(argument<std::string>("runId")),
-                    open_auto_measurement_output),
+      task_command("open_auto_measurement_output", CommandLock::none, {}, arguments(argument<std::string>("runId")),
+                   open_auto_measurement_output),
       task_command("export_auto_measurement", CommandLock::none,
                    {{"auto_measurement_export_task_failed",
                      "The Auto Measurement export task stopped unexpectedly: "}},

@@ -1,22 +1,44 @@
 // Helpers shared by command handlers: opening a folder or the bundled manual with the
 // desktop's opener (xdg-open, started without a shell) and the Pictures-folder error.
 // They keep no state.
+//
+// The opener is waited for (at most kOpenerWait), so that one that fails says so: call the
+// openers off the event loop and off the task threads (open_folder_off_loop does).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/dispatch/application_handle.hpp"
+#include "app/dispatch/command_context.hpp"
 #include "model/command_error.hpp"
+#include "platform/process_launcher.hpp"
 
 namespace kestrum::app {
 
+// xdg-open returns as soon as it has handed the path on; one that runs longer has started the
+// application itself (a browser it then waits for) and counts as done.
+inline constexpr std::chrono::milliseconds kOpenerWait{2000};
+
+// What an opener's end tells the operator: none for success (a zero exit, or still running),
+// else what is missing or failed. `opened` names what was to be opened ("folders").
+std::optional<std::string> describe_opener_end(const platform::ProgramEnd& end, std::string_view opened);
+
 // "output_folder_not_found" unless `folder` is an existing directory; "open_output_failed"
-// when the opener cannot be started.
+// when the opener cannot be started or fails, with the description of its failure.
 std::expected<void, model::CommandError> open_in_explorer(const std::filesystem::path& folder);
+
+// open_in_explorer on the blocking pool, for a command task (which must not hold its thread
+// for the opener's wait). Keep the awaitable in a variable before awaiting it:
+//   auto opening = open_folder_off_loop(ctx, folder);
+//   auto opened = co_await std::move(opening);
+asio::awaitable<std::expected<void, model::CommandError>> open_folder_off_loop(const CommandContext& ctx,
+                                                                                std::filesystem::path folder);
 
 // The texts of "manual_unavailable", which the served host also answers for a manual it cannot
 // find: the resource folder not resolved (followed by the cause), and the manual not there.
@@ -27,6 +49,9 @@ inline constexpr std::string_view kManualMissingMessage = "The bundled user manu
 // (a path, or the description of why it could not be resolved).
 std::expected<void, model::CommandError> open_bundled_manual(
     const std::expected<std::filesystem::path, FolderUnavailable>& resource_dir);
+
+// open_bundled_manual of the shell's resource folder, on the blocking pool.
+asio::awaitable<std::expected<void, model::CommandError>> open_manual_off_loop(const CommandContext& ctx);
 
 std::expected<std::filesystem::path, model::CommandError> map_pictures_dir_error(
     std::expected<std::filesystem::path, FolderUnavailable> pictures_dir);

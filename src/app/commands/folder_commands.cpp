@@ -20,17 +20,19 @@ CommandAnswer project_file_picker_root(const CommandContext& ctx) {
   return json_answer(quote_json(base::to_utf8_lossy(ctx.state().projects_root.native())));
 }
 
-CommandAnswer open_user_manual(const CommandContext& ctx) {
-  auto opened = open_bundled_manual(ctx.application().resource_dir());
-  if (!opened) return error_answer(opened.error());
-  return json_answer("null");
+// A task, though it does little: it waits for the opener, which the event loop must not.
+asio::awaitable<CommandAnswer> open_user_manual(const CommandContext& ctx) {
+  auto opening = open_manual_off_loop(ctx);
+  auto opened = co_await std::move(opening);
+  if (!opened) co_return error_answer(opened.error());
+  co_return json_answer("null");
 }
 
 }  // namespace
 
 std::vector<CommandRow> folder_command_rows() {
   return {
-      quick_command("open_user_manual", arguments(), open_user_manual),
+      task_command("open_user_manual", CommandLock::none, {}, arguments(), open_user_manual),
       quick_command("recipe_file_picker_root", arguments(), recipe_file_picker_root),
       quick_command("project_file_picker_root", arguments(), project_file_picker_root),
   };

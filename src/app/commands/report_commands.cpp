@@ -138,15 +138,18 @@ asio::awaitable<CommandAnswer> export_job_report(const CommandContext& ctx, mode
   co_return encode_outcome(outcome);
 }
 
-CommandAnswer open_report_output(const CommandContext& ctx, std::string report_kind, std::string report_id) {
+// A task, though it does little: it waits for the opener, which the event loop must not.
+asio::awaitable<CommandAnswer> open_report_output(const CommandContext& ctx, std::string report_kind,
+                                                  std::string report_id) {
   // The identifier is checked before it becomes a path.
   const auto kind_folder = records::report_kind_folder(report_id, report_kind);
-  if (!kind_folder) return error_answer(kind_folder.error());
+  if (!kind_folder) co_return error_answer(kind_folder.error());
   auto pictures = resolve_pictures_dir(ctx.application());
-  if (!pictures) return error_answer(pictures.error());
-  auto opened = open_in_explorer(application::report_kind_root(*pictures, *kind_folder) / report_id);
-  if (!opened) return error_answer(opened.error());
-  return json_answer("null");
+  if (!pictures) co_return error_answer(pictures.error());
+  auto opening = open_folder_off_loop(ctx, application::report_kind_root(*pictures, *kind_folder) / report_id);
+  auto opened = co_await std::move(opening);
+  if (!opened) co_return error_answer(opened.error());
+  co_return json_answer("null");
 }
 
 }  // namespace
@@ -154,9 +157,9 @@ CommandAnswer open_report_output(const CommandContext& ctx, std::string report_k
 std::vector<CommandRow> report_command_rows() {
   using enum CommandLock;
   return {
-      quick_command("open_report_output",
-                    arguments(argument<std::string>("reportKind"), argument<std::string>("reportId")),
-                    open_report_output),
+      task_command("open_report_output", none, {},
+                   arguments(argument<std::string>("reportKind"), argument<std::string>("reportId")),
+                   open_report_output),
       task_command("export_inspection_report", none,
                    {{"inspection_report_task_failed", "Inspection report generation stopped unexpectedly: "}},
                    arguments(argument<model::InspectionReportExportRequest>("request")), export_inspection_report),

@@ -61,6 +61,7 @@ class CommandRunHost final : public application::WorkflowRunHost {
     return recover_pending_workflow_commit(ctx_.state());
   }
   std::optional<model::Size> latest_frame_size() override { return app::latest_frame_size(preview_); }
+  std::string current_frame_source() override { return current_frame_source_name(preview_); }
   std::expected<model::FrameEvidence, CommandError> capture_frame_evidence() override {
     return app::capture_frame_evidence(preview_, kRunLabel);
   }
@@ -166,7 +167,9 @@ asio::awaitable<CommandAnswer> open_workflow_run_output(const CommandContext& ct
   });
   auto folder = co_await std::move(unit);
   if (!folder) co_return error_answer(folder.error());
-  if (auto opened = open_in_explorer(*folder); !opened) co_return error_answer(opened.error());
+  auto opening = open_folder_off_loop(ctx, *folder);
+  auto opened = co_await std::move(opening);
+  if (!opened) co_return error_answer(opened.error());
   co_return json_answer("null");
 }
 

@@ -40,6 +40,12 @@ void describe_synthetic_frame(const PreviewSource& source, std::uint64_t sequenc
   frame.native = false;
 }
 
+std::string current_frame_source_name(const PreviewSource& source) {
+  return source.state->with_lock([&](PreviewState::Snapshot s) -> std::string {
+    return s.native ? camera_name_of(source.camera->status()) : kSyntheticCameraName;
+  });
+}
+
 std::uint64_t current_preview_sequence(const PreviewSource& source) {
   return source.state->with_lock([&](PreviewState::Snapshot s) {
     return s.native ? source.camera->status().sequence : source.synthetic_pulls.load();
@@ -99,7 +105,7 @@ std::expected<TakenFrame, CommandError> take_current_frame(const PreviewSource& 
     described.sequence = latest->sequence;
     described.captured_at_ms = latest->captured_at_ms;
     described.native = true;
-    described.camera_name = status.active_camera ? status.active_camera->name : default_camera_name();
+    described.camera_name = camera_name_of(status);
   } else {
     const std::uint64_t counter = source.synthetic_pulls.load();
     const auto& frames = *source.synthetic_frames;

@@ -42,6 +42,15 @@ struct SharedFramePixels {
 inline constexpr const char* kDefaultCameraName = "Native camera";
 inline std::string default_camera_name() { return kDefaultCameraName; }
 
+// The name a native camera's frames carry as their source.
+inline std::string camera_name_of(const model::CameraStatus& status) {
+  return status.active_camera ? status.active_camera->name : default_camera_name();
+}
+
+// The source name that evidence taken now would carry (and a run's result would record): the
+// synthetic camera's, or the native camera's, whether or not it has a frame to give.
+std::string current_frame_source_name(const PreviewSource& source);
+
 // The error texts shared with the preview frame serving.
 model::CommandError camera_control_pending_error();
 model::CommandError frame_source_changed_error();

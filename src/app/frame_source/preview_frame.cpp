@@ -41,7 +41,7 @@ std::expected<PreviewFrame, CommandError> current_preview_frame(PreviewSource& s
           "camera_frame_pending", "Wait for the first camera frame before requesting a preview frame."));
     }
     frame.jpeg = *latest->jpeg;
-    frame.camera_name = status.active_camera ? status.active_camera->name : default_camera_name();
+    frame.camera_name = camera_name_of(status);
     frame.width = latest->width;
     frame.height = latest->height;
     frame.sequence = latest->sequence;

@@ -127,6 +127,12 @@ std::expected<std::optional<std::string>, CommandError> check_batch_recipe_bindi
     const BatchWorkspace& workspace, const model::RecipeDocument& recipe,
     std::string_view configuration_fingerprint);
 
+// Before a run of the active Batch is admitted: "workflow_batch_frame_source_changed" when
+// `current_source` (the source name the run's result would record) is not the one its last
+// committed run recorded. A Batch without runs, and no Batch, take any source.
+std::expected<void, CommandError> check_batch_frame_source(const BatchWorkspace& workspace,
+                                                           std::string_view current_source);
+
 // One Batch as its ledger tells it (the session file where there is no ledger); the id must
 // already be a sanitized Batch id ("invalid_batch_id") and is checked before any file is read.
 std::expected<model::BatchSessionInfo, CommandError> load_batch_session(const platform::DurablePorts& ports,

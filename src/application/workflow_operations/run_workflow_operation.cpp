@@ -1,6 +1,6 @@
 // The run's checks come in a fixed order: the operation id and the recipe's fingerprint, the
-// pending commit, recovery, the setup (against the latest frame, then the run's own), the
-// Batch and the frame before the intent leaves "reserved", the frame after the runner, the
+// pending commit, recovery, the Batch's frame source, the setup (against the latest frame, then
+// the run's own), the Batch and the frame before the intent leaves "reserved", the frame after the runner, the
 // Batch and the frame again before the journal, and the Batch once more at the commit.
 #include "application/workflow_operations/run_workflow_operation.hpp"
 
@@ -124,6 +124,15 @@ std::expected<model::WorkflowRunResult, CommandError> run_workflow_operation(con
     std::lock_guard workflow(stores.workflow_lock);
     return std::unexpected(answer_recover_only(runs, id, recipe.recipe_id));
   }
+  // Before anything of this run is written; checked again, on the frame taken, at the
+  // physical execution boundary.
+  if (bound) {
+    const std::string source = host.current_frame_source();
+    std::lock_guard batches(stores.batches.mutex);
+    if (auto kept = check_batch_frame_source(stores.batches.workspace, source); !kept) {
+      return std::unexpected(std::move(kept.error()));
+    }
+  }
 
   // Admission.
   if (auto can_run = check_setup_can_run(recipe, host.latest_frame_size()); !can_run) {
@@ -166,6 +175,9 @@ std::expected<model::WorkflowRunResult, CommandError> run_workflow_operation(con
       if (*current != bound) {
         return std::unexpected(batch_changed_error(
             "The active Batch or its Recipe binding changed before the Workflow physical execution boundary."));
+      }
+      if (auto kept = check_batch_frame_source(stores.batches.workspace, evidence->camera_name); !kept) {
+        return std::unexpected(std::move(kept.error()));
       }
     }
     if (auto unchanged = host.check_frame_source_unchanged(generation); !unchanged) {

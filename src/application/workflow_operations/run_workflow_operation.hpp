@@ -2,8 +2,9 @@
 // already run: recovery (a saved or committed, unacknowledged result is answered and nothing
 // physical runs), admission (the setup can run, the intent is written), the four stages
 // (reference, execution, report, result) with the frame source and the active Batch checked
-// between them, and the commit. Refuses a run whose frame source or Batch changed on the way;
-// from the journal on, a crash is finished by the next command's commit guard.
+// between them, and the commit. Refuses a run whose frame source or Batch changed on the way,
+// and, before it is admitted, a run of the active Batch on another frame source than the
+// Batch's last run; from the journal on, a crash is finished by the next command's commit guard.
 //
 // Lock order: the workflow state lock, then the Batch workspace lock. The run reads the frame
 // source's generation (under the preview state lock) while it holds the workflow state lock.
@@ -37,6 +38,8 @@ class WorkflowRunHost {
   virtual std::expected<void, CommandError> finish_pending_commit() = 0;
   // The size of the newest frame, none before the first.
   virtual std::optional<model::Size> latest_frame_size() = 0;
+  // The name of the current frame source, as the evidence taken now would carry it.
+  virtual std::string current_frame_source() = 0;
   // The current frame frozen for the run, with the source generation it was taken at.
   virtual std::expected<model::FrameEvidence, CommandError> capture_frame_evidence() = 0;
   virtual std::expected<void, CommandError> check_frame_source_unchanged(std::uint64_t generation) = 0;

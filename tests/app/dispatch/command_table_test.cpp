@@ -1,4 +1,4 @@
-// The command table: 56 names (16 quick), matched byte for byte, and every row held to the
+// The command table: 56 names (13 quick), matched byte for byte, and every row held to the
 // table of commands: kind, the lock column, the task-failure codes and prefixes and the JSON
 // arguments with their types, whether the command is built yet or not.
 #include <gtest/gtest.h>
@@ -12,7 +12,8 @@
 namespace kestrum::app {
 namespace {
 
-TEST(CommandTable, HoldsFiftySixDistinctNamesSeventeenOfThemQuick) {
+// The openers wait for their program, so none of them is quick: the event loop must not wait.
+TEST(CommandTable, HoldsFiftySixDistinctNamesThirteenOfThemQuick) {
   std::set<std::string_view> names;
   int quick = 0;
   for (const CommandRow& row : command_table()) {
@@ -21,7 +22,7 @@ TEST(CommandTable, HoldsFiftySixDistinctNamesSeventeenOfThemQuick) {
   }
   EXPECT_EQ(names.size(), 56u);
   EXPECT_EQ(command_table().size(), 56u);
-  EXPECT_EQ(quick, 16);
+  EXPECT_EQ(quick, 13);
 }
 
 TEST(CommandTable, MatchesNamesByteForByteOnly) {
@@ -91,14 +92,14 @@ TEST(CommandTable, EveryRowAsTheTableOfCommandsGivesIt) {
       {"get_preview_frame", Q, false, "", ""},
       {"set_preview_running", Q, false, "running: boolean", ""},
       {"get_system_status", Q, false, "", ""},
-      {"open_user_manual", Q, false, "", ""},
+      {"open_user_manual", T, false, "", ""},
       {"get_workflow_overview", Q, false, "recipe: RecipeDocument; latestResultIsStale: boolean", ""},
       {"preview_recipe_execution", Q, false, "recipe: RecipeDocument", ""},
       {"validate_recipe_setup", Q, false, "recipe: RecipeDocument", ""},
       {"recipe_file_picker_root", Q, false, "", ""},
       {"project_file_picker_root", Q, false, "", ""},
-      {"open_report_output", Q, false, "reportKind: text; reportId: text", ""},
-      {"open_auto_measurement_output", Q, false, "runId: text", ""},
+      {"open_report_output", T, false, "reportKind: text; reportId: text", ""},
+      {"open_auto_measurement_output", T, false, "runId: text", ""},
       {"get_calibration_quality", Q, false,
        "calibration: CalibrationInfo, optional; currentFrameSize: Size, optional", ""},
       {"update_rois_for_frame_size", Q, false, "request: RoiFrameSizeUpdateRequest", ""},

@@ -1,7 +1,8 @@
 // The run as a use case, over a host double: the stages in their order with the physical run
-// inside the execution stage, a repeat answered from the saved result without any stage, and
-// a stage that does not come to an end, or a frame source that changes during one, leaving the
-// operation in the phase its recovery starts from, with nothing committed.
+// inside the execution stage, a repeat answered from the saved result without any stage, a
+// stage that does not come to an end, or a frame source that changes during one, leaving the
+// operation in the phase its recovery starts from, with nothing committed, and a run of the
+// active Batch on another frame source than its last run refused before anything is written.
 #include <gtest/gtest.h>
 
 #include "application/batches/batch_workspace.hpp"
@@ -32,10 +33,11 @@ class ScriptedRunHost final : public WorkflowRunHost {
     return {};
   }
   std::optional<model::Size> latest_frame_size() override { return kFrame; }
+  std::string current_frame_source() override { return source; }
   std::expected<model::FrameEvidence, CommandError> capture_frame_evidence() override {
     events.push_back("capture");
     model::FrameEvidence evidence;
-    evidence.camera_name = "Test camera";
+    evidence.camera_name = captured_source.value_or(source);
     evidence.width = kFrame.width;
     evidence.height = kFrame.height;
     evidence.source_generation = generation;
@@ -57,6 +59,9 @@ class ScriptedRunHost final : public WorkflowRunHost {
   void physical_run_starting(const std::string& operation_id) override { events.push_back("physical " + operation_id); }
 
   std::vector<std::string> events;
+  std::string source = "Test camera";
+  // The frame's source where it is not the current one (a source that changed unseen).
+  std::optional<std::string> captured_source;
   std::string failing;
   std::string source_changes_in;
   std::uint64_t generation = 1;
@@ -118,6 +123,85 @@ TEST_F(RunWorkflowOperation, AStageThatStopsOrAFrameChangeLeavesThePhaseItsRecov
     EXPECT_EQ(phase(), c.left);
     EXPECT_TRUE(fs::exists(runs.journal_path()) == (c.left == Phase::CommitPending));
     // Clear the way for the next case.
+    fs::remove_all(root);
+    fs::create_directories(root);
+  }
+}
+
+// The active Batch, in memory, bound to the runnable recipe, with runs on `sources` in order.
+model::BatchLedger batch_on(const std::vector<std::string>& sources) {
+  model::BatchLedger ledger;
+  ledger.session.batch_id = "batch-1";
+  const auto recipe = runnable_recipe(true);
+  ledger.session.recipe_id = recipe.recipe_id;
+  ledger.session.recipe_revision = recipe.revision;
+  ledger.session.configuration_fingerprint = *records::fingerprint_recipe(recipe.draft);
+  for (const std::string& source : sources) {
+    model::WorkflowRunResult run;
+    run.run_id = "run-" + std::to_string(ledger.runs.size());
+    run.frame_source = source;
+    ledger.runs.push_back(run);
+  }
+  return ledger;
+}
+
+TEST_F(RunWorkflowOperation, ABatchRunsOnTheFrameSourceOfItsLastRunOnly) {
+  const std::string refusal = "This Batch runs on 'Camera B'. Connect it again before the next run, or end the Batch.";
+  const struct {
+    const char* name;
+    std::optional<std::vector<std::string>> batch;  // none: no active Batch
+    std::string source;
+    std::optional<std::string> captured;  // the frame's own source, when it differs
+    std::string refused;                  // empty: the run commits
+    std::optional<Phase> left;
+  } cases[] = {
+      {"no Batch", std::nullopt, "Synthetic camera", std::nullopt, "", Phase::CommittedAwaitingCallerAck},
+      {"a Batch without runs", std::vector<std::string>{}, "Synthetic camera", std::nullopt, "",
+       Phase::CommittedAwaitingCallerAck},
+      {"the last run's source", std::vector<std::string>{"Camera A", "Camera B"}, "Camera B", std::nullopt, "",
+       Phase::CommittedAwaitingCallerAck},
+      {"another source", std::vector<std::string>{"Camera A", "Camera B"}, "Camera A", std::nullopt, refusal,
+       std::nullopt},
+      {"the synthetic scene", std::vector<std::string>{"Camera B"}, "Synthetic camera", std::nullopt, refusal,
+       std::nullopt},
+      {"the same name but for its case", std::vector<std::string>{"Camera B"}, "camera b", std::nullopt, refusal,
+       std::nullopt},
+      // A frame of another source than the one asked about: stopped at the physical boundary.
+      {"a frame of another source", std::vector<std::string>{"Camera B"}, "Camera B", "Synthetic camera", refusal,
+       Phase::Reserved},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    batches.workspace.active_batch.reset();
+    batch.active.reset();
+    batch.recorded.clear();
+    if (c.batch) {
+      batches.workspace.active_batch = batch_on(*c.batch);
+      batch.active = "batch-1";
+    }
+    const auto ledger_before = batches.workspace.active_batch;
+    ScriptedRunHost host;
+    host.source = c.source;
+    host.captured_source = c.captured;
+    auto ran = run(host);
+    EXPECT_EQ(phase(), c.left);
+    if (c.refused.empty()) {
+      ASSERT_TRUE(ran) << ran.error().code << ": " << ran.error().message;
+      EXPECT_EQ(ran->frame_source, c.source);
+      ASSERT_EQ(batch.recorded.size(), 1u);
+      EXPECT_EQ(batch.recorded[0].active_batch_id, batch.active);
+    } else {
+      ASSERT_FALSE(ran);
+      EXPECT_EQ(ran.error(), CommandError::make_recoverable("workflow_batch_frame_source_changed", c.refused));
+      EXPECT_TRUE(batch.recorded.empty());
+      EXPECT_EQ(batches.workspace.active_batch, ledger_before);
+      if (!c.left) {
+        // Nothing of the run was written, and no frame was taken.
+        EXPECT_EQ(host.events, std::vector<std::string>{"guard"});
+        EXPECT_TRUE(snapshot().empty());
+        EXPECT_TRUE(fs::is_empty(root));
+      }
+    }
     fs::remove_all(root);
     fs::create_directories(root);
   }

@@ -47,6 +47,7 @@ import type {
 } from "./records";
 
 export interface FileDialogOptions {
+  title?: string;
   multiple: boolean;
   directory: boolean;
   defaultPath: string;
@@ -61,7 +62,12 @@ export interface CoreAnswering {
 
 const isCommandError = (error: unknown) => typeof error === "object" && error !== null && typeof (error as { code?: unknown }).code === "string";
 
-export function createCommandGateway(rawInvoke: InvokeCommand = defaultInvoke) {
+// The native chooser's title and filter name are texts of the page, shown in its language:
+// `dialogText` gives each in it (the English text itself where none is given).
+export function createCommandGateway(
+  rawInvoke: InvokeCommand = defaultInvoke,
+  dialogText: (english: string) => string = (english) => english,
+) {
   let answering = true;
   const listeners = new Set<(answering: boolean) => void>();
   const heard = (now: boolean) => {
@@ -96,13 +102,14 @@ export function createCommandGateway(rawInvoke: InvokeCommand = defaultInvoke) {
   }
 
   // The load that asks for the import gives the focus back to the control that began it.
-  async function pickAndImport(rootCommand: string, filterName: string, importCommand: string, argName: string) {
+  async function pickAndImport(rootCommand: string, title: string, filterName: string, importCommand: string, argName: string) {
     const root = await call<string>(rootCommand);
     const path = await openFileDialog({
+      title: dialogText(title),
       multiple: false,
       directory: false,
       defaultPath: root,
-      filters: [{ name: filterName, extensions: ["json"] }],
+      filters: [{ name: dialogText(filterName), extensions: ["json"] }],
     });
     if (path === null) return null;
     return await call<unknown>(importCommand, { [argName]: path });
@@ -159,11 +166,12 @@ export function createCommandGateway(rawInvoke: InvokeCommand = defaultInvoke) {
     listProjects: () => call<unknown[]>("list_projects"),
     loadProject: (projectId: string) => call<unknown>("load_project", { projectId }),
     importProjectFile: () =>
-      pickAndImport("project_file_picker_root", "KESTRUM Project", "import_project_file", "projectPath"),
+      pickAndImport("project_file_picker_root", "Load project file", "KESTRUM Project", "import_project_file", "projectPath"),
     saveProject: (request: unknown) => call<unknown>("save_project", { request }),
     listRecipes: () => call<unknown[]>("list_recipes"),
     loadRecipe: (recipeId: string) => call<unknown>("load_recipe", { recipeId }),
-    importRecipeFile: () => pickAndImport("recipe_file_picker_root", "KESTRUM Recipe", "import_recipe_file", "recipePath"),
+    importRecipeFile: () =>
+      pickAndImport("recipe_file_picker_root", "Load recipe file", "KESTRUM Recipe", "import_recipe_file", "recipePath"),
     openRecipeFolder: (recipeId: string) => call<unknown>("open_recipe_folder", { recipeId }),
     saveRecipe: (request: unknown) => call<unknown>("save_recipe", { request }),
     validateRecipeSetup: (recipe: unknown) => call<unknown>("validate_recipe_setup", { recipe }),

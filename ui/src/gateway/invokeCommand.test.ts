@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { createCommandGateway } from "./commandGateway";
-import { createInvokeCommand, type FetchLike } from "./invokeCommand";
+import { translateMessage } from "../i18n/messages";
+import { createCommandGateway, type FileDialogOptions } from "./commandGateway";
+import { createInvokeCommand, type FetchLike, type InvokeCommand } from "./invokeCommand";
 import type { AutoMeasurementExportRequest } from "./records";
 
 interface Answer {
@@ -127,9 +128,31 @@ describe("command gateway", () => {
     expect(await gateway.importRecipeFile()).toBeNull();
     expect(calls.map((c) => c[0])).toEqual(["recipe_file_picker_root", "plugin:dialog|open"]);
     expect(calls[1][1]).toEqual({
-      options: { multiple: false, directory: false, defaultPath: "/data/recipes", filters: [{ name: "KESTRUM Recipe", extensions: ["json"] }] },
+      options: {
+        title: "Load recipe file",
+        multiple: false,
+        directory: false,
+        defaultPath: "/data/recipes",
+        filters: [{ name: "KESTRUM Recipe", extensions: ["json"] }],
+      },
     });
     expect(Object.isFrozen(calls[1][1].options)).toBe(true);
+  });
+
+  it("the chooser's title and filter name are given in the page's language", async () => {
+    const invoke: InvokeCommand = async (command) => (command.endsWith("_picker_root") ? "/data" : null);
+    const calls: unknown[] = [];
+    const gateway = createCommandGateway(async (command, args) => {
+      calls.push(args);
+      return invoke(command, args);
+    }, (english) => translateMessage("zh-CN", english));
+    await gateway.importRecipeFile();
+    await gateway.importProjectFile();
+    const options = calls.filter((a) => (a as { options?: unknown }).options).map((a) => (a as { options: FileDialogOptions }).options);
+    expect(options.map((o) => [o.title, o.filters[0].name])).toEqual([
+      ["加载配方文件", "KESTRUM 配方"],
+      ["加载项目文件", "KESTRUM 项目"],
+    ]);
   });
 
   it("a chosen project file is imported by its path", async () => {

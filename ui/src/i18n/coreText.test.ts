@@ -13,6 +13,11 @@ describe("a core text in Simplified Chinese", () => {
     ["a count that is no whole number", "Candidate points found: 2.5.", "Candidate points found: 2.5."],
     ["a text the catalogue does not hold", "Edge 3 of 4 is weak.", "Edge 3 of 4 is weak."],
     ["a path with separators", "/tmp/a · b/run-1", "/tmp/a · b/run-1"],
+    // A Batch refused on another frame source names the Batch's own, a known name translated.
+    ["a Batch's frame source by its name", "This Batch runs on 'Synthetic camera'. Connect it again before the next run, or end the Batch.", "此批次在“合成相机”上运行。下次运行前请重新连接它，或结束批次。"],
+    ["a Batch's frame source the camera names", "This Batch runs on 'Bench camera'. Connect it again before the next run, or end the Batch.", "此批次在“Bench camera”上运行。下次运行前请重新连接它，或结束批次。"],
+    ["an opener's failure", "Unable to open output folder '/p/Run 1': no application is set up to open folders (xdg-open exit 3)", "无法打开输出文件夹“/p/Run 1”：未设置用于打开文件夹的应用程序（xdg-open 退出码 3）"],
+    ["an opener's unknown exit", "Could not open the user manual: the opener failed (xdg-open exit 9)", "无法打开用户手册：打开程序失败（xdg-open 退出码 9）"],
   ])("%s: %s", (_, english, chinese) => {
     expect(showMessage("zh-CN", english)).toBe(chinese);
     expect(showMessage("en", english)).toBe(english);

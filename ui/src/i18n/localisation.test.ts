@@ -131,10 +131,12 @@ describe("catalogue", () => {
   const entries = Object.entries(MessageCatalogue);
 
   // 1,104 texts of the interface and the core, 26 of the stage and the measurement panels, 12 of
-  // the recipe tab and the run station, 23 status words and run card texts, and 5 of the program
-  // not answering and of a Batch waiting for its reconcile or completed while another is active.
-  it("holds 1,170 unique keys", () => {
-    expect(entries.length).toBe(1170);
+  // the recipe tab and the run station, 23 status words and run card texts, 5 of the program
+  // not answering and of a Batch waiting for its reconcile or completed while another is active,
+  // and 15 of a Batch run on another frame source, of the openers' failures and of the native
+  // chooser's filters.
+  it("holds 1,185 unique keys", () => {
+    expect(entries.length).toBe(1185);
   });
 
   it("every value keeps its key's placeholders by name", () => {
