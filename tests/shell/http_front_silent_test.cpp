@@ -374,7 +374,9 @@ TEST(HttpFrontSilent, EveryPromiseOfTheSilentPath) {
     std::this_thread::sleep_for(1s);
     const double busy = cpu_seconds() - cpu_before;
     EXPECT_LT(busy, 0.3) << "seconds of processor time in a second of rest";
-    if (row.within_reserve) EXPECT_LE(front_holds(), front_may_hold) << "once they spoke";
+    if (row.within_reserve) {
+      EXPECT_LE(front_holds(), front_may_hold) << "once they spoke";
+    }
     std::printf("%s: %zu peers, %zu answered, %zu left open, %.2f s of processor time at rest\n", row.what,
                 row.peers, answered, count_open(), busy);
     front.reset();
