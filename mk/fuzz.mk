@@ -174,9 +174,10 @@ test-fuzz-framing: fuzz-build
 
 # Seeds: requests the host admits (its fixed token and address), a chunked call, a page with
 # the token in its query, the manual's pages (a HEAD, a lower folder's index), an admitted
-# call before another request, and an admitted page before a HEAD whose bare line feeds the
-# reader refuses; each opens with the byte that sizes its pieces ('\0' whole, '\1' two bytes at
-# a time, ' ' 33).
+# call before another request, an admitted page before a HEAD whose bare line feeds the
+# reader refuses, and routes whose prefix is escaped (the manual's and a command's, which only
+# their decoded path names); each opens with the byte that sizes its pieces ('\0' whole, '\1'
+# two bytes at a time, ' ' 33).
 JUDGED_HEAD := Host: 127.0.0.1:8\r\nCookie: kestrum_token=0123456789abcdef\r\nOrigin: http://127.0.0.1:8\r\n
 test-fuzz-judgement: fuzz-build
 	@rm -rf $(FUZZ_BUILD)/judgement-corpus && mkdir -p $(FUZZ_BUILD)/judgement-corpus
@@ -186,7 +187,8 @@ test-fuzz-judgement: fuzz-build
 	printf ' GET /?token=0123456789abcdef HTTP/1.1\r\nHost: 127.0.0.1:8\r\n\r\n' > page && \
 	printf '\0HEAD /manual/ HTTP/1.1\r\n$(JUDGED_HEAD)\r\nGET /manual/guide/ HTTP/1.1\r\n$(JUDGED_HEAD)\r\nHEAD /manual?x HTTP/1.1\r\n$(JUDGED_HEAD)\r\n' > manual && \
 	printf ' POST /ipc%%2Fx HTTP/1.1\r\n$(JUDGED_HEAD)Content-Type: Application/JSON; charset=utf-8\r\nContent-Length: 1\r\n\r\n1\r\nGET / HTTP/1.1\r\nHost: h\r\n\r\nGET / HTTP/1.1\r\n$(JUDGED_HEAD)\r\n' > pipelined && \
-	printf '\1GET / HTTP/1.1\r\n$(JUDGED_HEAD)\r\nHEAD / HTTP/1.1\nHost: x\n\n' > later-head
+	printf '\1GET / HTTP/1.1\r\n$(JUDGED_HEAD)\r\nHEAD / HTTP/1.1\nHost: x\n\n' > later-head && \
+	printf '\0GET /manual%%2Fen.html HTTP/1.1\r\n$(JUDGED_HEAD)\r\nHEAD /manual%%2Fguide%%2F HTTP/1.1\r\n$(JUDGED_HEAD)\r\nPOST /ipc%%2Fx HTTP/1.1\r\n$(JUDGED_HEAD)Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}' > escaped-prefix
 	@$(call run_counted_fuzz,judgement,judged and run through the front on loopback,$(JUDGEMENT_FUZZ_RUNS),$(FUZZ_BUILD)/judgement.dict)
 
 test-fuzz: test-fuzz-json test-fuzz-dispatch test-fuzz-framing test-fuzz-judgement

@@ -13,13 +13,13 @@
 // own, the I/O thread woken for the set as a whole, until it speaks.
 #include "shell/http_front.hpp"
 
-#include <fcntl.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
@@ -143,9 +143,6 @@ constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 // Frees what `bytes` holds: assigning an empty string would keep its storage for the next.
 void give_back(std::string& bytes) { std::string().swap(bytes); }
 
-// A spawned opener must not inherit the page's connections or the listening socket.
-void close_on_exec(int fd) { ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC); }
-
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
   Connection(HttpFront::State& front, tcp::socket socket)
@@ -245,12 +242,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
     in_heads_ = false;
   }
 
-  // Its place among the heads follows what it holds.
+  // Its place among the heads follows the bytes it holds. Its buffer grows by doubling, so the
+  // room spare beside them is less than they are: what the heads cost is under twice their
+  // budget, and a head is never ended for what its buffer happened to reserve.
   void charge() {
-    if (heads_at_->bytes == buffer_.capacity()) return;
+    if (heads_at_->bytes == buffer_.size()) return;
     auto head = front_.heads.extract(heads_at_);
-    front_.head_bytes = front_.head_bytes - head.value().bytes + buffer_.capacity();
-    head.value().bytes = buffer_.capacity();
+    front_.head_bytes = front_.head_bytes - head.value().bytes + buffer_.size();
+    head.value().bytes = buffer_.size();
     heads_at_ = front_.heads.insert(std::move(head)).position;
   }
 
@@ -535,9 +534,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool closed_ = false;
 };
 
-bool out_of_resources(const error_code& error) {
-  return error == asio::error::no_descriptors || error == asio::error::no_buffer_space ||
-         error == asio::error::no_memory || error == boost::system::errc::too_many_files_open_in_system;
+// An accept that failed for want of descriptors or memory: the connections waiting stay queued
+// until open ones end.
+bool out_of_resources(int error) {
+  return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
 // The first connection that may be closed for a new one, or none.
@@ -550,15 +550,24 @@ Connection* to_spare(HttpFront::State& state) {
 
 // A socket that has sent something becomes a connection, one that may be spared closed for it
 // at the cap; with none to spare every one is at work, and the new one is refused.
-void take_connection(HttpFront::State& state, tcp::socket socket) {
+void take_connection(HttpFront::State& state, int fd) {
   if (state.open.size() >= state.cap) {
     Connection* spared = to_spare(state);
-    if (!spared) return;
+    if (!spared) {
+      ::close(fd);
+      return;
+    }
     spared->close_now();
   }
-  error_code ignored;
-  socket.set_option(tcp::no_delay(true), ignored);
-  socket.non_blocking(true, ignored);
+  tcp::socket socket(state.io);
+  error_code error;
+  socket.assign(tcp::v4(), fd, error);
+  if (error) {
+    ::close(fd);
+    return;
+  }
+  socket.set_option(tcp::no_delay(true), error);
+  socket.non_blocking(true, error);
   std::make_shared<Connection>(state, std::move(socket))->start();
 }
 
@@ -571,14 +580,18 @@ Said what_it_said(int fd) {
   return peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? Said::nothing : Said::ended;
 }
 
-// Out of the list (and, unless it is closed, which does it, out of the epoll set); answers its
-// socket.
-int let_go_of_silent(HttpFront::State& state, Silent& silent, bool closing) {
+// Out of the epoll set and the list; answers its socket. The registration goes first, whatever
+// becomes of the socket: a close removes it only once no process holds the socket any more,
+// and a child being spawned holds a copy of every descriptor until its program runs, so an
+// event of a socket closed meanwhile would come back for a record that is gone.
+int let_go_of_silent(HttpFront::State& state, Silent& silent) {
   const int fd = silent.fd;
-  if (!closing) ::epoll_ctl(state.silent_set.native_handle(), EPOLL_CTL_DEL, fd, nullptr);
+  ::epoll_ctl(state.silent_set.native_handle(), EPOLL_CTL_DEL, fd, nullptr);
   state.silent.erase(silent.at);
   return fd;
 }
+
+void close_silent(HttpFront::State& state, Silent& silent) { ::close(let_go_of_silent(state, silent)); }
 
 // Each is closed its idle timeout after it was accepted, as a connection is.
 void arm_silent_expiry(HttpFront::State& state) {
@@ -589,7 +602,7 @@ void arm_silent_expiry(HttpFront::State& state) {
     if (error || !state.acceptor.is_open()) return;
     const auto now = Clock::now();
     while (!state.silent.empty() && state.silent.front().accepted + state.limits.idle_timeout <= now) {
-      ::close(let_go_of_silent(state, state.silent.front(), true));
+      close_silent(state, state.silent.front());
     }
     if (!state.silent.empty()) arm_silent_expiry(state);
   });
@@ -628,20 +641,11 @@ void watch_silent(HttpFront::State& state) {
         switch (what_it_said(silent.fd)) {
           case Said::nothing:
             break;
-          case Said::something: {
-            const int fd = let_go_of_silent(state, silent, false);
-            tcp::socket socket(state.io);
-            error_code assigned;
-            socket.assign(tcp::v4(), fd, assigned);
-            if (assigned) {
-              ::close(fd);
-            } else {
-              take_connection(state, std::move(socket));
-            }
+          case Said::something:
+            take_connection(state, let_go_of_silent(state, silent));
             break;
-          }
           case Said::ended:
-            ::close(let_go_of_silent(state, silent, true));
+            close_silent(state, silent);
             break;
         }
       }
@@ -652,43 +656,48 @@ void watch_silent(HttpFront::State& state) {
 
 // A socket just accepted: held silent while it has said nothing and there is room, else a
 // connection.
-void take(HttpFront::State& state, tcp::socket socket) {
-  close_on_exec(socket.native_handle());
-  switch (what_it_said(socket.native_handle())) {
+void take(HttpFront::State& state, int fd) {
+  switch (what_it_said(fd)) {
     case Said::ended:
+      ::close(fd);
       return;
     case Said::nothing:
-      if (state.silent.size() < state.silent_room) {
-        error_code error;
-        const int fd = socket.release(error);
-        if (!error) hold_silent(state, fd);
-        return;
-      }
+      if (state.silent.size() < state.silent_room) return hold_silent(state, fd);
       break;
     case Said::something:
       break;
   }
-  take_connection(state, std::move(socket));
+  take_connection(state, fd);
 }
 
-// The front's own state outlives every handler of its I/O thread: the front runs that thread
-// until no handler is left before it lets go of it.
+// Accepts one connection on each readiness of the listening socket, so that its reads take
+// turns with those of the connections open (many accepted at once would have as many heads read
+// side by side, all held together); each is close-on-exec and non-blocking from its accept on,
+// so that no child spawned meanwhile (the opener's) inherits it. The front's own state outlives
+// every handler of its I/O thread: the front runs that thread until no handler is left before
+// it lets go of it.
 void accept_next(HttpFront::State* state) {
-  state->acceptor.async_accept([state](const error_code& error, tcp::socket socket) {
-    // The front is closing: a connection accepted before its acceptor was closed, whose handler
-    // runs only now, would be one that nothing closes. Its socket goes with this handler.
-    if (!state->acceptor.is_open()) return;
-    if (!error) {
-      take(*state, std::move(socket));
-    } else if (error == asio::error::operation_aborted) {
-      return;
-    } else if (out_of_resources(error)) {
-      // The waiting connections stay queued until open ones end.
-      state->accept_pause.expires_after(std::chrono::milliseconds(100));
-      state->accept_pause.async_wait([state](const error_code& paused) {
-        if (!paused) accept_next(state);
+  state->acceptor.async_wait(tcp::acceptor::wait_read, [state](const error_code& error) {
+    // The front is closing: nothing more is accepted, so none is left that nothing closes.
+    if (error || !state->acceptor.is_open()) return;
+    for (;;) {
+      const int fd = platform::retry_interrupted([&] {
+        return ::accept4(state->acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       });
-      return;
+      if (fd >= 0) {
+        take(*state, fd);
+        break;
+      }
+      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      if (out_of_resources(errno)) {
+        state->accept_pause.expires_after(std::chrono::milliseconds(100));
+        state->accept_pause.async_wait([state](const error_code& paused) {
+          if (!paused) accept_next(state);
+        });
+        return;
+      }
+      // Any other failure is that one connection's (ended before it was taken: ECONNABORTED),
+      // and the next may be waiting behind it.
     }
     accept_next(state);
   });
@@ -699,7 +708,7 @@ void stop_accepting_and_close(HttpFront::State& state) {
   state.acceptor.close(ignored);
   state.accept_pause.cancel();
   state.silent_expiry.cancel();
-  while (!state.silent.empty()) ::close(let_go_of_silent(state, state.silent.front(), true));
+  while (!state.silent.empty()) close_silent(state, state.silent.front());
   state.silent_set.close(ignored);
   while (!state.open.empty()) state.open.front()->close_now();
 }
@@ -725,17 +734,22 @@ std::expected<std::unique_ptr<HttpFront>, ListenError> HttpFront::listen(std::ui
       std::make_shared<State>(limits, std::move(handler), std::move(head_check), std::move(oversized_body));
   const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
   error_code error;
-  state->acceptor.open(endpoint.protocol(), error);
-  if (!error) {
-    close_on_exec(state->acceptor.native_handle());
-    state->acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+  // Closed on exec from the start, as every socket it accepts is.
+  const int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (listening < 0) {
+    error = error_code(errno, boost::system::system_category());
+  } else {
+    state->acceptor.assign(endpoint.protocol(), listening, error);
+    if (error) ::close(listening);
   }
-  if (!error) {
-    // A connection that has sent nothing waits in the kernel for a second before it is
+  if (!error) state->acceptor.non_blocking(true, error);
+  if (!error) state->acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+  if (!error && limits.accept_deferral.count() > 0) {
+    // A connection that has sent nothing waits in the kernel for a while before it is
     // accepted: a client that speaks at once costs the front nothing until it has, and a
     // silent one is held silent after it. Where the kernel cannot hold it (its queue of
     // half-open connections full) it is accepted at once.
-    const int seconds = 1;
+    const int seconds = static_cast<int>(limits.accept_deferral.count());
     if (::setsockopt(state->acceptor.native_handle(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &seconds, sizeof seconds) != 0) {
       error = error_code(errno, boost::system::system_category());
     }

@@ -48,10 +48,14 @@ struct FrontLimits {
   std::chrono::milliseconds write_stall{std::chrono::seconds(30)};
   // From the end of a connection's last answer to its close, while the peer's bytes are dropped.
   std::chrono::milliseconds linger_timeout{std::chrono::seconds(5)};
+  // How long the kernel holds a connection that has sent nothing before the front accepts it
+  // (none: at once); a silent one is then held beside the connections until it speaks.
+  std::chrono::seconds accept_deferral{1};
   std::size_t max_header_bytes = 64u << 10;
   std::size_t max_header_fields = 100;
   // The bytes all heads not yet judged of connections never let in may hold together: past it,
-  // the one whose buffer holds the most is ended (of heads alike, the one that began first).
+  // the one that holds the most is ended (of heads alike, the one that began first). A head of
+  // no more than this shared among the cap is never ended for it.
   std::size_t max_unjudged_head_bytes = 16u << 20;
   std::size_t max_body_bytes = 64u << 20;
   std::size_t max_requests_per_connection = 1000;

@@ -50,7 +50,7 @@ HostProcess::HostProcess(const std::vector<std::string>& arguments, const std::f
   if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) std::abort();
   error_file_ = home / ".host-stderr";
   std::map<std::string, std::string> environment{{"HOME", home.string()}};
-  for (const char* keep : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "LANG"}) {
+  for (const char* keep : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "LANG"}) {
     if (const char* value = std::getenv(keep)) environment[keep] = value;
   }
   for (const auto& [key, value] : extra_environment) environment[key] = value;

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "answering_front.hpp"
 #include "http_client.hpp"
 #include "shell/http_front.hpp"
 
@@ -36,35 +37,14 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr auto kStall = 500ms;
-// More than the socket buffers of both ends hold.
-constexpr std::size_t kBody = 8u << 20;
-
-// A front that answers every request it lets in (those with "Host: in") with `body` bytes from
-// memory, and refuses every other at its head.
-std::unique_ptr<HttpFront> start_front(FrontLimits limits, std::size_t body = kBody) {
-  auto text = std::make_shared<const std::string>(body, 'k');
-  auto front = HttpFront::listen(
-      0, limits,
-      [text](ServedRequest) {
-        Exchange exchange;
-        exchange.answer.result(http::status::ok);
-        exchange.answer.body() = *text;
-        return exchange;
-      },
-      [](const ServedRequest& head, bool) -> std::optional<Refusal> {
-        if (head[http::field::host] == "in") return std::nullopt;
-        return Refusal{403, "Forbidden: unexpected Host header."};
-      },
-      "\"too large\"");
-  if (!front) return nullptr;
-  (*front)->start();
-  return std::move(*front);
-}
+using testing::kLargeBody;
+using testing::kLetIn;
+using testing::read_answer;
 
 std::unique_ptr<HttpFront> start_stalling_front(std::chrono::milliseconds stall = kStall) {
   FrontLimits limits;
   limits.write_stall = stall;
-  return start_front(limits);
+  return testing::start_answering_front(limits);
 }
 
 // A connection whose receive window is small, so that the server's writes wait for its reads.
@@ -107,8 +87,6 @@ std::size_t kept_at_the_end(const std::string& row) {
   return last_closed == std::string::npos ? row.size() : row.size() - last_closed - 1;
 }
 
-const std::string kLetIn = "GET / HTTP/1.1\r\nHost: in\r\n\r\n";
-
 TEST(HttpFront, AnAnswersWriteEndsWhenThePeerStopsTakingItNotWhenItIsLong) {
   const auto front = start_stalling_front();
   ASSERT_TRUE(front);
@@ -121,8 +99,8 @@ TEST(HttpFront, AnAnswersWriteEndsWhenThePeerStopsTakingItNotWhenItIsLong) {
   const std::size_t read = read_slowly(slow, 64u << 10, 10ms);
   const auto took = Clock::now() - began;
   ::close(slow);
-  EXPECT_GT(read, kBody);
-  EXPECT_LT(read, kBody + 1024);
+  EXPECT_GT(read, kLargeBody);
+  EXPECT_LT(read, kLargeBody + 1024);
   // Else the reader was not slow enough to tell a deadline of progress from one of the whole.
   EXPECT_GT(took, 3 * kStall);
 
@@ -130,7 +108,7 @@ TEST(HttpFront, AnAnswersWriteEndsWhenThePeerStopsTakingItNotWhenItIsLong) {
   ASSERT_GE(stopped, 0);
   ASSERT_TRUE(testing::send_all(stopped, request));
   std::this_thread::sleep_for(3 * kStall);
-  EXPECT_LT(read_slowly(stopped, 1u << 20, 0ms), kBody) << "a peer that took nothing kept its answer";
+  EXPECT_LT(read_slowly(stopped, 1u << 20, 0ms), kLargeBody) << "a peer that took nothing kept its answer";
   ::close(stopped);
   std::printf("%zu bytes taken in %.1f s by a reader that kept reading, against a stall of %.1f s\n", read,
               std::chrono::duration<double>(took).count(), std::chrono::duration<double>(kStall).count());
@@ -232,25 +210,12 @@ FrontLimits capped_at(std::size_t connections) {
   return limits;
 }
 
-// Reads one answer of the start_front handler with a body of `body` bytes.
-bool read_answer(int fd, std::size_t body) {
-  std::string answer;
-  while (answer.find(std::string(body, 'k')) == std::string::npos) {
-    if (testing::poll_one(fd, POLLIN, 2000) != 1) return false;
-    char chunk[512];
-    const ssize_t got = testing::receive_some(fd, chunk, sizeof chunk);
-    if (got <= 0) return false;
-    answer.append(chunk, static_cast<std::size_t>(got));
-  }
-  return answer.starts_with("HTTP/1.1 200 OK\r\n");
-}
-
 // At the cap, the connections never let in are closed for new ones, the oldest first; a
 // connection the host answered, idle between its requests, stays and is answered again.
 TEST(HttpFront, AtTheCapStrangersGoOldestFirstAndTheHostsOwnConnectionStays) {
   constexpr std::size_t kCap = 20;
   constexpr std::size_t kStrangers = 50;
-  const auto front = start_front(capped_at(kCap), 10);
+  const auto front = testing::start_answering_front(capped_at(kCap), 10);
   ASSERT_TRUE(front);
   const int own = testing::connect_loopback(front->port());
   ASSERT_GE(own, 0);
@@ -330,7 +295,7 @@ TEST(HttpFront, AtTheCapTheDoneGoFirstThenStrangersAndTheHostsOwnLast) {
   limits.max_connections = 3 * kEach;
   // Nothing ends by its own deadline while the test looks.
   limits.idle_timeout = limits.linger_timeout = limits.header_deadline = 30s;
-  const auto front = start_front(limits, 10);
+  const auto front = testing::start_answering_front(limits, 10);
   ASSERT_TRUE(front);
   auto connect = [&] {
     const int fd = testing::connect_loopback(front->port());
@@ -414,7 +379,7 @@ TEST(HttpFront, AtACapOfConnectionsLetInANewcomerClosesOneIdleNeverOneAtWork) {
     limits.max_connections = c.cap;
     // Nothing ends by its own deadline while the test looks.
     limits.idle_timeout = limits.header_deadline = limits.body_deadline = 30s;
-    const auto front = start_front(limits, 10);
+    const auto front = testing::start_answering_front(limits, 10);
     ASSERT_TRUE(front) << c.what;
     std::vector<int> let_in;
     for (std::size_t k = 0; k < c.cap; ++k) {
@@ -447,10 +412,12 @@ TEST(HttpFront, AtACapOfConnectionsLetInANewcomerClosesOneIdleNeverOneAtWork) {
 TEST(HttpFront, UnfinishedHeadsAreEndedLargestFirstPastTheirBudget) {
   constexpr std::size_t kBudget = 256u << 10;
   constexpr std::size_t kHeads = 20;
-  constexpr std::size_t kPart = 30000;  // of a head, which its buffer holds in 32 KiB
+  constexpr std::size_t kPart = 30000;  // of a head
+  const std::string line = "GET / HTTP/1.1\r\nX: ";
+  const std::size_t held = line.size() + kPart;  // by each
   FrontLimits limits;
   limits.max_unjudged_head_bytes = kBudget;
-  const auto front = start_front(limits, 10);
+  const auto front = testing::start_answering_front(limits, 10);
   ASSERT_TRUE(front);
   const int small = testing::connect_loopback(front->port());
   ASSERT_GE(small, 0);
@@ -460,7 +427,7 @@ TEST(HttpFront, UnfinishedHeadsAreEndedLargestFirstPastTheirBudget) {
   for (std::size_t k = 0; k < kHeads; ++k) {
     heads.push_back(testing::connect_loopback(front->port()));
     ASSERT_GE(heads.back(), 0);
-    ASSERT_TRUE(testing::send_all(heads.back(), "GET / HTTP/1.1\r\nX: " + std::string(kPart, 'v')));
+    ASSERT_TRUE(testing::send_all(heads.back(), line + std::string(kPart, 'v')));
     // Each is read before the next begins.
     std::this_thread::sleep_for(20ms);
   }
@@ -476,13 +443,70 @@ TEST(HttpFront, UnfinishedHeadsAreEndedLargestFirstPastTheirBudget) {
   // The whole request's few bytes may have ended one more.
   const std::size_t kept = kept_at_the_end(closed);
   EXPECT_EQ(closed, std::string(kHeads - kept, 'x') + std::string(kept, '.'));
-  EXPECT_LE(kept, kBudget / (32u << 10));
-  EXPECT_GE(kept, kBudget / (32u << 10) - 1);
+  EXPECT_LE(kept, kBudget / held);
+  EXPECT_GE(kept, kBudget / held - 1);
+}
+
+// A head that holds no more than the budget shared among the cap is never ended for the
+// budget, whatever pieces it comes in: with the budget pinned by a head of 4 KiB in every place
+// (one byte more on any ends one), fresh heads of about 2 KB, whole, in one piece or in three,
+// are each let in and answered.
+TEST(HttpFront, AHeadWithinItsShareOfTheBudgetIsNeverEndedWhateverItsPieces) {
+  constexpr std::size_t kCap = 32;
+  constexpr std::size_t kShare = 4096;
+  struct Case {
+    const char* what;
+    std::vector<std::size_t> pieces;
+  };
+  const Case cases[] = {
+      {"2,110 bytes in one piece", {2110}},
+      {"2,233 bytes in one piece", {2233}},
+      {"2,110 bytes in three pieces", {1000, 1100, 10}},
+  };
+  FrontLimits limits;
+  limits.max_connections = kCap;
+  limits.max_unjudged_head_bytes = kCap * kShare;
+  // Nothing ends by its own deadline while the test looks.
+  limits.idle_timeout = limits.header_deadline = 30s;
+  const auto front = testing::start_answering_front(limits, 10);
+  ASSERT_TRUE(front);
+  std::vector<int> pins;
+  for (std::size_t k = 0; k < kCap; ++k) {
+    pins.push_back(testing::connect_loopback(front->port()));
+    ASSERT_GE(pins.back(), 0);
+    const std::string line = "GET / HTTP/1.1\r\nX: ";
+    ASSERT_TRUE(testing::send_all(pins.back(), line + std::string(kShare - line.size(), 'v')));
+  }
+  // The budget is full: one byte more ends the head that holds it.
+  ASSERT_TRUE(testing::send_all(pins.back(), "v"));
+  const auto until = Clock::now() + 20s;
+  while (!testing::closed_by_server(pins.back()) && Clock::now() < until) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(testing::closed_by_server(pins.back())) << "the pinned heads did not fill the budget";
+  for (const Case& c : cases) {
+    const int fresh = testing::connect_loopback(front->port());
+    ASSERT_GE(fresh, 0) << c.what;
+    int one = 1;
+    ::setsockopt(fresh, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    std::size_t whole = 0;
+    for (std::size_t piece : c.pieces) whole += piece;
+    const std::string line = "GET / HTTP/1.1\r\nHost: in\r\nX: ";
+    const std::string request = line + std::string(whole - line.size() - 4, 'v') + "\r\n\r\n";
+    std::size_t at = 0;
+    for (std::size_t piece : c.pieces) {
+      // Each read apart.
+      if (at > 0) std::this_thread::sleep_for(50ms);
+      ASSERT_TRUE(testing::send_all(fresh, std::string_view(request).substr(at, piece))) << c.what;
+      at += piece;
+    }
+    EXPECT_TRUE(read_answer(fresh, 10)) << c.what << " was not answered";
+    ::close(fresh);
+  }
+  for (int fd : pins) ::close(fd);
 }
 
 // A front that is let go of stops accepting and closes its connections.
 TEST(HttpFront, AFrontLetGoOfClosesItsConnectionsAndItsPort) {
-  auto front = start_front(FrontLimits{}, 10);
+  auto front = testing::start_answering_front(FrontLimits{}, 10);
   ASSERT_TRUE(front);
   const std::uint16_t port = front->port();
   const int idle = testing::connect_begun(port);
@@ -537,11 +561,11 @@ TEST(HttpFront, AFrontLetGoOfRunsNoCallQueuedBehindOneAtWork) {
 // waited for 100 Continue first: one that trickles in, a byte far within any pause a deadline
 // would allow, is ended then, and one that comes within it is answered.
 TEST(HttpFront, ABodysDeadlineCountsFromTheEndOfItsHead) {
-  constexpr auto kBodyDeadline = 800ms;
+  constexpr auto kLargeBodyDeadline = 800ms;
   constexpr auto kTrickle = 40ms;
   FrontLimits limits;
-  limits.body_deadline = kBodyDeadline;
-  const auto front = start_front(limits, 10);
+  limits.body_deadline = kLargeBodyDeadline;
+  const auto front = testing::start_answering_front(limits, 10);
   ASSERT_TRUE(front);
   for (const bool expects_continue : {false, true}) {
     for (const std::size_t body : {std::size_t{10}, std::size_t{100}}) {
@@ -569,13 +593,13 @@ TEST(HttpFront, ABodysDeadlineCountsFromTheEndOfItsHead) {
       const auto took = Clock::now() - head_sent;
       ::close(fd);
       const std::string what = std::to_string(body) + " bytes" + (expects_continue ? " after 100 Continue" : "");
-      if (body * kTrickle < kBodyDeadline) {
+      if (body * kTrickle < kLargeBodyDeadline) {
         EXPECT_FALSE(ended) << what;
         EXPECT_TRUE(rest.starts_with("HTTP/1.1 200 OK\r\n")) << what << ": " << rest;
       } else {
         EXPECT_TRUE(ended || rest.empty()) << what << ": " << rest;
-        EXPECT_GE(took, kBodyDeadline) << what;
-        EXPECT_LT(took, kBodyDeadline + 500ms) << what;
+        EXPECT_GE(took, kLargeBodyDeadline) << what;
+        EXPECT_LT(took, kLargeBodyDeadline + 500ms) << what;
       }
     }
   }
@@ -605,7 +629,7 @@ TEST(HttpFront, AFrontLetGoOfWhileClientsConnectClosesAllItAccepted) {
     std::atomic<std::size_t> connections{0};
     Clock::duration slowest{};
     for (; rounds < kRounds && Clock::now() - began < kBound; ++rounds) {
-      auto front = start_front(limits, 10);
+      auto front = testing::start_answering_front(limits, 10);
       ASSERT_TRUE(front);
       const std::uint16_t port = front->port();
       std::atomic<bool> done{false};

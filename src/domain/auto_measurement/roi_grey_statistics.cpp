@@ -53,14 +53,9 @@ void square_roots(double* values, std::size_t count, SimdLevel level) {
 
 namespace {
 
-// Built twice, for the processor's AVX2 and for plain x86-64, and picked when the program
-// loads: the integer and conversion loops vectorise twice as wide; the floating-point
-// operations and their order are the same in both.
-#if defined(__x86_64__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-RoiGreyStatistics statistics_of(const std::uint8_t* origin, std::size_t stride, std::uint32_t w, std::uint32_t h,
-                                SimdLevel level) {
+// The one body of the statistics, built into each entry below for its instruction set.
+[[gnu::always_inline]] inline RoiGreyStatistics statistics_of(const std::uint8_t* origin, std::size_t stride,
+                                                              std::uint32_t w, std::uint32_t h, SimdLevel level) {
   const auto row_at = [origin, stride](std::uint32_t y) { return origin + stride * y; };
   const bool has_interior = w >= 3 && h >= 3;
 
@@ -145,12 +140,31 @@ RoiGreyStatistics statistics_of(const std::uint8_t* origin, std::size_t stride, 
   return s;
 }
 
+// Built twice, for AVX2 and for plain x86-64, and picked at each call from the level, as every
+// kernel with SIMD paths is (no resolver runs as the program loads, before a sanitizer's own
+// start): the integer and conversion loops vectorise twice as wide; the floating-point
+// operations and their order are the same in both.
+RoiGreyStatistics statistics_plain(const std::uint8_t* origin, std::size_t stride, std::uint32_t w, std::uint32_t h,
+                                   SimdLevel level) {
+  return statistics_of(origin, stride, w, h, level);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) RoiGreyStatistics statistics_avx2(const std::uint8_t* origin, std::size_t stride,
+                                                                  std::uint32_t w, std::uint32_t h, SimdLevel level) {
+  return statistics_of(origin, stride, w, h, level);
+}
+#endif
+
 }  // namespace
 
 RoiGreyStatistics compute_roi_grey_statistics(std::span<const std::uint8_t> grey, std::uint32_t frame_width,
                                               const model::Roi& roi, SimdLevel level) {
   const std::uint8_t* origin = grey.data() + static_cast<std::size_t>(roi.y) * frame_width + roi.x;
-  return statistics_of(origin, frame_width, roi.width, roi.height, level);
+#if defined(__x86_64__)
+  if (allows_avx2(level)) return statistics_avx2(origin, frame_width, roi.width, roi.height, level);
+#endif
+  return statistics_plain(origin, frame_width, roi.width, roi.height, level);
 }
 
 }  // namespace kestrum::domain::auto_measurement
