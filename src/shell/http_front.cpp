@@ -127,9 +127,22 @@ struct HttpFront::State {
 Exchange refusal_exchange(const Refusal& refusal) {
   Exchange exchange;
   exchange.answer.result(static_cast<unsigned>(refusal.status));
-  exchange.answer.set(http::field::content_type, "text/plain");
-  exchange.answer.body() = refusal.text + "\n";
   exchange.close = true;
+  if (!refusal.page) {
+    exchange.answer.set(http::field::content_type, "text/plain");
+    exchange.answer.body() = refusal.text + "\n";
+    return exchange;
+  }
+  // A page of another origin must not show it in a frame, nor a cache keep it for a later start.
+  exchange.answer.set(http::field::content_type, "text/html; charset=utf-8");
+  exchange.answer.set(http::field::content_language, refusal.page->language);
+  exchange.answer.set(http::field::vary, "Accept-Language");
+  exchange.answer.set(http::field::cache_control, "no-store");
+  exchange.answer.set("X-Content-Type-Options", "nosniff");
+  exchange.answer.set("X-Frame-Options", "DENY");
+  exchange.answer.set("Content-Security-Policy",
+                      "default-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'");
+  exchange.answer.body() = refusal.page->html;
   return exchange;
 }
 

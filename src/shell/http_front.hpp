@@ -100,7 +100,7 @@ struct Exchange {
   bool close = false;              // a refusal: the connection ends after it
 };
 
-// A refusal's answer: its text in text/plain, and the connection closed after it.
+// A refusal's answer: its text in text/plain, or its page, and the connection closed after it.
 Exchange refusal_exchange(const Refusal& refusal);
 
 // Runs on a worker thread.

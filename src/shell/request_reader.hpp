@@ -33,11 +33,19 @@ static_assert(std::is_same_v<boost::beast::string_view, std::string_view>,
 // as sent, without the blanks around a value) and the body without its framing.
 using ServedRequest = http::request<http::string_body>;
 
+// A page sent in a refusal's place, to a browser a person reads: its language tag and its HTML.
+struct RefusalPage {
+  std::string language;
+  std::string html;
+  friend bool operator==(const RefusalPage&, const RefusalPage&) = default;
+};
+
 // An answer that refuses the request and ends its connection: its status and its text/plain
-// text (a 413 has none: the host words it).
+// text (a 413 has none: the host words it), or the page sent instead of that text.
 struct Refusal {
   int status = 400;
   std::string text;
+  std::optional<RefusalPage> page;
   friend bool operator==(const Refusal&, const Refusal&) = default;
 };
 

@@ -4,6 +4,7 @@
 
 #include "base/ascii_case.hpp"
 #include "shell/percent_decode.hpp"
+#include "shell/refusal_page.hpp"
 
 namespace kestrum::shell {
 namespace {
@@ -69,6 +70,8 @@ bool carries_url_token(const Credentials& credentials, Route route, std::string_
   return route == Route::page && credentials.query_token && equal_in_constant_time(*credentials.query_token, token);
 }
 
+constexpr const char* kTokenRefusal = "Forbidden: open the URL printed at start-up.";
+
 // The first rule a request breaks, in the order they are judged.
 enum class Fault { none, host, origin, token, type };
 
@@ -131,15 +134,14 @@ std::optional<Refusal> Admission::refusal(const ServedRequest& request) const {
     case Fault::origin:
       return Refusal{403, "Forbidden: cross-origin request."};
     case Fault::token:
-      return Refusal{403, "Forbidden: open the URL printed at start-up."};
+      // A browser that opened an earlier start's address, or reloaded a page of one, is shown
+      // what to open instead.
+      if (is_page_load(route_of(request))) return Refusal{403, kTokenRefusal, refusal_page(request, address)};
+      return Refusal{403, kTokenRefusal};
     case Fault::type:
       return Refusal{415, "Unsupported Media Type: a command's arguments are sent as application/json."};
   }
-  return Refusal{403, "Forbidden: open the URL printed at start-up."};
-}
-
-bool Admission::answered_with_refusal_page(const ServedRequest& request) const {
-  return is_page_load(route_of(request)) && fault_of(*this, request) == Fault::token;
+  return Refusal{403, kTokenRefusal};
 }
 
 bool Admission::opened_by_printed_url(const ServedRequest& request) const {
@@ -147,10 +149,7 @@ bool Admission::opened_by_printed_url(const ServedRequest& request) const {
 }
 
 std::optional<Refusal> Admission::judge_head(const ServedRequest& head, bool carries_body) const {
-  if (auto refused = refusal(head)) {
-    if (!carries_body && answered_with_refusal_page(head)) return std::nullopt;
-    return refused;
-  }
+  if (auto refused = refusal(head)) return refused;
   const Route route = route_of(head);
   if (route == Route::unserved) return unserved_method();
   // RFC 9110 section 9.3.1: a GET's content means nothing here, so none is read.

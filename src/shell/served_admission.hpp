@@ -53,23 +53,17 @@ struct Admission {
   std::string address;  // 127.0.0.1:PORT
   std::string origin;   // http://127.0.0.1:PORT
 
-  // Host and Origin first, then the token; then a command's type (415). Called by every
-  // handler that acts, on the request it runs.
+  // Host and Origin first, then the token; then a command's type (415). A page load (a GET or
+  // HEAD of the page, its files or the manual) from the served address and origin whose only
+  // fault is its token is refused with the refusal page (refusal_page.hpp) rather than a bare
+  // line. Called by every handler that acts, on the request it runs.
   std::optional<Refusal> refusal(const ServedRequest& request) const;
-
-  // A page load (a GET or HEAD of the page, its files or the manual) from the served address
-  // and origin whose only fault is its token: a browser that opened the address of an earlier
-  // start of the program, or reloaded a page of one. It is refused all the same, but with the
-  // refusal page, which says what to open (served_routes.hpp), rather than a bare line.
-  bool answered_with_refusal_page(const ServedRequest& request) const;
 
   // A page request with the printed URL's token, which the answer turns into the cookie.
   bool opened_by_printed_url(const ServedRequest& request) const;
 
   // A head, before its body is read: refusal(), then a method the host does not serve (501)
-  // and a body on a request that takes none (400). A page load without a body that is answered
-  // with the refusal page is let on to the routes, which alone write that page; it runs nothing
-  // else there and ends its connection.
+  // and a body on a request that takes none (400).
   std::optional<Refusal> judge_head(const ServedRequest& head, bool carries_body) const;
 };
 

@@ -17,13 +17,6 @@
 
 namespace kestrum::shell {
 
-// The language of the refusal page. Simplified Chinese when the browser's Accept-Language asks
-// for it before English, by the weights it gives, as the page itself chooses its language (a
-// Traditional Chinese tag is passed over; a weight of 0, or one that is no weight, refuses its
-// tag); English otherwise.
-enum class PageLanguage { english, chinese };
-PageLanguage page_language(std::string_view accept_language);
-
 struct ServedServices {
   // The page and its files, by the request's target as sent (the asset service reads its path).
   std::function<AssetResponse(std::string_view target)> asset;

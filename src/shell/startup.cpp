@@ -15,6 +15,7 @@
 #include "platform/xdg_paths.hpp"
 #include "shell/development_server.hpp"
 #include "shell/event_loop.hpp"
+#include "shell/language_tag.hpp"
 
 namespace kestrum::shell {
 namespace {
@@ -52,14 +53,6 @@ std::string held_lock_line(const std::filesystem::path& data_dir) {
          "'; this start ends and answers nothing.";
 }
 
-std::string lower_ascii(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lowered;
-}
-
 }  // namespace
 
 HeldLockNotice one_line_notice() {
@@ -69,18 +62,9 @@ HeldLockNotice one_line_notice() {
 
 DataFolderHeldTexts data_folder_held_texts(std::span<const std::string> languages) {
   for (const std::string& name : languages) {
-    // "zh_CN.UTF-8@pinyin" and "zh-Hans-CN" alike: lower case, "-" between the parts, no
-    // encoding; the script and the region are then parts like any other.
-    std::string tag = lower_ascii(name.substr(0, name.find_first_of(".@")));
-    for (char& c : tag) {
-      if (c == '_') c = '-';
+    if (const auto language = language_of_tag(name)) {
+      return *language == TextLanguage::chinese ? kDataFolderHeldChinese : kDataFolderHeldEnglish;
     }
-    const std::string primary = tag.substr(0, tag.find('-'));
-    if (primary == "en") return kDataFolderHeldEnglish;
-    if (primary != "zh") continue;
-    const bool traditional = tag.find("hant") != std::string::npos || tag.starts_with("zh-tw") ||
-                             tag.starts_with("zh-hk") || tag.starts_with("zh-mo");
-    if (!traditional) return kDataFolderHeldChinese;
   }
   return kDataFolderHeldEnglish;
 }

@@ -27,6 +27,7 @@
 #include "shell/event_loop.hpp"
 #include "shell/graphics_acceleration.hpp"
 #include "shell/ipc_router.hpp"
+#include "shell/language_tag.hpp"
 #include "shell/percent_decode.hpp"
 #include "shell/window_icon.hpp"
 
@@ -633,7 +634,7 @@ void on_activate(GtkApplication* application, gpointer data) {
 
 std::vector<EditingEntry> context_menu_entries(bool over_text_field, std::string_view page_language) {
   if (!over_text_field) return {};
-  if (page_language == "zh" || page_language.starts_with("zh-")) {
+  if (language_of_tag(page_language) == TextLanguage::chinese) {
     return {{EditingAction::cut, "剪切"}, {EditingAction::copy, "复制"}, {EditingAction::paste, "粘贴"},
             {EditingAction::select_all, "全选"}};
   }

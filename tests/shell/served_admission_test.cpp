@@ -7,6 +7,7 @@
 
 #include "shell/request_reader.hpp"
 #include "shell/served_admission.hpp"
+#include "shell/refusal_page.hpp"
 #include "shell/served_routes.hpp"
 
 namespace kestrum::shell {
@@ -84,7 +85,8 @@ TEST(ServedAdmission, EveryHeadIsJudgedByItsHostOriginTokenTypeMethodAndBody) {
       {"the URL's token on an escaped manual path", "GET /%6Danual/" + token_query + " HTTP/1.1", host_line, 403, kTokenRefusal,
        true},
       {"the manual's folder without the token", "GET /manual HTTP/1.1", host_line, 403, kTokenRefusal, true},
-      {"a page load without the token with a body", "GET / HTTP/1.1", host_line + "Content-Length: 1\r\n", 403, kTokenRefusal},
+      {"a page load without the token with a body", "GET / HTTP/1.1", host_line + "Content-Length: 1\r\n", 403, kTokenRefusal,
+       true},
       {"a page load without the token, from another origin", "GET / HTTP/1.1", host_line + "Origin: http://evil.example\r\n",
        403, "Forbidden: cross-origin request."},
       {"another Host", "GET / HTTP/1.1", "Host: evil.example\r\n" + cookie, 403, "Forbidden: unexpected Host header."},
@@ -117,24 +119,13 @@ TEST(ServedAdmission, EveryHeadIsJudgedByItsHostOriginTokenTypeMethodAndBody) {
     const auto refusal = host().judge_head(head.request, head.carries_body);
     // The handler that acts judges the whole request it runs by itself, and must come to the
     // same answer for everything but the route's rules of a head (a method not served, a
-    // body where none is taken), which leave no request to run. A head let on to be answered
-    // with the refusal page is refused there.
+    // body where none is taken), which leave no request to run.
     if (c.status == 0 || c.status == 403 || c.status == 415) {
-      const ServedRequest whole = whole_request(c.line, c.fields);
-      const auto alone = host().refusal(whole);
+      const auto alone = host().refusal(whole_request(c.line, c.fields));
       EXPECT_EQ(alone.has_value(), c.status != 0) << c.what;
-      if (alone && c.page) {
-        EXPECT_EQ(alone->text, c.text) << c.what;
-      } else if (alone) {
+      if (alone) {
         EXPECT_EQ(*alone, *refusal) << c.what;
       }
-      if (!head.carries_body) {
-        EXPECT_EQ(host().answered_with_refusal_page(whole), c.page) << c.what;
-      }
-    }
-    if (c.page) {
-      EXPECT_FALSE(refusal) << c.what << ": " << refusal->text;
-      continue;
     }
     if (c.status == 0) {
       EXPECT_FALSE(refusal) << c.what << ": " << refusal->text;
@@ -145,6 +136,7 @@ TEST(ServedAdmission, EveryHeadIsJudgedByItsHostOriginTokenTypeMethodAndBody) {
     if (c.text) {
       EXPECT_EQ(refusal->text, c.text) << c.what;
     }
+    EXPECT_EQ(refusal->page.has_value(), c.page) << c.what;
   }
 }
 
@@ -185,11 +177,11 @@ TEST(ServedAdmission, ARequestIsRoutedByItsMethodThenItsDecodedPath) {
 // does: by weight, then by order; a Traditional Chinese tag passed over, a weight of 0 or one
 // that is no weight refusing its tag, English when nothing else is asked for.
 TEST(ServedRefusalPage, ItsLanguageIsChineseWhenTheBrowserAsksForItBeforeEnglish) {
-  constexpr PageLanguage en = PageLanguage::english;
-  constexpr PageLanguage zh = PageLanguage::chinese;
+  constexpr TextLanguage en = TextLanguage::english;
+  constexpr TextLanguage zh = TextLanguage::chinese;
   struct Case {
     const char* accept_language;
-    PageLanguage language;
+    TextLanguage language;
   };
   const Case cases[] = {
       {"", en},
