@@ -67,4 +67,4 @@ bench: ui-build
 	@for step in $(BENCH_STEPS); do $(MAKE) $$step || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(DEV_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(DEV_BUILD) $(TSAN_BUILD)
