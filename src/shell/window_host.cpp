@@ -387,32 +387,24 @@ void on_page_language(WebKitUserContentManager*, WebKitJavascriptResult* message
   g_free(text);
 }
 
-const char* editing_command(EditingAction action) {
-  switch (action) {
-    case EditingAction::cut:
-      return WEBKIT_EDITING_COMMAND_CUT;
-    case EditingAction::copy:
-      return WEBKIT_EDITING_COMMAND_COPY;
-    case EditingAction::paste:
-      return WEBKIT_EDITING_COMMAND_PASTE;
-    case EditingAction::select_all:
-      return WEBKIT_EDITING_COMMAND_SELECT_ALL;
-  }
-  return WEBKIT_EDITING_COMMAND_SELECT_ALL;
-}
+// WebKit's editing command for an entry, and the entry of WebKit's own menu that stands for it.
+struct WebKitEditing {
+  const char* command;
+  WebKitContextMenuAction stock;
+};
 
-WebKitContextMenuAction stock_action(EditingAction action) {
+WebKitEditing webkit_editing(EditingAction action) {
   switch (action) {
     case EditingAction::cut:
-      return WEBKIT_CONTEXT_MENU_ACTION_CUT;
+      return {WEBKIT_EDITING_COMMAND_CUT, WEBKIT_CONTEXT_MENU_ACTION_CUT};
     case EditingAction::copy:
-      return WEBKIT_CONTEXT_MENU_ACTION_COPY;
+      return {WEBKIT_EDITING_COMMAND_COPY, WEBKIT_CONTEXT_MENU_ACTION_COPY};
     case EditingAction::paste:
-      return WEBKIT_CONTEXT_MENU_ACTION_PASTE;
+      return {WEBKIT_EDITING_COMMAND_PASTE, WEBKIT_CONTEXT_MENU_ACTION_PASTE};
     case EditingAction::select_all:
-      return WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL;
+      break;
   }
-  return WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL;
+  return {WEBKIT_EDITING_COMMAND_SELECT_ALL, WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL};
 }
 
 // Whether WebKit's own menu offers `action` enabled (Cut and Copy only with a selection); one it
@@ -439,8 +431,9 @@ gboolean on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*
   if (entries.empty()) return TRUE;
   std::vector<WebKitContextMenuItem*> items;
   for (const EditingEntry& entry : entries) {
-    GSimpleAction* action = g_simple_action_new(editing_command(entry.action), nullptr);
-    g_simple_action_set_enabled(action, offered_enabled(menu, stock_action(entry.action)));
+    const WebKitEditing editing = webkit_editing(entry.action);
+    GSimpleAction* action = g_simple_action_new(editing.command, nullptr);
+    g_simple_action_set_enabled(action, offered_enabled(menu, editing.stock));
     g_signal_connect(action, "activate", G_CALLBACK(+[](GSimpleAction* activated, GVariant*, gpointer target) {
       webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(target), g_action_get_name(G_ACTION(activated)));
     }), view);
