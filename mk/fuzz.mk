@@ -25,15 +25,15 @@ FRAMING_FUZZ_HEADERS := src/shell/request_reader.hpp src/base/ascii_case.hpp
 FRAMING_FUZZ_RUNS ?= 3000000
 # The host's routes, and the manual's own service, which the target runs on a temporary folder.
 JUDGEMENT_FUZZ_SOURCES := $(FRAMING_FUZZ_SOURCES) src/shell/served_admission.cpp src/shell/percent_decode.cpp \
-  src/shell/http_front.cpp src/shell/served_routes.cpp src/shell/manual_files.cpp src/platform/open_beneath.cpp \
+  src/shell/refusal_page.cpp src/shell/language_tag.cpp src/shell/http_front.cpp src/shell/served_routes.cpp src/shell/manual_files.cpp src/platform/open_beneath.cpp \
   src/platform/file_system.cpp src/base/hex.cpp src/base/utf8.cpp
 # The tests' loopback client gives the target its socket calls, which outlast signals.
 JUDGEMENT_FUZZ_OBJECTS := $(patsubst src/%.cpp,$(FUZZ_BUILD)/objects/%.o,$(JUDGEMENT_FUZZ_SOURCES)) \
   $(FUZZ_BUILD)/objects/tests/shell/http_client.o
 JUDGEMENT_FUZZ_HEADERS := $(FRAMING_FUZZ_HEADERS) src/shell/served_admission.hpp src/shell/percent_decode.hpp \
-  src/shell/http_front.hpp src/shell/served_routes.hpp src/shell/manual_files.hpp src/shell/asset_service.hpp \
+  src/shell/refusal_page.hpp src/shell/language_tag.hpp src/shell/http_front.hpp src/shell/served_routes.hpp src/shell/manual_files.hpp src/shell/asset_service.hpp \
   src/shell/asset_table.hpp src/shell/security_policy.hpp src/app/dispatch/asio.hpp \
-  src/app/dispatch/command_answer.hpp src/app/commands/command_helpers.hpp src/platform/unique_descriptor.hpp \
+  src/app/dispatch/command_answer.hpp src/app/commands/manual_texts.hpp src/platform/unique_descriptor.hpp \
   src/platform/open_beneath.hpp src/platform/file_system.hpp src/platform/retry_interrupted.hpp src/base/hex.hpp \
   src/base/utf8.hpp tests/shell/http_client.hpp
 JUDGEMENT_FUZZ_RUNS ?= 2000000

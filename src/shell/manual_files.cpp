@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/commands/command_helpers.hpp"
+#include "app/commands/manual_texts.hpp"
 #include "base/ascii_case.hpp"
 
 namespace kestrum::shell {

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "app/dispatch/application_handle.hpp"
+#include "app/commands/manual_texts.hpp"
 #include "app/dispatch/command_context.hpp"
 #include "model/command_error.hpp"
 #include "platform/process_launcher.hpp"
@@ -39,11 +40,6 @@ std::expected<void, model::CommandError> open_in_explorer(const std::filesystem:
 //   auto opened = co_await std::move(opening);
 asio::awaitable<std::expected<void, model::CommandError>> open_folder_off_loop(const CommandContext& ctx,
                                                                                 std::filesystem::path folder);
-
-// The texts of "manual_unavailable", which the served host also answers for a manual it cannot
-// find: the resource folder not resolved (followed by the cause), and the manual not there.
-inline constexpr std::string_view kManualUnresolvedPrefix = "Cannot find the bundled manual: ";
-inline constexpr std::string_view kManualMissingMessage = "The bundled user manual is missing. Reinstall the official app.";
 
 // Opens "manual/index.html" of the resource folder; `resource_dir` is the shell's answer
 // (a path, or the description of why it could not be resolved).
