@@ -44,10 +44,8 @@ asio::awaitable<CommandAnswer> open_auto_measurement_output(const CommandContext
     co_return error_answer(CommandError::make_recoverable(
         "auto_measurement_output_missing", "Export an Auto Measurement result before opening its output folder."));
   }
-  auto opening = open_folder_off_loop(ctx, folder);
-  auto opened = co_await std::move(opening);
-  if (!opened) co_return error_answer(opened.error());
-  co_return json_answer("null");
+  auto answer = answer_folder_opened(ctx, folder);
+  co_return co_await std::move(answer);
 }
 
 }  // namespace

@@ -108,10 +108,8 @@ asio::awaitable<CommandAnswer> open_batch_output(const CommandContext& ctx, std:
   });
   auto folder = co_await std::move(unit);
   if (!folder) co_return error_answer(folder.error());
-  auto opening = open_folder_off_loop(ctx, *folder);
-  auto opened = co_await std::move(opening);
-  if (!opened) co_return error_answer(opened.error());
-  co_return json_answer("null");
+  auto answer = answer_folder_opened(ctx, *folder);
+  co_return co_await std::move(answer);
 }
 
 asio::awaitable<CommandAnswer> open_batch_run_output(const CommandContext& ctx, std::string batch_id,
@@ -133,10 +131,8 @@ asio::awaitable<CommandAnswer> open_batch_run_output(const CommandContext& ctx, 
   auto folder = records::validate_workflow_output_path(base::to_utf8_lossy(workflow_runs.native()), run_id,
                                                        item->output_folder, item->result_json_path);
   if (!folder) co_return error_answer(folder.error());
-  auto opening = open_folder_off_loop(ctx, *folder);
-  auto opened = co_await std::move(opening);
-  if (!opened) co_return error_answer(opened.error());
-  co_return json_answer("null");
+  auto answer = answer_folder_opened(ctx, *folder);
+  co_return co_await std::move(answer);
 }
 
 }  // namespace

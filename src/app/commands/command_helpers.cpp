@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/dispatch/command_outcome.hpp"
 #include "base/utf8.hpp"
 #include "platform/process_launcher.hpp"
 
@@ -96,18 +97,26 @@ std::expected<void, CommandError> open_bundled_manual(
   return {};
 }
 
-asio::awaitable<std::expected<void, CommandError>> open_folder_off_loop(const CommandContext& ctx,
-                                                                        std::filesystem::path folder) {
-  auto opening = ctx.runtime().run_on_blocking_pool([folder = std::move(folder)] { return open_in_explorer(folder); });
-  auto opened = co_await std::move(opening);
-  co_return std::move(*opened);
+namespace {
+
+CommandAnswer opened_answer(const std::expected<void, CommandError>& opened) {
+  if (!opened) return error_answer(opened.error());
+  return json_answer("null");
 }
 
-asio::awaitable<std::expected<void, CommandError>> open_manual_off_loop(const CommandContext& ctx) {
+}  // namespace
+
+asio::awaitable<CommandAnswer> answer_folder_opened(const CommandContext& ctx, std::filesystem::path folder) {
+  auto opening = ctx.runtime().run_on_blocking_pool([folder = std::move(folder)] { return open_in_explorer(folder); });
+  auto opened = co_await std::move(opening);
+  co_return opened_answer(*opened);
+}
+
+asio::awaitable<CommandAnswer> answer_manual_opened(const CommandContext& ctx) {
   auto opening = ctx.runtime().run_on_blocking_pool(
       [resource_dir = ctx.application().resource_dir()] { return open_bundled_manual(resource_dir); });
   auto opened = co_await std::move(opening);
-  co_return std::move(*opened);
+  co_return opened_answer(*opened);
 }
 
 std::expected<std::filesystem::path, CommandError> map_pictures_dir_error(

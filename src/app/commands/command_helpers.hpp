@@ -3,7 +3,7 @@
 // They keep no state.
 //
 // The opener is waited for (at most kOpenerWait), so that one that fails says so: call the
-// openers off the event loop and off the task threads (open_folder_off_loop does).
+// openers off the event loop and off the task threads (answer_folder_opened does).
 #pragma once
 
 #include <chrono>
@@ -34,20 +34,20 @@ std::optional<std::string> describe_opener_end(const platform::ProgramEnd& end, 
 // when the opener cannot be started or fails, with the description of its failure.
 std::expected<void, model::CommandError> open_in_explorer(const std::filesystem::path& folder);
 
-// open_in_explorer on the blocking pool, for a command task (which must not hold its thread
-// for the opener's wait). Keep the awaitable in a variable before awaiting it:
-//   auto opening = open_folder_off_loop(ctx, folder);
-//   auto opened = co_await std::move(opening);
-asio::awaitable<std::expected<void, model::CommandError>> open_folder_off_loop(const CommandContext& ctx,
-                                                                                std::filesystem::path folder);
+// The answer of a command that opens `folder`: null, or open_in_explorer's error. The opener is
+// waited for on the blocking pool, so that neither the event loop nor a task thread is held by
+// it. Keep the awaitable in a variable before awaiting it:
+//   auto answer = answer_folder_opened(ctx, folder);
+//   co_return co_await std::move(answer);
+asio::awaitable<CommandAnswer> answer_folder_opened(const CommandContext& ctx, std::filesystem::path folder);
 
 // Opens "manual/index.html" of the resource folder; `resource_dir` is the shell's answer
 // (a path, or the description of why it could not be resolved).
 std::expected<void, model::CommandError> open_bundled_manual(
     const std::expected<std::filesystem::path, FolderUnavailable>& resource_dir);
 
-// open_bundled_manual of the shell's resource folder, on the blocking pool.
-asio::awaitable<std::expected<void, model::CommandError>> open_manual_off_loop(const CommandContext& ctx);
+// The answer of open_bundled_manual of the shell's resource folder, waited for likewise.
+asio::awaitable<CommandAnswer> answer_manual_opened(const CommandContext& ctx);
 
 std::expected<std::filesystem::path, model::CommandError> map_pictures_dir_error(
     std::expected<std::filesystem::path, FolderUnavailable> pictures_dir);

@@ -22,10 +22,8 @@ CommandAnswer project_file_picker_root(const CommandContext& ctx) {
 
 // A task, though it does little: it waits for the opener, which the event loop must not.
 asio::awaitable<CommandAnswer> open_user_manual(const CommandContext& ctx) {
-  auto opening = open_manual_off_loop(ctx);
-  auto opened = co_await std::move(opening);
-  if (!opened) co_return error_answer(opened.error());
-  co_return json_answer("null");
+  auto answer = answer_manual_opened(ctx);
+  co_return co_await std::move(answer);
 }
 
 }  // namespace

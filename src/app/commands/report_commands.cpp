@@ -146,10 +146,8 @@ asio::awaitable<CommandAnswer> open_report_output(const CommandContext& ctx, std
   if (!kind_folder) co_return error_answer(kind_folder.error());
   auto pictures = resolve_pictures_dir(ctx.application());
   if (!pictures) co_return error_answer(pictures.error());
-  auto opening = open_folder_off_loop(ctx, application::report_kind_root(*pictures, *kind_folder) / report_id);
-  auto opened = co_await std::move(opening);
-  if (!opened) co_return error_answer(opened.error());
-  co_return json_answer("null");
+  auto answer = answer_folder_opened(ctx, application::report_kind_root(*pictures, *kind_folder) / report_id);
+  co_return co_await std::move(answer);
 }
 
 }  // namespace

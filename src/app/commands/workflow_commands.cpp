@@ -167,10 +167,8 @@ asio::awaitable<CommandAnswer> open_workflow_run_output(const CommandContext& ct
   });
   auto folder = co_await std::move(unit);
   if (!folder) co_return error_answer(folder.error());
-  auto opening = open_folder_off_loop(ctx, *folder);
-  auto opened = co_await std::move(opening);
-  if (!opened) co_return error_answer(opened.error());
-  co_return json_answer("null");
+  auto answer = answer_folder_opened(ctx, *folder);
+  co_return co_await std::move(answer);
 }
 
 }  // namespace
